@@ -22,6 +22,18 @@ public:
     };
     std::vector<std::shared_ptr<Request>> requests;
 
+    HeldPageServer() = default;
+    // A request the test left unanswered would keep its coroutine waiting past the end of the
+    // program; it fails, and whoever asked has gone or takes it as a failure.
+    ~HeldPageServer()
+    {
+        for (const auto& request : requests)
+            if (!request->done->isDone())
+                request->done->finish(std::make_exception_ptr(std::runtime_error("test over")));
+    }
+    HeldPageServer(const HeldPageServer&) = delete;
+    HeldPageServer& operator=(const HeldPageServer&) = delete;
+
     typename PagedListController<Row>::Fetch fetch()
     {
         return [this](int p) -> QCoro::Task<Result> {

@@ -2,6 +2,7 @@
 // carries, the summary before and after an answer, search, scan and the drill-down of a row.
 
 #include "core/app/app_navigator.h"
+#include "core/net/api_exception.h"
 #include "core/report/report_query.h"
 #include "core/report/report_row_shell.h"
 #include "core/report/report_simple_page.h"
@@ -52,7 +53,17 @@ struct HeldReports
             co_return call->answer;
         });
     }
-    ~HeldReports() { setReportSender({}); }
+    ~HeldReports()
+    {
+        setReportSender({});
+        // A request the test left unanswered would keep its coroutine waiting past the end of the
+        // program; it fails, and whoever sent it has gone or takes it as a failure.
+        for (const auto& call : calls)
+            if (!call->done->isDone())
+                call->done->finish(std::make_exception_ptr(ApiException(u"test over"_s)));
+    }
+    HeldReports(const HeldReports&) = delete;
+    HeldReports& operator=(const HeldReports&) = delete;
 
     void answer(size_t i, const Json& data)
     {
@@ -143,8 +154,9 @@ protected:
 
     qint64 clock = 0;
     LanguageScope zh{S::Kind::Zh};
-    NavHarness nav{QSize(500, 900)};
+    // Before the harness, so the pages have gone when it fails what they left waiting.
     HeldReports held;
+    NavHarness nav{QSize(500, 900)};
 };
 
 } // namespace

@@ -6,12 +6,13 @@
 #include "packages/talvo_presence/presence_transport.h"
 
 #include <QByteArrayList>
+#include <QCoreApplication>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <coroutine>
 #include <functional>
 #include <memory>
-#include <qcoro/qcorotimer.h>
 #include <set>
 #include <vector>
 
@@ -137,7 +138,14 @@ public:
         this->url = url;
         offered = subprotocol;
         const QString protocol = subprotocol;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        // The server answers a moment later; an abort ends the wait, as it does on a real socket,
+        // so no handshake is left waiting on a timer when the test ends.
+        answerTimer_.setSingleShot(true);
+        QObject::connect(&answerTimer_, &QTimer::timeout, [this] { resumeOpen(); });
+        answerTimer_.start(1);
+        co_await AnswerMoment{this};
+        if (aborted)
+            co_return talvo::PresenceOpenResult{false, 0, QStringLiteral("aborted")};
         switch (answer_) {
         case Answer::accept:
             accepted_ = protocol;
@@ -180,6 +188,16 @@ public:
     void abort() override
     {
         aborted = true;
+        if (answerTimer_.isActive()) {
+            answerTimer_.stop();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [weak = std::weak_ptr<bool>(alive_), this] {
+                    if (weak.lock())
+                        resumeOpen();
+                },
+                Qt::QueuedConnection);
+        }
         hang_.complete();
         if (open_) {
             open_ = false;
@@ -208,6 +226,19 @@ public:
     bool failSends = false;
 
 private:
+    struct AnswerMoment
+    {
+        FakeSocket* socket;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h) { socket->waitingOpen_ = h; }
+        void await_resume() const noexcept {}
+    };
+    void resumeOpen()
+    {
+        if (auto h = std::exchange(waitingOpen_, {}))
+            h.resume();
+    }
+
     void endLater()
     {
         QTimer::singleShot(0, [weak = std::weak_ptr<bool>(alive_), this] {
@@ -222,6 +253,8 @@ private:
     bool open_ = false;
     int code_ = 0;
     talvo::PresenceCompletion<> hang_;
+    QTimer answerTimer_;
+    std::coroutine_handle<> waitingOpen_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

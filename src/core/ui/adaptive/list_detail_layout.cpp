@@ -175,8 +175,8 @@ ListDetailLayout::ListDetailLayout(Options options, QWidget* parent) : QWidget(p
 ListDetailLayout::~ListDetailLayout()
 {
     *alive_ = false;
-    if (options_.controller)
-        options_.controller->detach(this);
+    if (ListDetailLayoutController* controller = liveController())
+        controller->detach(this);
     AppNavigator::routeObserver()->unsubscribe(this);
     if (route_)
         route_->setWillPop(nullptr);
@@ -188,11 +188,18 @@ ListDetailLayout::~ListDetailLayout()
 
 void ListDetailLayout::setController(ListDetailLayoutController* controller)
 {
-    if (options_.controller && options_.controller != controller)
-        options_.controller->detach(this);
+    ListDetailLayoutController* previous = liveController();
+    if (previous && previous != controller)
+        previous->detach(this);
     options_.controller = controller;
+    controllerAlive_ = controller ? controller->lifetime() : std::weak_ptr<void>();
     if (controller)
         controller->attach(this, [this](AppPage* page) { return openInRightPaneNow(page); });
+}
+
+ListDetailLayoutController* ListDetailLayout::liveController() const
+{
+    return controllerAlive_.expired() ? nullptr : options_.controller;
 }
 
 bool ListDetailLayout::isWide() const

@@ -20,6 +20,11 @@ class QLabel;
 class ListDetailLayoutController
 {
 public:
+    ListDetailLayoutController() = default;
+    // Layouts know the controller by its address: a copy would be one they never heard of.
+    ListDetailLayoutController(const ListDetailLayoutController&) = delete;
+    ListDetailLayoutController& operator=(const ListDetailLayoutController&) = delete;
+
     using Opener = std::function<std::optional<QCoro::Task<PageResultValue>>(AppPage*)>;
     // The layout's right-hand area when it can take the page, else the fallback (usually a push).
     QCoro::Task<PageResultValue> openInRightPane(AppPage* page,
@@ -28,10 +33,14 @@ public:
     // Forgets the layout only when it is the attached one.
     void detach(ListDetailLayout* layout);
     ListDetailLayout* attached() const { return layout_; }
+    // Expires with the controller. A page usually owns its controller as a member, which goes
+    // before the child layout that uses it; the layout checks this before reaching it.
+    std::weak_ptr<void> lifetime() const { return alive_; }
 
 private:
     QPointer<ListDetailLayout> layout_;
     Opener open_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // A list and the detail of the chosen item. Wide windows: list at the left (360 / 400), divider,
@@ -113,8 +122,10 @@ private:
     void relayout();
     void ensureSubscribed();
     void windowClassMayHaveChanged();
+    ListDetailLayoutController* liveController() const;
 
     Options options_;
+    std::weak_ptr<void> controllerAlive_;
     QWidget* list_ = nullptr;
     QWidget* divider_ = nullptr;
     DetailArea* detailArea_ = nullptr;

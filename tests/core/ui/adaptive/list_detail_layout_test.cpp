@@ -6,9 +6,12 @@
 #include "core/ui/adaptive/two_pane.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -208,6 +211,57 @@ TEST(ListDetailController, DetachOnlyForgetsItsOwnLayout)
     EXPECT_EQ(controller.attached(), second->layout);
     delete second;
     EXPECT_EQ(controller.attached(), nullptr);
+}
+
+// A page that keeps its controller as a member: the member goes before the child layout that
+// uses it, as in the back-office pages.
+class OwningPage : public AppPage
+{
+public:
+    OwningPage(LifecycleLog* log, bool paneMode)
+    {
+        page = new MembersPage(log, paneMode, &controller);
+        auto* box = new QVBoxLayout(this);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(page);
+    }
+    QString routeName() const override { return QStringLiteral("OwningPage"); }
+    ListDetailLayoutController controller;
+    MembersPage* page = nullptr;
+};
+
+// The layout must not reach a controller that has gone (an address sanitizer run shows the
+// freed controller being written otherwise).
+TEST(ListDetailController, ALayoutOutlivingItsControllerLeavesItAlone)
+{
+    for (bool paneMode : {true, false}) {
+        SCOPED_TRACE(paneMode ? "pane" : "in layout");
+        NavHarness nav(QSize(1000, 700));
+        auto* owner = new OwningPage(&nav.log, paneMode);
+        AppNavigator::setRoot(owner);
+        nav.settle();
+        ListDetailLayout* layout = owner->page->layout;
+        EXPECT_EQ(owner->controller.attached(), layout);
+        layout->select(2);
+        nav.settle();
+        const QPointer<ListDetailLayout> watched = layout;
+        AppNavigator::setRoot(nav.page(QStringLiteral("HomePage")));
+        nav.settle();
+        EXPECT_TRUE(watched.isNull());
+    }
+
+    // Two layouts share a controller that goes first; each then goes or takes another.
+    NavHarness nav(QSize(1000, 700));
+    auto shared = std::make_unique<ListDetailLayoutController>();
+    auto* first = new MembersPage(&nav.log, true, shared.get());
+    auto* second = new MembersPage(&nav.log, true, shared.get());
+    shared.reset();
+    ListDetailLayoutController other;
+    second->layout->setController(&other);
+    EXPECT_EQ(other.attached(), second->layout);
+    delete first;
+    delete second;
+    EXPECT_EQ(other.attached(), nullptr);
 }
 
 TEST(TwoPaneSplit, FlexAndStacking)

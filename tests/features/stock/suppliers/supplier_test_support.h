@@ -59,7 +59,17 @@ public:
             co_return call->answer;
         });
     }
-    ~HeldSender() { StockRequests::setSupplierSender({}); }
+    ~HeldSender()
+    {
+        StockRequests::setSupplierSender({});
+        // A request the test left unanswered would keep its coroutine waiting past the end of the
+        // program; it fails, and whoever sent it has gone or takes it as a failure.
+        for (const auto& call : calls)
+            if (!call->done->isDone())
+                call->done->finish(std::make_exception_ptr(ApiException(QStringLiteral("test over"))));
+    }
+    HeldSender(const HeldSender&) = delete;
+    HeldSender& operator=(const HeldSender&) = delete;
 
     void answer(size_t i, Json data)
     {
