@@ -143,7 +143,8 @@ public:
         answerTimer_.setSingleShot(true);
         QObject::connect(&answerTimer_, &QTimer::timeout, [this] { resumeOpen(); });
         answerTimer_.start(1);
-        co_await AnswerMoment{this};
+        AnswerMoment moment{this};
+        co_await moment;
         if (aborted)
             co_return talvo::PresenceOpenResult{false, 0, QStringLiteral("aborted")};
         switch (answer_) {
