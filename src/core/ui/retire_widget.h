@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLayout>
 #include <QWidget>
 
 // Takes a widget out of view and deletes it later. Rebuilds run from language and theme
@@ -10,5 +11,20 @@ inline void retireWidget(QWidget* w)
         return;
     w->hide();
     w->setParent(nullptr);
+    w->deleteLater();
+}
+
+// The same, for a widget that stays with its parent until it is deleted: under the application's
+// style sheet a change of parent restyles the whole subtree first, which a page rebuilt often pays
+// for every widget it throws away. It leaves its parent's layout and goes last among its siblings,
+// so a search from the parent meets its successor first.
+inline void retireInPlace(QWidget* w)
+{
+    if (!w)
+        return;
+    w->hide();
+    if (QWidget* parent = w->parentWidget(); parent && parent->layout())
+        parent->layout()->removeWidget(w);
+    w->raise();
     w->deleteLater();
 }

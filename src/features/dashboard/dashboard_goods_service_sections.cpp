@@ -249,7 +249,7 @@ QWidget* DashboardGoodsServiceSections::reportCard(GoodsServiceKind kind)
 
 void DashboardGoodsServiceSections::rebuild()
 {
-    retireWidget(grid_);
+    retireInPlace(grid_);
     auto* grid = new AdaptiveGrid({.minTileWidth = 520, .spacing = 16, .runSpacing = 16});
     grid->setObjectName(u"dashboard-goods-service-grid"_s);
     const S& s = L10n::current();

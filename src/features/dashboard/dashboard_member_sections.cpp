@@ -230,7 +230,7 @@ QWidget* DashboardMemberSections::reportCard(MemberReportKind kind)
 
 void DashboardMemberSections::rebuild()
 {
-    retireWidget(grid_);
+    retireInPlace(grid_);
     auto* grid = new AdaptiveGrid({.minTileWidth = 520, .spacing = 16, .runSpacing = 16});
     grid->setObjectName(u"dashboard-member-grid"_s);
     const S& s = L10n::current();

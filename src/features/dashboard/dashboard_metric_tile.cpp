@@ -81,7 +81,8 @@ void DashboardMetricTile::build()
         column->addWidget(block);
     } else {
         const AppTheme statistic = brandStatisticTheme(t, options_.tone);
-        ThemeManager::instance().setWidgetTheme(body_, statistic);
+        // The tile is painted and its labels take their colours from the palette.
+        ThemeManager::instance().setPaintedWidgetTheme(body_, statistic);
         StatTile::Options o;
         o.label = options_.label;
         o.value = options_.value;

@@ -174,10 +174,22 @@ void DashboardPage::rebuild()
     const S& s = L10n::current();
     const bool classic = UiStyleProbe::isClassic(this);
     const int scrollPosition = scroll_->verticalScrollBar()->value();
-    // The two blocks keep their state across rebuilds: they move into the new content.
-    goods_->setParent(nullptr);
-    members_->setParent(nullptr);
-    retireWidget(content_);
+    // The two blocks keep their state and their place across rebuilds; only what stands above them
+    // is made anew. Under the application's style sheet, moving a subtree to another parent
+    // restyles every widget in it, which cost a range change most of its time.
+    if (!content_) {
+        content_ = new QWidget;
+        auto* c = new QVBoxLayout(content_);
+        c->addWidget(goods_);
+        memberHeading_ = new QLabel;
+        memberHeading_->setObjectName(u"dashboard-member-heading"_s);
+        memberHeading_->setAccessibleDescription(u"heading"_s);
+        c->addWidget(memberHeading_);
+        c->addWidget(members_);
+        c->addStretch(1);
+        column_->addWidget(content_);
+    }
+    retireInPlace(head_);
     QList<QWidget*> parts;
     parts.append(new DashboardIdentityCard);
 
@@ -254,25 +266,21 @@ void DashboardPage::rebuild()
     }
     if (allowed && data_ && failure_)
         parts.append(failureCard());
-    parts.append(goods_);
-    auto* heading = new QLabel(s.pick(u"会员分析"_s, u"會員分析"_s, u"Member analytics"_s));
-    heading->setObjectName(u"dashboard-member-heading"_s);
-    heading->setAccessibleDescription(u"heading"_s);
+    memberHeading_->setText(s.pick(u"会员分析"_s, u"會員分析"_s, u"Member analytics"_s));
     const AppTheme& t = AppTheme::of(this);
-    UiText::apply(heading, t, UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface);
-    parts.append(heading);
-    parts.append(members_);
+    UiText::apply(memberHeading_, t, UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface);
 
-    content_ = new QWidget;
-    auto* c = new QVBoxLayout(content_);
-    c->setContentsMargins(PageLayout::inset(PageLayout::Gap::none, PageLayout::Gap::section, this));
-    c->setSpacing(PageLayout::spacingOf(PageLayout::Gap::item, this));
+    const int spacing = PageLayout::spacingOf(PageLayout::Gap::item, this);
+    head_ = new QWidget;
+    auto* h = new QVBoxLayout(head_);
+    h->setContentsMargins(QMargins());
+    h->setSpacing(spacing);
     for (QWidget* w : parts)
-        c->addWidget(w);
-    c->addStretch(1);
-    column_->addWidget(content_);
-    goods_->show();
-    members_->show();
+        h->addWidget(w);
+    auto* c = static_cast<QVBoxLayout*>(content_->layout());
+    c->setContentsMargins(PageLayout::inset(PageLayout::Gap::none, PageLayout::Gap::section, this));
+    c->setSpacing(spacing);
+    c->insertWidget(0, head_);
     refreshAction_->setEnabled(!loading_);
     scroll_->verticalScrollBar()->setValue(scrollPosition);
     pushInputs();

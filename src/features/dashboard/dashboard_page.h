@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
 class DashboardGoodsServiceSections;
 class DashboardMemberSections;
 class MyDrawerHost;
@@ -101,6 +102,8 @@ private:
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     QWidget* content_ = nullptr;
+    QWidget* head_ = nullptr;
+    QLabel* memberHeading_ = nullptr;
     DashboardGoodsServiceSections* goods_ = nullptr;
     DashboardMemberSections* members_ = nullptr;
     bool largeModern_ = false;

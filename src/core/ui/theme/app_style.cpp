@@ -234,7 +234,9 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
                        " border: none; border-bottom: 1px solid %2; padding: 0 16px; }\n")
             .arg(css(s.onSurface), css(s.outlineVariant), css(s.surfaceContainerLow), css(s.onSurfaceVariant));
     out += QStringLiteral("QWidget[tessaroTopBar=\"true\"] { background: %1; }\n").arg(css(c.topBarBackground));
-    out += QStringLiteral("QWidget[tessaroTopBar=\"true\"] QLabel { color: %1; font-size: %2; font-weight: %3; }\n")
+    // The bar's title is its own child: a descendant rule would have every label in the program
+    // look for a bar among all its ancestors each time it is styled.
+    out += QStringLiteral("QWidget[tessaroTopBar=\"true\"] > QLabel { color: %1; font-size: %2; font-weight: %3; }\n")
                .arg(css(c.topBarForeground), textPx(t.textTheme.titleLarge.size))
                .arg(t.textTheme.titleLarge.weight);
     // A bar's round icon button: no frame, a tint of the bar's text colour under the pointer.

@@ -47,10 +47,11 @@ void ThemeManager::setTheme(const AppTheme& theme)
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         }
         // Subtrees with a theme of their own keep it.
-        for (auto& [w, t] : overrides_)
-            if (w) {
-                w->setPalette(AppStyle::paletteFor(*t));
-                w->setStyleSheet(AppStyle::styleSheetFor(*t));
+        for (const Override& o : overrides_)
+            if (o.widget) {
+                o.widget->setPalette(AppStyle::paletteFor(*o.theme));
+                if (o.sheet)
+                    o.widget->setStyleSheet(AppStyle::styleSheetFor(*o.theme));
             }
         tellWidgets(QApplication::allWidgets());
     }
@@ -58,10 +59,20 @@ void ThemeManager::setTheme(const AppTheme& theme)
 
 void ThemeManager::setWidgetTheme(QWidget* widget, const AppTheme& theme)
 {
-    std::erase_if(overrides_, [widget](const auto& e) { return !e.first || e.first == widget; });
-    overrides_.emplace_back(widget, std::make_shared<AppTheme>(theme));
+    setOverride(widget, theme, true);
+}
+
+void ThemeManager::setPaintedWidgetTheme(QWidget* widget, const AppTheme& theme)
+{
+    setOverride(widget, theme, false);
+}
+
+void ThemeManager::setOverride(QWidget* widget, const AppTheme& theme, bool sheet)
+{
+    std::erase_if(overrides_, [widget](const Override& e) { return !e.widget || e.widget == widget; });
+    overrides_.push_back({widget, std::make_shared<AppTheme>(theme), sheet});
     widget->setPalette(AppStyle::paletteFor(theme));
-    widget->setStyleSheet(AppStyle::styleSheetFor(theme));
+    widget->setStyleSheet(sheet ? AppStyle::styleSheetFor(theme) : QString());
     QList<QWidget*> subtree = widget->findChildren<QWidget*>();
     subtree.prepend(widget);
     tellWidgets(subtree);
@@ -87,7 +98,7 @@ void ThemeManager::tellWidgets(const QList<QWidget*>& widgets)
 void ThemeManager::clearWidgetTheme(QWidget* widget)
 {
     const bool had = widgetTheme(widget) != nullptr;
-    std::erase_if(overrides_, [widget](const auto& e) { return !e.first || e.first == widget; });
+    std::erase_if(overrides_, [widget](const Override& e) { return !e.widget || e.widget == widget; });
     if (!widget)
         return;
     widget->setStyleSheet(QString());
@@ -102,9 +113,9 @@ void ThemeManager::clearWidgetTheme(QWidget* widget)
 
 const AppTheme* ThemeManager::widgetTheme(const QWidget* widget) const
 {
-    for (const auto& [w, t] : overrides_)
-        if (w && w == widget)
-            return t.get();
+    for (const Override& o : overrides_)
+        if (o.widget && o.widget == widget)
+            return o.theme.get();
     return nullptr;
 }
 

@@ -28,6 +28,10 @@ public:
     void setTheme(const AppTheme& theme);
     // A different theme for one widget and its children.
     void setWidgetTheme(QWidget* widget, const AppTheme& theme);
+    // The same for a subtree that takes its look from AppTheme::of and its palette alone (painted
+    // parts, labels coloured through their palette): it gets no style sheet of its own, which would
+    // have each of its widgets matched against a second sheet, parsed again whenever it moves.
+    void setPaintedWidgetTheme(QWidget* widget, const AppTheme& theme);
     void clearWidgetTheme(QWidget* widget);
     const AppTheme* widgetTheme(const QWidget* widget) const;
 
@@ -50,7 +54,14 @@ private:
 
     AppTheme current_;
     AppStyle* style_ = nullptr;
-    std::vector<std::pair<QPointer<QWidget>, std::shared_ptr<AppTheme>>> overrides_;
+    struct Override
+    {
+        QPointer<QWidget> widget;
+        std::shared_ptr<AppTheme> theme;
+        bool sheet = true;
+    };
+    void setOverride(QWidget* widget, const AppTheme& theme, bool sheet);
+    std::vector<Override> overrides_;
     std::optional<bool> systemDark_;
     bool highContrast_ = false;
     bool following_ = false;

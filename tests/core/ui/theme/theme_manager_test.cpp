@@ -97,6 +97,37 @@ TEST(ThemeChangeEvent, ReachesEveryWidgetOfTheAppOrOnlyTheSubtree)
     EXPECT_EQ(outsideChild->heard, 1);
 }
 
+// A subtree theme with or without a style sheet of its own: both reach AppTheme::of, the palette
+// and the theme-change event, and keep them through an application theme change; only the sheet
+// form carries the theme's sheet.
+TEST(ThemeChangeEvent, ASubtreeThemeKeepsItsPaletteWithOrWithoutASheet)
+{
+    LookScope look(UiStyle::modern);
+    AppTheme own = AppTheme::build(ThemePalette::blue, Brightness::light);
+    own.scheme.primary = QColor(201, 2, 4);
+    own.scaffoldBackground = QColor(3, 150, 7);
+    for (const bool sheet : {true, false}) {
+        SCOPED_TRACE(sheet ? "with a sheet" : "painted");
+        QWidget root;
+        auto* inside = new ThemeEventCounter(new QWidget(&root));
+        if (sheet)
+            ThemeManager::instance().setWidgetTheme(&root, own);
+        else
+            ThemeManager::instance().setPaintedWidgetTheme(&root, own);
+        EXPECT_EQ(inside->heard, 1);
+        EXPECT_EQ(AppTheme::of(inside).scheme.primary, own.scheme.primary);
+        EXPECT_EQ(root.styleSheet().isEmpty(), !sheet);
+
+        ThemeManager::instance().setTheme(AppTheme::build(ThemePalette::blue, Brightness::dark));
+        EXPECT_EQ(inside->heard, 2);
+        EXPECT_EQ(AppTheme::of(inside).scheme.primary, own.scheme.primary) << "the subtree keeps its theme";
+        EXPECT_EQ(root.palette().color(QPalette::Window), own.scaffoldBackground) << "and its palette";
+        EXPECT_EQ(root.styleSheet().isEmpty(), !sheet) << "a painted subtree gets no sheet from the change";
+        ThemeManager::instance().clearWidgetTheme(&root);
+        EXPECT_EQ(AppTheme::of(inside).scheme.primary, ThemeManager::instance().current().scheme.primary);
+    }
+}
+
 TEST(ThemeChangeEvent, ARowRecoloursItselfOnBothKindsOfChange)
 {
     LookScope look(UiStyle::modern);
