@@ -166,6 +166,23 @@ void drawOnGrid(QPainter& p, Glyph glyph)
             p.drawEllipse(QPointF(x, 14), 1, 1);
         p.setBrush(Qt::NoBrush);
         break;
+    case Glyph::barChart:
+        p.drawLine(QPointF(3.5, 20.5), QPointF(20.5, 20.5));
+        p.drawRect(QRectF(5.5, 12, 3, 8.5));
+        p.drawRect(QRectF(10.5, 5, 3, 15.5));
+        p.drawRect(QRectF(15.5, 9, 3, 11.5));
+        break;
+    case Glyph::paymentNote:
+        p.drawRoundedRect(QRectF(2.5, 6, 19, 12), 1.5, 1.5);
+        p.drawEllipse(QPointF(12, 12), 3, 3);
+        p.drawLine(QPointF(5.5, 9), QPointF(7, 9));
+        p.drawLine(QPointF(17, 15), QPointF(18.5, 15));
+        break;
+    case Glyph::pieChart:
+        // Three quarters around the centre, the last quarter a little out towards the top right.
+        p.drawPie(QRectF(3, 5, 16, 16), 90 * 16, 270 * 16);
+        p.drawPie(QRectF(5, 3, 16, 16), 0, 90 * 16);
+        break;
     default:
         break;
     }

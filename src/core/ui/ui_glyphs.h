@@ -45,6 +45,11 @@ enum class Glyph {
     list,
     // a wall calendar: two rings over a page with a header band
     calendar,
+    // the report figures: three bars on a base line, a bank note with a coin, a pie with one
+    // slice pulled out
+    barChart,
+    paymentNote,
+    pieChart,
 };
 
 class UiGlyphs

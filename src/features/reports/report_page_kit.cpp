@@ -4,6 +4,7 @@
 #include "core/report/report_tab.h"
 #include "core/ui/bill_info_navigation.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/segmented_control.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
@@ -117,16 +118,13 @@ bool isWide(ReportTab* tab)
     return page && page->width() >= ReportChartPage::kWideWidth;
 }
 
-double segmentWidth(const QStringList& titles, double width, const QWidget* context)
+double segmentWidth(const QStringList& titles, double width, [[maybe_unused]] const QWidget* context)
 {
-    const AppTheme& t = AppTheme::of(context);
-    const QFontMetrics fm(UiText::font(t, UiText::withWeight(t.textTheme.bodyMedium, QFont::DemiBold)));
-    // The segments share the width equally, so each needs the widest title, padded on both sides.
-    const int pad = 2 * PageLayout::spacingOf(PageLayout::Gap::section, context);
-    int widest = 0;
-    for (const QString& title : titles)
-        widest = std::max(widest, fm.horizontalAdvance(title));
-    return std::max(width, double(titles.size()) * (widest + pad));
+    // The segments share the width equally, so each needs the widest title with the segment's own
+    // font and padding: a control of the same titles, never shown, says how much that is.
+    // The controls take their font from the theme in force, not from where they stand.
+    const SegmentedControl probe({.labels = titles, .maxLines = 1});
+    return std::max(width, double(probe.sizeHint().width()));
 }
 
 int indexOf(ReportTab* tab, const ReportRow& row)

@@ -3,9 +3,14 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/report/report_simple_page.h"
+#include "core/ui/adaptive/dashboard_card_scope.h"
+#include "core/ui/adaptive/stat_tile.h"
 #include "core/ui/bill_info_navigation.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/report_image.h"
+#include "core/ui/retire_widget.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
@@ -17,8 +22,10 @@
 #include "features/reports/widgets/report_panels.h"
 #include "shared/models/report_models.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -33,17 +40,163 @@ QString chartTitle()
     return L10n::text(u"员工营业额"_s, u"員工營業額"_s, u"Employee revenue"_s);
 }
 
-QWidget* summaryGrid(ReportTab* tab)
+struct Figure
+{
+    QString label;
+    QString value;
+    bool money;
+    Glyph glyph;
+};
+
+QList<Figure> figuresOf(ReportTab* tab)
 {
     const S& s = L10n::current();
     const QStringList values = YGYJTJReportPage::headerValues(tab->response());
-    auto* grid = new ReportsBSummaryGrid(
-        {{s.pick(u"营业额合计"_s, u"營業額合計"_s, u"Total turnover"_s), values.at(0), true},
-         {s.pick(u"提成额合计"_s, u"提成額合計"_s, u"Total commission"_s), values.at(1), true},
-         {s.pick(u"提成占比(%)"_s, u"提成佔比(%)"_s, u"Commission rate (%)"_s), values.at(2), false}});
+    return {
+        {s.pick(u"营业额合计"_s, u"營業額合計"_s, u"Total turnover"_s), values.at(0), true, Glyph::barChart},
+        {s.pick(u"提成额合计"_s, u"提成額合計"_s, u"Total commission"_s), values.at(1), true, Glyph::paymentNote},
+        {s.pick(u"提成占比(%)"_s, u"提成佔比(%)"_s, u"Commission rate (%)"_s), values.at(2), false, Glyph::pieChart}};
+}
+
+// The modern key figures: statistic tiles 12 apart, three to a row with the icon at the end on wide
+// widths, else two (one at a large text scale) with the icon in front. The tiles are made again
+// when a resize crosses from one arrangement to another.
+class ModernFigures : public QWidget
+{
+public:
+    static constexpr int kSpacing = 12;
+
+    explicit ModernFigures(QList<Figure> figures) : figures_(std::move(figures))
+    {
+        setObjectName(u"ygyjtj-figures"_s);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        build(3);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        int bottom = 0;
+        for (const QRect& r : arrange(width))
+            bottom = std::max(bottom, r.bottom() + 1);
+        return bottom;
+    }
+    QSize sizeHint() const override { return QSize(600, heightForWidth(600)); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        const int perRow = YGYJTJReportPage::figuresPerRow(width(), UiText::scale());
+        if (perRow != perRow_) {
+            build(perRow);
+            updateGeometry();
+        }
+        const QMargins m = DashboardCardScope::of(this).value_or(QMargins());
+        const QList<QRect> rects = arrange(width());
+        for (int i = 0; i < tiles_.size(); ++i)
+            tiles_[i]->setGeometry(rects[i].marginsRemoved(m));
+    }
+
+private:
+    void build(int perRow)
+    {
+        perRow_ = perRow;
+        // A resize may come while the application walks its widgets (a new text scale restyles all).
+        for (StatTile* old : tiles_)
+            retireWidget(old);
+        tiles_.clear();
+        const QColor ink = AppTheme::of(this).scheme.primary;
+        for (const Figure& f : figures_) {
+            StatTile::Options o{.label = f.label, .value = f.value, .money = f.money};
+            const QIcon icon = UiGlyphs::icon(f.glyph, ink, 24);
+            if (perRow == 3) {
+                o.largeIcon = icon;
+            } else {
+                o.icon = icon;
+                o.leading = true;
+            }
+            auto* tile = new StatTile(o, this);
+            tile->setObjectName(u"ygyjtj-figure"_s);
+            tile->show();
+            tiles_ << tile;
+        }
+    }
+    QList<QRect> arrange(int width) const
+    {
+        QList<QRect> out;
+        const int n = perRow_;
+        const int w = std::max(0, (width - (n - 1) * kSpacing) / n);
+        const QMargins m = DashboardCardScope::of(this).value_or(QMargins());
+        int y = 0, rowHeight = 0;
+        for (int i = 0; i < tiles_.size(); ++i) {
+            if (i > 0 && i % n == 0) {
+                y += rowHeight + kSpacing;
+                rowHeight = 0;
+            }
+            const int h =
+                std::max(tiles_[i]->sizeHint().height(), tiles_[i]->minimumSizeHint().height()) + m.top() + m.bottom();
+            out << QRect((i % n) * (w + kSpacing), y, w, h);
+            rowHeight = std::max(rowHeight, h);
+        }
+        return out;
+    }
+
+    QList<Figure> figures_;
+    QList<StatTile*> tiles_;
+    int perRow_ = 0;
+};
+
+QWidget* summaryGrid(ReportTab* tab)
+{
+    const QList<Figure> figures = figuresOf(tab);
+    if (!UiStyleProbe::isClassic(ReportPageKit::pageOf(tab)))
+        return DashboardCardScope::wrap(new ModernFigures(figures), 4);
+    QList<ReportsBSummaryValue> values;
+    for (const Figure& f : figures)
+        values << ReportsBSummaryValue{f.label, f.value, f.money};
+    auto* grid = new ReportsBSummaryGrid(values);
     grid->setObjectName(u"ygyjtj-figures"_s);
     return grid;
 }
+
+// The paging label under the narrow list only: it follows the window's width as it is resized,
+// not only when the tab builds its rows again.
+class NarrowFooter : public QWidget
+{
+public:
+    NarrowFooter(QWidget* page, QWidget* label) : page_(page)
+    {
+        setObjectName(u"ygyjtj-footer"_s);
+        PageLayout::column({label}, PageLayout::Gap::none, PageLayout::Inset::row, this);
+        if (page)
+            page->installEventFilter(this);
+        follow();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == page_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            follow();
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void follow()
+    {
+        // Before the page stands in its window the navigator's window decides.
+        const QWidget* host = page_ && page_->window() != page_ ? page_->window() : nullptr;
+        if (!host && AppNavigator::state())
+            host = AppNavigator::state()->window();
+        const bool narrow = !host || host->width() < ReportChartPage::kWideWidth;
+        // Shown without a parent it would stand as a window of its own; the page's layout shows it.
+        if (parentWidget() || !narrow)
+            setVisible(narrow);
+    }
+    QPointer<QWidget> page_;
+};
 
 // One bar per loaded employee; five placeholder bars before the tab's first answer.
 ReportBarChart* revenueChart(ReportTab* tab)
@@ -204,6 +357,13 @@ std::optional<int> YGYJTJReportPage::detailEntry(const Json& billType)
     return *type == 0 ? BillEntry::recharge : BillEntry::sale;
 }
 
+int YGYJTJReportPage::figuresPerRow(int width, double textScale)
+{
+    if (width >= ReportChartPage::kWideWidth)
+        return 3;
+    return textScale > 1.4 ? 1 : 2;
+}
+
 ReportChartOptions YGYJTJReportPage::options()
 {
     ReportChartOptions o;
@@ -216,14 +376,10 @@ ReportChartOptions YGYJTJReportPage::options()
     o.headerInList = true;
     o.topGap = 5;
     o.summaryBuilder = [](ReportTab* tab) -> QWidget* {
-        QWidget* page = ReportPageKit::pageOf(tab);
-        QWidget* window = page ? page->window() : nullptr;
-        if (window && window->width() >= ReportChartPage::kWideWidth)
-            return new QWidget;
         QWidget* label = ReportPageKit::pageLabel(tab);
         static_cast<QLabel*>(label)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->setFixedHeight(48);
-        return PageLayout::column({label}, PageLayout::Gap::none, PageLayout::Inset::row);
+        return new NarrowFooter(ReportPageKit::pageOf(tab), label);
     };
     o.showDisclosure = [](const ReportRowCtx&) { return true; };
     o.onRowTap = &openDetail;

@@ -22,6 +22,9 @@ public:
     static QStringList tableCells(const JsonMap& row);
     // The bill a commission detail opens: 0 is a member recharge, any other whole number a sale.
     static std::optional<int> detailEntry(const Json& billType);
+    // Modern key figures per row at an available width and text scale: three from 840, else two, one
+    // when the text is scaled beyond 1.4.
+    static int figuresPerRow(int width, double textScale);
 
 private:
     static ReportChartOptions options();

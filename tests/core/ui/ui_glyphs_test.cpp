@@ -26,10 +26,11 @@ TEST(UiGlyphs, EachSectionGlyphDrawsItsOwnPicture)
     {
         Glyph glyph;
         const char* name;
-    } glyphs[] = {{Glyph::document, "document"}, {Glyph::wallet, "wallet"},   {Glyph::ticket, "ticket"},
-                  {Glyph::star, "star"},         {Glyph::history, "history"}, {Glyph::list, "list"},
-                  {Glyph::more, "more"},         {Glyph::shop, "shop"},       {Glyph::refresh, "refresh"},
-                  {Glyph::calendar, "calendar"}};
+    } glyphs[] = {{Glyph::document, "document"}, {Glyph::wallet, "wallet"},     {Glyph::ticket, "ticket"},
+                  {Glyph::star, "star"},         {Glyph::history, "history"},   {Glyph::list, "list"},
+                  {Glyph::more, "more"},         {Glyph::shop, "shop"},         {Glyph::refresh, "refresh"},
+                  {Glyph::calendar, "calendar"}, {Glyph::barChart, "barChart"}, {Glyph::paymentNote, "paymentNote"},
+                  {Glyph::pieChart, "pieChart"}};
     QList<QImage> drawn;
     for (const auto& g : glyphs) {
         SCOPED_TRACE(g.name);

@@ -12,6 +12,7 @@
 #include "core/ui/bill_info_page.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/hud.h"
+#include "core/ui/segmented_control.h"
 #include "core/ui/tap_area.h"
 #include "core/ui/ui_text.h"
 #include "features/reports/amount_change_report_page.h"
@@ -31,6 +32,7 @@
 #include "shared/models/report_models.h"
 #include "support/await_task.h"
 #include "support/language_scope.h"
+#include "support/look_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
 
@@ -351,6 +353,101 @@ TEST_F(AnalysisReportPagesTest, EmployeePerformanceChartGrowsWithLoadMoreAndAnEm
     EXPECT_EQ(server.requestsFor(BillInfoPage::kLoadCode).at(0).param(u"BillID"_s), u"R1"_s);
 }
 
+TEST(EmployeePerformance, ModernFiguresPerRowFollowTheWidthAndTheTextScale)
+{
+    const struct
+    {
+        int width;
+        double scale;
+        int perRow;
+    } cases[] = {{840, 1.0, 3}, {1200, 1.5, 3}, {839, 1.0, 2}, {600, 1.4, 2}, {600, 1.41, 1}, {320, 2.0, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(YGYJTJReportPage::figuresPerRow(c.width, c.scale), c.perRow) << c.width << " at " << c.scale;
+}
+
+// The modern key figures as tiles: two with a leading icon to a row on a narrow window, one at a
+// large text scale, three with the icon at the end on a wide one; the classic look keeps the grid.
+TEST_F(AnalysisReportPagesTest, EmployeePerformanceModernFiguresArrangeByWidthWithTheirIcons)
+{
+    server.on(u"21002070801_v6"_s, [](const LoopbackRequest&) {
+        return LoopbackReply::ok(paged({JsonMap{{u"EMPID"_s, u"E1"_s}, {u"EMPNAME"_s, u"小张"_s}}}));
+    });
+    auto tiles = [](QWidget* page) {
+        QList<StatTile*> shown;
+        for (StatTile* t : page->findChildren<StatTile*>(u"ygyjtj-figure"_s))
+            if (t->isVisibleTo(page))
+                shown << t;
+        return shown;
+    };
+    auto* page = open<YGYJTJReportPage>(QSize(600, 900));
+    ASSERT_TRUE(waitLoads(page->tab(0), 1));
+    QList<StatTile*> narrow = tiles(page);
+    ASSERT_EQ(narrow.size(), 3);
+    for (StatTile* t : narrow) {
+        EXPECT_TRUE(t->options().leading);
+        EXPECT_FALSE(t->options().icon.isNull());
+    }
+    EXPECT_EQ(narrow.at(0)->y(), narrow.at(1)->y()) << "two to a row";
+    EXPECT_GT(narrow.at(2)->y(), narrow.at(0)->y());
+    EXPECT_EQ(narrow.at(1)->x() - narrow.at(0)->geometry().right() - 1, 12) << "12 between tiles";
+    EXPECT_TRUE(narrow.at(0)->options().money);
+    EXPECT_FALSE(narrow.at(2)->options().money);
+
+    AppNavigator::pop(page);
+    NavHarness::settle();
+    UiText::setScale(1.5);
+    page = open<YGYJTJReportPage>(QSize(600, 900));
+    ASSERT_TRUE(waitLoads(page->tab(0), 1));
+    const QList<StatTile*> large = tiles(page);
+    ASSERT_EQ(large.size(), 3);
+    EXPECT_EQ(large.at(0)->x(), large.at(1)->x()) << "one to a row at a large text scale";
+    EXPECT_GT(large.at(1)->y(), large.at(0)->y());
+
+    UiText::setScale(1.0);
+    nav->window->resize(1200, 900);
+    NavHarness::settle();
+    const QList<StatTile*> wide = tiles(page);
+    ASSERT_EQ(wide.size(), 3);
+    EXPECT_EQ(wide.at(0)->y(), wide.at(2)->y()) << "three to a row";
+    for (StatTile* t : wide) {
+        EXPECT_FALSE(t->options().leading);
+        EXPECT_FALSE(t->options().largeIcon.isNull()) << "the icon at the end";
+    }
+}
+
+TEST_F(AnalysisReportPagesTest, EmployeePerformanceClassicFiguresStayAGrid)
+{
+    LookScope look(UiStyle::classic);
+    server.on(u"21002070801_v6"_s, [](const LoopbackRequest&) { return LoopbackReply::ok(paged({})); });
+    auto* page = open<YGYJTJReportPage>(QSize(600, 900));
+    ASSERT_TRUE(waitLoads(page->tab(0), 1));
+    EXPECT_TRUE(page->findChildren<StatTile*>(u"ygyjtj-figure"_s).isEmpty());
+    EXPECT_EQ(page->findChildren<StatTile*>(u"reportsBSummaryTile"_s).size(), 3);
+}
+
+// The paging label under the narrow list goes as the window widens past 840 and comes back as it
+// narrows, without the tab building anything again.
+TEST_F(AnalysisReportPagesTest, EmployeePerformanceFooterFollowsAWindowResize)
+{
+    server.on(u"21002070801_v6"_s, [](const LoopbackRequest&) {
+        return LoopbackReply::ok(paged({JsonMap{{u"EMPID"_s, u"E1"_s}, {u"EMPNAME"_s, u"小张"_s}}}));
+    });
+    auto* page = open<YGYJTJReportPage>(QSize(600, 900));
+    ASSERT_TRUE(waitLoads(page->tab(0), 1));
+    QPointer<QWidget> footer = page->findChild<QWidget*>(u"ygyjtj-footer"_s);
+    ASSERT_NE(footer, nullptr);
+    EXPECT_TRUE(footer->isVisibleTo(page));
+    nav->window->resize(1000, 900);
+    NavHarness::settle();
+    ASSERT_FALSE(footer.isNull()) << "the same footer, not a new one";
+    EXPECT_FALSE(footer->isVisibleTo(page));
+    nav->window->resize(700, 900);
+    NavHarness::settle();
+    ASSERT_FALSE(footer.isNull());
+    EXPECT_TRUE(footer->isVisibleTo(page));
+    EXPECT_EQ(page->tab(0)->loadCount(), 1) << "nothing loaded again";
+}
+
 // ---- member analysis ---------------------------------------------------------------------------
 
 TEST(MemberAnalysis, TheMembersSliceComesFirstAndAMissingKindReadsDashes)
@@ -480,6 +577,32 @@ TEST_F(AnalysisReportPagesTest, AdjustmentKindsBelongToTheirTabAndCountPricesFol
     nav->window->resize(1280, 900);
     NavHarness::settle();
     EXPECT_EQ(headings(grid(page)), AmountChangeReportPage::columnTitles(0, false, false)) << "no remark, no column";
+}
+
+// The four kinds share the wide bar equally: each segment must hold its whole title, the long
+// English "Time-based card adjustment" too, in both looks and at a larger text.
+TEST_F(AnalysisReportPagesTest, AdjustmentKindBarReadsEveryTitleWhole)
+{
+    server.on(u"21002071101_v2"_s, [](const LoopbackRequest&) { return LoopbackReply::ok(paged({})); });
+    for (const S::Kind kind : {S::Kind::En, S::Kind::Zh, S::Kind::ZhHant})
+        for (const UiStyle style : {UiStyle::modern, UiStyle::classic})
+            for (const double scale : {1.0, 1.3}) {
+                SCOPED_TRACE(testing::Message() << int(kind) << " " << int(style) << " " << scale);
+                LanguageScope language(kind);
+                LookScope look(style);
+                UiText::setScale(scale);
+                auto* page = open<AmountChangeReportPage>(QSize(1280, 900));
+                auto* bar = page->findChild<QWidget*>(u"amount-change-kinds"_s);
+                ASSERT_NE(bar, nullptr);
+                const QList<SegmentButton*> segments = bar->findChildren<SegmentButton*>();
+                ASSERT_EQ(segments.size(), 4);
+                // The hint is the label's advance with the segment's padding on both sides.
+                for (SegmentButton* b : segments)
+                    EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
+                AppNavigator::pop(page);
+                NavHarness::settle();
+                UiText::setScale(1.0);
+            }
 }
 
 TEST_F(AnalysisReportPagesTest, AdjustmentKindsSwitchedFasterThanAnswersShowOnlyTheLastKind)

@@ -7,11 +7,14 @@
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -24,14 +27,70 @@ namespace {
 // rectangle, which lays the hidden text out again for every cell widget each time the table's
 // geometry changes: a thousand rows made appending a page cost several frames. Cells here carry
 // no icon or check box, so their text rectangle is the cell.
+//
+// It also paints the cells itself, as the tables' sheet rule draws them (a hairline under the row,
+// 16 free at the sides, one line elided at the end): the sheet's style matched its rules and laid
+// the text out again for every cell of every frame. The laid-out texts are kept, so a scroll step
+// lays out only the texts it brings into view.
 class CellWidgetDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    static constexpr int kPadding = 16;
+
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
         editor->setGeometry(option.rect);
     }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const AppTheme& t = AppTheme::of(opt.widget);
+        painter->save();
+        if (opt.backgroundBrush.style() != Qt::NoBrush)
+            painter->fillRect(opt.rect, opt.backgroundBrush);
+        painter->setPen(QPen(t.scheme.outlineVariant, 1));
+        painter->drawLine(opt.rect.left(), opt.rect.bottom(), opt.rect.right(), opt.rect.bottom());
+        const QColor ink = opt.palette.color(QPalette::Text);
+        const QRect room = opt.rect.adjusted(kPadding, 0, -kPadding, -1);
+        if (ink.alpha() > 0 && !opt.text.isEmpty() && room.width() > 0) {
+            const QStaticText& text = laidOut(opt.text, opt.font, room.width());
+            const QSizeF size = text.size();
+            double x = room.left();
+            if (opt.displayAlignment & Qt::AlignRight)
+                x = room.right() + 1 - size.width();
+            else if (opt.displayAlignment & Qt::AlignHCenter)
+                x = room.left() + (room.width() - size.width()) / 2;
+            const double y = room.top() + (room.height() - size.height()) / 2;
+            painter->setPen(ink);
+            painter->setFont(opt.font);
+            painter->setClipRect(room, Qt::IntersectClip);
+            painter->drawStaticText(QPointF(x, y), text);
+        }
+        painter->restore();
+    }
+
+private:
+    const QStaticText& laidOut(const QString& text, const QFont& font, int width) const
+    {
+        const QString key = font.key() + QChar(0x1f) + QString::number(width) + QChar(0x1f) + text;
+        auto it = laid_.find(key);
+        if (it != laid_.end())
+            return *it;
+        // A long session of reloads must not keep every text it ever showed.
+        if (laid_.size() > 8000)
+            laid_.clear();
+        const QFontMetrics fm(font);
+        QStaticText st(fm.elidedText(text, Qt::ElideRight, width));
+        st.setTextFormat(Qt::PlainText);
+        st.setPerformanceHint(QStaticText::AggressiveCaching);
+        st.prepare(QTransform(), font);
+        return *laid_.insert(key, st);
+    }
+
+    mutable QHash<QString, QStaticText> laid_;
 };
 
 } // namespace

@@ -81,7 +81,38 @@ Lines breakLines(const QWidget* w, const QList<HiSpan>& spans, int width, int ma
     return out;
 }
 
+// What the line breaks depend on: the runs' texts and fonts (colours do not move a line).
+QString breakKey(const QWidget* w, const QList<HiSpan>& spans)
+{
+    QString key;
+    for (const HiSpan& s : spans)
+        key += s.text + QChar(0x1f) + UiText::font(w, s.style).key() + QChar(0x1e);
+    return key;
+}
+
 } // namespace
+
+struct SpanText::Broken
+{
+    QString key;
+    int width = 0;
+    Lines lines;
+};
+
+const SpanText::Broken& SpanText::broken(int width) const
+{
+    // A layout asks the same widths over and over as rows come; breaking CJK text is shaping it.
+    const QList<HiSpan> s = spans();
+    const QString key = breakKey(this, s);
+    for (const auto& b : broken_)
+        if (b->width == width && b->key == key)
+            return *b;
+    auto made = std::make_shared<const Broken>(Broken{key, width, breakLines(this, s, width, maxLines_)});
+    broken_.prepend(made);
+    if (broken_.size() > 4)
+        broken_.removeLast();
+    return *made;
+}
 
 SpanText::SpanText(Builder builder, int maxLines, QWidget* parent)
     : QWidget(parent), builder_(std::move(builder)), maxLines_(maxLines)
@@ -100,7 +131,7 @@ QString SpanText::text() const
 
 QStringList SpanText::shownLines(int width) const
 {
-    return breakLines(this, spans(), width, maxLines_).texts;
+    return broken(width).lines.texts;
 }
 
 QSize SpanText::sizeHint() const
@@ -124,7 +155,7 @@ int SpanText::heightForWidth(int width) const
 {
     if (text().isEmpty())
         return 0;
-    return int(std::ceil(breakLines(this, spans(), width, maxLines_).height));
+    return int(std::ceil(broken(width).lines.height));
 }
 
 void SpanText::paintEvent(QPaintEvent*)

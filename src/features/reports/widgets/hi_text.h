@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct HiSpan
@@ -44,8 +45,13 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    struct Broken;
+    // The lines at a width, remembered for the last few widths asked with the same runs and fonts.
+    const Broken& broken(int width) const;
+
     Builder builder_;
     int maxLines_ = 0;
+    mutable QList<std::shared_ptr<const Broken>> broken_;
 };
 
 class HiText : public SpanText

@@ -264,6 +264,47 @@ TEST(PagedTableRenders, HeadingAndRulesTakeTheThemeInForce)
     }
 }
 
+// The table paints its cells itself: the text keeps 16 free at both sides of its cell, a text too
+// long for its column ends before that margin, and a cell whose text stands under a widget draws none.
+TEST(PagedTableRenders, CellTextKeepsItsMarginsAndAHiddenTextDrawsNothing)
+{
+    LookScope look(UiStyle::modern, Brightness::light);
+    PagedListController<Row> controller([](int) -> QCoro::Task<Result> { co_return Result(); });
+    QWidget window;
+    window.resize(640, 400);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    PagedDataTable table(&controller, {{u"Name"_s, 200}, {u"Hidden"_s, 200}, {u"Rest"_s}}, [](int) {
+        return QStringList{QString(u"很长的会员名字"_s).repeated(8), u"藏在下面"_s, QString()};
+    });
+    column->addWidget(&table);
+    window.show();
+    controller.items = {Row(JsonMap{})};
+    controller.notify();
+    FrameScheduler::settle();
+    QTableWidget* grid = table.table();
+    ASSERT_EQ(grid->rowCount(), 1);
+    grid->item(0, 1)->setForeground(Qt::transparent);
+    FrameScheduler::settle();
+    const QImage image = grid->viewport()->grab().toImage();
+    auto ink = [&image](QRect r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                // The table is see-through: only opaque dark pixels are ink.
+                n += qAlpha(image.pixel(x, y)) > 128 && qGray(image.pixel(x, y)) < 110;
+        return n;
+    };
+    // The row's rule is the cell's last line: leave it out.
+    const QRect name = grid->visualRect(grid->model()->index(0, 0)).adjusted(0, 0, 0, -2);
+    const QRect hidden = grid->visualRect(grid->model()->index(0, 1)).adjusted(0, 0, 0, -2);
+    EXPECT_GT(ink(name.adjusted(16, 0, -16, 0)), 20) << "the text is drawn";
+    EXPECT_EQ(ink(QRect(name.left(), name.top(), 15, name.height())), 0) << "16 free before the text";
+    EXPECT_EQ(ink(QRect(name.right() - 14, name.top(), 15, name.height())), 0) << "a cut text ends before the margin";
+    EXPECT_EQ(ink(hidden), 0) << "a text under a widget is not drawn";
+    controller.dispose();
+}
+
 TEST(PagedTableRenders, EmptyLoadingErrorAndFull)
 {
     LanguageScope en(S::Kind::En);

@@ -8,6 +8,7 @@
 #include "core/ui/switches.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_style_probe.h"
+#include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "features/reports/widgets/card_line.h"
 #include "features/reports/widgets/hi_text.h"
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -109,6 +111,29 @@ TEST(HiText, ALineLimitEndsInAnEllipsis)
     HiText unlimited({.text = QString(u"很长的文字"_s).repeated(30)});
     EXPECT_GT(unlimited.shownLines(120).size(), 2);
     EXPECT_GT(unlimited.heightForWidth(120), text.heightForWidth(120));
+}
+
+// The breaks of a width are remembered, so they must follow what they were made of: the runs' text
+// and the text scale, asked again at the same width.
+TEST(SpanText, RememberedLinesFollowTheTextAndTheTextScale)
+{
+    auto words = std::make_shared<QString>(QString(u"很长的文字"_s).repeated(12));
+    SpanText text([words](const QWidget*) { return QList<HiSpan>{{*words, HiText::defaultStyle()}}; });
+    const int tall = text.heightForWidth(120);
+    EXPECT_EQ(text.heightForWidth(120), tall);
+    ASSERT_GT(text.shownLines(120).size(), 1);
+
+    *words = u"短"_s;
+    EXPECT_EQ(text.shownLines(120), QStringList{u"短"_s});
+    EXPECT_LT(text.heightForWidth(120), tall);
+
+    *words = QString(u"很长的文字"_s).repeated(12);
+    const qsizetype lines = text.shownLines(120).size();
+    UiText::setScale(1.6);
+    EXPECT_GT(text.shownLines(120).size(), lines) << "a larger text breaks into more lines";
+    EXPECT_GT(text.heightForWidth(120), tall);
+    UiText::setScale(1.0);
+    EXPECT_EQ(text.heightForWidth(120), tall);
 }
 
 TEST(ReportRowInset, RowsStayAtMost960Wide)
