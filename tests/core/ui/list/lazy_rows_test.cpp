@@ -5,8 +5,8 @@
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "support/await_task.h"
-#include "support/frame_probe.h"
 #include "support/held_page_server.h"
+#include "support/thread_cpu_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -112,11 +113,15 @@ protected:
 TEST_P(LazyRowsTest, AHundredThousandRowsAreAFewWidgetsAndCostNoLongFrame)
 {
     const Result answer = rows(kRows);
-    FrameProbe probe;
+    // Processor time per step: wall time swings with the machine's load, a step that builds rows
+    // it should not costs processor time wherever it runs.
+    double slowestStepMs = 0;
+    ThreadCpuClock loading;
     auto load = controller.loadData();
     server.answerNext(answer);
     awaitTask(std::move(load));
     settleTurns();
+    slowestStepMs = std::max(slowestStepMs, loading.elapsedMs());
 
     EXPECT_GT(built, 0);
     EXPECT_LE(built, kMostBuilt);
@@ -126,8 +131,10 @@ TEST_P(LazyRowsTest, AHundredThousandRowsAreAFewWidgetsAndCostNoLongFrame)
 
     // Straight to the middle and to the end, as a dragged scroll bar goes.
     for (const double at : {0.5, 1.0}) {
+        const ThreadCpuClock jumping;
         bar->setValue(int(bar->maximum() * at));
         settleTurns();
+        slowestStepMs = std::max(slowestStepMs, jumping.elapsedMs());
         const QString shown = rowAtMiddle();
         ASSERT_TRUE(shown.startsWith(u"Row "_s)) << "nothing under the view's middle at " << at;
         const int index = shown.mid(4).toInt();
@@ -135,8 +142,9 @@ TEST_P(LazyRowsTest, AHundredThousandRowsAreAFewWidgetsAndCostNoLongFrame)
         EXPECT_NEAR(index, expected, 2) << "at " << at;
         EXPECT_LE(alive(), kMostBuilt) << "rows far from the view were kept at " << at;
     }
-    // Built whole, such a list took over a minute; under parallel test load a frame here can reach ~100 ms.
-    EXPECT_LE(probe.largestGapMs(), 150) << "a frame of the event loop took too long";
+    // Built whole, such a list took over a minute; taking the hundred thousand answers in costs about
+    // 0.1 s of processor time here, on a slower runner a few times that.
+    EXPECT_LE(slowestStepMs, 500) << "a step took too long";
 }
 
 TEST_P(LazyRowsTest, TheFocusedRowStaysWhileItsListScrollsAway)
