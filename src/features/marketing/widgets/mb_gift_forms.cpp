@@ -9,7 +9,6 @@
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/goods/choose_goods_page.h"
@@ -199,27 +198,10 @@ void MbGiftFormBase::setEditable(bool on)
     for (AppTextField* field : std::as_const(fields_))
         if (field->lineEdit())
             field->lineEdit()->setReadOnly(!on);
-    retone();
     for (QWidget* w : {static_cast<QWidget*>(beginRow_), static_cast<QWidget*>(endRow_), static_cast<QWidget*>(addRow_),
                        items_ ? items_->parentWidget() : nullptr})
         if (w)
             w->setEnabled(on);
-}
-
-void MbGiftFormBase::retone()
-{
-    // The style sheet re-polishes a field that is shown or changes state, which drops the palette
-    // that carries its tone: the field applies it again.
-    for (AppTextField* field : std::as_const(fields_)) {
-        QEvent retheme(ThemeManager::themeChangeEventType());
-        QCoreApplication::sendEvent(field, &retheme);
-    }
-}
-
-void MbGiftFormBase::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    retone();
 }
 
 QString MbGiftFormBase::text(Field f) const

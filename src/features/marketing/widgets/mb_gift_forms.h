@@ -52,12 +52,10 @@ protected:
     void setDates(const std::optional<QDateTime>& begin, const std::optional<QDateTime>& end);
     void markField(Field f, const QString& text);
     QVBoxLayout* items() const { return items_; }
-    void showEvent(QShowEvent* event) override;
     QString prefix_;
 
 private:
     QCoro::Task<void> pickDate(bool begin);
-    void retone();
     MbIconRow* textRow(Field f, const QString& icon, const QString& label, const QString& hint, bool required,
                        bool money, InputFormat format);
 

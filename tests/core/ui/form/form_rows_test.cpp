@@ -585,6 +585,11 @@ TEST(AppTextFieldColours, TheStyleColourSurvivesTheApplicationSheet)
                 redPixels += c.red() > 180 && c.green() < 60 && c.blue() < 60;
             }
         EXPECT_GT(redPixels, 20) << "the digits are drawn in the field's colour";
+        // A state the sheet has rules for re-polishes the editor again.
+        field.lineEdit()->setReadOnly(true);
+        field.lineEdit()->setReadOnly(false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(field.lineEdit()->palette().color(QPalette::Text), red.color) << "after a read-only spell";
         qApp->setStyleSheet(kept);
     }
 }
