@@ -12,6 +12,7 @@
 #include "support/await_task.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -54,12 +55,14 @@ protected:
         page = new CashierPage;
         AppNavigator::push(page);
         NavHarness::settle();
-        // Alerts of the scan payment are acknowledged as they come.
+        // Alerts of the scan payment are acknowledged as they come, each once: a clicked alert
+        // can still stand on top while it closes.
         alerts_ = QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (top()->name() == u"AlertDialog"_s) {
-                alerted << top()->content()->findChild<QLabel*>(u"dialogMessage"_s)->text();
-                top()->content()->findChild<QPushButton*>(u"dialogConfirm"_s)->click();
-            }
+            if (top()->name() != u"AlertDialog"_s || top()->content() == acknowledged_)
+                return;
+            acknowledged_ = top()->content();
+            alerted << acknowledged_->findChild<QLabel*>(u"dialogMessage"_s)->text();
+            acknowledged_->findChild<QPushButton*>(u"dialogConfirm"_s)->click();
         });
         timer_.start(5);
     }
@@ -92,6 +95,7 @@ private:
     ScanBarCodePay::SleepFunction savedSleep_;
     QTimer timer_;
     QMetaObject::Connection alerts_;
+    QPointer<QWidget> acknowledged_;
 };
 
 } // namespace
