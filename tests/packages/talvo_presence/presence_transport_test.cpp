@@ -69,6 +69,17 @@ public:
         server_.listen(QHostAddress::LocalHost, 0);
     }
 
+    // The server hands its connections over: they are ours to delete.
+    ~LoopbackServer()
+    {
+        for (QWebSocket* peer : std::as_const(peers)) {
+            QObject::disconnect(peer, nullptr, nullptr, nullptr);
+            delete peer;
+        }
+    }
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
     QUrl url() const { return QUrl(QStringLiteral("wss://127.0.0.1:%1/v1/presence/device").arg(server_.serverPort())); }
 
     QList<QWebSocket*> peers;
