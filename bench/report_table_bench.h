@@ -31,11 +31,12 @@ constexpr int kReportRowsLoaded = 1000;
 inline Json reportPageAnswer(qint64 page, const JsonList& rows, JsonMap extra = {})
 {
     using namespace Qt::StringLiterals;
-    extra.insert(u"PageData"_s, JsonMap{{u"PN"_s, page},
-                                        {u"PageNumber"_s, 100000},
-                                        {u"PageSize"_s, kReportPageSize},
-                                        {u"TotalNumber"_s, 2000000},
-                                        {u"DataArr"_s, rows}});
+    extra.insert(u"PageData"_s,
+                 JsonMap{{u"PN"_s, page},
+                         {u"PageNumber"_s, 100000},
+                         {u"PageSize"_s, kReportPageSize},
+                         {u"TotalNumber"_s, 2000000},
+                         {u"DataArr"_s, rows}});
     return extra;
 }
 

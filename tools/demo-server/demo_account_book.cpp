@@ -258,6 +258,7 @@ void installAccountBookHandlers(LoopbackServer& server, const StatePtr& st)
         return LoopbackReply::ok(JsonMap{{u"PageData"_s,
                                           JsonMap{{u"PN"_s, pn},
                                                   {u"PageNumber"_s, pages},
+                                                  {u"PageSize"_s, kPage},
                                                   {u"TotalNumber"_s, qint64(items.size())},
                                                   {u"DataArr"_s, rows}}}});
     });
@@ -334,6 +335,7 @@ void installAccountBookHandlers(LoopbackServer& server, const StatePtr& st)
                                          {u"PageData"_s,
                                           JsonMap{{u"PN"_s, pn},
                                                   {u"PageNumber"_s, pages},
+                                                  {u"PageSize"_s, kPage},
                                                   {u"TotalNumber"_s, qint64(rows.size())},
                                                   {u"DataArr"_s, list}}}});
     });
@@ -442,6 +444,7 @@ void installAccountBookHandlers(LoopbackServer& server, const StatePtr& st)
                                          {u"PageData"_s,
                                           JsonMap{{u"PN"_s, pn},
                                                   {u"PageNumber"_s, pages},
+                                                  {u"PageSize"_s, kPage},
                                                   {u"TotalNumber"_s, qint64(rows.size())},
                                                   {u"DataArr"_s, list}}}});
     });

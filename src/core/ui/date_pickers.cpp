@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,6 +29,21 @@
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A calendar in the language in force. Made without a parent it takes the default locale; the
+// window it then joins may carry the locale it was made with, and that change lays the days out
+// again from another first weekday without moving the marked day (the 17th was marked on the
+// 18th's cell).
+QCalendarWidget* newCalendar()
+{
+    auto* calendar = new QCalendarWidget;
+    calendar->setLocale(QLocale());
+    return calendar;
+}
+
+} // namespace
 
 int DateMath::daysInMonth(int year, int month)
 {
@@ -183,7 +199,7 @@ showDateRangeDialog(QWidget* context, const QDate& begin, const QDate& end, QDat
     column->setContentsMargins(24, 24, 24, 16);
     auto* grid = new QGridLayout;
     auto picker = [&](const QDate& date, int index, auto setter) {
-        auto* calendar = new QCalendarWidget;
+        auto* calendar = newCalendar();
         calendar->setObjectName(index == 0 ? u"rangeBegin"_s : u"rangeEnd"_s);
         calendar->setDateRange(first, last);
         calendar->setSelectedDate(date);
@@ -688,7 +704,7 @@ QCoro::Task<std::optional<QDateTime>> showDateSheet(QWidget* context, std::optio
         dialog->setObjectName(u"DateSheetDialog"_s);
         auto* column = new QVBoxLayout(dialog);
         column->setContentsMargins(16, 16, 16, 12);
-        auto* calendar = new QCalendarWidget;
+        auto* calendar = newCalendar();
         calendar->setObjectName(u"dateSheetCalendar"_s);
         calendar->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
         calendar->setSelectedDate(start.date());

@@ -179,29 +179,27 @@ InputAccountFilterPage::InputAccountFilterPage(QWidget* parent)
 
 void InputAccountFilterPage::setupContent()
 {
-    const auto date = [](const QDateTime& d) { return Fmt::dateToDateStr(d); };
     auto* card = new SectionCard({});
-    const auto add = [this, card](const QString& label, const QString& value, std::function<QCoro::Task<void>()> pick,
+    const auto add = [this, card](const QString& label, Glyph icon, std::function<QCoro::Task<void>()> pick,
                                   const QString& name) {
-        const std::function<void()> tap = FilterPageKit::tapStarts(this, std::move(pick));
-        auto* row = new FormSelectRow(label, value, {.onTap = tap});
-        row->setObjectName(name);
-        AccountBook::makeKeyboardRow(row, tap);
-        card->addChild(row);
-        return row;
+        return FilterPageKit::addRow(card, this, label, icon, std::move(pick), name);
     };
     begin_ = add(
-        L10n::text(u"起始日期"_s, u"開始日期"_s, u"Start date"_s), date(beginDate_), [this] { return pickDate(true); },
+        L10n::text(u"起始日期"_s, u"開始日期"_s, u"Start date"_s), Glyph::calendar, [this] { return pickDate(true); },
         u"input-account-filter-begin"_s);
+    begin_->setDate(beginDate_);
     end_ = add(
-        L10n::text(u"截止日期"_s, u"結束日期"_s, u"End date"_s), date(endDate_), [this] { return pickDate(false); },
+        L10n::text(u"截止日期"_s, u"結束日期"_s, u"End date"_s), Glyph::calendar, [this] { return pickDate(false); },
         u"input-account-filter-end"_s);
+    end_->setDate(endDate_);
     shop_ = add(
-        L10n::text(u"业务门店"_s, u"業務門店"_s, u"Business location"_s), shopName_, [this] { return pickShop(); },
-        u"input-account-filter-shop"_s);
+        L10n::text(u"业务门店"_s, u"業務門店"_s, u"Business location"_s), Glyph::chevronRight,
+        [this] { return pickShop(); }, u"input-account-filter-shop"_s);
+    shop_->setValue(shopName_);
     account_ = add(
-        L10n::text(u"资金账户"_s, u"資金帳戶"_s, u"Funding account"_s), L10n::text(u"所有"_s, u"所有"_s, u"All"_s),
+        L10n::text(u"资金账户"_s, u"資金帳戶"_s, u"Funding account"_s), Glyph::chevronRight,
         [this] { return pickAccount(); }, u"input-account-filter-account"_s);
+    account_->setValue(L10n::text(u"所有"_s, u"所有"_s, u"All"_s));
     auto* content = PageLayout::column({card, PageLayout::stretch()});
     FilterPageKit::frame(
         this, content, [this] { confirm(); }, u"input-account-filter-confirm"_s);
@@ -214,7 +212,7 @@ QCoro::Task<void> InputAccountFilterPage::pickDate(bool begin)
     if (!self || !picked)
         co_return;
     (begin ? beginDate_ : endDate_) = *picked;
-    (begin ? begin_ : end_)->setValue(Fmt::dateToDateStr(*picked));
+    (begin ? begin_ : end_)->setDate(*picked);
 }
 
 QCoro::Task<void> InputAccountFilterPage::pickShop()

@@ -9,7 +9,7 @@
 #include <QDateTime>
 #include <optional>
 
-class FormSelectRow;
+class FilterValueRow;
 
 struct InputAccountFilterResult
 {
@@ -57,8 +57,8 @@ private:
     QString shopId_;
     QString shopName_;
     QString payTypeId_;
-    FormSelectRow* begin_ = nullptr;
-    FormSelectRow* end_ = nullptr;
-    FormSelectRow* shop_ = nullptr;
-    FormSelectRow* account_ = nullptr;
+    FilterValueRow* begin_ = nullptr;
+    FilterValueRow* end_ = nullptr;
+    FilterValueRow* shop_ = nullptr;
+    FilterValueRow* account_ = nullptr;
 };

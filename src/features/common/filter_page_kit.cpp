@@ -3,13 +3,26 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/session/session.h"
+#include "core/ui/activation_keys.h"
 #include "core/ui/adaptive/page_body.h"
+#include "core/ui/adaptive/section_card.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/page_layout.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/app_tokens.h"
+#include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_text.h"
+#include "core/utils/a11y_format.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/fmt.h"
 #include "features/common/filter_date_shop_page.h"
 #include "features/settings/choose_shop_info_page.h"
 
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -43,6 +56,15 @@ std::function<void()> FilterPageKit::tapStarts(QObject* page, std::function<QCor
     };
 }
 
+FilterValueRow* FilterPageKit::addRow(SectionCard* card, QObject* page, const QString& title, Glyph icon,
+                                      std::function<QCoro::Task<void>()> pick, const QString& name)
+{
+    auto* row = new FilterValueRow(title, QString(), icon, tapStarts(page, std::move(pick)));
+    row->setObjectName(name);
+    card->addChild(row);
+    return row;
+}
+
 void FilterPageKit::frame(QWidget* page, QWidget* content, std::function<void()> onConfirm, const QString& confirmName)
 {
     auto* bar = BottomButtonBar::single(
@@ -60,4 +82,94 @@ void FilterPageKit::frame(QWidget* page, QWidget* content, std::function<void()>
     o.body = PageBody::scrolling(content, 720);
     o.bottomBar = bar;
     NavScaffold::mount(page, o);
+}
+
+FilterValueRow::FilterValueRow(const QString& title, const QString& value, Glyph icon, std::function<void()> onTap,
+                               QWidget* parent)
+    : QWidget(parent), glyph_(icon), onTap_(std::move(onTap))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    title_ = new QLabel(title);
+    title_->setObjectName(u"filterValueRowTitle"_s);
+    value_ = new QLabel(value);
+    value_->setObjectName(u"filterValueRowValue"_s);
+    value_->setWordWrap(true);
+    icon_ = new QLabel;
+    icon_->setObjectName(u"filterValueRowIcon"_s);
+    for (QLabel* part : {title_, value_, icon_})
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* texts = PageLayout::columnLayout({title_, value_}, PageLayout::Gap::hair);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::row, this));
+    row->setSpacing(PageLayout::spacingOf(PageLayout::Gap::item, this));
+    row->addLayout(texts, 1);
+    row->addWidget(icon_, 0, Qt::AlignVCenter);
+    applyTheme();
+}
+
+void FilterValueRow::setValue(const QString& value, const QString& spoken)
+{
+    value_->setText(value);
+    spoken_ = spoken;
+    setAccessibleName(title_->text() + u" "_s + (spoken_.isEmpty() ? value : spoken_));
+}
+
+void FilterValueRow::setDate(const QDateTime& date)
+{
+    setValue(Fmt::dateToDateStr(date), A11yFormat::date(date, L10n::current()));
+}
+
+QString FilterValueRow::value() const
+{
+    return value_->text();
+}
+
+void FilterValueRow::applyTheme()
+{
+    const AppTheme& t = AppTheme::of(this);
+    UiText::apply(title_, t, t.textTheme.bodyLarge, t.scheme.onSurface);
+    UiText::apply(value_, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
+    const int size = 20;
+    icon_->setPixmap(UiGlyphs::pixmap(glyph_, t.scheme.onSurfaceVariant, size, devicePixelRatioF()));
+    icon_->setFixedSize(size, size);
+    setAccessibleName(title_->text() + u" "_s + (spoken_.isEmpty() ? value_->text() : spoken_));
+}
+
+bool FilterValueRow::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave)
+        update();
+    return QWidget::event(event);
+}
+
+void FilterValueRow::paintEvent(QPaintEvent*)
+{
+    const bool hovered = underMouse();
+    if (!hovered && !hasFocus())
+        return;
+    const AppTheme& t = AppTheme::of(this);
+    QPainter p(this);
+    p.fillRect(rect(), hasFocus() ? AppTokens::focusOverlay(t.scheme) : AppTokens::hoverOverlay(t.scheme));
+}
+
+void FilterValueRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) {
+        onTap_();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void FilterValueRow::keyPressEvent(QKeyEvent* event)
+{
+    if (isActivationKey(event) && onTap_) {
+        onTap_();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -4,10 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/date_pickers.h"
-#include "core/ui/form/form_rows.h"
 #include "core/ui/page_layout.h"
-#include "core/utils/a11y_format.h"
-#include "core/utils/fmt.h"
 #include "features/account/account_book_forms.h"
 #include "features/common/filter_page_kit.h"
 #include "features/expense/money_item_pages.h"
@@ -25,11 +22,6 @@ QString allText()
     return L10n::text(u"所有"_s, u"所有"_s, u"All"_s);
 }
 
-void speakDate(FormSelectRow* row, const QString& label, const QDateTime& date)
-{
-    row->setAccessibleName(label + u" "_s + A11yFormat::date(date, L10n::current()));
-}
-
 } // namespace
 
 ShopMoneyOutFilterPage::ShopMoneyOutFilterPage(QWidget* parent)
@@ -42,30 +34,26 @@ ShopMoneyOutFilterPage::ShopMoneyOutFilterPage(QWidget* parent)
 void ShopMoneyOutFilterPage::setupContent()
 {
     auto* card = new SectionCard({});
-    const auto add = [this, card](const QString& label, const QString& value, std::function<QCoro::Task<void>()> pick,
+    const auto add = [this, card](const QString& label, Glyph icon, std::function<QCoro::Task<void>()> pick,
                                   const QString& name) {
-        const std::function<void()> tap = FilterPageKit::tapStarts(this, std::move(pick));
-        auto* row = new FormSelectRow(label, value, {.onTap = tap});
-        row->setObjectName(name);
-        AccountBook::makeKeyboardRow(row, tap);
-        card->addChild(row);
-        return row;
+        return FilterPageKit::addRow(card, this, label, icon, std::move(pick), name);
     };
-    const QString beginLabel = L10n::text(u"起始日期"_s, u"開始日期"_s, u"Start date"_s);
-    const QString endLabel = L10n::text(u"截止日期"_s, u"結束日期"_s, u"End date"_s);
     begin_ = add(
-        beginLabel, Fmt::dateToDateStr(beginDate_), [this] { return chooseDate(true); },
+        L10n::text(u"起始日期"_s, u"開始日期"_s, u"Start date"_s), Glyph::calendar, [this] { return chooseDate(true); },
         u"shop-money-out-filter-begin"_s);
-    speakDate(begin_, beginLabel, beginDate_);
+    begin_->setDate(beginDate_);
     end_ = add(
-        endLabel, Fmt::dateToDateStr(endDate_), [this] { return chooseDate(false); }, u"shop-money-out-filter-end"_s);
-    speakDate(end_, endLabel, endDate_);
+        L10n::text(u"截止日期"_s, u"結束日期"_s, u"End date"_s), Glyph::calendar, [this] { return chooseDate(false); },
+        u"shop-money-out-filter-end"_s);
+    end_->setDate(endDate_);
     item_ = add(
-        L10n::text(u"支出项目"_s, u"支出項目"_s, u"Expense item"_s), allText(), [this] { return chooseItem(); },
-        u"shop-money-out-filter-item"_s);
+        L10n::text(u"支出项目"_s, u"支出項目"_s, u"Expense item"_s), Glyph::chevronRight,
+        [this] { return chooseItem(); }, u"shop-money-out-filter-item"_s);
+    item_->setValue(allText());
     payType_ = add(
-        L10n::text(u"支付方式"_s, u"付款方式"_s, u"Payment method"_s), allText(), [this] { return choosePayType(); },
-        u"shop-money-out-filter-pay-type"_s);
+        L10n::text(u"支付方式"_s, u"付款方式"_s, u"Payment method"_s), Glyph::chevronRight,
+        [this] { return choosePayType(); }, u"shop-money-out-filter-pay-type"_s);
+    payType_->setValue(allText());
     auto* content = PageLayout::column({card, PageLayout::stretch()});
     FilterPageKit::frame(
         this, content, [this] { confirm(); }, u"shop-money-out-filter-confirm"_s);
@@ -78,12 +66,7 @@ QCoro::Task<void> ShopMoneyOutFilterPage::chooseDate(bool begin)
     if (!self || !picked)
         co_return;
     (begin ? beginDate_ : endDate_) = *picked;
-    FormSelectRow* row = begin ? begin_ : end_;
-    row->setValue(Fmt::dateToDateStr(*picked));
-    speakDate(row,
-              begin ? L10n::text(u"起始日期"_s, u"開始日期"_s, u"Start date"_s)
-                    : L10n::text(u"截止日期"_s, u"結束日期"_s, u"End date"_s),
-              *picked);
+    (begin ? begin_ : end_)->setDate(*picked);
 }
 
 QCoro::Task<void> ShopMoneyOutFilterPage::chooseItem()

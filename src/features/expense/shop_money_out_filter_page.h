@@ -8,7 +8,7 @@
 #include <QDateTime>
 #include <qcoro/qcorotask.h>
 
-class FormSelectRow;
+class FilterValueRow;
 
 struct ShopMoneyOutFilterResult
 {
@@ -38,8 +38,8 @@ private:
     QDateTime endDate_;
     QString itemId_;
     QString payTypeId_;
-    FormSelectRow* begin_ = nullptr;
-    FormSelectRow* end_ = nullptr;
-    FormSelectRow* item_ = nullptr;
-    FormSelectRow* payType_ = nullptr;
+    FilterValueRow* begin_ = nullptr;
+    FilterValueRow* end_ = nullptr;
+    FilterValueRow* item_ = nullptr;
+    FilterValueRow* payType_ = nullptr;
 };

@@ -7,7 +7,9 @@
 #include "support/language_scope.h"
 #include "support/nav_harness.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QItemSelectionModel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -55,6 +57,44 @@ TEST_P(DateRangeDialogTest, NoCalendarIsCutOff)
     }
     nav.navigator->pop();
     EXPECT_FALSE(QCoro::waitFor(task).has_value());
+}
+
+// The window was made before the language was chosen, so it keeps the locale of the start (the C
+// locale begins its weeks on Monday, the chosen ones on Sunday); the marked cell of each calendar
+// is still the chosen day.
+TEST_P(DateRangeDialogTest, TheMarkedCellIsTheChosenDay)
+{
+    const Case& c = GetParam();
+    LanguageScope language(c.kind);
+    QLocale::setDefault(QLocale::c());
+    NavHarness nav(c.window);
+    nav.setRoot(u"StatementPage"_s);
+    QtTranslations::apply(c.locale);
+    auto range = showDateRangeDialog(nullptr, QDate(2026, 12, 17), QDate(2026, 12, 24));
+    NavHarness::settle();
+    for (QCalendarWidget* calendar : nav.window->findChildren<QCalendarWidget*>()) {
+        SCOPED_TRACE(calendar->objectName().toStdString());
+        auto* days = calendar->findChild<QAbstractItemView*>();
+        ASSERT_NE(days, nullptr);
+        const QModelIndexList marked = days->selectionModel()->selectedIndexes();
+        ASSERT_EQ(marked.size(), 1);
+        EXPECT_EQ(marked.first().data().toInt(), calendar->selectedDate().day());
+    }
+    nav.navigator->pop();
+    EXPECT_FALSE(QCoro::waitFor(range).has_value());
+
+    auto sheet = showDateSheet(nullptr, QDateTime(QDate(2026, 12, 17), QTime(9, 0)));
+    NavHarness::settle();
+    auto* calendar = nav.window->findChild<QCalendarWidget*>(u"dateSheetCalendar"_s);
+    if (calendar) { // the classic look shows wheels instead
+        auto* days = calendar->findChild<QAbstractItemView*>();
+        ASSERT_NE(days, nullptr);
+        const QModelIndexList marked = days->selectionModel()->selectedIndexes();
+        ASSERT_EQ(marked.size(), 1);
+        EXPECT_EQ(marked.first().data().toInt(), 17);
+    }
+    nav.navigator->pop();
+    EXPECT_FALSE(QCoro::waitFor(sheet).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(

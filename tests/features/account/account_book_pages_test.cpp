@@ -5,6 +5,7 @@
 #include "features/account/account_page.h"
 #include "features/account/account_requests.h"
 #include "features/account/input_account_page.h"
+#include "features/common/filter_page_kit.h"
 
 #include "../settings/settings_fixture.h"
 #include "core/ui/form/form_controls.h"
@@ -277,7 +278,7 @@ TEST_F(AccountBookTest, TheJournalFilterHidesOnlyStoredValueAndScanPayment)
     auto* filter = present(new InputAccountFilterPage, PresentKind::side);
     EXPECT_EQ(filter->result().shopID, u"900101"_s);
     EXPECT_EQ(filter->result().payTypeID, QString());
-    auto* account = shown<FormSelectRow>(u"input-account-filter-account"_s);
+    auto* account = shown<FilterValueRow>(u"input-account-filter-account"_s);
     ASSERT_NE(account, nullptr);
     account->setFocus();
     QTest::keyClick(account, Qt::Key_Return);

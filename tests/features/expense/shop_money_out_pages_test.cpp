@@ -1,6 +1,7 @@
 // The shop expenses against the loopback server: the list's request, rows and layouts by width,
 // its custom filter, booking an expense with its checks, and the detail's delete.
 
+#include "features/common/filter_page_kit.h"
 #include "features/expense/add_shop_money_out_page.h"
 #include "features/expense/edit_shop_money_out_page.h"
 #include "features/expense/expense_requests.h"
@@ -70,7 +71,7 @@ protected:
         return out;
     }
     // Opens the row's picker from the keyboard and taps the choice.
-    void choose(FormSelectRow* row, const QString& prefix, const QString& id)
+    void choose(QWidget* row, const QString& prefix, const QString& id)
     {
         row->setFocus();
         QTest::keyClick(row, Qt::Key_Return);
@@ -193,8 +194,8 @@ TEST_F(ShopMoneyOutTest, TheFilterStartsAfreshAndSendsTheChosenItemOnly)
     click(shown(u"dateSheetCancel"_s));
     ASSERT_TRUE(waitFor([&] { return shown<QCalendarWidget>(u"dateSheetCalendar"_s) == nullptr; }));
     EXPECT_EQ(filter->result().beginDate.date(), QDate::currentDate());
-    choose(shown<FormSelectRow>(u"shop-money-out-filter-item"_s), u"choose-money-item-row-"_s, u"5"_s);
-    EXPECT_EQ(shown<FormSelectRow>(u"shop-money-out-filter-item"_s)->value(), u"房租"_s);
+    choose(shown<FilterValueRow>(u"shop-money-out-filter-item"_s), u"choose-money-item-row-"_s, u"5"_s);
+    EXPECT_EQ(shown<FilterValueRow>(u"shop-money-out-filter-item"_s)->value(), u"房租"_s);
     filter->confirm();
     ASSERT_TRUE(waitSent(R::kListCode, 2));
     const LoopbackRequest r = server.requestsFor(R::kListCode).last();
@@ -205,7 +206,7 @@ TEST_F(ShopMoneyOutTest, TheFilterStartsAfreshAndSendsTheChosenItemOnly)
     // A second opening starts from today and "所有" again.
     auto* again = present(new ShopMoneyOutFilterPage, PresentKind::side);
     EXPECT_EQ(again->result().itemID, QString());
-    EXPECT_EQ(shown<FormSelectRow>(u"shop-money-out-filter-item"_s)->value(), u"所有"_s);
+    EXPECT_EQ(shown<FilterValueRow>(u"shop-money-out-filter-item"_s)->value(), u"所有"_s);
 }
 
 TEST_F(ShopMoneyOutTest, BookingReportsOneFieldAtATimeThenSendsOnce)

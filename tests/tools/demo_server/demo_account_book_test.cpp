@@ -153,3 +153,26 @@ TEST_F(DemoAccountBookTest, ExpensesAreBookedListedAsBillsAndDeleted)
     EXPECT_NE(J::str(rowsOf(list(0, u""_s)).value(0).value(u"BILLID"_s)), billId);
     EXPECT_EQ(J::str(billRow().value_or(JsonMap()).value(u"REMARK"_s)), u"已作废"_s);
 }
+
+// The list pages read "页大小:" from the answer: every paged answer of the book tells it.
+TEST_F(DemoAccountBookTest, EveryPagedAnswerTellsItsPageSize)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QList<std::pair<QString, JsonMap>> calls = {
+        {u"210020801_v1"_s, JsonMap{{u"PN"_s, 1}, {u"Name"_s, u""_s}}},
+        {u"210020812_v1"_s,
+         JsonMap{{u"ShopId"_s, u"900101"_s},
+                 {u"PayTypeId"_s, u""_s},
+                 {u"ItemId"_s, u""_s},
+                 {u"BeginDate"_s, now.addDays(-30).toString(u"yyyy-MM-dd"_s)},
+                 {u"EndDate"_s, now.toString(u"yyyy-MM-dd"_s)},
+                 {u"PN"_s, qint64(1)}}},
+    };
+    for (const auto& [code, params] : calls) {
+        SCOPED_TRACE(code.toStdString());
+        const JsonMap answer = J::map(awaitTask(Api::call(code, params)));
+        EXPECT_EQ(J::integer(J::map(answer.value(u"PageData"_s)).value(u"PageSize"_s)), 20);
+    }
+    SCOPED_TRACE("journal");
+    EXPECT_EQ(J::integer(J::map(journal(u"900101"_s, u"1"_s).value(u"PageData"_s)).value(u"PageSize"_s)), 20);
+}
