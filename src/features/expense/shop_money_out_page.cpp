@@ -16,6 +16,7 @@
 #include "features/expense/expense_requests.h"
 #include "features/expense/shop_money_out_filter_page.h"
 #include "features/reports/widgets/card_line.h"
+#include "features/reports/widgets/report_table_fit.h"
 #include "features/reports/widgets/report_texts.h"
 #include "features/reports/widgets/report_tone.h"
 #include "features/reports/widgets/report_top_button.h"
@@ -119,6 +120,8 @@ public:
                                p.remark + r.REMARK()};
         });
         table_->setObjectName(u"shop-money-out-table"_s);
+        // Sized to the texts and scrolled sideways: shared widths cut the shop and operator names.
+        fitReportTableColumns(table_->table());
         connect(tab->list(), &PagedListNotifier::changed, this, [this] { decorate(); });
         connect(table_->table(), &QTableWidget::cellClicked, this, [this](int r, int) {
             if (!tab_ || !tap_ || r < 0 || r >= tab_->rows().size())

@@ -68,8 +68,8 @@ TEST_P(FilterValueRowTest, DatesReadInWordsBelowTheirTitleAndTheKeyboardOpensThe
     calendar->setSelectedDate(today.addDays(-3));
     emit calendar->activated(today.addDays(-3));
     ASSERT_TRUE(QTest::qWaitFor([&] { return begin->value() == today.addDays(-3).toString(u"yyyy-MM-dd"_s); }, 5000));
-    EXPECT_EQ(begin->accessibleName(), begin->titleView()->text() + u" "_s
-                                           + A11yFormat::date(today.addDays(-3).startOfDay(), L10n::current()));
+    EXPECT_EQ(begin->accessibleName(),
+              begin->titleView()->text() + u" "_s + A11yFormat::date(today.addDays(-3).startOfDay(), L10n::current()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

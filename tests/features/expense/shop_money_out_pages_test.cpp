@@ -162,6 +162,11 @@ TEST_F(ShopMoneyOutTest, CardsAndTheBottomBarAt800TheTableAndTopButtonAt900)
         EXPECT_EQ(table->item(1, 2)->data(Qt::AccessibleTextRole).toString(), u"支出项目"_s)
             << "an empty cell is read as its column";
         EXPECT_TRUE(waitFor([&] { return visible(u"shop-money-out-sum"_s); })) << "the server's summary over the table";
+        // Every text has its room; the table scrolls sideways when they do not all fit.
+        for (int r = 0; r < table->rowCount(); ++r)
+            for (int col = 0; col < table->columnCount(); ++col)
+                EXPECT_GE(table->columnWidth(col), table->sizeHintForIndex(table->model()->index(r, col)).width())
+                    << "row " << r << ", column " << col;
     }
 }
 

@@ -43,6 +43,18 @@ public:
         editor->setGeometry(option.rect);
     }
 
+    // What the cell paints: the text on one line within its side room. The style's measure lays
+    // the text out in full and leaves less room than the paint does, so fitted columns cut their
+    // widest texts.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QFontMetrics fm(opt.font);
+        const int text = opt.text.isEmpty() ? 0 : fm.horizontalAdvance(opt.text) + 1;
+        return QSize(text + 2 * kPadding, fm.height() + kPadding);
+    }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem opt = option;
