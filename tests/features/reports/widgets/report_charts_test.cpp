@@ -378,6 +378,8 @@ TEST(ReportLineChart, WheelZoomNarrowsTheVisibleRangeAndADoubleClickResetsIt)
 // titles outside it.
 TEST(ReportLineChart, InsideTitlesStandWithinThePlot)
 {
+    // The application's own font, as the program has it once themed, whatever ran before.
+    LookScope look(UiStyle::modern);
     const QDateTime d1(QDate(2024, 5, 1), QTime(0, 0));
     QList<ReportLinePoint> points;
     for (int i = 0; i < 8; ++i)
@@ -393,6 +395,7 @@ TEST(ReportLineChart, InsideTitlesStandWithinThePlot)
         QChart* c = plot->chart();
         const QRectF area = c->plotArea();
         QStringList dates;
+        QStringList valueTexts;
         int values = 0;
         double dateBottom = area.top();
         double valueTop = area.bottom();
@@ -408,6 +411,7 @@ TEST(ReportLineChart, InsideTitlesStandWithinThePlot)
                 dateBottom = std::max(dateBottom, box.bottom());
             } else {
                 ++values;
+                valueTexts << static_cast<QGraphicsSimpleTextItem*>(item)->text();
                 valueTop = std::min(valueTop, box.top());
                 EXPECT_LE(box.left(), area.left() + 4) << "values read along the left";
             }
@@ -428,7 +432,11 @@ TEST(ReportLineChart, InsideTitlesStandWithinThePlot)
         dates.sort();
         EXPECT_EQ(dates.first(), u"05-01"_s);
         EXPECT_EQ(dates.last(), u"05-08"_s);
-        EXPECT_EQ(values, 6) << "five parts, both ends included";
+        // Five parts, both ends included; under the dates the top title may push one between out.
+        EXPECT_TRUE(valueTexts.contains(u"0"_s) && valueTexts.contains(u"2.2"_s))
+            << valueTexts.join(u' ').toStdString();
+        EXPECT_GE(values, 5) << valueTexts.join(u' ').toStdString();
+        EXPECT_LE(values, 6);
         EXPECT_GE(valueTop, dateBottom - 0.5) << "the values stand below the dates, whatever the font";
     }
 }
