@@ -337,6 +337,39 @@ private:
     bool showKey_;
 };
 
+// The motto, tilted at the header's top right. A layer of its own above the artwork, since a
+// parent paints under its children and the artwork would hide it.
+class BrandMotto : public QWidget
+{
+public:
+    explicit BrandMotto(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(u"shop-brand-motto"_s);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QString motto =
+            tx(u"让每一次经营\n都更简单"_s, u"讓每一次經營\n都更簡單"_s, u"Make every day\nof business simpler"_s);
+        const TextStyle style = brandMottoTextStyle(t, QLocale().name());
+        const QFont f = UiText::font(t, style);
+        p.setFont(f);
+        p.setPen(style.color.isValid() ? style.color : t.scheme.onSurface);
+        const QFontMetrics fm(f);
+        int w = 0;
+        for (const QString& line : motto.split(u'\n'))
+            w = std::max(w, fm.horizontalAdvance(line));
+        p.translate(width() - 20 - w, 42);
+        p.rotate(-0.15 * 180 / M_PI);
+        p.drawText(QRect(0, 0, w + 4, fm.height() * 2 + 4), Qt::AlignLeft | Qt::AlignTop, motto);
+    }
+};
+
 // The modern header: on wide windows a bar of 56 that takes the surface colour once content
 // scrolls under it; on narrower ones a collapsing header that shows the artwork, the motto and
 // the slogan while it stands open.
@@ -355,8 +388,11 @@ public:
                                     u"Focused on shops · Simpler business"_s),
                                  this);
             slogan_->setObjectName(u"shop-brand-slogan"_s);
+            motto_ = new BrandMotto(this);
             const AppTheme& t = AppTheme::of(parent);
             UiText::apply(slogan_, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
+            // The title stays tappable above the artwork.
+            title_->raise();
         }
         setOffset(0);
     }
@@ -386,24 +422,6 @@ protected:
             p.fillRect(rect(), t.scheme.surface);
             return;
         }
-        const double scale = UiText::scale();
-        if (showsBrand() && scale < 1.4 && width() > 350 && ambientOf(t).artworkOpacity > 0) {
-            const QString motto =
-                tx(u"让每一次经营\n都更简单"_s, u"讓每一次經營\n都更簡單"_s, u"Make every day\nof business simpler"_s);
-            const TextStyle style = brandMottoTextStyle(t, QLocale().name());
-            const QFont f = UiText::font(t, style);
-            p.setFont(f);
-            p.setPen(style.color.isValid() ? style.color : t.scheme.onSurface);
-            const QFontMetrics fm(f);
-            int w = 0;
-            for (const QString& line : motto.split(u'\n'))
-                w = std::max(w, fm.horizontalAdvance(line));
-            p.save();
-            p.translate(width() - 20 - w, 42);
-            p.rotate(-0.15 * 180 / M_PI);
-            p.drawText(QRect(0, 0, w + 4, fm.height() * 2 + 4), Qt::AlignLeft | Qt::AlignTop, motto);
-            p.restore();
-        }
     }
 
 private:
@@ -417,6 +435,11 @@ private:
         }
         if (slogan_)
             slogan_->setVisible(showsBrand());
+        if (motto_) {
+            motto_->setVisible(showsBrand() && UiText::scale() < 1.4 && width() > 350
+                               && ambientOf(AppTheme::of(this)).artworkOpacity > 0);
+            motto_->setGeometry(rect());
+        }
         const int titleHeight = title_->sizeHint().height();
         if (showsBrand()) {
             const int sloganHeight = slogan_->sizeHint().height();
@@ -436,6 +459,7 @@ private:
     ShopTitleButton* title_ = nullptr;
     BrandArtwork* artwork_ = nullptr;
     QLabel* slogan_ = nullptr;
+    BrandMotto* motto_ = nullptr;
 };
 
 // The header gradient and the block colours of the classic look.

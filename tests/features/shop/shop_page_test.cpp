@@ -10,6 +10,7 @@
 #include "core/ui/input_mode.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/brand_artwork.h"
 #include "features/auth/shop_picker_view.h"
 #include "features/shop/shop_nav_entries.h"
 #include "features/shop/shop_page.h"
@@ -578,6 +579,37 @@ TEST_F(ShopPageTest, TheClassicHeaderTakesThePaletteOrTheDarkColours)
             ? (t.scheme.surfaceContainerLow.isValid() ? t.scheme.surfaceContainerLow : t.scheme.surface)
             : t.scheme.primaryContainer;
         EXPECT_EQ(top.rgb(), want.rgb()) << top.name().toStdString() << " " << want.name().toStdString();
+        nav.reset();
+    }
+}
+
+// The compact header's motto is painted above the artwork, and the shop title too, since Qt stacks a
+// later sibling over an earlier one; a header no wider than 350 shows no motto.
+TEST_F(ShopPageTest, TheCompactHeaderShowsItsMottoAndTitleAboveTheArtwork)
+{
+    const struct
+    {
+        int width;
+        bool motto;
+    } cases[] = {{420, true}, {720, true}, {340, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        LookScope look(UiStyle::modern, Brightness::light);
+        signIn(true);
+        open(QSize(c.width, 900));
+        QWidget* header = find(u"shop-brand-header"_s);
+        ASSERT_NE(header, nullptr);
+        QWidget* artwork = header->findChild<BrandArtwork*>();
+        QWidget* motto = find(u"shop-brand-motto"_s);
+        QWidget* title = find(u"shop-home-switch-shop"_s);
+        ASSERT_NE(artwork, nullptr);
+        ASSERT_NE(motto, nullptr);
+        ASSERT_NE(title, nullptr);
+        ASSERT_TRUE(artwork->isVisible());
+        EXPECT_EQ(motto->isVisible(), c.motto);
+        const QObjectList& layers = header->children();
+        EXPECT_GT(layers.indexOf(motto), layers.indexOf(artwork)) << "the motto over the artwork";
+        EXPECT_GT(layers.indexOf(title), layers.indexOf(artwork)) << "the title over the artwork";
         nav.reset();
     }
 }
