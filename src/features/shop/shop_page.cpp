@@ -48,6 +48,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -633,6 +634,27 @@ QWidget* reportsButton(const QColor& ink, std::function<void()> onTap)
     return box;
 }
 
+// Tab in the modern look reads as the page does: the store title (built with the header, after the
+// list), the reports button and the figures (rebuilt on every load), then the rest as built.
+void orderModernFocus(QWidget* page)
+{
+    QList<QWidget*> chain;
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !chain.contains(w))
+            chain.append(w);
+    const auto rank = [](const QWidget* w) {
+        const QString name = w->objectName();
+        if (name == u"shop-home-switch-shop")
+            return 0;
+        if (name == u"shop-reports-button")
+            return 1;
+        return name.startsWith(u"shop-stat-") ? 2 : 3;
+    };
+    std::stable_sort(chain.begin(), chain.end(), [&](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
 } // namespace
 
 ShopPage::ShopPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
@@ -640,8 +662,8 @@ ShopPage::ShopPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
     setObjectName(u"ShopPage"_s);
     for (int i = 0; i < ShopRequests::kFigureCount; ++i)
         figures_.append(u"0"_s);
-    // The page holds the focus while shown, so the two shortcuts reach it.
-    setFocusPolicy(Qt::StrongFocus);
+    // The page holds the focus while shown, so the two shortcuts reach it; Tab passes it by.
+    setFocusPolicy(Qt::ClickFocus);
     const struct
     {
         Qt::Key key;
@@ -951,6 +973,9 @@ QWidget* ShopPage::modernContent()
         refillFigures_ = [self, holder, holderBox] {
             if (!self)
                 return;
+            // A reload replaces the tiles: the keyboard keeps its place on the same figure.
+            const QWidget* focused = QApplication::focusWidget();
+            const QString focusedKey = focused && holder->isAncestorOf(focused) ? focused->objectName() : QString();
             while (QLayoutItem* item = holderBox->takeAt(0)) {
                 if (QWidget* w = item->widget()) {
                     w->hide();
@@ -995,6 +1020,11 @@ QWidget* ShopPage::modernContent()
                 grid->addTile(tile);
             }
             holderBox->addWidget(grid);
+            // New tiles join the end of the focus chain; the page puts them back in reading order.
+            orderModernFocus(self);
+            for (QWidget* tile : grid->tiles())
+                if (!focusedKey.isEmpty() && tile->objectName() == focusedKey)
+                    tile->setFocus(Qt::OtherFocusReason);
         };
     }
 
@@ -1155,6 +1185,8 @@ QWidget* ShopPage::modernContent()
     auto* scroll = new QScrollArea;
     scroll->setObjectName(u"shop-scroll"_s);
     scroll->setFrameShape(QFrame::NoFrame);
+    // No Tab stop of its own: it follows the focused tile.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     // It scrolls even when everything fits.
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

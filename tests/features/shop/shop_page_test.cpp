@@ -614,6 +614,52 @@ TEST_F(ShopPageTest, TheCompactHeaderShowsItsMottoAndTitleAboveTheArtwork)
     }
 }
 
+// The keyboard alone: Tab runs from the store title through the reports button and the five figures
+// in the order shown to the quick actions, also after a reload has replaced the figure tiles; the
+// focused figure shows a ring and keeps the focus through the reload, and Enter opens its list.
+TEST_F(ShopPageTest, TabWalksTheFiguresInTheirShownOrderAndEnterOpensOne)
+{
+    signIn(true);
+    ShopPage* page = open();
+    ASSERT_TRUE(waitFor([&] { return page->figureTexts().first() != u"0"; }));
+    NavHarness::settle();
+    const QStringList order = {u"shop-home-switch-shop"_s,  u"shop-reports-button"_s, u"shop-stat-day-sale"_s,
+                               u"shop-stat-net-balance"_s,  u"shop-stat-vip-sale"_s,  u"shop-stat-vip-recharge"_s,
+                               u"shop-stat-shop-expense"_s, u"shop-shortcut-0"_s,     u"shop-shortcut-1"_s};
+    const auto walk = [&] {
+        QStringList seen;
+        find(order.first())->setFocus(Qt::TabFocusReason);
+        seen << QApplication::focusWidget()->objectName();
+        for (int i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            seen << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        }
+        return seen;
+    };
+    EXPECT_EQ(walk(), order);
+
+    // A reload while a figure holds the focus.
+    QWidget* tile = find(u"shop-stat-vip-sale"_s);
+    tile->setFocus(Qt::TabFocusReason);
+    page->viewWillAppear();
+    ASSERT_TRUE(waitFor([&] { return todayRequests() == 2 && find(u"shop-stat-vip-sale"_s) != tile; }));
+    NavHarness::settle();
+    QWidget* fresh = find(u"shop-stat-vip-sale"_s);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), fresh);
+    EXPECT_EQ(walk(), order) << "after the reload";
+
+    fresh->setFocus(Qt::TabFocusReason);
+    const QImage focusedLook = fresh->grab().toImage();
+    find(u"shop-stat-day-sale"_s)->setFocus(Qt::TabFocusReason);
+    EXPECT_NE(fresh->grab().toImage(), focusedLook) << "a ring shows only with the focus";
+
+    find(u"shop-stat-day-sale"_s)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    NavHarness::settle();
+    EXPECT_TRUE(waitFor([&] { return nav->names().size() == 2; })) << nav->names().join(u' ').toStdString();
+}
+
 TEST_F(ShopPageTest, Pictures)
 {
     const struct
