@@ -535,6 +535,9 @@ public:
         row->addSpacing(PageLayout::spacingOf(Gap::item, this));
         const AppTheme& t = AppTheme::of(this);
         title_label_ = label_for(t);
+        // A long title ("Member recharge") wraps in a narrow block rather than running out of it.
+        title_label_->setWordWrap(true);
+        title_label_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
         row->addWidget(title_label_);
         row->addStretch(1);
     }
@@ -1381,7 +1384,8 @@ QWidget* ShopPage::classicContent()
                 cell = new QWidget;
                 cell->setObjectName(u"shop-menu-empty-cell"_s);
             }
-            g->addWidget(cell, i / 4, i % 4);
+            // Top-aligned, so a row's pictures stand level when one title takes two lines.
+            g->addWidget(cell, i / 4, i % 4, Qt::AlignTop);
         }
         for (int c = 0; c < 4; ++c)
             g->setColumnStretch(c, 1);

@@ -8,6 +8,7 @@
 #include "core/ui/announcer.h"
 #include "core/ui/hud.h"
 #include "core/ui/input_mode.h"
+#include "core/ui/menu_tile.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/brand_artwork.h"
@@ -22,11 +23,15 @@
 #include "support/shots.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointingDevice>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <map>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -658,6 +663,43 @@ TEST_F(ShopPageTest, TabWalksTheFiguresInTheirShownOrderAndEnterOpensOne)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     NavHarness::settle();
     EXPECT_TRUE(waitFor([&] { return nav->names().size() == 2; })) << nav->names().join(u' ').toStdString();
+}
+
+// The classic look on a compact window in English: a shortcut's title wraps inside its block, and
+// the pictures of a grid row stand level though some titles take two lines.
+TEST_F(ShopPageTest, ClassicCompactTitlesStayInsideTheirBlocksAndRowsStayLevel)
+{
+    LookScope look(UiStyle::classic, Brightness::light);
+    LanguageScope language(S::Kind::En);
+    signIn(true);
+    open(QSize(420, 900));
+    for (const QString& key : {u"shop-shortcut-0"_s, u"shop-shortcut-1"_s}) {
+        SCOPED_TRACE(key.toStdString());
+        QWidget* block = find(key);
+        ASSERT_NE(block, nullptr);
+        auto* title = block->findChild<QLabel*>(u"shop-shortcut-title"_s);
+        ASSERT_NE(title, nullptr);
+        EXPECT_LE(title->geometry().right(), block->contentsRect().right()) << "the title stays in its block";
+        const bool oneLine =
+            QFontMetrics(title->font()).horizontalAdvance(title->text()) <= title->contentsRect().width();
+        EXPECT_TRUE(oneLine || (title->wordWrap() && title->heightForWidth(title->width()) <= title->height()))
+            << "every line of it shows";
+    }
+    const auto level = [&](const QString& grid) {
+        QWidget* holder = find(grid);
+        std::map<int, std::set<int>> picturesByRow;
+        for (MenuTile* tile : holder->findChildren<MenuTile*>()) {
+            auto* layout = static_cast<QGridLayout*>(holder->layout());
+            int row = 0, col = 0, rs = 0, cs = 0;
+            layout->getItemPosition(layout->indexOf(tile), &row, &col, &rs, &cs);
+            picturesByRow[row].insert(tile->mapTo(holder, tile->iconBox()->geometry().topLeft()).y());
+        }
+        for (const auto& [row, tops] : picturesByRow)
+            EXPECT_EQ(tops.size(), 1u) << grid.toStdString() << " row " << row;
+        return picturesByRow.size();
+    };
+    EXPECT_EQ(level(u"shop-menu-section-daily"_s), 3u);
+    EXPECT_EQ(level(u"shop-menu-section-marketing"_s), 2u);
 }
 
 TEST_F(ShopPageTest, Pictures)
