@@ -12,6 +12,7 @@
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/brand_artwork.h"
+#include "core/ui/theme/classic_theme.h"
 #include "features/auth/shop_picker_view.h"
 #include "features/shop/shop_nav_entries.h"
 #include "features/shop/shop_page.h"
@@ -452,6 +453,22 @@ TEST_F(ShopPageTest, ClassicGridsFillTheirLastRowAndTheHeaderRunsFromYellowToOra
         << shot.pixelColor(2, 0).name().toStdString();
     EXPECT_TRUE(near(shot.pixelColor(int(2 * dpr), shot.height() - 1), QColor(0xE1, 0x9F, 0x27)))
         << shot.pixelColor(2, shot.height() - 1).name().toStdString();
+    // Blue recharge, orange checkout and heading, darkened as far as white text needs.
+    const struct
+    {
+        const char* key;
+        QColor base;
+    } blocks[] = {{"shop-shortcut-0", QColor(0x00, 0x8D, 0xD8)},
+                  {"shop-shortcut-1", QColor(0xFF, 0x85, 0x48)},
+                  {"shop-marketing-heading", QColor(0xFF, 0x85, 0x48)}};
+    for (const auto& b : blocks) {
+        QWidget* w = find(QString::fromLatin1(b.key));
+        ASSERT_NE(w, nullptr) << b.key;
+        const QImage pic = w->grab().toImage();
+        const QColor got = pic.pixelColor(int(1 * pic.devicePixelRatio()), int(1 * pic.devicePixelRatio()));
+        EXPECT_EQ(got.rgb(), ClassicColors::emphasisBackground(b.base).rgb())
+            << b.key << " " << got.name().toStdString();
+    }
 }
 
 // Loads overlap when the page is shown twice quickly: the answer of the later load stands, even
@@ -584,6 +601,28 @@ TEST_F(ShopPageTest, TheClassicHeaderTakesThePaletteOrTheDarkColours)
             ? (t.scheme.surfaceContainerLow.isValid() ? t.scheme.surfaceContainerLow : t.scheme.surface)
             : t.scheme.primaryContainer;
         EXPECT_EQ(top.rgb(), want.rgb()) << top.name().toStdString() << " " << want.name().toStdString();
+
+        // The two blocks and the marketing heading, each darkened until white text reads on it.
+        const ColorScheme& s = t.scheme;
+        const bool dark = c.brightness == Brightness::dark;
+        const struct
+        {
+            const char* key;
+            QColor base;
+        } blocks[] = {
+            {"shop-shortcut-0", dark ? s.secondaryContainer : s.secondary},
+            {"shop-shortcut-1", dark ? s.primaryContainer : s.primary},
+            {"shop-marketing-heading",
+             dark ? (s.surfaceContainerHigh.isValid() ? s.surfaceContainerHigh : s.surface) : s.primary},
+        };
+        for (const auto& b : blocks) {
+            QWidget* w = find(QString::fromLatin1(b.key));
+            ASSERT_NE(w, nullptr) << b.key;
+            const QImage pic = w->grab().toImage();
+            const QColor got = pic.pixelColor(int(1 * pic.devicePixelRatio()), int(1 * pic.devicePixelRatio()));
+            EXPECT_EQ(got.rgb(), ClassicColors::emphasisBackground(b.base).rgb())
+                << b.key << " " << got.name().toStdString();
+        }
         nav.reset();
     }
 }
