@@ -48,6 +48,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -337,6 +338,39 @@ private:
     bool showKey_;
 };
 
+// The motto, tilted at the header's top right. A layer of its own above the artwork, since a
+// parent paints under its children and the artwork would hide it.
+class BrandMotto : public QWidget
+{
+public:
+    explicit BrandMotto(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(u"shop-brand-motto"_s);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QString motto =
+            tx(u"让每一次经营\n都更简单"_s, u"讓每一次經營\n都更簡單"_s, u"Make every day\nof business simpler"_s);
+        const TextStyle style = brandMottoTextStyle(t, QLocale().name());
+        const QFont f = UiText::font(t, style);
+        p.setFont(f);
+        p.setPen(style.color.isValid() ? style.color : t.scheme.onSurface);
+        const QFontMetrics fm(f);
+        int w = 0;
+        for (const QString& line : motto.split(u'\n'))
+            w = std::max(w, fm.horizontalAdvance(line));
+        p.translate(width() - 20 - w, 42);
+        p.rotate(-0.15 * 180 / M_PI);
+        p.drawText(QRect(0, 0, w + 4, fm.height() * 2 + 4), Qt::AlignLeft | Qt::AlignTop, motto);
+    }
+};
+
 // The modern header: on wide windows a bar of 56 that takes the surface colour once content
 // scrolls under it; on narrower ones a collapsing header that shows the artwork, the motto and
 // the slogan while it stands open.
@@ -355,8 +389,11 @@ public:
                                     u"Focused on shops · Simpler business"_s),
                                  this);
             slogan_->setObjectName(u"shop-brand-slogan"_s);
+            motto_ = new BrandMotto(this);
             const AppTheme& t = AppTheme::of(parent);
             UiText::apply(slogan_, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
+            // The title stays tappable above the artwork.
+            title_->raise();
         }
         setOffset(0);
     }
@@ -386,24 +423,6 @@ protected:
             p.fillRect(rect(), t.scheme.surface);
             return;
         }
-        const double scale = UiText::scale();
-        if (showsBrand() && scale < 1.4 && width() > 350 && ambientOf(t).artworkOpacity > 0) {
-            const QString motto =
-                tx(u"让每一次经营\n都更简单"_s, u"讓每一次經營\n都更簡單"_s, u"Make every day\nof business simpler"_s);
-            const TextStyle style = brandMottoTextStyle(t, QLocale().name());
-            const QFont f = UiText::font(t, style);
-            p.setFont(f);
-            p.setPen(style.color.isValid() ? style.color : t.scheme.onSurface);
-            const QFontMetrics fm(f);
-            int w = 0;
-            for (const QString& line : motto.split(u'\n'))
-                w = std::max(w, fm.horizontalAdvance(line));
-            p.save();
-            p.translate(width() - 20 - w, 42);
-            p.rotate(-0.15 * 180 / M_PI);
-            p.drawText(QRect(0, 0, w + 4, fm.height() * 2 + 4), Qt::AlignLeft | Qt::AlignTop, motto);
-            p.restore();
-        }
     }
 
 private:
@@ -417,6 +436,11 @@ private:
         }
         if (slogan_)
             slogan_->setVisible(showsBrand());
+        if (motto_) {
+            motto_->setVisible(showsBrand() && UiText::scale() < 1.4 && width() > 350
+                               && ambientOf(AppTheme::of(this)).artworkOpacity > 0);
+            motto_->setGeometry(rect());
+        }
         const int titleHeight = title_->sizeHint().height();
         if (showsBrand()) {
             const int sloganHeight = slogan_->sizeHint().height();
@@ -436,6 +460,7 @@ private:
     ShopTitleButton* title_ = nullptr;
     BrandArtwork* artwork_ = nullptr;
     QLabel* slogan_ = nullptr;
+    BrandMotto* motto_ = nullptr;
 };
 
 // The header gradient and the block colours of the classic look.
@@ -510,6 +535,9 @@ public:
         row->addSpacing(PageLayout::spacingOf(Gap::item, this));
         const AppTheme& t = AppTheme::of(this);
         title_label_ = label_for(t);
+        // A long title ("Member recharge") wraps in a narrow block rather than running out of it.
+        title_label_->setWordWrap(true);
+        title_label_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
         row->addWidget(title_label_);
         row->addStretch(1);
     }
@@ -609,6 +637,27 @@ QWidget* reportsButton(const QColor& ink, std::function<void()> onTap)
     return box;
 }
 
+// Tab in the modern look reads as the page does: the store title (built with the header, after the
+// list), the reports button and the figures (rebuilt on every load), then the rest as built.
+void orderModernFocus(QWidget* page)
+{
+    QList<QWidget*> chain;
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !chain.contains(w))
+            chain.append(w);
+    const auto rank = [](const QWidget* w) {
+        const QString name = w->objectName();
+        if (name == u"shop-home-switch-shop")
+            return 0;
+        if (name == u"shop-reports-button")
+            return 1;
+        return name.startsWith(u"shop-stat-") ? 2 : 3;
+    };
+    std::stable_sort(chain.begin(), chain.end(), [&](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
 } // namespace
 
 ShopPage::ShopPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
@@ -616,8 +665,8 @@ ShopPage::ShopPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
     setObjectName(u"ShopPage"_s);
     for (int i = 0; i < ShopRequests::kFigureCount; ++i)
         figures_.append(u"0"_s);
-    // The page holds the focus while shown, so the two shortcuts reach it.
-    setFocusPolicy(Qt::StrongFocus);
+    // The page holds the focus while shown, so the two shortcuts reach it; Tab passes it by.
+    setFocusPolicy(Qt::ClickFocus);
     const struct
     {
         Qt::Key key;
@@ -927,6 +976,9 @@ QWidget* ShopPage::modernContent()
         refillFigures_ = [self, holder, holderBox] {
             if (!self)
                 return;
+            // A reload replaces the tiles: the keyboard keeps its place on the same figure.
+            const QWidget* focused = QApplication::focusWidget();
+            const QString focusedKey = focused && holder->isAncestorOf(focused) ? focused->objectName() : QString();
             while (QLayoutItem* item = holderBox->takeAt(0)) {
                 if (QWidget* w = item->widget()) {
                     w->hide();
@@ -971,6 +1023,11 @@ QWidget* ShopPage::modernContent()
                 grid->addTile(tile);
             }
             holderBox->addWidget(grid);
+            // New tiles join the end of the focus chain; the page puts them back in reading order.
+            orderModernFocus(self);
+            for (QWidget* tile : grid->tiles())
+                if (!focusedKey.isEmpty() && tile->objectName() == focusedKey)
+                    tile->setFocus(Qt::OtherFocusReason);
         };
     }
 
@@ -1131,6 +1188,8 @@ QWidget* ShopPage::modernContent()
     auto* scroll = new QScrollArea;
     scroll->setObjectName(u"shop-scroll"_s);
     scroll->setFrameShape(QFrame::NoFrame);
+    // No Tab stop of its own: it follows the focused tile.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     // It scrolls even when everything fits.
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -1325,7 +1384,8 @@ QWidget* ShopPage::classicContent()
                 cell = new QWidget;
                 cell->setObjectName(u"shop-menu-empty-cell"_s);
             }
-            g->addWidget(cell, i / 4, i % 4);
+            // Top-aligned, so a row's pictures stand level when one title takes two lines.
+            g->addWidget(cell, i / 4, i % 4, Qt::AlignTop);
         }
         for (int c = 0; c < 4; ++c)
             g->setColumnStretch(c, 1);

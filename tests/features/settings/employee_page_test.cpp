@@ -6,8 +6,11 @@
 #include "core/ui/form/form_controls.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/choose_shop_info_page.h"
+#include "features/settings/shop_info_page.h"
 #include "settings_fixture.h"
 #include "shots.h"
+#include "support/language_scope.h"
+#include "support/look_scope.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -249,4 +252,40 @@ TEST_F(EmployeePageTest, ThePickerClosesWithTheTappedEmployee)
     click(shown(u"choose-employee-row-2"_s));
     ASSERT_TRUE(waitFor([&] { return task.isReady(); }));
     EXPECT_EQ(awaitTask(std::move(task)).value<EmployeeModel>().NAME(), u"李静"_s);
+}
+
+// The store and staff records with an editor open, in both looks, three languages, compact and large.
+TEST_F(EmployeePageTest, Pictures)
+{
+    const struct
+    {
+        UiStyle style;
+        QSize size;
+        const char* name;
+    } looks[] = {{UiStyle::modern, QSize(420, 800), "modern-compact"},
+                 {UiStyle::modern, QSize(1300, 800), "modern-large"},
+                 {UiStyle::classic, QSize(420, 800), "classic-compact"},
+                 {UiStyle::classic, QSize(1300, 800), "classic-large"}};
+    const S::Kind kinds[] = {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En};
+    for (const auto& l : looks)
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(std::string(l.name) + " " + std::to_string(k));
+            LookScope look(l.style);
+            LanguageScope language(kinds[k]);
+            const QString tail = u"%1-%2"_s.arg(QString::fromLatin1(l.name)).arg(k);
+
+            openWindow(l.size);
+            auto* shopList = push(new ShopInfoPage);
+            ASSERT_TRUE(waitFor([&] { return shopList->list()->itemCount() == 3; }));
+            click(shown(u"shop-info-row-2"_s));
+            ASSERT_TRUE(waitFor([&] { return top<EditShopInfoPage>() != nullptr; }));
+            saveShot(nav->window->grab(), u"records-shop-"_s + tail);
+
+            openWindow(l.size);
+            auto* staff = push(new EmployeePage);
+            ASSERT_TRUE(waitFor([&] { return staff->list()->itemCount() == 2; }));
+            click(shown(u"employee-row-2"_s));
+            ASSERT_TRUE(waitFor([&] { return top<EditEmployeePage>() != nullptr; }));
+            saveShot(nav->window->grab(), u"records-employee-"_s + tail);
+        }
 }

@@ -8,8 +8,11 @@
 #include "core/ui/announcer.h"
 #include "core/ui/hud.h"
 #include "core/ui/input_mode.h"
+#include "core/ui/menu_tile.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/brand_artwork.h"
+#include "core/ui/theme/classic_theme.h"
 #include "features/auth/shop_picker_view.h"
 #include "features/shop/shop_nav_entries.h"
 #include "features/shop/shop_page.h"
@@ -21,11 +24,15 @@
 #include "support/shots.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointingDevice>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <map>
+#include <set>
 
 using namespace Qt::StringLiterals;
 
@@ -446,6 +453,22 @@ TEST_F(ShopPageTest, ClassicGridsFillTheirLastRowAndTheHeaderRunsFromYellowToOra
         << shot.pixelColor(2, 0).name().toStdString();
     EXPECT_TRUE(near(shot.pixelColor(int(2 * dpr), shot.height() - 1), QColor(0xE1, 0x9F, 0x27)))
         << shot.pixelColor(2, shot.height() - 1).name().toStdString();
+    // Blue recharge, orange checkout and heading, darkened as far as white text needs.
+    const struct
+    {
+        const char* key;
+        QColor base;
+    } blocks[] = {{"shop-shortcut-0", QColor(0x00, 0x8D, 0xD8)},
+                  {"shop-shortcut-1", QColor(0xFF, 0x85, 0x48)},
+                  {"shop-marketing-heading", QColor(0xFF, 0x85, 0x48)}};
+    for (const auto& b : blocks) {
+        QWidget* w = find(QString::fromLatin1(b.key));
+        ASSERT_NE(w, nullptr) << b.key;
+        const QImage pic = w->grab().toImage();
+        const QColor got = pic.pixelColor(int(1 * pic.devicePixelRatio()), int(1 * pic.devicePixelRatio()));
+        EXPECT_EQ(got.rgb(), ClassicColors::emphasisBackground(b.base).rgb())
+            << b.key << " " << got.name().toStdString();
+    }
 }
 
 // Loads overlap when the page is shown twice quickly: the answer of the later load stands, even
@@ -578,8 +601,144 @@ TEST_F(ShopPageTest, TheClassicHeaderTakesThePaletteOrTheDarkColours)
             ? (t.scheme.surfaceContainerLow.isValid() ? t.scheme.surfaceContainerLow : t.scheme.surface)
             : t.scheme.primaryContainer;
         EXPECT_EQ(top.rgb(), want.rgb()) << top.name().toStdString() << " " << want.name().toStdString();
+
+        // The two blocks and the marketing heading, each darkened until white text reads on it.
+        const ColorScheme& s = t.scheme;
+        const bool dark = c.brightness == Brightness::dark;
+        const struct
+        {
+            const char* key;
+            QColor base;
+        } blocks[] = {
+            {"shop-shortcut-0", dark ? s.secondaryContainer : s.secondary},
+            {"shop-shortcut-1", dark ? s.primaryContainer : s.primary},
+            {"shop-marketing-heading",
+             dark ? (s.surfaceContainerHigh.isValid() ? s.surfaceContainerHigh : s.surface) : s.primary},
+        };
+        for (const auto& b : blocks) {
+            QWidget* w = find(QString::fromLatin1(b.key));
+            ASSERT_NE(w, nullptr) << b.key;
+            const QImage pic = w->grab().toImage();
+            const QColor got = pic.pixelColor(int(1 * pic.devicePixelRatio()), int(1 * pic.devicePixelRatio()));
+            EXPECT_EQ(got.rgb(), ClassicColors::emphasisBackground(b.base).rgb())
+                << b.key << " " << got.name().toStdString();
+        }
         nav.reset();
     }
+}
+
+// The compact header's motto is painted above the artwork, and the shop title too, since Qt stacks a
+// later sibling over an earlier one; a header no wider than 350 shows no motto.
+TEST_F(ShopPageTest, TheCompactHeaderShowsItsMottoAndTitleAboveTheArtwork)
+{
+    const struct
+    {
+        int width;
+        bool motto;
+    } cases[] = {{420, true}, {720, true}, {340, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        LookScope look(UiStyle::modern, Brightness::light);
+        signIn(true);
+        open(QSize(c.width, 900));
+        QWidget* header = find(u"shop-brand-header"_s);
+        ASSERT_NE(header, nullptr);
+        QWidget* artwork = header->findChild<BrandArtwork*>();
+        QWidget* motto = find(u"shop-brand-motto"_s);
+        QWidget* title = find(u"shop-home-switch-shop"_s);
+        ASSERT_NE(artwork, nullptr);
+        ASSERT_NE(motto, nullptr);
+        ASSERT_NE(title, nullptr);
+        ASSERT_TRUE(artwork->isVisible());
+        EXPECT_EQ(motto->isVisible(), c.motto);
+        const QObjectList& layers = header->children();
+        EXPECT_GT(layers.indexOf(motto), layers.indexOf(artwork)) << "the motto over the artwork";
+        EXPECT_GT(layers.indexOf(title), layers.indexOf(artwork)) << "the title over the artwork";
+        nav.reset();
+    }
+}
+
+// The keyboard alone: Tab runs from the store title through the reports button and the five figures
+// in the order shown to the quick actions, also after a reload has replaced the figure tiles; the
+// focused figure shows a ring and keeps the focus through the reload, and Enter opens its list.
+TEST_F(ShopPageTest, TabWalksTheFiguresInTheirShownOrderAndEnterOpensOne)
+{
+    signIn(true);
+    ShopPage* page = open();
+    ASSERT_TRUE(waitFor([&] { return page->figureTexts().first() != u"0"; }));
+    NavHarness::settle();
+    const QStringList order = {u"shop-home-switch-shop"_s,  u"shop-reports-button"_s, u"shop-stat-day-sale"_s,
+                               u"shop-stat-net-balance"_s,  u"shop-stat-vip-sale"_s,  u"shop-stat-vip-recharge"_s,
+                               u"shop-stat-shop-expense"_s, u"shop-shortcut-0"_s,     u"shop-shortcut-1"_s};
+    const auto walk = [&] {
+        QStringList seen;
+        find(order.first())->setFocus(Qt::TabFocusReason);
+        seen << QApplication::focusWidget()->objectName();
+        for (int i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            seen << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        }
+        return seen;
+    };
+    EXPECT_EQ(walk(), order);
+
+    // A reload while a figure holds the focus.
+    QWidget* tile = find(u"shop-stat-vip-sale"_s);
+    tile->setFocus(Qt::TabFocusReason);
+    page->viewWillAppear();
+    ASSERT_TRUE(waitFor([&] { return todayRequests() == 2 && find(u"shop-stat-vip-sale"_s) != tile; }));
+    NavHarness::settle();
+    QWidget* fresh = find(u"shop-stat-vip-sale"_s);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), fresh);
+    EXPECT_EQ(walk(), order) << "after the reload";
+
+    fresh->setFocus(Qt::TabFocusReason);
+    const QImage focusedLook = fresh->grab().toImage();
+    find(u"shop-stat-day-sale"_s)->setFocus(Qt::TabFocusReason);
+    EXPECT_NE(fresh->grab().toImage(), focusedLook) << "a ring shows only with the focus";
+
+    find(u"shop-stat-day-sale"_s)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    NavHarness::settle();
+    EXPECT_TRUE(waitFor([&] { return nav->names().size() == 2; })) << nav->names().join(u' ').toStdString();
+}
+
+// The classic look on a compact window in English: a shortcut's title wraps inside its block, and
+// the pictures of a grid row stand level though some titles take two lines.
+TEST_F(ShopPageTest, ClassicCompactTitlesStayInsideTheirBlocksAndRowsStayLevel)
+{
+    LookScope look(UiStyle::classic, Brightness::light);
+    LanguageScope language(S::Kind::En);
+    signIn(true);
+    open(QSize(420, 900));
+    for (const QString& key : {u"shop-shortcut-0"_s, u"shop-shortcut-1"_s}) {
+        SCOPED_TRACE(key.toStdString());
+        QWidget* block = find(key);
+        ASSERT_NE(block, nullptr);
+        auto* title = block->findChild<QLabel*>(u"shop-shortcut-title"_s);
+        ASSERT_NE(title, nullptr);
+        EXPECT_LE(title->geometry().right(), block->contentsRect().right()) << "the title stays in its block";
+        const bool oneLine =
+            QFontMetrics(title->font()).horizontalAdvance(title->text()) <= title->contentsRect().width();
+        EXPECT_TRUE(oneLine || (title->wordWrap() && title->heightForWidth(title->width()) <= title->height()))
+            << "every line of it shows";
+    }
+    const auto level = [&](const QString& grid) {
+        QWidget* holder = find(grid);
+        std::map<int, std::set<int>> picturesByRow;
+        for (MenuTile* tile : holder->findChildren<MenuTile*>()) {
+            auto* layout = static_cast<QGridLayout*>(holder->layout());
+            int row = 0, col = 0, rs = 0, cs = 0;
+            layout->getItemPosition(layout->indexOf(tile), &row, &col, &rs, &cs);
+            picturesByRow[row].insert(tile->mapTo(holder, tile->iconBox()->geometry().topLeft()).y());
+        }
+        for (const auto& [row, tops] : picturesByRow)
+            EXPECT_EQ(tops.size(), 1u) << grid.toStdString() << " row " << row;
+        return picturesByRow.size();
+    };
+    EXPECT_EQ(level(u"shop-menu-section-daily"_s), 3u);
+    EXPECT_EQ(level(u"shop-menu-section-marketing"_s), 2u);
 }
 
 TEST_F(ShopPageTest, Pictures)

@@ -306,6 +306,15 @@ void StatTile::paintEvent(QPaintEvent*)
         p.fillPath(path, PaintUtils::gradient(*options_.gradient, QRectF(rect())));
     else
         p.fillPath(path, cardColorFor(options_, t));
+    // A tappable tile is reached by Tab too: show where the keyboard stands.
+    if (options_.onTap && hasFocus()) {
+        const BorderSide& ring = t.components.buttonFocusRing;
+        const double w = std::max(2.0, ring.width);
+        const bool own = !ring.none && ring.color.isValid() && ring.color.alpha() > 0;
+        p.setPen(QPen(own ? ring.color : t.scheme.primary, w));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), radius, radius);
+    }
 }
 
 void StatTile::mouseReleaseEvent(QMouseEvent* event)

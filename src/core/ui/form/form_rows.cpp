@@ -598,7 +598,25 @@ FormChoiceRow::FormChoiceRow(const QString& title, Options options, QWidget* par
     });
     row->addWidget(title_, 1);
     row->addWidget(radio_, 0, Qt::AlignVCenter);
+    // The radio is the card's Tab stop: the card shows where the keyboard stands and Enter picks.
+    radio_->installEventFilter(this);
     applyTheme();
+}
+
+bool FormChoiceRow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == radio_) {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            update();
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                pickLater();
+                return true;
+            }
+        }
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void FormChoiceRow::applyTheme()
@@ -635,6 +653,11 @@ void FormChoiceRow::paintEvent(QPaintEvent*)
         } else {
             fill = ColorOps::orElse(s.secondaryContainer, s.secondary);
         }
+    }
+    if (radio_->hasFocus()) {
+        const BorderSide& ring = t.components.buttonFocusRing;
+        line = !ring.none && ring.color.isValid() && ring.color.alpha() > 0 ? ring.color : s.primary;
+        width = std::max(2.0, ring.width);
     }
     const double r = classic ? 4 : t.components.cardRadius;
     p.setPen(QPen(line, width));

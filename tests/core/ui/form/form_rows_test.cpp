@@ -13,6 +13,7 @@
 #include "support/look_scope.h"
 #include "support/nav_harness.h"
 
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -257,6 +258,36 @@ TEST(FormChoiceRowPick, AnywhereOnTheCardInALaterTurn)
             QApplication::processEvents();
             EXPECT_EQ(picks, c.picks);
             EXPECT_FALSE(row->radio()->isChecked()) << "the radio shows the owner's choice, not the click";
+        }
+    }
+}
+
+// By keyboard alone: Tab reaches a card's radio, the card then wears a ring, and Enter, Return or
+// Space picks it in a later turn, as a click does.
+TEST(FormChoiceRowKeyboard, TabShowsARingAndEnterOrSpacePicks)
+{
+    const Qt::Key keys[] = {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space};
+    for (UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+        LookScope look(style);
+        for (const Qt::Key key : keys) {
+            SCOPED_TRACE(std::string(lookName(style)) + " " + QKeySequence(key).toString().toStdString());
+            Window win;
+            int picks = 0;
+            auto* first = win.add(new QLineEdit);
+            auto* row = win.add(new FormChoiceRow(u"浙江省"_s, {.selected = false, .onPick = [&picks] { ++picks; }}));
+            first->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            const QImage plain = row->grab().toImage();
+            QTest::keyClick(first, Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), row->radio());
+            EXPECT_NE(row->grab().toImage(), plain) << "a ring while the keyboard stands on it";
+            QTest::keyClick(row->radio(), key);
+            EXPECT_EQ(picks, 0) << "not inside the key press";
+            QApplication::processEvents();
+            EXPECT_EQ(picks, 1);
+            first->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            EXPECT_EQ(row->grab().toImage(), plain) << "the ring goes with the focus";
         }
     }
 }
