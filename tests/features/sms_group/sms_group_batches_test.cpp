@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 
 using namespace Qt::StringLiterals;
 
@@ -352,6 +353,26 @@ TEST_F(SmsGroupUnsubTest, ADailyLimitRefusalKeepsTheDialogWithItsOwnText)
     EXPECT_EQ(textOf(u"sms-unsub-add-error"_s), u"今日次数已用完，请明天再登记"_s);
     EXPECT_TRUE(shown<QAbstractButton>(u"sms-unsub-submit"_s)->isEnabled());
     EXPECT_EQ(shown<AppTextField>(u"sms-unsub-mobile"_s)->text(), u"13800138000"_s);
+}
+
+TEST_F(SmsGroupUnsubTest, TheDialogsFieldsAre380WideAndANarrowWindowStillHoldsThem)
+{
+    nav->resize(QSize(1366, 768));
+    openAdd();
+    EXPECT_EQ(shown(u"sms-unsub-dialog"_s)->findChild<QScrollArea*>()->widget()->width(), 380);
+    click(u"sms-unsub-cancel"_s);
+    ASSERT_TRUE(waitFor([&] { return shown(u"sms-unsub-dialog"_s) == nullptr; }));
+
+    nav->resize(QSize(400, 700));
+    click(u"sms-unsub-add"_s);
+    ASSERT_TRUE(waitFor([&] { return shown(u"sms-unsub-dialog"_s) != nullptr; }));
+    FrameScheduler::settle();
+    const QRect frame = shown(u"sms-unsub-dialog"_s)->geometry();
+    EXPECT_LE(frame.width(), 400 - 32) << "the dialog keeps to the window";
+    EXPECT_GE(frame.left(), 0);
+    const int narrow = shown(u"sms-unsub-dialog"_s)->findChild<QScrollArea*>()->widget()->width();
+    EXPECT_GT(narrow, 200);
+    EXPECT_LT(narrow, 380);
 }
 
 TEST_F(SmsGroupUnsubTest, EntriesShowSourceTimeAndRemarkWithLoadMore)
