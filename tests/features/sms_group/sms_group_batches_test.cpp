@@ -7,6 +7,7 @@
 #include "sms_group_send_fixture.h"
 
 #include "core/ui/form/form_controls.h"
+#include "core/utils/completion.h"
 #include "core/utils/detached_task.h"
 
 #include <QComboBox>
@@ -174,26 +175,51 @@ TEST_F(SmsGroupBatchesTest, ARangeOverNinetyThreeDaysIsRefusedAndTheQueryStays)
     SmsGroupBatchesPage::rangePicker = {};
 }
 
+namespace {
+
+// The service's first batch answer reaches the page only when the test releases it.
+class FirstBatchesHeldApi : public SmsGroupApi
+{
+public:
+    std::shared_ptr<Completion> release = std::make_shared<Completion>();
+    bool held = false;
+    int answered = 0;
+
+    QCoro::Task<SmsGroupBatchPage> listBatches(JsonMap query, int page) override
+    {
+        const bool first = !held;
+        held = true;
+        SmsGroupBatchPage answer = co_await SmsGroupApi::listBatches(std::move(query), page);
+        if (first)
+            co_await Completion::wait(release);
+        ++answered;
+        co_return answer;
+    }
+};
+
+} // namespace
+
 TEST_F(SmsGroupBatchesTest, AnAnswerOfAnOlderGenerationNeverLands)
 {
-    // The first answer is slow; a status change meanwhile asks again, and its answer is the one shown.
-    server.once(SmsGroupApi::kBatchesCode,
-                result(JsonMap{{u"Page"_s, 1},
-                               {u"Total"_s, 1},
-                               {u"TotalPages"_s, 1},
-                               {u"Items"_s, JsonList{row(u"OLD"_s, u"DONE"_s)}}})
-                    .after(300));
+    // The first answer is held; a status change meanwhile asks again, and its answer is the one shown.
+    auto api = std::make_shared<FirstBatchesHeldApi>();
+    batches = JsonMap{
+        {u"Page"_s, 1}, {u"Total"_s, 1}, {u"TotalPages"_s, 1}, {u"Items"_s, JsonList{row(u"OLD"_s, u"DONE"_s)}}};
+    auto* page = open(new SmsGroupBatchesPage(api));
+    ASSERT_TRUE(waitFor([&] { return calls(SmsGroupApi::kBatchesCode).size() == 1; }));
     batches = JsonMap{
         {u"Page"_s, 1}, {u"Total"_s, 1}, {u"TotalPages"_s, 1}, {u"Items"_s, JsonList{row(u"NEW"_s, u"QUEUED"_s)}}};
-    auto* page = open(new SmsGroupBatchesPage(gateway));
-    ASSERT_TRUE(waitFor([&] { return calls(SmsGroupApi::kBatchesCode).size() == 1; }));
     launchDetached([page] { return page->changeStatus(u"QUEUED"_s); });
     ASSERT_TRUE(waitFor([&] { return shown(u"sms-batch-NEW"_s) != nullptr; }));
-    QTest::qWait(400);
+    EXPECT_EQ(calls(SmsGroupApi::kBatchesCode).last().param(u"Status"_s), u"QUEUED"_s);
+
+    api->release->finish();
+    ASSERT_TRUE(waitFor([&] { return api->answered == 2; })) << "the held answer has arrived";
     FrameScheduler::settle();
     EXPECT_EQ(shown(u"sms-batch-OLD"_s), nullptr);
     ASSERT_EQ(page->items().size(), 1);
     EXPECT_EQ(page->items().first().id, u"NEW"_s);
+    EXPECT_EQ(calls(SmsGroupApi::kBatchesCode).size(), 2) << "nor does its probe run for a query that has gone";
 }
 
 TEST_F(SmsGroupBatchesTest, ABatchThatWasQueuedMeanwhileIsNotWithdrawn)
