@@ -6,6 +6,7 @@
 #include "core/app/deploy_settings.h"
 #include "core/platform/platform_channels.h"
 #include "core/platform/platform_fakes.h"
+#include "core/ui/adaptive/section_card.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
@@ -568,3 +569,25 @@ INSTANTIATE_TEST_SUITE_P(EachSlot, SmsSignMaterialsGateTest,
                          ::testing::Values("BUSINESS_LICENSE", "LEGAL_REPRESENTATIVE_ID_PORTRAIT",
                                            "LEGAL_REPRESENTATIVE_ID_NATIONAL_EMBLEM", "QUALIFICATION_ADMIN_ID_PORTRAIT",
                                            "QUALIFICATION_ADMIN_ID_NATIONAL_EMBLEM", "AUTHORIZATION_LETTER"));
+
+// The notes above the cards stand under the cards' edges in both looks, not out at the body's.
+TEST_F(SmsSignPagesTest, TheWizardsLooseLinesStandUnderTheCardsEdges)
+{
+    for (UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+        LookScope look(style);
+        nav->setRoot(u"CompanyAccountPage"_s);
+        openWizard(u"小店"_s, u"会员通知"_s);
+        auto* card = find<SectionCard>(u"sms-sign-card-sign"_s);
+        ASSERT_NE(card, nullptr);
+        const QRect painted = card->rect().marginsRemoved(card->effectiveMargin());
+        const int cardLeft = card->mapTo(nav->window.get(), painted.topLeft()).x();
+        const int cardRight = card->mapTo(nav->window.get(), painted.topRight()).x();
+        for (const QString& name : {u"sms-sign-phone-notice"_s, u"sms-sign-memory-notice"_s}) {
+            auto* note = find<QLabel>(name);
+            ASSERT_NE(note, nullptr) << name.toStdString();
+            const QPoint left = note->mapTo(nav->window.get(), QPoint(0, 0));
+            EXPECT_EQ(left.x(), cardLeft) << lookName(style) << ' ' << name.toStdString();
+            EXPECT_LE(left.x() + note->width() - 1, cardRight) << lookName(style) << ' ' << name.toStdString();
+        }
+    }
+}
