@@ -15,6 +15,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -243,6 +245,32 @@ TEST_F(SmsRecordsPageTest, ViewBatchOpensTheBatchDetailWithTheSendingWindow)
     NavHarness::settle();
     AppNavigator::pop(find(u"SmsGroupBatchDetailPage"_s));
     QCoro::waitFor(detail);
+}
+
+// The detail's lines are 420 wide and show whole on a tall window; a narrow one still holds them.
+TEST_F(SmsRecordsPageTest, TheDetailIs420WideAndShowsEveryLineOnATallWindow)
+{
+    nav->resize(QSize(1366, 768));
+    auto detail = page->showDetail(page->items().first());
+    NavHarness::settle();
+    auto* dialog = find<QWidget>(u"sms-record-detail"_s);
+    ASSERT_TRUE(dialog);
+    auto* scroll = dialog->findChild<QScrollArea*>(u"dialogContentScroll"_s);
+    ASSERT_TRUE(scroll && scroll->widget());
+    EXPECT_EQ(scroll->viewport()->width(), 420) << "the lines are seen 420 wide, not cut";
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "nothing hidden below the fold";
+    find<QPushButton>(u"sms-record-detail-close"_s)->click();
+    QCoro::waitFor(detail);
+
+    nav->resize(QSize(400, 700));
+    auto narrow = page->showDetail(page->items().first());
+    NavHarness::settle();
+    dialog = find<QWidget>(u"sms-record-detail"_s);
+    ASSERT_TRUE(dialog);
+    EXPECT_LE(dialog->width(), 400 - 32);
+    EXPECT_LT(dialog->findChild<QScrollArea*>(u"dialogContentScroll"_s)->viewport()->width(), 420);
+    find<QPushButton>(u"sms-record-detail-close"_s)->click();
+    QCoro::waitFor(narrow);
 }
 
 // Pictures of the records and a record's detail, in the three languages and both looks; written
