@@ -330,7 +330,8 @@ void SmsRecordsPage::setupContent()
 
 QWidget* SmsRecordsPage::filterCard()
 {
-    auto* card = new SectionCard({});
+    // The cards keep to the body's edges like the tabs and lines between them; the gaps are the page's.
+    auto* card = new SectionCard({.margin = QMargins()});
     card->setObjectName(u"sms-records-filters"_s);
     auto* box = new QWidget;
     auto* flow = new FlowLayout(box, 12, 12);
@@ -449,7 +450,7 @@ QWidget* SmsRecordsPage::contentBlock()
         column->setSpacing(PageLayout::spacingOf(Gap::item, this));
         column->addWidget(
             text(tx(u"共 %1 条"_s, u"共 %1 則"_s, u"%1 in total"_s).arg(total_), u"sms-records-total"_s, true, this));
-        auto* card = new SectionCard({.dividers = true});
+        auto* card = new SectionCard({.margin = QMargins(), .dividers = true});
         card->setObjectName(u"sms-records-card"_s);
         for (const SmsRecord& r : items_)
             card->addChild(row(r));
