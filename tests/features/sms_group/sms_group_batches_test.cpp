@@ -304,6 +304,46 @@ TEST_F(SmsGroupBatchesTest, AConfirmedWithdrawalTellsTheRefundAndReloads)
 
 namespace {
 
+// The service's withdrawal is sent only when the test releases it.
+class HeldWithdrawalApi : public SmsGroupApi
+{
+public:
+    std::shared_ptr<Completion> release = std::make_shared<Completion>();
+    bool reached = false;
+
+    QCoro::Task<SmsGroupCancelResult> cancelBatch(QString batchId) override
+    {
+        reached = true;
+        co_await Completion::wait(release);
+        co_return co_await SmsGroupApi::cancelBatch(std::move(batchId));
+    }
+};
+
+} // namespace
+
+TEST_F(SmsGroupBatchesTest, ASecondTapWhileAWithdrawalRunsAsksNothingAndSendsNothing)
+{
+    auto api = std::make_shared<HeldWithdrawalApi>();
+    auto* page = open(new SmsGroupBatchDetailPage(u"B1"_s, api));
+    ASSERT_TRUE(waitFor([&] { return page->batch().has_value(); }));
+    FrameScheduler::settle();
+    batchStatuses = {u"WAIT_TEMPLATE"_s, u"WITHDRAWN"_s};
+    withdraw();
+    ASSERT_TRUE(waitFor([&] { return api->reached; }));
+    FrameScheduler::settle();
+    EXPECT_TRUE(page->withdrawing());
+    EXPECT_FALSE(shown<QAbstractButton>(u"sms-batch-cancel"_s)->isEnabled());
+    launchDetached([page] { return page->withdraw(); });
+    FrameScheduler::settle();
+    EXPECT_EQ(shown(u"dialogConfirm"_s), nullptr) << "no second question while the first runs";
+
+    api->release->finish();
+    ASSERT_TRUE(waitFor([&] { return !page->withdrawing(); }));
+    EXPECT_EQ(calls(SmsGroupApi::kCancelCode).size(), 1);
+}
+
+namespace {
+
 class SmsGroupUnsubTest : public SmsGroupSendTest
 {
 protected:
