@@ -9,6 +9,7 @@
 #include "features/sms_group/sms_group_templates_page.h"
 #include "features/sms_group/sms_group_unsub_page.h"
 #include "sms_group_send_fixture.h"
+#include "support/look_scope.h"
 
 #include "core/ui/theme/app_theme.h"
 
@@ -236,6 +237,8 @@ TEST_F(SmsGroupSendFlowTest, AShortBalanceShowsTheShortfallAllReasonsAndKeepsCon
 
 TEST_F(SmsGroupSendFlowTest, AnUntickedDeclarationSendsNothingAndAsksForTheTick)
 {
+    // The program's own style draws the box, as it does once the program has its theme.
+    LookScope look(UiStyle::modern);
     SmsGroupConfirmPage* page = reachConfirm();
     ASSERT_NE(page, nullptr);
     // Whether the box as drawn shows the error colour anywhere.
