@@ -89,7 +89,8 @@ FormRow* valueTile(const QString& name, const QString& title, const QString& val
 
 SectionCard* card(const QString& name, const QString& title)
 {
-    auto* c = new SectionCard({.title = title, .dividers = true});
+    // The grid's spacing parts the cards; a card's own window margin would add to it.
+    auto* c = new SectionCard({.title = title, .margin = QMargins(), .dividers = true});
     c->setObjectName(name);
     return c;
 }

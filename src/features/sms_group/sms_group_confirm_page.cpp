@@ -132,13 +132,7 @@ void SmsGroupConfirmPage::setupContent()
         SmsGroupWidgets::text(consentText(), u"sms-group-consent-text"_s, consentError_ ? Tone::error : Tone::normal);
     label->setBuddy(box);
     label->setEnabled(!busy_);
-    if (consentError_) {
-        const AppTheme& theme = AppTheme::of(this);
-        QPalette pal = box->palette();
-        pal.setColor(QPalette::WindowText, theme.scheme.error);
-        pal.setColor(QPalette::Button, theme.scheme.error);
-        box->setPalette(pal);
-    }
+    box->setProperty("tessaroError", consentError_);
     parts << row({part(box, 0, Qt::AlignTop), part(label, 1)}, Gap::tight);
 
     if (busy_ && retryAttempt_ > 0) {

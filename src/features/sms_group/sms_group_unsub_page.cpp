@@ -34,6 +34,14 @@ namespace {
 
 constexpr int kMaxBodyWidth = 720;
 constexpr int kMobileMaxChars = 20;
+constexpr int kDialogContentWidth = 380;
+
+// The dialog's fields ask for their width; a window narrower than that still gets them, narrower.
+class DialogContent : public QWidget
+{
+public:
+    QSize sizeHint() const override { return {kDialogContentWidth, QWidget::sizeHint().height()}; }
+};
 
 QString addTitle()
 {
@@ -129,7 +137,7 @@ QCoro::Task<bool> SmsGroupUnsubListPage::showAddDialog(std::shared_ptr<SmsGroupG
     UiText::apply(heading, theme, theme.textTheme.titleLarge, theme.scheme.onSurface);
 
     // The dialog frame keeps to the window; the fields take the width it gives.
-    auto* content = new QWidget;
+    auto* content = new DialogContent;
     auto* v = new QVBoxLayout(content);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(spacingOf(Gap::item, content));

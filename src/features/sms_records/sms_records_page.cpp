@@ -37,7 +37,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -85,6 +84,15 @@ QColor statusColor(const QString& status, const QWidget* context)
         return s.outline.isValid() ? s.outline : (s.onBackground.isValid() ? s.onBackground : s.onSurface);
     return s.primary;
 }
+
+constexpr int kDetailWidth = 420;
+
+// The detail's lines ask for their width; the dialog frame keeps to the window and scrolls them.
+class DetailContent : public QWidget
+{
+public:
+    QSize sizeHint() const override { return {kDetailWidth, QWidget::sizeHint().height()}; }
+};
 
 QLabel* text(const QString& t, const QString& name, bool small, QWidget* context, QColor color = {})
 {
@@ -322,7 +330,8 @@ void SmsRecordsPage::setupContent()
 
 QWidget* SmsRecordsPage::filterCard()
 {
-    auto* card = new SectionCard({});
+    // The cards keep to the body's edges like the tabs and lines between them; the gaps are the page's.
+    auto* card = new SectionCard({.margin = QMargins()});
     card->setObjectName(u"sms-records-filters"_s);
     auto* box = new QWidget;
     auto* flow = new FlowLayout(box, 12, 12);
@@ -441,7 +450,7 @@ QWidget* SmsRecordsPage::contentBlock()
         column->setSpacing(PageLayout::spacingOf(Gap::item, this));
         column->addWidget(
             text(tx(u"共 %1 条"_s, u"共 %1 則"_s, u"%1 in total"_s).arg(total_), u"sms-records-total"_s, true, this));
-        auto* card = new SectionCard({.dividers = true});
+        auto* card = new SectionCard({.margin = QMargins(), .dividers = true});
         card->setObjectName(u"sms-records-card"_s);
         for (const SmsRecord& r : items_)
             card->addChild(row(r));
@@ -536,7 +545,8 @@ QCoro::Task<void> SmsRecordsPage::showDetail(SmsRecord r)
 {
     const S& s = L10n::current();
     QPointer<SmsRecordsPage> self = this;
-    auto* content = new QWidget;
+    auto* content = new DetailContent;
+    content->setObjectName(u"sms-record-detail-lines"_s);
     auto* grid = new QGridLayout(content);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(PageLayout::spacingOf(Gap::item, this));
@@ -577,14 +587,10 @@ QCoro::Task<void> SmsRecordsPage::showDetail(SmsRecord r)
     if (!r.deliverTime.isEmpty())
         add(tx(u"回执时间"_s, u"回執時間"_s, u"Receipt time"_s), r.deliverTime, u"deliver"_s);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    scroll->setFixedWidth(420);
-    scroll->setMinimumHeight(std::clamp(content->sizeHint().height() + 48, 240, 360));
-
     auto* heading = new QLabel(tx(u"短信详情"_s, u"簡訊詳情"_s, u"SMS details"_s));
+    heading->setWordWrap(true);
+    const AppTheme& theme = AppTheme::of(this);
+    UiText::apply(heading, theme, theme.textTheme.titleLarge, theme.scheme.onSurface);
     QList<QWidget*> actions;
     QPushButton* viewBatch = nullptr;
     if (batch) {
@@ -596,7 +602,8 @@ QCoro::Task<void> SmsRecordsPage::showDetail(SmsRecord r)
     close->setObjectName(u"sms-record-detail-close"_s);
     close->setProperty("primaryAction", true);
     actions << close;
-    auto* dialog = new StyleAlertDialog(heading, scroll, actions);
+    // The dialog scrolls its content itself, as high as the window allows.
+    auto* dialog = new StyleAlertDialog(heading, content, actions);
     dialog->setObjectName(u"sms-record-detail"_s);
     QPointer<StyleAlertDialog> d = dialog;
     connect(close, &QPushButton::clicked, dialog, [d] {

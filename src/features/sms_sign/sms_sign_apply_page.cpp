@@ -17,7 +17,9 @@
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
+#include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/sms_sign/sms_sign_errors.h"
 #include "features/sms_sign/sms_sign_texts.h"
@@ -49,6 +51,34 @@ QString tx(const QString& zh, const QString& zhHant, const QString& en)
 {
     return L10n::text(zh, zhHant, en);
 }
+
+// A line outside the cards takes their side margin once it is in a window, as the cards do, so
+// it stands under their edges.
+class LooseLine : public QWidget
+{
+public:
+    explicit LooseLine(QWidget* part, Qt::Alignment alignment = {})
+    {
+        setObjectName(part->objectName() + u"-line"_s);
+        auto* box = new QVBoxLayout(this);
+        box->addWidget(part, 0, alignment);
+        applyMargin();
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        applyMargin();
+    }
+
+private:
+    void applyMargin()
+    {
+        const int side = UiStyleProbe::isClassic(this) ? 0 : WindowClass::of(this).sidePadding();
+        layout()->setContentsMargins(side, 0, side, 0);
+    }
+};
 
 QString requiredText()
 {
@@ -384,17 +414,18 @@ QWidget* SmsSignApplyPage::detailsStep()
     auto* column = new QVBoxLayout(step);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(PageLayout::spacingOf(Gap::card, this));
-    column->addWidget(smallText(
+    column->addWidget(new LooseLine(smallText(
         tx(u"每家企业的资质管理员请使用各自不同的手机号；公司账号登记的手机号已被其他企业资质使用时，建议先更换再申请。"_s,
            u"每家企業的資質管理員請使用各自不同的手機號；公司帳號登記的手機號已被其他企業資質使用時，建議先更換再申請。"_s,
            u"Use a different phone number for each company qualification administrator. If the number registered "
            u"on the company account is already used by another company qualification, change it before applying."_s),
-        u"sms-sign-phone-notice"_s, this));
-    column->addWidget(smallText(tx(u"企业资质资料只在本次填写中使用，不会保存在本机；补正时需要重新填写。"_s,
+        u"sms-sign-phone-notice"_s, this)));
+    column->addWidget(
+        new LooseLine(smallText(tx(u"企业资质资料只在本次填写中使用，不会保存在本机；补正时需要重新填写。"_s,
                                    u"企業資質資料只在本次填寫中使用，不會儲存在本機；補正時需要重新填寫。"_s,
                                    u"Qualification details are used only during this session and are not stored on "
                                    u"this device. You must enter them again when correcting."_s),
-                                u"sms-sign-memory-notice"_s, this));
+                                u"sms-sign-memory-notice"_s, this)));
 
     auto field = [&](const QString& name, const QString& hint, const QString& text) {
         auto* f = new AppTextField({.hint = hint, .textInputAction = InputAction::next});
@@ -527,11 +558,11 @@ QWidget* SmsSignApplyPage::materialsStep()
     column->setSpacing(PageLayout::spacingOf(Gap::item, this));
     const QString f = SmsSignTexts::formats(c);
     const QString n = QString::number((c.maxBytes + 1048575) / 1048576);
-    column->addWidget(
+    column->addWidget(new LooseLine(
         smallText(tx(u"仅支持 %1 图片，单个文件不超过 %2 MB。"_s, u"僅支援 %1 圖片，單個檔案不超過 %2 MB。"_s,
                      u"Only %1 images up to %2 MB each are supported."_s)
                       .arg(f, n),
-                  u"sms-sign-materials-hint"_s, this));
+                  u"sms-sign-materials-hint"_s, this)));
     if (c.authorizationLetterTemplateUrl) {
         auto* download =
             textButton(tx(u"下载授权书模板"_s, u"下載授權書範本"_s, u"Download the authorization letter template"_s),
@@ -542,7 +573,7 @@ QWidget* SmsSignApplyPage::materialsStep()
             if (self)
                 self->openAddress(address);
         });
-        column->addWidget(download, 0, Qt::AlignLeft);
+        column->addWidget(new LooseLine(download, Qt::AlignLeft));
     }
     auto* holder = new QWidget;
     slotsBox_ = new QVBoxLayout(holder);
@@ -707,7 +738,7 @@ QWidget* SmsSignApplyPage::confirmStep()
                                u"代理授權條款已更新，請返回重新整理後重新確認。"_s,
                                u"The agency authorization terms were updated. Go back and refresh to confirm again."_s),
                             u"sms-sign-terms-stale"_s, this, AppTheme::of(this).scheme.error);
-    column->addWidget(termsStale_);
+    column->addWidget(new LooseLine(termsStale_));
     const QString v = flow_->contract().termsVersion;
     terms_ = new QCheckBox(tx(u"我已阅读并同意代理授权条款（版本 %1）"_s, u"我已閱讀並同意代理授權條款（版本 %1）"_s,
                               u"I have read and agree to the agency authorization terms (version %1)"_s)
@@ -717,7 +748,7 @@ QWidget* SmsSignApplyPage::confirmStep()
         if (self)
             self->setTermsAccepted(on);
     });
-    column->addWidget(terms_);
+    column->addWidget(new LooseLine(terms_));
     if (flow_->contract().termsUrl) {
         auto* open = textButton(tx(u"查看条款"_s, u"查看條款"_s, u"View terms"_s), u"sms-sign-terms-open"_s);
         const std::optional<QString> address = flow_->contract().termsUrl;
@@ -725,7 +756,7 @@ QWidget* SmsSignApplyPage::confirmStep()
             if (self)
                 self->openAddress(address);
         });
-        column->addWidget(open, 0, Qt::AlignLeft);
+        column->addWidget(new LooseLine(open, Qt::AlignLeft));
     }
     return step;
 }
@@ -849,7 +880,8 @@ void SmsSignApplyPage::refreshConfirm()
             ? tx(u"验证码应为 4 到 8 位数字"_s, u"驗證碼應為 4 到 8 位數字"_s, u"The code must be 4 to 8 digits"_s)
             : QString());
     const bool termsOk = flow_->contract().termsVersionAccepted();
-    termsStale_->setVisible(!termsOk);
+    // Its line goes with it, so a hidden notice leaves no gap.
+    termsStale_->parentWidget()->setVisible(!termsOk);
     terms_->setEnabled(termsOk);
     const QSignalBlocker blocker(terms_);
     terms_->setChecked(termsAccepted_);

@@ -5,6 +5,7 @@
 #include "core/app/app_navigator.h"
 #include "core/platform/server_image.h"
 #include "core/session/session.h"
+#include "core/ui/adaptive/section_card.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/hud.h"
 #include "features/me/company_account_page.h"
@@ -222,6 +223,37 @@ TEST_F(MePagesTest, CompanyInformationRefusesABlankNameAndUploadsTheLogoAfterThe
     ASSERT_TRUE(QTest::qWaitFor([this] { return !uploaded.isEmpty(); }, kBound));
     EXPECT_EQ(uploaded.first().fields.value(u"filePath"_s).stringValue(), u"headimage"_s);
     EXPECT_EQ(uploaded.first().name, u"9001.png"_s);
+}
+
+// The four cards stand in a grid 16 apart both ways: a card's own window margin must not widen the
+// gaps the grid leaves.
+TEST_F(MePagesTest, TheAccountCardsStandSixteenApartInBothLooks)
+{
+    signIn(true);
+    nav->resize(QSize(1366, 768));
+    for (UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+        LookScope look(style);
+        nav->setRoot(u"RootPage"_s);
+        openAccount();
+        auto painted = [this](const QString& name) {
+            auto* card = find<SectionCard>(name);
+            EXPECT_TRUE(card) << name.toStdString();
+            if (!card)
+                return QRect();
+            const QRect r = card->geometry().marginsRemoved(card->effectiveMargin());
+            return QRect(card->parentWidget()->mapTo(nav->window.get(), r.topLeft()), r.size());
+        };
+        const QRect merchant = painted(u"company-account-merchant-section"_s);
+        const QRect store = painted(u"company-account-store-section"_s);
+        const QRect user = painted(u"company-account-user-section"_s);
+        const QRect sms = painted(u"company-account-sms-section"_s);
+        SCOPED_TRACE(lookName(style));
+        EXPECT_EQ(store.left() - merchant.right() - 1, 16) << "between the columns";
+        EXPECT_EQ(user.top() - std::max(merchant.bottom(), store.bottom()) - 1, 16) << "between the rows";
+        EXPECT_EQ(user.left(), merchant.left());
+        EXPECT_EQ(sms.left(), store.left());
+        EXPECT_EQ(merchant.width(), store.width());
+    }
 }
 
 // Pictures of the merchant account and the company information, in the three languages and both

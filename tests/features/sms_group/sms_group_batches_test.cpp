@@ -7,11 +7,13 @@
 #include "sms_group_send_fixture.h"
 
 #include "core/ui/form/form_controls.h"
+#include "core/utils/completion.h"
 #include "core/utils/detached_task.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 
 using namespace Qt::StringLiterals;
 
@@ -173,26 +175,51 @@ TEST_F(SmsGroupBatchesTest, ARangeOverNinetyThreeDaysIsRefusedAndTheQueryStays)
     SmsGroupBatchesPage::rangePicker = {};
 }
 
+namespace {
+
+// The service's first batch answer reaches the page only when the test releases it.
+class FirstBatchesHeldApi : public SmsGroupApi
+{
+public:
+    std::shared_ptr<Completion> release = std::make_shared<Completion>();
+    bool held = false;
+    int answered = 0;
+
+    QCoro::Task<SmsGroupBatchPage> listBatches(JsonMap query, int page) override
+    {
+        const bool first = !held;
+        held = true;
+        SmsGroupBatchPage answer = co_await SmsGroupApi::listBatches(std::move(query), page);
+        if (first)
+            co_await Completion::wait(release);
+        ++answered;
+        co_return answer;
+    }
+};
+
+} // namespace
+
 TEST_F(SmsGroupBatchesTest, AnAnswerOfAnOlderGenerationNeverLands)
 {
-    // The first answer is slow; a status change meanwhile asks again, and its answer is the one shown.
-    server.once(SmsGroupApi::kBatchesCode,
-                result(JsonMap{{u"Page"_s, 1},
-                               {u"Total"_s, 1},
-                               {u"TotalPages"_s, 1},
-                               {u"Items"_s, JsonList{row(u"OLD"_s, u"DONE"_s)}}})
-                    .after(300));
+    // The first answer is held; a status change meanwhile asks again, and its answer is the one shown.
+    auto api = std::make_shared<FirstBatchesHeldApi>();
+    batches = JsonMap{
+        {u"Page"_s, 1}, {u"Total"_s, 1}, {u"TotalPages"_s, 1}, {u"Items"_s, JsonList{row(u"OLD"_s, u"DONE"_s)}}};
+    auto* page = open(new SmsGroupBatchesPage(api));
+    ASSERT_TRUE(waitFor([&] { return calls(SmsGroupApi::kBatchesCode).size() == 1; }));
     batches = JsonMap{
         {u"Page"_s, 1}, {u"Total"_s, 1}, {u"TotalPages"_s, 1}, {u"Items"_s, JsonList{row(u"NEW"_s, u"QUEUED"_s)}}};
-    auto* page = open(new SmsGroupBatchesPage(gateway));
-    ASSERT_TRUE(waitFor([&] { return calls(SmsGroupApi::kBatchesCode).size() == 1; }));
     launchDetached([page] { return page->changeStatus(u"QUEUED"_s); });
     ASSERT_TRUE(waitFor([&] { return shown(u"sms-batch-NEW"_s) != nullptr; }));
-    QTest::qWait(400);
+    EXPECT_EQ(calls(SmsGroupApi::kBatchesCode).last().param(u"Status"_s), u"QUEUED"_s);
+
+    api->release->finish();
+    ASSERT_TRUE(waitFor([&] { return api->answered == 2; })) << "the held answer has arrived";
     FrameScheduler::settle();
     EXPECT_EQ(shown(u"sms-batch-OLD"_s), nullptr);
     ASSERT_EQ(page->items().size(), 1);
     EXPECT_EQ(page->items().first().id, u"NEW"_s);
+    EXPECT_EQ(calls(SmsGroupApi::kBatchesCode).size(), 2) << "nor does its probe run for a query that has gone";
 }
 
 TEST_F(SmsGroupBatchesTest, ABatchThatWasQueuedMeanwhileIsNotWithdrawn)
@@ -277,6 +304,46 @@ TEST_F(SmsGroupBatchesTest, AConfirmedWithdrawalTellsTheRefundAndReloads)
 
 namespace {
 
+// The service's withdrawal is sent only when the test releases it.
+class HeldWithdrawalApi : public SmsGroupApi
+{
+public:
+    std::shared_ptr<Completion> release = std::make_shared<Completion>();
+    bool reached = false;
+
+    QCoro::Task<SmsGroupCancelResult> cancelBatch(QString batchId) override
+    {
+        reached = true;
+        co_await Completion::wait(release);
+        co_return co_await SmsGroupApi::cancelBatch(std::move(batchId));
+    }
+};
+
+} // namespace
+
+TEST_F(SmsGroupBatchesTest, ASecondTapWhileAWithdrawalRunsAsksNothingAndSendsNothing)
+{
+    auto api = std::make_shared<HeldWithdrawalApi>();
+    auto* page = open(new SmsGroupBatchDetailPage(u"B1"_s, api));
+    ASSERT_TRUE(waitFor([&] { return page->batch().has_value(); }));
+    FrameScheduler::settle();
+    batchStatuses = {u"WAIT_TEMPLATE"_s, u"WITHDRAWN"_s};
+    withdraw();
+    ASSERT_TRUE(waitFor([&] { return api->reached; }));
+    FrameScheduler::settle();
+    EXPECT_TRUE(page->withdrawing());
+    EXPECT_FALSE(shown<QAbstractButton>(u"sms-batch-cancel"_s)->isEnabled());
+    launchDetached([page] { return page->withdraw(); });
+    FrameScheduler::settle();
+    EXPECT_EQ(shown(u"dialogConfirm"_s), nullptr) << "no second question while the first runs";
+
+    api->release->finish();
+    ASSERT_TRUE(waitFor([&] { return !page->withdrawing(); }));
+    EXPECT_EQ(calls(SmsGroupApi::kCancelCode).size(), 1);
+}
+
+namespace {
+
 class SmsGroupUnsubTest : public SmsGroupSendTest
 {
 protected:
@@ -352,6 +419,26 @@ TEST_F(SmsGroupUnsubTest, ADailyLimitRefusalKeepsTheDialogWithItsOwnText)
     EXPECT_EQ(textOf(u"sms-unsub-add-error"_s), u"今日次数已用完，请明天再登记"_s);
     EXPECT_TRUE(shown<QAbstractButton>(u"sms-unsub-submit"_s)->isEnabled());
     EXPECT_EQ(shown<AppTextField>(u"sms-unsub-mobile"_s)->text(), u"13800138000"_s);
+}
+
+TEST_F(SmsGroupUnsubTest, TheDialogsFieldsAre380WideAndANarrowWindowStillHoldsThem)
+{
+    nav->resize(QSize(1366, 768));
+    openAdd();
+    EXPECT_EQ(shown(u"sms-unsub-dialog"_s)->findChild<QScrollArea*>()->widget()->width(), 380);
+    click(u"sms-unsub-cancel"_s);
+    ASSERT_TRUE(waitFor([&] { return shown(u"sms-unsub-dialog"_s) == nullptr; }));
+
+    nav->resize(QSize(400, 700));
+    click(u"sms-unsub-add"_s);
+    ASSERT_TRUE(waitFor([&] { return shown(u"sms-unsub-dialog"_s) != nullptr; }));
+    FrameScheduler::settle();
+    const QRect frame = shown(u"sms-unsub-dialog"_s)->geometry();
+    EXPECT_LE(frame.width(), 400 - 32) << "the dialog keeps to the window";
+    EXPECT_GE(frame.left(), 0);
+    const int narrow = shown(u"sms-unsub-dialog"_s)->findChild<QScrollArea*>()->widget()->width();
+    EXPECT_GT(narrow, 200);
+    EXPECT_LT(narrow, 380);
 }
 
 TEST_F(SmsGroupUnsubTest, EntriesShowSourceTimeAndRemarkWithLoadMore)

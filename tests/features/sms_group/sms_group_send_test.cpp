@@ -9,6 +9,7 @@
 #include "features/sms_group/sms_group_templates_page.h"
 #include "features/sms_group/sms_group_unsub_page.h"
 #include "sms_group_send_fixture.h"
+#include "support/look_scope.h"
 
 #include "core/ui/theme/app_theme.h"
 
@@ -236,15 +237,34 @@ TEST_F(SmsGroupSendFlowTest, AShortBalanceShowsTheShortfallAllReasonsAndKeepsCon
 
 TEST_F(SmsGroupSendFlowTest, AnUntickedDeclarationSendsNothingAndAsksForTheTick)
 {
+    // The program's own style draws the box, as it does once the program has its theme.
+    LookScope look(UiStyle::modern);
     SmsGroupConfirmPage* page = reachConfirm();
     ASSERT_NE(page, nullptr);
+    // Whether the box as drawn shows the error colour anywhere.
+    auto boxInError = [&] {
+        const QImage drawn = shown<QCheckBox>(u"sms-group-consent"_s)->grab().toImage();
+        const QColor error = AppTheme::of(page).scheme.error;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                if (std::abs(c.red() - error.red()) + std::abs(c.green() - error.green())
+                        + std::abs(c.blue() - error.blue())
+                    < 24)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_FALSE(boxInError());
     click(u"sms-group-confirm-button"_s);
     EXPECT_TRUE(textOf(u"sms-group-confirm-error"_s).startsWith(u"请先勾选"_s));
     EXPECT_TRUE(calls(SmsGroupApi::kConfirmCode).isEmpty());
+    EXPECT_TRUE(boxInError()) << "the box itself is drawn in the error colour, not only its text";
     shown<QCheckBox>(u"sms-group-consent"_s)->click();
     FrameScheduler::settle();
     EXPECT_TRUE(page->consentTicked());
     EXPECT_EQ(shown(u"sms-group-confirm-error"_s), nullptr) << "ticking clears the request";
+    EXPECT_FALSE(boxInError());
 }
 
 TEST_F(SmsGroupSendFlowTest, DatabaseErrorsAreRetriedWithTheSameTokenUntilTheBatchIsConfirmed)

@@ -3,7 +3,9 @@
 
 #include "core/app/page_routes.h"
 #include "core/l10n/s.h"
+#include "core/ui/adaptive/section_card.h"
 #include "core/ui/form/form_controls.h"
+#include "core/ui/page_layout.h"
 #include "features/sms_records/sms_records_page.h"
 #include "features/sms_records/sms_records_requests.h"
 #include "features/sms_sign/sms_sign_errors.h"
@@ -15,6 +17,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -243,6 +247,70 @@ TEST_F(SmsRecordsPageTest, ViewBatchOpensTheBatchDetailWithTheSendingWindow)
     NavHarness::settle();
     AppNavigator::pop(find(u"SmsGroupBatchDetailPage"_s));
     QCoro::waitFor(detail);
+}
+
+// The filter card, the kind tabs, the total line and the records card share the body's edges, 8
+// apart below the filters and 16 before the content, in both looks.
+TEST_F(SmsRecordsPageTest, TheFiltersTabsAndRecordsShareTheirEdgesAndTheGaps)
+{
+    for (UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+        LookScope look(style);
+        nav->setRoot(u"CompanyAccountPage"_s);
+        page = new SmsRecordsPage;
+        auto pushed = AppNavigator::push(page);
+        Q_UNUSED(pushed);
+        NavHarness::settle();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->isLoading() && !page->items().isEmpty(); }, kBound));
+        NavHarness::settle();
+        auto at = [this](const QString& name) {
+            QWidget* w = find(name);
+            EXPECT_TRUE(w) << name.toStdString();
+            if (!w)
+                return QRect();
+            QRect r = w->rect();
+            if (auto* card = qobject_cast<SectionCard*>(w))
+                r = r.marginsRemoved(card->effectiveMargin());
+            return QRect(w->mapTo(nav->window.get(), r.topLeft()), r.size());
+        };
+        const QRect filters = at(u"sms-records-filters"_s);
+        const QRect tabs = at(u"sms-records-tabs"_s);
+        const QRect total = at(u"sms-records-total"_s);
+        const QRect records = at(u"sms-records-card"_s);
+        SCOPED_TRACE(lookName(style));
+        EXPECT_EQ(tabs.left(), filters.left());
+        EXPECT_EQ(tabs.right(), filters.right());
+        EXPECT_EQ(total.left(), filters.left());
+        EXPECT_EQ(records.left(), filters.left());
+        EXPECT_EQ(records.right(), filters.right());
+        EXPECT_EQ(tabs.top() - filters.bottom() - 1, PageLayout::spacingOf(PageLayout::Gap::item, page));
+        EXPECT_EQ(total.top() - tabs.bottom() - 1, PageLayout::spacingOf(PageLayout::Gap::section, page));
+    }
+}
+
+// The detail's lines are 420 wide and show whole on a tall window; a narrow one still holds them.
+TEST_F(SmsRecordsPageTest, TheDetailIs420WideAndShowsEveryLineOnATallWindow)
+{
+    nav->resize(QSize(1366, 768));
+    auto detail = page->showDetail(page->items().first());
+    NavHarness::settle();
+    auto* dialog = find<QWidget>(u"sms-record-detail"_s);
+    ASSERT_TRUE(dialog);
+    auto* scroll = dialog->findChild<QScrollArea*>(u"dialogContentScroll"_s);
+    ASSERT_TRUE(scroll && scroll->widget());
+    EXPECT_EQ(scroll->viewport()->width(), 420) << "the lines are seen 420 wide, not cut";
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "nothing hidden below the fold";
+    find<QPushButton>(u"sms-record-detail-close"_s)->click();
+    QCoro::waitFor(detail);
+
+    nav->resize(QSize(400, 700));
+    auto narrow = page->showDetail(page->items().first());
+    NavHarness::settle();
+    dialog = find<QWidget>(u"sms-record-detail"_s);
+    ASSERT_TRUE(dialog);
+    EXPECT_LE(dialog->width(), 400 - 32);
+    EXPECT_LT(dialog->findChild<QScrollArea*>(u"dialogContentScroll"_s)->viewport()->width(), 420);
+    find<QPushButton>(u"sms-record-detail-close"_s)->click();
+    QCoro::waitFor(narrow);
 }
 
 // Pictures of the records and a record's detail, in the three languages and both looks; written

@@ -6,6 +6,7 @@
 #include "core/app/deploy_settings.h"
 #include "core/platform/platform_channels.h"
 #include "core/platform/platform_fakes.h"
+#include "core/ui/adaptive/section_card.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
@@ -517,4 +518,76 @@ TEST_F(SmsSignPagesTest, AnHttpServiceAddressIsRefusedBeforeAnythingIsSent)
     EXPECT_EQ(label(u"sms-sign-error"_s), u"签名接口地址必须使用 HTTPS"_s);
     EXPECT_TRUE(server.requestsFor(SmsSignApi::kOverviewCode).isEmpty());
     EXPECT_TRUE(shown(u"sms-sign-error-refresh"_s));
+}
+
+namespace {
+
+// One slot of the six is not yet registered: the materials step keeps Next closed.
+class SmsSignMaterialsGateTest : public SmsSignPagesTest, public ::testing::WithParamInterface<const char*>
+{};
+
+} // namespace
+
+TEST_P(SmsSignMaterialsGateTest, NextStaysClosedUntilEverySlotIsRegistered)
+{
+    const QString missing = QString::fromLatin1(GetParam());
+    JsonList slotList;
+    for (const QString& code : kSmsMaterialSlotCodes)
+        slotList.append(JsonMap{{u"code"_s, code}, {u"status"_s, code == missing ? u"REQUIRED"_s : u"REGISTERED"_s}});
+    server.on(SmsSignApi::kSaveDraftCode, [slotList](const LoopbackRequest&) {
+        return result(JsonMap{{u"applyId"_s, u"A1"_s},
+                              {u"version"_s, qint64(2)},
+                              {u"qualificationSessionCapability"_s, u"cap"_s},
+                              {u"capabilityExpiresAtMillis"_s, QDateTime::currentMSecsSinceEpoch() + 600000},
+                              {u"materialSlots"_s, slotList}});
+    });
+    server.onPath("POST", u"/prod-api"_s + SmsSignApi::kSessionPath,
+                  [](const LoopbackRequest&) { return LoopbackReply::json(JsonMap()); });
+    SmsSignApplyPage::dayPicker() = [](QWidget*, QDate) -> QCoro::Task<std::optional<QDate>> {
+        co_return QDate(2024, 1, 1);
+    };
+
+    SmsSignApplyPage* page = openWizard(u"小店"_s, u"会员通知"_s);
+    for (const QString& f : {u"sms-sign-enterprise"_s, u"sms-sign-credit-code"_s, u"sms-sign-legal-name"_s,
+                             u"sms-sign-legal-id-number"_s, u"sms-sign-admin-name"_s, u"sms-sign-admin-id-number"_s})
+        find<AppTextField>(f)->setText(u"填好"_s);
+    for (const QString& p : {u"sms-sign-period-license"_s, u"sms-sign-period-legal"_s, u"sms-sign-period-admin"_s,
+                             u"sms-sign-period-letter"_s}) {
+        find<QPushButton>(p + u"-start"_s)->click();
+        NavHarness::settle();
+        find<QCheckBox>(p + u"-long-term"_s)->setChecked(true);
+    }
+    QCoro::waitFor(page->next());
+    ASSERT_EQ(page->step(), 1);
+    EXPECT_EQ(page->flow().slot(missing).status, u"REQUIRED"_s);
+    EXPECT_FALSE(find<QPushButton>(u"sms-sign-next"_s)->isEnabled()) << missing.toStdString();
+    QCoro::waitFor(page->next());
+    EXPECT_EQ(page->step(), 1) << "the step cannot be passed by other means either";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSlot, SmsSignMaterialsGateTest,
+                         ::testing::Values("BUSINESS_LICENSE", "LEGAL_REPRESENTATIVE_ID_PORTRAIT",
+                                           "LEGAL_REPRESENTATIVE_ID_NATIONAL_EMBLEM", "QUALIFICATION_ADMIN_ID_PORTRAIT",
+                                           "QUALIFICATION_ADMIN_ID_NATIONAL_EMBLEM", "AUTHORIZATION_LETTER"));
+
+// The notes above the cards stand under the cards' edges in both looks, not out at the body's.
+TEST_F(SmsSignPagesTest, TheWizardsLooseLinesStandUnderTheCardsEdges)
+{
+    for (UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+        LookScope look(style);
+        nav->setRoot(u"CompanyAccountPage"_s);
+        openWizard(u"小店"_s, u"会员通知"_s);
+        auto* card = find<SectionCard>(u"sms-sign-card-sign"_s);
+        ASSERT_NE(card, nullptr);
+        const QRect painted = card->rect().marginsRemoved(card->effectiveMargin());
+        const int cardLeft = card->mapTo(nav->window.get(), painted.topLeft()).x();
+        const int cardRight = card->mapTo(nav->window.get(), painted.topRight()).x();
+        for (const QString& name : {u"sms-sign-phone-notice"_s, u"sms-sign-memory-notice"_s}) {
+            auto* note = find<QLabel>(name);
+            ASSERT_NE(note, nullptr) << name.toStdString();
+            const QPoint left = note->mapTo(nav->window.get(), QPoint(0, 0));
+            EXPECT_EQ(left.x(), cardLeft) << lookName(style) << ' ' << name.toStdString();
+            EXPECT_LE(left.x() + note->width() - 1, cardRight) << lookName(style) << ' ' << name.toStdString();
+        }
+    }
 }

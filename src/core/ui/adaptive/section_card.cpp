@@ -1,5 +1,6 @@
 #include "core/ui/adaptive/section_card.h"
 
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
@@ -9,6 +10,25 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+namespace {
+
+// The rule between two rows, in the theme's divider colour at each paint, like the form rows' rules.
+class CardRule : public QFrame
+{
+public:
+    CardRule() { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.fillRect(rect(), t.components.dividerColor.isValid() ? t.components.dividerColor : t.scheme.outlineVariant);
+    }
+};
+
+} // namespace
 
 SectionCard::SectionCard(Options options, QWidget* parent) : QFrame(parent), options_(std::move(options))
 {
@@ -61,10 +81,8 @@ void SectionCard::showEvent(QShowEvent* event)
 void SectionCard::addChild(QWidget* child)
 {
     if (options_.dividers && !children_.empty()) {
-        auto* line = new QFrame;
+        auto* line = new CardRule;
         line->setObjectName(QStringLiteral("SectionCard.divider"));
-        line->setFrameShape(QFrame::HLine);
-        line->setFixedHeight(1);
         auto* row = new QHBoxLayout;
         row->setContentsMargins(classic_ ? 12 : 16, 0, 0, 0);
         row->addWidget(line);

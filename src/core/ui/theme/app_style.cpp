@@ -313,7 +313,9 @@ void AppStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPain
         const QRectF r = QRectF(opt->rect).adjusted(1.5, 1.5, -1.5, -1.5);
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        p->setPen(on ? Qt::NoPen : QPen(c.checkOutline, 1.5));
+        // A box whose tick is asked for (property "tessaroError") draws its edge in the error colour.
+        const bool error = w && w->property("tessaroError").toBool();
+        p->setPen(on ? Qt::NoPen : QPen(error ? theme_.scheme.error : c.checkOutline, 1.5));
         p->setBrush(on ? c.checkFill : Qt::transparent);
         p->drawRoundedRect(r, c.checkRadius, c.checkRadius);
         if (on) {

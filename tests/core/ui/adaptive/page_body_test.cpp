@@ -2,6 +2,7 @@
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/input_mode.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/window_class.h"
 #include "support/growing_field.h"
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -243,6 +245,35 @@ TEST(SectionCardContent, DividersBetweenChildrenAndMarginFromWindow)
     plain.addChild(new QLabel);
     EXPECT_EQ(plain.dividerCount(), 0);
     EXPECT_EQ(plain.effectiveMargin(), QMargins(1, 2, 3, 4));
+}
+
+// A rule between rows is the theme's quiet divider, not the text colour a plain line would take.
+TEST(SectionCardContent, DividersTakeTheThemesDividerColour)
+{
+    QWidget window;
+    window.resize(600, 400);
+    auto* column = new QVBoxLayout(&window);
+    auto* card = new SectionCard({.dividers = true}, &window);
+    column->addWidget(card);
+    card->addChild(new QLabel(QStringLiteral("one")));
+    card->addChild(new QLabel(QStringLiteral("two")));
+    window.show();
+    QApplication::processEvents();
+    auto* rule = card->findChild<QFrame*>(QStringLiteral("SectionCard.divider"));
+    ASSERT_NE(rule, nullptr);
+    ASSERT_GT(rule->width(), 0);
+    const AppTheme& t = AppTheme::of(rule);
+    const QColor expected = t.components.dividerColor.isValid() ? t.components.dividerColor : t.scheme.outlineVariant;
+    // Drawn over white, the rule is its colour blended by its alpha.
+    QImage drawn(rule->size(), QImage::Format_ARGB32);
+    drawn.fill(Qt::white);
+    rule->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor c = drawn.pixelColor(drawn.width() / 2, 0);
+    const double a = expected.alphaF();
+    auto blend = [a](int channel) { return int(std::lround(a * channel + (1 - a) * 255)); };
+    EXPECT_NEAR(c.red(), blend(expected.red()), 2);
+    EXPECT_NEAR(c.green(), blend(expected.green()), 2);
+    EXPECT_NEAR(c.blue(), blend(expected.blue()), 2);
 }
 
 TEST(InputModeScopeTest, FollowsTheLastPointerDeviceAndStillDeliversTheEvent)
