@@ -96,6 +96,58 @@ TEST_F(CouponPagesTest, TheListAsksByTabAndTheSelectedTabAsksNothing)
     EXPECT_EQ(shown<CouponCard>(u"coupon-row-E2"_s)->chipText(), u"定向"_s) << "targeted in both tabs";
 }
 
+TEST_F(CouponPagesTest, ColumnsFollowTheWindowClassAndTheListWidth)
+{
+    struct Case
+    {
+        bool wide;
+        double width;
+        int columns;
+    };
+    for (const Case c : {Case{false, 2000, 1}, Case{true, 0, 1}, Case{true, 639, 1}, Case{true, 640, 2},
+                         Case{true, 959, 2}, Case{true, 960, 3}, Case{true, 3840, 12}, Case{true, 9000, 12}}) {
+        SCOPED_TRACE(testing::Message() << (c.wide ? "wide " : "narrow ") << c.width);
+        EXPECT_EQ(CouponPage::columnsFor(c.wide, c.width), c.columns);
+    }
+}
+
+TEST_F(CouponPagesTest, AWideListShowsSeveralCouponsARow)
+{
+    JsonList five;
+    for (int i = 1; i <= 5; ++i)
+        five.append(couponRow(u"C%1"_s.arg(i)));
+    server.on(R::kCouponListCode, [five](const LoopbackRequest&) { return LoopbackReply::ok(pageOf(five)); });
+    const auto perFirstRow = [this] {
+        const int top = shown<CouponCard>(u"coupon-row-C1"_s)->mapTo(nav->window.get(), QPoint()).y();
+        int n = 0;
+        for (int i = 1; i <= 5; ++i)
+            if (auto* card = shown<CouponCard>(u"coupon-row-C%1"_s.arg(i)))
+                n += card->mapTo(nav->window.get(), QPoint()).y() == top;
+        return n;
+    };
+    struct Case
+    {
+        int windowWidth;
+        int listWidth; // the list side as wide as this, whatever the layout gives it
+        int columns;
+    };
+    // Below 840 a window is not wide: one a row however wide the list.
+    for (const Case c : {Case{1000, 0, 1}, Case{1000, 700, 2}, Case{1300, 1000, 3}, Case{800, 700, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.windowWidth << " / " << c.listWidth);
+        openWindow(QSize(c.windowWidth, 760));
+        auto* page = push(new CouponPage);
+        ASSERT_TRUE(waitFor([&] { return shown<CouponCard>(u"coupon-row-C5"_s) != nullptr; }));
+        if (c.listWidth > 0)
+            page->layout()->listArea()->resize(c.listWidth, 700);
+        NavHarness::settle();
+        EXPECT_EQ(perFirstRow(), c.columns);
+    }
+    // The list narrowed again takes one coupon a row.
+    nav->window->findChild<CouponPage*>()->layout()->listArea()->resize(400, 700);
+    NavHarness::settle();
+    EXPECT_EQ(perFirstRow(), 1);
+}
+
 TEST_F(CouponPagesTest, ALoadOvertakenByASegmentChangeIsDropped)
 {
     // The expired tab answers late: only the last switch's rows may stay.
