@@ -9,9 +9,13 @@
 #include "features/marketing/widgets/marketing_a_logic.h"
 #include "shared/models/marketing_models.h"
 
+#include <QPointer>
 #include <qcoro/qcorotask.h>
 
 class BottomButtonBar;
+class PagedGridRows;
+class PagedListView;
+class QPushButton;
 
 class CouponInfoPage : public AppPage, public PageLifecycle
 {
@@ -25,6 +29,11 @@ public:
     CouponInfoAction action() const { return action_; }
     PagedListController<CouponVipModel>* list() const { return list_; }
     QCoro::Task<void> submit();
+    // Recipients a row of the modern page.
+    static int recipientColumns(double contentWidth, double textScale);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setupContent();
@@ -35,5 +44,9 @@ private:
     CouponInfoAction action_ = CouponInfoAction::none;
     PagedListController<CouponVipModel>* list_ = nullptr;
     BottomButtonBar* bar_ = nullptr;
+    QPushButton* stateButton_ = nullptr;
+    PagedGridRows* rows_ = nullptr;
+    QPointer<PagedListView> recipients_;
+    bool classic_ = true;
     bool busy_ = false;
 };

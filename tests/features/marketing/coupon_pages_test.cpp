@@ -8,11 +8,15 @@
 #include "features/marketing/coupon_use_info_page.h"
 #include "features/marketing/marketing_requests.h"
 
+#include "core/ui/adaptive/page_body.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_text.h"
 #include "features/service/service_fixture.h"
 #include "shared/widgets/coupon_cards.h"
+#include "support/look_scope.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -64,6 +68,13 @@ protected:
         return bar ? bar->button(0) : nullptr;
     }
     template <typename P> P* find() const { return nav->window->findChild<P*>(); }
+    // The detail's action: the classic bar's button or the modern state bar's.
+    QAbstractButton* stateAction() const
+    {
+        if (auto* bar = shown<BottomButtonBar>(u"coupon-info-state-action"_s))
+            return bar->button(0);
+        return shown<QAbstractButton>(u"coupon-info-state-action"_s);
+    }
 };
 
 } // namespace
@@ -210,6 +221,39 @@ TEST_F(CouponPagesTest, TheIssueFormChecksFirstThenSendsEveryKeyOnce)
     EXPECT_TRUE(told(u"发行成功"_s));
 }
 
+TEST_F(CouponPagesTest, TheIssueFormIsNarrowBelowExpandedWindowsAndItsBarGrowsWithTheText)
+{
+    struct Case
+    {
+        int windowWidth;
+        int bodyWidth;
+    };
+    for (const Case c : {Case{800, 720}, Case{1300, 1080}}) {
+        SCOPED_TRACE(c.windowWidth);
+        openWindow(QSize(c.windowWidth, 760));
+        auto* page = push(new AddCouponPage);
+        NavHarness::settle();
+        EXPECT_EQ(page->findChild<PageBody*>()->child()->width(), c.bodyWidth);
+    }
+    struct Bar
+    {
+        UiStyle style;
+        double scale;
+        int height;
+    };
+    for (const Bar b : {Bar{UiStyle::classic, 1.0, 80}, Bar{UiStyle::classic, 1.5, 104},
+                        Bar{UiStyle::classic, 4.0, 176}, Bar{UiStyle::modern, 2.0, 128}}) {
+        SCOPED_TRACE(testing::Message() << int(b.style) << " at " << b.scale);
+        LookScope look(b.style);
+        UiText::setScale(b.scale);
+        openWindow(QSize(1000, 760));
+        push(new AddCouponPage);
+        NavHarness::settle();
+        EXPECT_EQ(shown<BottomButtonBar>(u"addCoupon.confirm"_s)->height(), b.height);
+        UiText::setScale(1.0);
+    }
+}
+
 TEST_F(CouponPagesTest, ARefusedIssueKeepsTheFormAndTheButtonWorksAgain)
 {
     server.on(R::kIssueCouponCode, [](const LoopbackRequest&) { return LoopbackReply::fail(u"发行数量超出上限"_s); });
@@ -231,37 +275,106 @@ TEST_F(CouponPagesTest, TheDetailStopsAnActiveCouponAndCloses)
             pageOf({JsonMap{{u"RN"_s, 1}, {u"COUPONCODE"_s, u"Q1"_s}, {u"VIPNAME"_s, u"王芳"_s}}}));
     });
     server.on(R::kStopCouponCode, [](const LoopbackRequest&) { return LoopbackReply::ok().after(100); });
-    auto* page = push(new CouponInfoPage(CouponModel(couponRow(u"C7"_s))));
-    ASSERT_TRUE(waitFor([&] { return page->list()->items.size() == 1; }));
-    EXPECT_EQ(keysOf(last(R::kCouponVipsCode)), sorted({u"PN"_s, u"BillId"_s}));
-    EXPECT_EQ(last(R::kCouponVipsCode).param(u"BillId"_s), u"C7"_s);
-    QAbstractButton* stop = barButton(u"coupon-info-state-action"_s);
-    ASSERT_TRUE(stop);
-    EXPECT_EQ(stop->text(), u"停止发行"_s);
-    QPointer<CouponInfoPage> alive = page;
-    QTest::mouseClick(stop, Qt::LeftButton);
-    QTest::mouseClick(stop, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return !alive; }));
-    ASSERT_EQ(sent(R::kStopCouponCode), 1);
-    EXPECT_EQ(keysOf(last(R::kStopCouponCode)), QStringList{u"BillId"_s});
-    EXPECT_EQ(last(R::kStopCouponCode).param(u"BillId"_s), u"C7"_s);
-    EXPECT_TRUE(told(u"停止发行成功"_s));
+    for (const UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        SCOPED_TRACE(int(style));
+        LookScope look(style);
+        openWindow();
+        const int before = sent(R::kStopCouponCode);
+        auto* page = push(new CouponInfoPage(CouponModel(couponRow(u"C7"_s))));
+        ASSERT_TRUE(waitFor([&] { return page->list()->items.size() == 1; }));
+        EXPECT_EQ(keysOf(last(R::kCouponVipsCode)), sorted({u"PN"_s, u"BillId"_s}));
+        EXPECT_EQ(last(R::kCouponVipsCode).param(u"BillId"_s), u"C7"_s);
+        QAbstractButton* stop = stateAction();
+        ASSERT_TRUE(stop);
+        EXPECT_EQ(stop->text(), u"停止发行"_s);
+        QPointer<CouponInfoPage> alive = page;
+        QTest::mouseClick(stop, Qt::LeftButton);
+        QTest::mouseClick(stop, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return !alive; }));
+        ASSERT_EQ(sent(R::kStopCouponCode), before + 1);
+        EXPECT_EQ(keysOf(last(R::kStopCouponCode)), QStringList{u"BillId"_s});
+        EXPECT_EQ(last(R::kStopCouponCode).param(u"BillId"_s), u"C7"_s);
+        EXPECT_TRUE(told(u"停止发行成功"_s));
+    }
 }
 
 TEST_F(CouponPagesTest, ARefusedResumeShowsTheErrorAndTheButtonWorksAgain)
 {
     server.on(R::kCouponVipsCode, [](const LoopbackRequest&) { return LoopbackReply::ok(pageOf({})); });
     server.on(R::kResumeCouponCode, [](const LoopbackRequest&) { return LoopbackReply::fail(u"已过期"_s); });
-    auto* page = push(new CouponInfoPage(CouponModel(couponRow(u"C8"_s, {{u"ISSTOP"_s, true}, {u"ISVALID"_s, true}}))));
-    EXPECT_EQ(page->action(), CouponInfoAction::resume);
-    QAbstractButton* resume = barButton(u"coupon-info-state-action"_s);
-    ASSERT_TRUE(resume);
-    EXPECT_EQ(resume->text(), u"恢复发行"_s);
-    QTest::mouseClick(resume, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return told(u"已过期"_s); }));
-    NavHarness::settle();
-    EXPECT_TRUE(resume->isEnabled());
-    EXPECT_EQ(sent(R::kResumeCouponCode), 1);
+    for (const UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        SCOPED_TRACE(int(style));
+        LookScope look(style);
+        openWindow();
+        toldTexts.clear();
+        const int before = sent(R::kResumeCouponCode);
+        auto* page =
+            push(new CouponInfoPage(CouponModel(couponRow(u"C8"_s, {{u"ISSTOP"_s, true}, {u"ISVALID"_s, true}}))));
+        EXPECT_EQ(page->action(), CouponInfoAction::resume);
+        QAbstractButton* resume = stateAction();
+        ASSERT_TRUE(resume);
+        EXPECT_EQ(resume->text(), u"恢复发行"_s);
+        QTest::mouseClick(resume, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return told(u"已过期"_s); }));
+        NavHarness::settle();
+        EXPECT_TRUE(resume->isEnabled());
+        EXPECT_EQ(sent(R::kResumeCouponCode), before + 1);
+    }
+}
+
+TEST_F(CouponPagesTest, TheModernDetailSumsTheCouponUpAndSetsTwoRecipientsARow)
+{
+    JsonList three;
+    for (int i = 1; i <= 3; ++i)
+        three.append(JsonMap{{u"RN"_s, i}, {u"COUPONCODE"_s, u"Q%1"_s.arg(i)}, {u"VIPNAME"_s, u"会员%1"_s.arg(i)}});
+    server.on(R::kCouponVipsCode, [three](const LoopbackRequest&) { return LoopbackReply::ok(pageOf(three)); });
+    LookScope look(UiStyle::modern);
+    const auto rowsOfCards = [this] {
+        QMap<int, int> byTop;
+        for (int i = 0; i < 3; ++i)
+            if (QWidget* card = shown(u"coupon-info-recipient-card-%1"_s.arg(i)))
+                ++byTop[card->mapTo(nav->window.get(), QPoint()).y()];
+        return byTop.values();
+    };
+    struct Case
+    {
+        int windowWidth;
+        double scale;
+        QList<int> rows;
+    };
+    // The page body is 1040 at most: a 1300 window gives more than 840 of content, 860 less once padded.
+    for (const Case c : {Case{1300, 1.0, {2, 1}}, Case{860, 1.0, {1, 1, 1}}, Case{1300, 1.5, {1, 1, 1}}}) {
+        SCOPED_TRACE(testing::Message() << c.windowWidth << " at " << c.scale);
+        UiText::setScale(c.scale);
+        openWindow(QSize(c.windowWidth, 900));
+        auto* page = push(new CouponInfoPage(CouponModel(couponRow(u"C9"_s, {{u"ISLITMITVIP"_s, true}}))));
+        ASSERT_TRUE(waitFor([&] { return page->list()->items.size() == 3; }));
+        NavHarness::settle();
+        EXPECT_EQ(rowsOfCards(), c.rows);
+        UiText::setScale(1.0);
+    }
+    struct Summary
+    {
+        JsonMap coupon;
+        QString chip;
+        bool muted;
+    };
+    for (const Summary& c :
+         {Summary{couponRow(u"S1"_s), u"发行中"_s, false},
+          Summary{couponRow(u"S2"_s, {{u"ISSTOP"_s, true}, {u"ISVALID"_s, true}}), u"已停用"_s, true},
+          Summary{couponRow(u"S3"_s, {{u"ISVALID"_s, true}}), u"已失效"_s, true},
+          Summary{couponRow(u"S4"_s, {{u"ISVALID"_s, true}, {u"ISLITMITVIP"_s, true}}), u"定向"_s, false}}) {
+        SCOPED_TRACE(c.chip.toStdString());
+        openWindow(QSize(1300, 900));
+        push(new CouponInfoPage(CouponModel(c.coupon)));
+        auto* chip = shown<QLabel>(u"coupon-info-summary-chip"_s);
+        ASSERT_TRUE(chip);
+        EXPECT_EQ(chip->text(), c.chip);
+        EXPECT_EQ(chip->palette().color(QPalette::WindowText) == AppTheme::of(chip).scheme.onSurfaceVariant, c.muted);
+        EXPECT_EQ(shown<QLabel>(u"coupon-info-summary-remark"_s)->text(), u"最终解释权归商家所有"_s);
+        EXPECT_EQ(shown<QLabel>(u"coupon-info-summary-counts"_s)->text(), u"发行数量:5张,已领取:1张,已使用:0张"_s);
+        EXPECT_TRUE(shown(u"coupon-info-summary"_s)->accessibleName().startsWith(u"优惠券，金额"_s));
+    }
 }
 
 TEST_F(CouponPagesTest, ExpiredTargetedAndUnidentifiedCouponsOfferNothing)
@@ -269,20 +382,23 @@ TEST_F(CouponPagesTest, ExpiredTargetedAndUnidentifiedCouponsOfferNothing)
     server.on(R::kCouponVipsCode, [](const LoopbackRequest&) { return LoopbackReply::ok(pageOf({})); });
     const JsonMap cases[] = {couponRow(u"X1"_s, {{u"ISVALID"_s, true}}),
                              couponRow(u"X2"_s, {{u"ISLITMITVIP"_s, true}})};
-    for (const JsonMap& c : cases) {
-        auto* page = push(new CouponInfoPage(CouponModel(c)));
-        EXPECT_EQ(page->action(), CouponInfoAction::none);
-        EXPECT_FALSE(shown<BottomButtonBar>(u"coupon-info-state-action"_s));
-        AppNavigator::pop(page);
-        NavHarness::settle();
+    for (const UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        LookScope look(style);
+        for (const JsonMap& c : cases) {
+            auto* page = push(new CouponInfoPage(CouponModel(c)));
+            EXPECT_EQ(page->action(), CouponInfoAction::none);
+            EXPECT_FALSE(stateAction());
+            AppNavigator::pop(page);
+            NavHarness::settle();
+        }
     }
     JsonMap noId = couponRow(QString());
     noId.remove(u"BILLID"_s);
     auto* page = push(new CouponInfoPage(CouponModel(noId)));
     NavHarness::settle();
     QTest::qWait(50);
-    EXPECT_FALSE(shown<BottomButtonBar>(u"coupon-info-state-action"_s));
-    EXPECT_EQ(sent(R::kCouponVipsCode), 2) << "no recipients asked for a coupon without an identifier";
+    EXPECT_FALSE(stateAction());
+    EXPECT_EQ(sent(R::kCouponVipsCode), 4) << "no recipients asked for a coupon without an identifier";
     EXPECT_TRUE(page->list()->loaded());
 }
 
