@@ -12,6 +12,7 @@
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/list/paged_table.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
 #include "features/service/service_fixture.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTableWidget>
 
 using namespace Qt::StringLiterals;
 namespace R = MarketingRequests;
@@ -423,6 +425,51 @@ TEST_F(CouponPagesTest, TheUseReportAsksForItsMonthAndAPickedOneFromPageOne)
     EXPECT_EQ(last(R::kCouponUseCode).param(u"DateStr"_s), u"2026-01"_s);
     EXPECT_EQ(last(R::kCouponUseCode).param(u"PN"_s), u"1"_s);
     EXPECT_EQ(page->month().date(), QDate(2026, 1, 31));
+}
+
+TEST_F(CouponPagesTest, TheWideReportDrawsEachCouponAsItsFaceAndEachMemberAsTheirLine)
+{
+    server.on(R::kCouponUseCode, [](const LoopbackRequest&) {
+        return LoopbackReply::ok(pageOf({JsonMap{{u"RN"_s, 1},
+                                                 {u"COUPONCODE"_s, u"Q1"_s},
+                                                 {u"MONEY"_s, 12.5},
+                                                 {u"LIMITMONEY"_s, 100},
+                                                 {u"VIPNAME"_s, u"王芳"_s},
+                                                 {u"VIPCODE"_s, u"V01"_s},
+                                                 {u"MOBILENO"_s, u"13800000000"_s}},
+                                         JsonMap{{u"RN"_s, 2},
+                                                 {u"COUPONCODE"_s, u"Q2"_s},
+                                                 {u"MONEY"_s, 5},
+                                                 {u"LIMITMONEY"_s, 30},
+                                                 {u"VIPNAME"_s, u"李雷"_s},
+                                                 {u"VIPCODE"_s, u"V02"_s}}}));
+    });
+    openWindow(QSize(1300, 800));
+    auto* page = push(new CouponUseInfoPage);
+    ASSERT_TRUE(waitFor([&] { return page->list()->items.size() == 2; }));
+    NavHarness::settle();
+    auto* table = shown<PagedDataTable>(u"couponUse.table"_s);
+    ASSERT_TRUE(table);
+    struct Row
+    {
+        QString amount, limit;
+        bool dials;
+    };
+    const Row rows[] = {{u"￥12.5元"_s, u"满100元可用"_s, true}, {u"￥5元"_s, u"满30元可用"_s, false}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        QWidget* amount = table->table()->cellWidget(i, 3);
+        ASSERT_TRUE(amount);
+        auto* face = amount->findChild<CouponFace*>();
+        ASSERT_TRUE(face);
+        EXPECT_EQ(face->amountText(), rows[i].amount);
+        EXPECT_EQ(face->limitText(), rows[i].limit);
+        EXPECT_GE(table->table()->rowHeight(i), 72) << "a row holds its face";
+        EXPECT_GE(table->table()->rowHeight(i), face->height());
+        auto* member = qobject_cast<CouponVipLine*>(table->table()->cellWidget(i, 6));
+        ASSERT_TRUE(member);
+        EXPECT_EQ(member->phoneButton() != nullptr, rows[i].dials);
+    }
 }
 
 TEST_F(CouponPagesTest, TheChooserAsksForCouponsInIssueAndReturnsTheTappedOne)
