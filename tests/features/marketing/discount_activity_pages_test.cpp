@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 namespace R = MarketingRequests;
@@ -49,6 +50,9 @@ protected:
     LoopbackRequest last(const QString& code) const { return server.requestsFor(code).last(); }
     QAbstractButton* barButton(const QString& name, int i = 0) const
     {
+        if (name == u"edit-discount-activity-actions"_s)
+            return shown<QAbstractButton>(i == 0 ? u"edit-discount-activity-stop"_s
+                                                 : u"edit-discount-activity-update"_s);
         auto* bar = shown<BottomButtonBar>(name);
         return bar ? bar->button(i) : nullptr;
     }
@@ -170,5 +174,64 @@ TEST_F(DiscountActivityPagesTest, AnUpdateSendsItsBillAndStopAsksFirst)
     JsonMap noId = activity(QString(), true, true);
     noId.remove(u"BILLID"_s);
     push(new EditDiscountActivityPage(DiscountActivityModel(noId)));
-    EXPECT_FALSE(shown<BottomButtonBar>(u"edit-discount-activity-actions"_s)) << "nothing to act on";
+    EXPECT_FALSE(shown(u"edit-discount-activity-actions"_s)) << "nothing to act on";
+}
+
+TEST_F(DiscountActivityPagesTest, TheDetailsActionsStackOnNarrowBarsAndStandInARowOtherwise)
+{
+    struct Case
+    {
+        int width;
+        bool stack;
+    };
+    const QSize hint(90, 40);
+    for (const Case c : {Case{360, true}, Case{599, true}, Case{600, false}, Case{1000, false}}) {
+        SCOPED_TRACE(c.width);
+        const QList<QRect> r = ActivityActions::arrange(c.width, c.stack, hint, hint);
+        if (c.stack) {
+            // Full width, the outlined one above, 8 apart.
+            EXPECT_EQ(r[0].width(), c.width - 32);
+            EXPECT_EQ(r[1].width(), c.width - 32);
+            EXPECT_EQ(r[1].top() - r[0].bottom() - 1, 8);
+        } else {
+            // A row at the end, the outlined one first, each at least 120 by 48.
+            EXPECT_EQ(r[0].top(), r[1].top());
+            EXPECT_EQ(r[1].right(), c.width - 17);
+            EXPECT_EQ(r[1].left() - r[0].right() - 1, 8);
+            EXPECT_EQ(r[0].size(), QSize(120, 48));
+        }
+    }
+    // In a page: a compact window stacks, a wide pane keeps the row.
+    for (const Case c : {Case{500, true}, Case{1000, false}}) {
+        SCOPED_TRACE(c.width);
+        openWindow(QSize(c.width, 760));
+        push(new EditDiscountActivityPage(DiscountActivityModel(activity(u"HD9"_s, false, true))));
+        NavHarness::settle();
+        auto* bar = shown<ActivityActions>(u"edit-discount-activity-actions"_s);
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->stacked(), c.stack);
+        QAbstractButton* stop = barButton(u"edit-discount-activity-actions"_s, 0);
+        QAbstractButton* update = barButton(u"edit-discount-activity-actions"_s, 1);
+        EXPECT_EQ(stop->geometry().top() < update->geometry().top(), c.stack);
+        EXPECT_EQ(stop->width() == update->width() && stop->width() > 400, c.stack);
+    }
+}
+
+TEST_F(DiscountActivityPagesTest, AFocusedDetailFieldWithTextOffersItsClearButton)
+{
+    push(new EditDiscountActivityPage(DiscountActivityModel(activity(u"HD5"_s, false, true))));
+    for (const char* row : {"caption", "remark1", "tel", "address"}) {
+        SCOPED_TRACE(row);
+        auto* field = shown<FormInputRow>(u"edit-discount-activity-"_s + QString::fromLatin1(row))->field();
+        field->setText(u"x"_s);
+        EXPECT_FALSE(field->clearButton()->isVisibleTo(nav->window.get())) << "not while another field has the focus";
+        field->editor()->setFocus();
+        NavHarness::settle();
+        ASSERT_TRUE(field->clearButton()->isVisibleTo(nav->window.get()));
+        EXPECT_EQ(field->clearButton()->toolTip(), u"清空"_s);
+        QTest::mouseClick(field->clearButton(), Qt::LeftButton);
+        EXPECT_EQ(field->text(), QString());
+        EXPECT_FALSE(field->clearButton()->isVisibleTo(nav->window.get())) << "an empty field offers none";
+        field->editor()->clearFocus();
+    }
 }
