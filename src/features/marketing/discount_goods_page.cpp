@@ -13,6 +13,7 @@
 #include "core/ui/page_layout.h"
 #include "core/ui/tap_area.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_colors.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/a11y_format.h"
 #include "core/utils/detached_task.h"
@@ -74,6 +75,16 @@ DiscountGoodsPage::~DiscountGoodsPage()
     list_->dispose();
     // The layout forgets the controller on its way out: it goes while the controller still stands.
     delete layout_;
+}
+
+QString DiscountGoodsPage::spansHtml(const QList<TextSpan>& spans)
+{
+    QString html;
+    for (const TextSpan& span : spans) {
+        const QString escaped = span.text.toHtmlEscaped();
+        html += span.color ? u"<span style=\"color:%1\">%2</span>"_s.arg(UiColors::css(*span.color), escaped) : escaped;
+    }
+    return html;
 }
 
 QString DiscountGoodsPage::placeholderOf(const DiscountGoodsModel& entry)
@@ -191,8 +202,11 @@ QWidget* DiscountGoodsPage::cell(int index)
     price->setFont(struck);
     column->addWidget(price);
     const QString dis = u"¥"_s + Fmt::fixed(e.raw(u"DISPRICE"_s), 2);
-    column->addWidget(text(tx(u"优惠价:¥"_s, u"優惠價:¥"_s, u"Discounted price: ¥"_s) + amountOf(dis),
-                           u"discountGoods.disPrice"_s, t.textTheme.bodyMedium, t.scheme.onSurface));
+    auto* disPrice = text(QString(), u"discountGoods.disPrice"_s, t.textTheme.bodyMedium, t.scheme.onSurface);
+    disPrice->setTextFormat(Qt::RichText);
+    disPrice->setText(DiscountGoodsPage::spansHtml(
+        highlightFirst(tx(u"优惠价:¥"_s, u"優惠價:¥"_s, u"Discounted price: ¥"_s) + amountOf(dis), dis, red)));
+    column->addWidget(disPrice);
     column->addWidget(text(e.DATENAME(), u"discountGoods.period"_s, t.textTheme.bodySmall, t.scheme.onSurfaceVariant));
     h->addLayout(column, 1);
     h->addWidget(text(u"›"_s, u"discountGoods.chevron"_s, t.textTheme.titleMedium, t.scheme.onSurfaceVariant));
