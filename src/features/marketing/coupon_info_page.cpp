@@ -153,8 +153,10 @@ public:
         remark->setWordWrap(true);
         auto* counts = themed(countsOf(c), u"coupon-info-summary-counts"_s);
         counts->setWordWrap(true);
+        // Drawn by the application's sheet in the theme's divider colour.
         auto* divider = new QFrame;
-        divider->setFrameShape(QFrame::HLine);
+        divider->setFixedHeight(1);
+        divider->setProperty("tessaroDivider", true);
 
         auto* chipLine = new QHBoxLayout;
         chipLine->setSpacing(8);

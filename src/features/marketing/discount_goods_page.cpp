@@ -104,9 +104,11 @@ void DiscountGoodsPage::setupContent()
     o.onDetailSubpageReturn = [this] { reload(); };
     o.emptyDetail = [] {
         const AppTheme& t = AppTheme::of(nullptr);
-        return static_cast<QWidget*>(
-            text(tx(u"请选择优惠商品"_s, u"請選擇優惠商品"_s, u"Select a discounted product"_s),
-                 u"discountGoods.noDetail"_s, t.textTheme.bodyLarge, t.scheme.onSurfaceVariant));
+        QLabel* empty = text(tx(u"请选择优惠商品"_s, u"請選擇優惠商品"_s, u"Select a discounted product"_s),
+                             u"discountGoods.noDetail"_s, t.textTheme.bodyLarge, t.scheme.onSurfaceVariant);
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setWordWrap(true);
+        return static_cast<QWidget*>(empty);
     };
     o.listBuilder = [this](ListDetailLayout*) -> QWidget* {
         auto* view = new PagedListView(list_, [this](int index) { return cell(index); });
