@@ -57,7 +57,8 @@ void AddCouponPage::setupContent()
                                               if (check_ == key)
                                                   setCheck(std::nullopt);
                                           },
-                                      .required = true});
+                                      .required = true,
+                                      .textAlign = Qt::AlignRight});
         row->setObjectName(name);
         return row;
     };

@@ -8,6 +8,7 @@
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/theme/app_theme.h"
 #include "features/service/service_fixture.h"
 #include "support/language_scope.h"
 
@@ -233,5 +234,38 @@ TEST_F(DiscountActivityPagesTest, AFocusedDetailFieldWithTextOffersItsClearButto
         EXPECT_EQ(field->text(), QString());
         EXPECT_FALSE(field->clearButton()->isVisibleTo(nav->window.get())) << "an empty field offers none";
         field->editor()->clearFocus();
+    }
+}
+
+TEST_F(DiscountActivityPagesTest, TheSegmentsFitTheListSideAndTheStateStandsOnItsTag)
+{
+    server.on(R::kActivityListCode, [](const LoopbackRequest&) {
+        return LoopbackReply::ok(pageOf({activity(u"A1"_s, false, true), activity(u"S1"_s, true, false)}));
+    });
+    for (const int width : {1000, 1300, 500}) {
+        SCOPED_TRACE(width);
+        openWindow(QSize(width, 760));
+        push(new DiscountActivityPage);
+        ASSERT_TRUE(waitFor([&] { return shown(u"discountActivity.row.S1"_s) != nullptr; }));
+        NavHarness::settle();
+        QWidget* segments = shown(u"discountActivity.segments"_s);
+        QWidget* list = shown(u"discountActivity.list"_s);
+        const QRect bar(segments->mapTo(nav->window.get(), QPoint()), segments->size());
+        const QRect side(list->mapTo(nav->window.get(), QPoint()), list->size());
+        EXPECT_GE(bar.left(), side.left());
+        EXPECT_LE(bar.right(), side.right()) << "both segments stand inside the list side";
+    }
+    const ColorScheme& s = AppTheme::of(nullptr).scheme;
+    struct Case
+    {
+        const char* row;
+        QColor fill;
+    };
+    for (const Case& c : {Case{"A1", s.primaryContainer}, Case{"S1", s.surfaceContainerHighest}}) {
+        SCOPED_TRACE(c.row);
+        QWidget* row = shown(u"discountActivity.row."_s + QString::fromLatin1(c.row));
+        QWidget* tag = row->findChild<QWidget*>(u"discountActivity.state"_s);
+        const QImage image = tag->grab().toImage();
+        EXPECT_EQ(image.pixelColor(3, image.height() / 2).rgb(), c.fill.rgb()) << "the tag's own rounded fill";
     }
 }
