@@ -95,7 +95,7 @@ public:
     SummaryChip(const QString& text, bool muted) : QLabel(text), muted_(muted)
     {
         setObjectName(u"coupon-info-summary-chip"_s);
-        setContentsMargins(8, 2, 8, 2);
+        setContentsMargins(PageLayout::inset(Gap::item, Gap::hair, this));
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         applyTheme();
     }
@@ -159,11 +159,11 @@ public:
         divider->setProperty("tessaroDivider", true);
 
         auto* chipLine = new QHBoxLayout;
-        chipLine->setSpacing(8);
+        chipLine->setSpacing(PageLayout::spacingOf(Gap::item, this));
         chipLine->addWidget(chip, 0, Qt::AlignVCenter);
         chipLine->addWidget(range, 1);
         auto* texts = new QVBoxLayout;
-        texts->setSpacing(6);
+        texts->setSpacing(PageLayout::spacingOf(Gap::snug, this));
         texts->addLayout(chipLine);
         texts->addWidget(remark);
         texts->addWidget(divider);
@@ -172,7 +172,7 @@ public:
         auto* inner = new QWidget;
         box_ = new QBoxLayout(QBoxLayout::LeftToRight, inner);
         box_->setContentsMargins(PageLayout::inset(Gap::card, Gap::card, inner));
-        box_->setSpacing(12);
+        box_->setSpacing(PageLayout::spacingOf(Gap::card, inner));
         box_->addWidget(face_, 0, Qt::AlignTop);
         box_->addLayout(texts, 1);
         addChild(inner);
@@ -295,7 +295,7 @@ void CouponInfoPage::setupContent()
     auto* header = themed(tx(u"领取人"_s, u"領取人"_s, u"Recipients"_s), u"coupon-info-recipients-header"_s, true);
     header->setWordWrap(true);
     header->setMinimumHeight(48);
-    header->setContentsMargins(PageLayout::inset(Gap::card, Gap::none, header) + QMargins(0, 8, 0, 8));
+    header->setContentsMargins(PageLayout::inset(Gap::card, Gap::item, header));
     column->addWidget(header);
 
     auto* empty = new EmptyView(tx(u"暂无数据"_s, u"暫無資料"_s, u"No data available"_s));

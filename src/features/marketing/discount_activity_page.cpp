@@ -47,7 +47,7 @@ class StateTag : public QLabel
 public:
     StateTag(const QString& text, bool running) : QLabel(text), running_(running)
     {
-        setContentsMargins(8, 2, 8, 2);
+        setContentsMargins(PageLayout::inset(Gap::item, Gap::hair, this));
         const AppTheme& t = AppTheme::of(nullptr);
         UiText::apply(this, t, t.textTheme.labelMedium,
                       running ? t.scheme.onPrimaryContainer : t.scheme.onSurfaceVariant);
