@@ -28,6 +28,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -211,6 +212,51 @@ private:
     QBoxLayout* box_ = nullptr;
 };
 
+// A recipient's coupon code and its used chip: side by side, or the chip under the code at the
+// end when the cell is narrow (below 300, or below 600 beyond a text scale of 1.4).
+class RecipientTitleLine : public QWidget
+{
+public:
+    RecipientTitleLine(QWidget* title, QWidget* chip, bool adaptive) : title_(title), chip_(chip), adaptive_(adaptive)
+    {
+        grid_ = new QGridLayout(this);
+        grid_->setContentsMargins(0, 0, 0, 0);
+        grid_->setSpacing(PageLayout::spacingOf(Gap::tight, this));
+        grid_->setColumnStretch(0, 1);
+        place(false);
+    }
+    static bool stacks(int width, double textScale) { return width < 300 || (textScale > 1.4 && width < 600); }
+    bool stacked() const { return stacked_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (adaptive_)
+            place(stacks(event->size().width(), UiText::scale()));
+    }
+
+private:
+    void place(bool stack)
+    {
+        if (grid_->count() > 0 && stack == stacked_)
+            return;
+        stacked_ = stack;
+        grid_->removeWidget(title_);
+        grid_->removeWidget(chip_);
+        grid_->addWidget(title_, 0, 0);
+        if (stack)
+            grid_->addWidget(chip_, 1, 0, Qt::AlignRight);
+        else
+            grid_->addWidget(chip_, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    QWidget* title_;
+    QWidget* chip_;
+    bool adaptive_;
+    bool stacked_ = false;
+    QGridLayout* grid_ = nullptr;
+};
+
 // The modern action bar: an outlined button in the error colour to stop, a filled one to resume,
 // across the bar below 840, at its end from there.
 class CouponStateBar : public QFrame
@@ -389,14 +435,13 @@ QWidget* CouponInfoPage::cell(int index)
                                 + (when.isNull() ? QString() : Fmt::longToDateTimeStr(when)),
                             u"couponVip.time"_s));
     column->addLayout(first);
-    auto* second = new QHBoxLayout;
-    second->addWidget(
-        themed(tx(u"优惠券 "_s, u"優惠券 "_s, u"Coupon "_s) + vip.COUPONCODE(), u"couponVip.code"_s, true));
-    second->addStretch(1);
-    second->addWidget(
-        themed(vip.ISUSE() ? tx(u"已使用"_s, u"已使用"_s, u"Used"_s) : tx(u"未使用"_s, u"未使用"_s, u"Unused"_s),
-               u"couponVip.state"_s));
-    column->addLayout(second);
+    auto* code = themed(tx(u"优惠券 "_s, u"優惠券 "_s, u"Coupon "_s) + vip.COUPONCODE(), u"couponVip.code"_s, true);
+    auto* state = new SummaryChip(
+        vip.ISUSE() ? tx(u"已使用"_s, u"已使用"_s, u"Used"_s) : tx(u"未使用"_s, u"未使用"_s, u"Unused"_s), vip.ISUSE());
+    state->setObjectName(u"couponVip.state"_s);
+    auto* second = new RecipientTitleLine(code, state, !classic_);
+    second->setObjectName(u"couponVip.title"_s);
+    column->addWidget(second);
     const std::optional<QString> mobile =
         vip.has(u"MOBILENO"_s) ? std::optional<QString>(vip.MOBILENO()) : std::nullopt;
     auto* line = new CouponVipLine(vip.IMAGEURL(), vip.VIPNAME(), vip.VIPCODE(), mobile, false);

@@ -379,6 +379,39 @@ TEST_F(CouponPagesTest, TheModernDetailSumsTheCouponUpAndSetsTwoRecipientsARow)
     }
 }
 
+TEST_F(CouponPagesTest, AModernRecipientSetsItsUsedChipUnderTheCodeWhenNarrow)
+{
+    server.on(R::kCouponVipsCode, [](const LoopbackRequest&) {
+        return LoopbackReply::ok(
+            pageOf({JsonMap{{u"RN"_s, 1}, {u"COUPONCODE"_s, u"Q1"_s}, {u"ISUSE"_s, true}, {u"VIPNAME"_s, u"王芳"_s}}}));
+    });
+    LookScope look(UiStyle::modern);
+    struct Case
+    {
+        int windowWidth;
+        double scale;
+        bool under;
+    };
+    // A 420 window leaves a cell of about 390: narrow only with large text.
+    for (const Case c : {Case{420, 1.0, false}, Case{420, 1.5, true}, Case{1300, 1.5, false}}) {
+        SCOPED_TRACE(testing::Message() << c.windowWidth << " at " << c.scale);
+        UiText::setScale(c.scale);
+        openWindow(QSize(c.windowWidth, 900));
+        auto* page = push(new CouponInfoPage(CouponModel(couponRow(u"V1"_s))));
+        ASSERT_TRUE(waitFor([&] { return page->list()->items.size() == 1; }));
+        NavHarness::settle();
+        auto* code = shown<QLabel>(u"couponVip.code"_s);
+        auto* chip = shown<QLabel>(u"couponVip.state"_s);
+        ASSERT_TRUE(code && chip);
+        EXPECT_EQ(chip->text(), u"已使用"_s);
+        const QRect codeAt(code->mapTo(nav->window.get(), QPoint()), code->size());
+        const QRect chipAt(chip->mapTo(nav->window.get(), QPoint()), chip->size());
+        EXPECT_EQ(chipAt.top() >= codeAt.bottom(), c.under);
+        EXPECT_GT(chipAt.left(), codeAt.left()) << "the chip keeps to the end";
+        UiText::setScale(1.0);
+    }
+}
+
 TEST_F(CouponPagesTest, ExpiredTargetedAndUnidentifiedCouponsOfferNothing)
 {
     server.on(R::kCouponVipsCode, [](const LoopbackRequest&) { return LoopbackReply::ok(pageOf({})); });
