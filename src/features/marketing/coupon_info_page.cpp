@@ -34,7 +34,10 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -336,7 +339,13 @@ void CouponInfoPage::setupContent()
     } else {
         card = new CouponSummaryCard(coupon_);
     }
-    column->addWidget(card);
+    // The coupon folds away as the recipients scroll, under the header that stays.
+    summary_ = card;
+    fold_ = new QWidget;
+    fold_->setObjectName(u"coupon-info-fold"_s);
+    card->setParent(fold_);
+    fold_->installEventFilter(this);
+    column->addWidget(fold_);
     // The header stays above the scrolling recipients.
     auto* header = themed(tx(u"领取人"_s, u"領取人"_s, u"Recipients"_s), u"coupon-info-recipients-header"_s, true);
     header->setWordWrap(true);
@@ -365,6 +374,8 @@ void CouponInfoPage::setupContent()
     }
     empty->hide();
     empty->setParent(view);
+    view->viewport()->installEventFilter(this);
+    recipientsView_ = view;
     bindPagedListRefresh(this, list_);
 
     const double maxWidth = classic_ ? 720 : 1040;
@@ -406,8 +417,39 @@ void CouponInfoPage::setupContent()
     NavScaffold::mount(this, o);
 }
 
+int CouponInfoPage::summaryHeight() const
+{
+    const int w = fold_->width();
+    return summary_->hasHeightForWidth() && w > 0 ? summary_->heightForWidth(w) : summary_->sizeHint().height();
+}
+
+void CouponInfoPage::setFold(int offset)
+{
+    const int h = summaryHeight();
+    foldOffset_ = std::clamp(offset, 0, h);
+    fold_->setFixedHeight(h - foldOffset_);
+    summary_->setGeometry(0, -foldOffset_, fold_->width(), h);
+}
+
+bool CouponInfoPage::foldByWheel(QWheelEvent* wheel)
+{
+    const QPoint pixels = wheel->pixelDelta();
+    const int down = pixels.isNull() ? -wheel->angleDelta().y() / 2 : -pixels.y();
+    const bool atTop = recipientsView_ && recipientsView_->verticalScrollBar()->value() == 0;
+    if ((down > 0 && foldOffset_ < summaryHeight()) || (down < 0 && atTop && foldOffset_ > 0)) {
+        setFold(foldOffset_ + down);
+        return true;
+    }
+    return false;
+}
+
 bool CouponInfoPage::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == fold_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        setFold(foldOffset_);
+    if (recipientsView_ && watched == recipientsView_->viewport() && event->type() == QEvent::Wheel
+        && foldByWheel(static_cast<QWheelEvent*>(event)))
+        return true;
     // Two recipients a row from a content width of 840 at a text scale up to 1.4.
     if (watched == recipients_ && event->type() == QEvent::Resize && rows_)
         rows_->setColumns(recipientColumns(recipients_->width(), UiText::scale()));

@@ -16,6 +16,7 @@ class BottomButtonBar;
 class PagedGridRows;
 class PagedListView;
 class QPushButton;
+class QWheelEvent;
 
 class CouponInfoPage : public AppPage, public PageLifecycle
 {
@@ -28,6 +29,8 @@ public:
 
     CouponInfoAction action() const { return action_; }
     PagedListController<CouponVipModel>* list() const { return list_; }
+    // How far the coupon has folded away above the recipients.
+    int foldOffset() const { return foldOffset_; }
     QCoro::Task<void> submit();
     // Recipients a row of the modern page.
     static int recipientColumns(double contentWidth, double textScale);
@@ -39,6 +42,9 @@ private:
     void setupContent();
     QWidget* cell(int index);
     void setBusy(bool busy);
+    int summaryHeight() const;
+    void setFold(int offset);
+    bool foldByWheel(QWheelEvent* wheel);
 
     CouponModel coupon_;
     CouponInfoAction action_ = CouponInfoAction::none;
@@ -47,6 +53,10 @@ private:
     QPushButton* stateButton_ = nullptr;
     PagedGridRows* rows_ = nullptr;
     QPointer<PagedListView> recipients_;
+    QPointer<PagedListView> recipientsView_;
+    QWidget* summary_ = nullptr;
+    QWidget* fold_ = nullptr;
+    int foldOffset_ = 0;
     bool classic_ = true;
     bool busy_ = false;
 };

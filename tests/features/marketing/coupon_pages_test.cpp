@@ -24,7 +24,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 namespace R = MarketingRequests;
@@ -409,6 +411,50 @@ TEST_F(CouponPagesTest, AModernRecipientSetsItsUsedChipUnderTheCodeWhenNarrow)
         EXPECT_EQ(chipAt.top() >= codeAt.bottom(), c.under);
         EXPECT_GT(chipAt.left(), codeAt.left()) << "the chip keeps to the end";
         UiText::setScale(1.0);
+    }
+}
+
+TEST_F(CouponPagesTest, TheCouponFoldsAwayAsTheRecipientsScrollUnderTheHeaderThatStays)
+{
+    JsonList rows;
+    for (int i = 1; i <= 12; ++i)
+        rows.append(JsonMap{{u"RN"_s, i}, {u"COUPONCODE"_s, u"Q%1"_s.arg(i)}, {u"VIPNAME"_s, u"会员%1"_s.arg(i)}});
+    server.on(R::kCouponVipsCode, [rows](const LoopbackRequest&) { return LoopbackReply::ok(pageOf(rows)); });
+    for (const UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        SCOPED_TRACE(int(style));
+        LookScope look(style);
+        openWindow(QSize(1000, 640));
+        auto* page = push(new CouponInfoPage(CouponModel(couponRow(u"F1"_s))));
+        ASSERT_TRUE(waitFor([&] { return page->list()->items.size() == 12; }));
+        NavHarness::settle();
+        QWidget* fold = shown(u"coupon-info-fold"_s);
+        QWidget* header = shown(u"coupon-info-recipients-header"_s);
+        auto* view = page->findChild<QAbstractScrollArea*>(
+            style == UiStyle::classic ? u"coupon-info-recipients"_s : u"coupon-info-recipients-grid"_s);
+        ASSERT_TRUE(fold && header && view);
+        const int full = fold->height();
+        ASSERT_GT(full, 0);
+        const int headerTop = header->mapTo(nav->window.get(), QPoint()).y();
+        const auto wheel = [&](int angle) {
+            QWheelEvent e(QPointF(50, 50), view->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, angle),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(view->viewport(), &e);
+            NavHarness::settle();
+        };
+        wheel(-120);
+        EXPECT_EQ(page->foldOffset(), 60);
+        EXPECT_EQ(fold->height(), full - 60);
+        EXPECT_EQ(header->mapTo(nav->window.get(), QPoint()).y(), headerTop - 60) << "the header rises with the fold";
+        EXPECT_EQ(view->verticalScrollBar()->value(), 0) << "the fold takes the turn, not the list";
+        for (int i = 0; i < 20; ++i)
+            wheel(-120);
+        EXPECT_EQ(fold->height(), 0);
+        EXPECT_TRUE(header->isVisible());
+        EXPECT_GT(view->verticalScrollBar()->value(), 0) << "once folded the recipients scroll";
+        for (int i = 0; i < 40; ++i)
+            wheel(120);
+        EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(fold->height(), full) << "back at the top the coupon shows again";
     }
 }
 
