@@ -79,7 +79,7 @@ QMargins BottomButtonBar::padding() const
 
 int BottomButtonBar::minimumBarHeight() const
 {
-    return classic() ? 80 : modernHeight(UiText::scale());
+    return classic() && !growsWithTextScale_ ? 80 : modernHeight(UiText::scale());
 }
 
 QList<QSize> BottomButtonBar::buttonHints() const
@@ -284,6 +284,13 @@ void BottomButtonBar::setButtonEnabled(int i, bool enabled)
 {
     if (QPushButton* b = button(i))
         b->setEnabled(enabled && bool(buttons_[i].onPressed));
+}
+
+void BottomButtonBar::setGrowsWithTextScale(bool on)
+{
+    growsWithTextScale_ = on;
+    updateGeometry();
+    place();
 }
 
 int BottomButtonBar::modernHeight(double textScale)

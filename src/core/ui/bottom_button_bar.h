@@ -43,6 +43,8 @@ public:
     void setButtonEnabled(int i, bool enabled);
     // The modern bar's height at a text scale.
     static int modernHeight(double textScale);
+    // A form whose bar grows with the text scale in the classic look as well.
+    void setGrowsWithTextScale(bool on);
 
     // Modern bars of 840 or more and the popup form put the buttons right-aligned in rows that
     // wrap; otherwise the buttons share the width.
@@ -76,4 +78,5 @@ private:
     QList<BarButton> buttons_;
     bool brandPrimary_;
     bool isPair_;
+    bool growsWithTextScale_ = false;
 };

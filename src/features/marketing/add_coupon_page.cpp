@@ -14,6 +14,7 @@
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/error_text.h"
 #include "features/marketing/marketing_requests.h"
@@ -56,7 +57,8 @@ void AddCouponPage::setupContent()
                                               if (check_ == key)
                                                   setCheck(std::nullopt);
                                           },
-                                      .required = true});
+                                      .required = true,
+                                      .textAlign = Qt::AlignRight});
         row->setObjectName(name);
         return row;
     };
@@ -103,15 +105,25 @@ void AddCouponPage::setupContent()
         tx(u"确认发行"_s, u"確認發行"_s, u"Issue coupon"_s), [this] { return save(); },
         QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     action_->setObjectName(u"addCoupon.confirm"_s);
+    action_->setGrowsWithTextScale(true);
     NavScaffoldOptions o;
     o.title = tx(u"发行优惠券"_s, u"發行優惠券"_s, u"Issue coupon"_s);
-    auto* body = PageBody::scrolling(content, 1080);
+    auto* body = PageBody::scrolling(content, 720);
     body->setObjectName(u"addCoupon.scrollView"_s);
+    body_ = body->findChild<PageBody*>();
     o.body = body;
     o.bottomBar = action_;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new NavScaffold(o));
+}
+
+void AddCouponPage::resizeEvent(QResizeEvent* event)
+{
+    AppPage::resizeEvent(event);
+    // 720 below expanded windows, else 1080; the window, not the dialog, decides.
+    if (body_)
+        body_->setMaxContentWidth(WindowClass::of(this).isWide() ? 1080 : 720);
 }
 
 void AddCouponPage::setCheck(std::optional<QString> key)

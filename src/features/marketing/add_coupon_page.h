@@ -12,6 +12,7 @@ class BottomButtonBar;
 class FormInputRow;
 class FormSelectRow;
 class FormTextAreaRow;
+class PageBody;
 
 class AddCouponPage : public AppPage
 {
@@ -28,6 +29,9 @@ public:
 
     // The moment a new form starts at; tests set a fixed one.
     static inline std::function<QDateTime()> clock;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setupContent();
@@ -46,4 +50,5 @@ private:
     FormSelectRow* beginRow_ = nullptr;
     FormSelectRow* endRow_ = nullptr;
     BottomButtonBar* action_ = nullptr;
+    PageBody* body_ = nullptr;
 };

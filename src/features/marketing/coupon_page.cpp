@@ -6,6 +6,7 @@
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/hud.h"
+#include "core/ui/list/paged_grid_rows.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
@@ -18,6 +19,7 @@
 #include "features/marketing/marketing_requests.h"
 #include "shared/widgets/coupon_cards.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QShortcut>
@@ -45,6 +47,7 @@ CouponPage::CouponPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
         [self](int page) { return R::couponList(page, self ? self->tab_ : 0); },
         [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
     list_->setParent(this);
+    rows_ = new PagedGridRows(list_, this);
     setupContent();
 }
 
@@ -73,8 +76,13 @@ void CouponPage::setupContent()
     };
     o.onDetailSubpageReturn = [this] { reload(); };
     o.listBuilder = [this](ListDetailLayout*) -> QWidget* {
-        auto* view = new PagedListView(list_, [this](int index) { return cell(index); });
+        auto* view = new PagedListView(rows_, [this](int row) {
+            return rows_->rowWidget(
+                row, [this](int index) { return cell(index); }, 0);
+        });
         view->setObjectName(u"coupon.list"_s);
+        view->installEventFilter(this);
+        listView_ = view;
         bindPagedListRefresh(this, list_);
 
         const QScreen* screen = this->screen();
@@ -122,6 +130,19 @@ void CouponPage::setupContent()
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(shortcut, &QShortcut::activated, this, [this] { openAdd(); });
+}
+
+bool CouponPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == listView_ && event->type() == QEvent::Resize)
+        fitColumns();
+    return AppPage::eventFilter(watched, event);
+}
+
+void CouponPage::fitColumns()
+{
+    if (listView_)
+        rows_->setColumns(columnsFor(WindowClass::of(this).isWide(), listView_->width()));
 }
 
 QWidget* CouponPage::cell(int index)

@@ -9,8 +9,11 @@
 #include "core/ui/nav/page_lifecycle.h"
 #include "shared/models/marketing_models.h"
 
+#include <QPointer>
 #include <qcoro/qcorotask.h>
 
+class PagedGridRows;
+class PagedListView;
 class ReportSegmentBar;
 
 class CouponPage : public AppPage, public PageLifecycle
@@ -29,8 +32,12 @@ public:
     // Coupons a row of the list: one below expanded windows, else as many 320-wide ones as fit.
     static int columnsFor(bool wide, double listWidth);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void setupContent();
+    void fitColumns();
     QWidget* cell(int index);
     void reload();
     void openAdd();
@@ -38,6 +45,8 @@ private:
 
     int tab_ = 0;
     PagedListController<CouponModel>* list_ = nullptr;
+    PagedGridRows* rows_ = nullptr;
+    QPointer<PagedListView> listView_;
     ListDetailLayoutController controller_;
     ListDetailLayout* layout_ = nullptr;
     bool addOpen_ = false;

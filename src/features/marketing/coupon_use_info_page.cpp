@@ -15,6 +15,8 @@
 #include "features/marketing/widgets/marketing_a_logic.h"
 #include "shared/widgets/coupon_cards.h"
 
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -34,6 +36,13 @@ QString noDetails()
 {
     return tx(u"暂无明细"_s, u"暫無明細"_s, u"No report details"_s);
 }
+
+// The table's amount and member columns, drawn as a coupon face and a member line.
+constexpr int kAmountColumn = 3;
+constexpr int kMemberColumn = 6;
+constexpr int kFaceWidth = 96;
+constexpr int kFaceHeight = 64;
+constexpr int kFaceInset = 4;
 
 } // namespace
 
@@ -97,6 +106,30 @@ void CouponUseInfoPage::setupContent()
         },
         new EmptyView(noDetails()));
     table->setObjectName(u"couponUse.table"_s);
+    QPointer<CouponUseInfoPage> page = this;
+    table->setCellWidgets([page](int index, int column) -> QWidget* {
+        if (!page || index >= page->list_->items.size())
+            return nullptr;
+        const CouponUseModel& r = page->list_->items.at(index);
+        if (column == kAmountColumn) {
+            auto* cell = new QWidget;
+            auto* box = new QHBoxLayout(cell);
+            box->setContentsMargins(0, kFaceInset, 0, kFaceInset);
+            box->addWidget(new CouponFace(r.raw(u"MONEY"_s), r.raw(u"LIMITMONEY"_s), kFaceWidth, kFaceHeight));
+            box->addStretch(1);
+            cell->setObjectName(u"couponUse.face."_s + QString::number(index));
+            return cell;
+        }
+        if (column == kMemberColumn) {
+            const std::optional<QString> mobile =
+                r.has(u"MOBILENO"_s) ? std::optional<QString>(r.MOBILENO()) : std::nullopt;
+            return new CouponVipLine(r.IMAGEURL(), r.VIPNAME(), r.VIPCODE(), mobile, true);
+        }
+        return nullptr;
+    });
+    // Rows at least as tall as a face with its inset.
+    table->table()->verticalHeader()->setMinimumSectionSize(kFaceHeight + 2 * kFaceInset);
+    table->table()->verticalHeader()->setDefaultSectionSize(kFaceHeight + 2 * kFaceInset);
     connect(table->table(), &QTableWidget::cellClicked, this, [pick](int, int) { pick(); });
 
     auto* empty = new EmptyView(noDetails());

@@ -11,18 +11,26 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/form_submit.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/painted_button.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/error_text.h"
 #include "features/account/account_expense.h"
 #include "features/marketing/marketing_requests.h"
 #include "features/marketing/widgets/marketing_b_logic.h"
 
+#include <QDialog>
+#include <QPainter>
 #include <QPointer>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
@@ -48,6 +56,87 @@ QString failedText()
 
 } // namespace
 
+// ---- ActivityActions ---------------------------------------------------------------------------------
+
+ActivityActions::ActivityActions(const QString& outlinedLabel, bool outlinedInErrorColour, const QString& filledLabel,
+                                 QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(u"edit-discount-activity-actions"_s);
+    const auto colour = [outlinedInErrorColour](const QWidget* w) {
+        const ColorScheme& s = AppTheme::of(w).scheme;
+        return outlinedInErrorColour ? s.error : s.onSurface;
+    };
+    const auto outline = [outlinedInErrorColour](const QWidget* w) {
+        const ColorScheme& s = AppTheme::of(w).scheme;
+        return outlinedInErrorColour ? s.error : s.outline;
+    };
+    outlined_ = new PaintedButton(outlinedLabel, PaintedButton::outlinedLook(colour, outline), this);
+    outlined_->setObjectName(u"edit-discount-activity-stop"_s);
+    filled_ = new PaintedButton(
+        filledLabel, PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }), this);
+    filled_->setObjectName(u"edit-discount-activity-update"_s);
+}
+
+bool ActivityActions::stacked() const
+{
+    if (AppNavigator::isAdaptivePopup(this))
+        return false;
+    for (const QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<const QDialog*>(w))
+            return false;
+    return WindowClass::of(this) == WindowClass::compact || width() < kStackWidth;
+}
+
+QList<QRect> ActivityActions::arrange(int width, bool stack, QSize outlined, QSize filled)
+{
+    const QRect content(kPadding, kPadding, std::max(0, width - 2 * kPadding), 0);
+    const int h = std::max({kMinHeight, outlined.height(), filled.height()});
+    if (stack)
+        return {QRect(content.left(), content.top(), content.width(), h),
+                QRect(content.left(), content.top() + h + kGap, content.width(), h)};
+    const int fw = std::max(kMinWidth, filled.width());
+    const int ow = std::max(kMinWidth, outlined.width());
+    const int right = content.left() + content.width();
+    return {QRect(right - fw - kGap - ow, content.top(), ow, h), QRect(right - fw, content.top(), fw, h)};
+}
+
+void ActivityActions::place()
+{
+    const bool stack = stacked();
+    const QList<QRect> r = arrange(width(), stack, outlined_->sizeHint(), filled_->sizeHint());
+    outlined_->setGeometry(r[0]);
+    filled_->setGeometry(r[1]);
+    const int wanted = r[1].bottom() + 1 + kPadding;
+    if (height() != wanted)
+        setFixedHeight(wanted);
+    if (stack != stacked_) {
+        stacked_ = stack;
+        update();
+    }
+}
+
+void ActivityActions::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    place();
+}
+
+void ActivityActions::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    place();
+}
+
+void ActivityActions::paintEvent(QPaintEvent*)
+{
+    // The stacked buttons stand on the surface container, the row on the page.
+    if (!stacked_)
+        return;
+    QPainter p(this);
+    p.fillRect(rect(), AppTheme::of(this).scheme.surfaceContainer);
+}
+
 // ---- ActivityForm ----------------------------------------------------------------------------------
 
 ActivityForm::ActivityForm(const QString& prefix, bool add, QWidget* parent) : QWidget(parent), add_(add)
@@ -64,6 +153,11 @@ ActivityForm::ActivityForm(const QString& prefix, bool add, QWidget* parent) : Q
                                           },
                                       .required = required});
         row->setObjectName(prefix + name);
+        if (!add) {
+            QToolButton* clear = row->field()->clearButton();
+            clear->setToolTip(tx(u"清空"_s, u"清除"_s, u"Clear"_s));
+            clear->setAccessibleName(clear->toolTip());
+        }
         return row;
     };
     caption_ = textRow(
@@ -186,13 +280,23 @@ AddDiscountActivityPage::AddDiscountActivityPage(QWidget* parent) : AppPage(pare
         tx(u"确定发布"_s, u"確認發布"_s, u"Publish activity"_s), [this] { return save(); },
         QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"addDiscountActivity.publish"_s);
+    bar_->setGrowsWithTextScale(true);
     NavScaffoldOptions o;
     o.title = tx(u"添加优惠活动"_s, u"新增優惠活動"_s, u"Add discount activity"_s);
-    auto* body = PageBody::scrolling(column({form_}, Gap::section, Inset::page), 1080);
+    auto* body = PageBody::scrolling(column({form_}, Gap::section, Inset::page), 720);
     body->setObjectName(u"addDiscountActivity.scrollView"_s);
+    body_ = body->findChild<PageBody*>();
     o.body = body;
     o.bottomBar = bar_;
     NavScaffold::mount(this, o);
+}
+
+void AddDiscountActivityPage::resizeEvent(QResizeEvent* event)
+{
+    AppPage::resizeEvent(event);
+    // 720 below expanded windows, else 1080; the window, not the dialog, decides.
+    if (body_)
+        body_->setMaxContentWidth(WindowClass::of(this).isWide() ? 1080 : 720);
 }
 
 QCoro::Task<void> AddDiscountActivityPage::save()
@@ -254,12 +358,25 @@ EditDiscountActivityPage::EditDiscountActivityPage(DiscountActivityModel activit
     // Without an identifier there is no activity to update, stop or resume.
     if (billId_) {
         const bool stopped = model_.ISSTOP();
-        bar_ =
-            BottomButtonBar::pair([this] { return stopOrResume(); }, [this] { return save(); },
-                                  stopped ? tx(u"恢复"_s, u"恢復"_s, u"Resume"_s) : tx(u"停止"_s, u"停止"_s, u"Stop"_s),
-                                  tx(u"修改"_s, u"修改"_s, u"Update"_s));
-        bar_->setObjectName(u"edit-discount-activity-actions"_s);
-        o.bottomBar = bar_;
+        actions_ =
+            new ActivityActions(stopped ? tx(u"恢复"_s, u"恢復"_s, u"Resume"_s) : tx(u"停止"_s, u"停止"_s, u"Stop"_s),
+                                !stopped, tx(u"修改"_s, u"修改"_s, u"Update"_s));
+        QPointer<EditDiscountActivityPage> self = this;
+        const auto run = [self](QCoro::Task<void> (EditDiscountActivityPage::*action)()) {
+            launchDetached([self, action]() -> QCoro::Task<void> {
+                // Named first: GCC 12 destroys a temporary closure in a co_await twice.
+                std::function<QCoro::Task<void>()> step = [self, action]() -> QCoro::Task<void> {
+                    if (self)
+                        co_await (self.data()->*action)();
+                };
+                QCoro::Task<void> submitted = FormSubmit::run<void>(std::move(step));
+                co_await std::move(submitted);
+            });
+        };
+        connect(actions_->outlined(), &QPushButton::clicked, this,
+                [run] { run(&EditDiscountActivityPage::stopOrResume); });
+        connect(actions_->filled(), &QPushButton::clicked, this, [run] { run(&EditDiscountActivityPage::save); });
+        o.bottomBar = actions_;
     }
     NavScaffold::mount(this, o);
 }
@@ -276,21 +393,21 @@ QCoro::Task<void> EditDiscountActivityPage::save()
     const JsonMap params = MarketingA::activityParams(a, billId_, true);
     QPointer<EditDiscountActivityPage> self = this;
     saving_ = true;
-    bar_->setButtonEnabled(1, false);
+    actions_->filled()->setEnabled(false);
     try {
         co_await R::send(R::kUpdateActivityCode, params);
     } catch (const ApiException& e) {
         if (self) {
             Hud::message(e.message());
             self->saving_ = false;
-            self->bar_->setButtonEnabled(1, true);
+            self->actions_->filled()->setEnabled(true);
         }
         co_return;
     } catch (...) {
         if (self) {
             tellOther(failedText());
             self->saving_ = false;
-            self->bar_->setButtonEnabled(1, true);
+            self->actions_->filled()->setEnabled(true);
         }
         co_return;
     }
@@ -319,7 +436,7 @@ QCoro::Task<void> EditDiscountActivityPage::stopOrResume()
         self->switching_ = false;
         co_return;
     }
-    self->bar_->setButtonEnabled(0, false);
+    self->actions_->outlined()->setEnabled(false);
     const JsonMap params = R::couponBillParams(*billId_);
     try {
         co_await R::send(stopped ? R::kResumeActivityCode : R::kStopActivityCode, params);
@@ -327,14 +444,14 @@ QCoro::Task<void> EditDiscountActivityPage::stopOrResume()
         if (self) {
             Hud::message(e.message());
             self->switching_ = false;
-            self->bar_->setButtonEnabled(0, true);
+            self->actions_->outlined()->setEnabled(true);
         }
         co_return;
     } catch (...) {
         if (self) {
             tellOther(failedText());
             self->switching_ = false;
-            self->bar_->setButtonEnabled(0, true);
+            self->actions_->outlined()->setEnabled(true);
         }
         co_return;
     }

@@ -8,13 +8,47 @@
 #include "shared/models/marketing_models.h"
 
 #include <QDateTime>
+#include <QFrame>
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 class BottomButtonBar;
+class PageBody;
+class PaintedButton;
 class FormInputRow;
 class FormSelectRow;
+
+// The detail's two actions: stacked full width, the outlined one above, on a compact window or a
+// bar below 600 outside popups; else a right-aligned row, the outlined one first.
+class ActivityActions : public QFrame
+{
+    Q_OBJECT
+public:
+    ActivityActions(const QString& outlinedLabel, bool outlinedInErrorColour, const QString& filledLabel,
+                    QWidget* parent = nullptr);
+    PaintedButton* outlined() const { return outlined_; }
+    PaintedButton* filled() const { return filled_; }
+    bool stacked() const;
+    // The outlined and filled buttons' places in a bar of that width.
+    static QList<QRect> arrange(int width, bool stack, QSize outlined, QSize filled);
+    static constexpr int kStackWidth = 600;
+    static constexpr int kPadding = 16;
+    static constexpr int kGap = 8;
+    static constexpr int kMinWidth = 120;
+    static constexpr int kMinHeight = 48;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void place();
+    PaintedButton* outlined_ = nullptr;
+    PaintedButton* filled_ = nullptr;
+    bool stacked_ = false;
+};
 
 // The six texts and two dates of an activity, in three sections.
 class ActivityForm : public QWidget
@@ -59,9 +93,13 @@ public:
 
     static inline std::function<QDateTime()> clock;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     ActivityForm* form_ = nullptr;
     BottomButtonBar* bar_ = nullptr;
+    PageBody* body_ = nullptr;
     bool saving_ = false;
 };
 
@@ -79,7 +117,7 @@ private:
     DiscountActivityModel model_;
     std::optional<QString> billId_;
     ActivityForm* form_ = nullptr;
-    BottomButtonBar* bar_ = nullptr;
+    ActivityActions* actions_ = nullptr;
     bool saving_ = false;
     bool switching_ = false;
 };

@@ -21,10 +21,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
@@ -38,14 +41,36 @@ QString tx(const QString& zh, const QString& zhHant, const QString& en)
 }
 
 // The state tag keeps its taps: tapping it opens nothing.
+// The state on a rounded tag: the accent colours while running, else muted. A tap on it does nothing.
 class StateTag : public QLabel
 {
 public:
-    using QLabel::QLabel;
+    StateTag(const QString& text, bool running) : QLabel(text), running_(running)
+    {
+        setContentsMargins(PageLayout::inset(Gap::item, Gap::hair, this));
+        const AppTheme& t = AppTheme::of(nullptr);
+        UiText::apply(this, t, t.textTheme.labelMedium,
+                      running ? t.scheme.onPrimaryContainer : t.scheme.onSurfaceVariant);
+    }
+    bool running() const { return running_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+    void paintEvent(QPaintEvent* event) override
+    {
+        const ColorScheme& s = AppTheme::of(this).scheme;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(running_ ? s.primaryContainer : s.surfaceContainerHighest);
+        p.drawRoundedRect(QRectF(rect()), 8, 8);
+        p.end();
+        QLabel::paintEvent(event);
+    }
+
+private:
+    bool running_;
 };
 
 QLabel* line(const QString& text, const QString& name, bool title)
@@ -61,6 +86,14 @@ QLabel* line(const QString& text, const QString& name, bool title)
 }
 
 } // namespace
+
+double DiscountActivityPage::segmentWidth() const
+{
+    const QScreen* screen = this->screen();
+    const double screenWidth = std::clamp((screen ? screen->size().width() : 512) - 32.0, 0.0, 480.0);
+    // Beside a detail the list side is 360 wide at least, less the padding of its body.
+    return std::min(screenWidth, 312.0);
+}
 
 DiscountActivityPage::DiscountActivityPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
 {
@@ -123,7 +156,7 @@ void DiscountActivityPage::setupContent()
             {.titles = {tx(u"进行中"_s, u"進行中"_s, u"In progress"_s), tx(u"已失效"_s, u"已失效"_s, u"Expired"_s)},
              .index = tab_,
              .onChanged = [this](int i) { changeSegment(i); },
-             .width = 400});
+             .width = segmentWidth()});
         segments->setObjectName(u"discountActivity.segments"_s);
         auto* body = new QWidget;
         auto* column = new QVBoxLayout(body);
@@ -178,11 +211,8 @@ QWidget* DiscountActivityPage::cell(int index)
     column->addWidget(line(a.CAPTION(), u"discountActivity.caption"_s, true));
     column->addWidget(line(a.REMARK1(), u"discountActivity.remark1"_s, false));
     column->addWidget(line(a.DATENAME(), u"discountActivity.period"_s, false));
-    auto* tag = new StateTag(stateText(a));
+    auto* tag = new StateTag(stateText(a), !a.ISSTOP() && a.ISVALID());
     tag->setObjectName(u"discountActivity.state"_s);
-    const AppTheme& t = AppTheme::of(nullptr);
-    const bool running = !a.ISSTOP() && a.ISVALID();
-    UiText::apply(tag, t, t.textTheme.labelMedium, running ? t.scheme.onPrimaryContainer : t.scheme.onSurfaceVariant);
     column->addWidget(tag, 0, Qt::AlignLeft);
     h->addLayout(column, 1);
     h->addWidget(line(u"›"_s, u"discountActivity.chevron"_s, true));

@@ -29,6 +29,8 @@ public:
 
 private:
     void setupContent();
+    // The segment bar fits the list side beside a detail.
+    double segmentWidth() const;
     QWidget* cell(int index);
     void reload();
 

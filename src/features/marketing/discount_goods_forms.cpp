@@ -144,7 +144,10 @@ DiscountGoodsForm::DiscountGoodsForm(const QString& prefix, bool add, QWidget* p
         c->addChild(new FormSection(rows));
         return c;
     };
-    auto* grid = new AdaptiveGrid({.minTileWidth = 360});
+    // The editor is one column; the add page puts its sections side by side where they fit.
+    auto* grid =
+        add ? new AdaptiveGrid({.minTileWidth = 360}) : new AdaptiveGrid({.minTileWidth = 360, .maxColumns = 1});
+    grid->setObjectName(prefix + u"grid"_s);
     auto* goodsCard =
         new SectionCard({.title = add ? tx(u"优惠商品信息"_s, u"優惠商品資訊"_s, u"Discounted product details"_s)
                                       : tx(u"商品信息"_s, u"商品資訊"_s, u"Product details"_s)});
@@ -326,7 +329,7 @@ EditDiscountGoodsPage::EditDiscountGoodsPage(DiscountGoodsModel entry, QWidget* 
     form_->setEntry(model_);
     NavScaffoldOptions o;
     o.title = tx(u"优惠商品详情"_s, u"優惠商品詳情"_s, u"Discount product details"_s);
-    o.body = PageBody::scrolling(column({form_}, Gap::section, Inset::page), 1080);
+    o.body = PageBody::scrolling(column({form_}, Gap::section, Inset::page), 720);
     // Without an identifier there is no entry to update, stop or resume.
     if (billId_) {
         bar_ = BottomButtonBar::pair([this] { return stopOrResume(); }, [this] { return save(); },

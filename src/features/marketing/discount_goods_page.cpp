@@ -13,6 +13,7 @@
 #include "core/ui/page_layout.h"
 #include "core/ui/tap_area.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_colors.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/a11y_format.h"
 #include "core/utils/detached_task.h"
@@ -76,6 +77,16 @@ DiscountGoodsPage::~DiscountGoodsPage()
     delete layout_;
 }
 
+QString DiscountGoodsPage::spansHtml(const QList<TextSpan>& spans)
+{
+    QString html;
+    for (const TextSpan& span : spans) {
+        const QString escaped = span.text.toHtmlEscaped();
+        html += span.color ? u"<span style=\"color:%1\">%2</span>"_s.arg(UiColors::css(*span.color), escaped) : escaped;
+    }
+    return html;
+}
+
 QString DiscountGoodsPage::placeholderOf(const DiscountGoodsModel& entry)
 {
     return J::integer(entry.raw(u"GOODSMODE"_s)) == 0 ? u"g商品"_s : u"g服务"_s;
@@ -93,9 +104,11 @@ void DiscountGoodsPage::setupContent()
     o.onDetailSubpageReturn = [this] { reload(); };
     o.emptyDetail = [] {
         const AppTheme& t = AppTheme::of(nullptr);
-        return static_cast<QWidget*>(
-            text(tx(u"请选择优惠商品"_s, u"請選擇優惠商品"_s, u"Select a discounted product"_s),
-                 u"discountGoods.noDetail"_s, t.textTheme.bodyLarge, t.scheme.onSurfaceVariant));
+        QLabel* empty = text(tx(u"请选择优惠商品"_s, u"請選擇優惠商品"_s, u"Select a discounted product"_s),
+                             u"discountGoods.noDetail"_s, t.textTheme.bodyLarge, t.scheme.onSurfaceVariant);
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setWordWrap(true);
+        return static_cast<QWidget*>(empty);
     };
     o.listBuilder = [this](ListDetailLayout*) -> QWidget* {
         auto* view = new PagedListView(list_, [this](int index) { return cell(index); });
@@ -191,8 +204,11 @@ QWidget* DiscountGoodsPage::cell(int index)
     price->setFont(struck);
     column->addWidget(price);
     const QString dis = u"¥"_s + Fmt::fixed(e.raw(u"DISPRICE"_s), 2);
-    column->addWidget(text(tx(u"优惠价:¥"_s, u"優惠價:¥"_s, u"Discounted price: ¥"_s) + amountOf(dis),
-                           u"discountGoods.disPrice"_s, t.textTheme.bodyMedium, t.scheme.onSurface));
+    auto* disPrice = text(QString(), u"discountGoods.disPrice"_s, t.textTheme.bodyMedium, t.scheme.onSurface);
+    disPrice->setTextFormat(Qt::RichText);
+    disPrice->setText(DiscountGoodsPage::spansHtml(
+        highlightFirst(tx(u"优惠价:¥"_s, u"優惠價:¥"_s, u"Discounted price: ¥"_s) + amountOf(dis), dis, red)));
+    column->addWidget(disPrice);
     column->addWidget(text(e.DATENAME(), u"discountGoods.period"_s, t.textTheme.bodySmall, t.scheme.onSurfaceVariant));
     h->addLayout(column, 1);
     h->addWidget(text(u"›"_s, u"discountGoods.chevron"_s, t.textTheme.titleMedium, t.scheme.onSurfaceVariant));

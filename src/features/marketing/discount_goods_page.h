@@ -7,6 +7,7 @@
 #include "core/ui/app_page.h"
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav/page_lifecycle.h"
+#include "core/ui/theme/app_tokens.h"
 #include "shared/models/marketing_models.h"
 
 class DiscountGoodsPage : public AppPage, public PageLifecycle
@@ -23,6 +24,8 @@ public:
     void changeSegment(int index);
     // The placeholder of a row's picture: a service's or a product's.
     static QString placeholderOf(const DiscountGoodsModel& entry);
+    // Rich text of spans, the coloured ones in their colour.
+    static QString spansHtml(const QList<TextSpan>& spans);
 
 private:
     void setupContent();

@@ -8,11 +8,13 @@
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/theme/app_theme.h"
 #include "features/service/service_fixture.h"
 #include "support/language_scope.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 namespace R = MarketingRequests;
@@ -49,6 +51,9 @@ protected:
     LoopbackRequest last(const QString& code) const { return server.requestsFor(code).last(); }
     QAbstractButton* barButton(const QString& name, int i = 0) const
     {
+        if (name == u"edit-discount-activity-actions"_s)
+            return shown<QAbstractButton>(i == 0 ? u"edit-discount-activity-stop"_s
+                                                 : u"edit-discount-activity-update"_s);
         auto* bar = shown<BottomButtonBar>(name);
         return bar ? bar->button(i) : nullptr;
     }
@@ -170,5 +175,97 @@ TEST_F(DiscountActivityPagesTest, AnUpdateSendsItsBillAndStopAsksFirst)
     JsonMap noId = activity(QString(), true, true);
     noId.remove(u"BILLID"_s);
     push(new EditDiscountActivityPage(DiscountActivityModel(noId)));
-    EXPECT_FALSE(shown<BottomButtonBar>(u"edit-discount-activity-actions"_s)) << "nothing to act on";
+    EXPECT_FALSE(shown(u"edit-discount-activity-actions"_s)) << "nothing to act on";
+}
+
+TEST_F(DiscountActivityPagesTest, TheDetailsActionsStackOnNarrowBarsAndStandInARowOtherwise)
+{
+    struct Case
+    {
+        int width;
+        bool stack;
+    };
+    const QSize hint(90, 40);
+    for (const Case c : {Case{360, true}, Case{599, true}, Case{600, false}, Case{1000, false}}) {
+        SCOPED_TRACE(c.width);
+        const QList<QRect> r = ActivityActions::arrange(c.width, c.stack, hint, hint);
+        if (c.stack) {
+            // Full width, the outlined one above, 8 apart.
+            EXPECT_EQ(r[0].width(), c.width - 32);
+            EXPECT_EQ(r[1].width(), c.width - 32);
+            EXPECT_EQ(r[1].top() - r[0].bottom() - 1, 8);
+        } else {
+            // A row at the end, the outlined one first, each at least 120 by 48.
+            EXPECT_EQ(r[0].top(), r[1].top());
+            EXPECT_EQ(r[1].right(), c.width - 17);
+            EXPECT_EQ(r[1].left() - r[0].right() - 1, 8);
+            EXPECT_EQ(r[0].size(), QSize(120, 48));
+        }
+    }
+    // In a page: a compact window stacks, a wide pane keeps the row.
+    for (const Case c : {Case{500, true}, Case{1000, false}}) {
+        SCOPED_TRACE(c.width);
+        openWindow(QSize(c.width, 760));
+        push(new EditDiscountActivityPage(DiscountActivityModel(activity(u"HD9"_s, false, true))));
+        NavHarness::settle();
+        auto* bar = shown<ActivityActions>(u"edit-discount-activity-actions"_s);
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->stacked(), c.stack);
+        QAbstractButton* stop = barButton(u"edit-discount-activity-actions"_s, 0);
+        QAbstractButton* update = barButton(u"edit-discount-activity-actions"_s, 1);
+        EXPECT_EQ(stop->geometry().top() < update->geometry().top(), c.stack);
+        EXPECT_EQ(stop->width() == update->width() && stop->width() > 400, c.stack);
+    }
+}
+
+TEST_F(DiscountActivityPagesTest, AFocusedDetailFieldWithTextOffersItsClearButton)
+{
+    push(new EditDiscountActivityPage(DiscountActivityModel(activity(u"HD5"_s, false, true))));
+    for (const char* row : {"caption", "remark1", "tel", "address"}) {
+        SCOPED_TRACE(row);
+        auto* field = shown<FormInputRow>(u"edit-discount-activity-"_s + QString::fromLatin1(row))->field();
+        field->setText(u"x"_s);
+        EXPECT_FALSE(field->clearButton()->isVisibleTo(nav->window.get())) << "not while another field has the focus";
+        field->editor()->setFocus();
+        NavHarness::settle();
+        ASSERT_TRUE(field->clearButton()->isVisibleTo(nav->window.get()));
+        EXPECT_EQ(field->clearButton()->toolTip(), u"清空"_s);
+        QTest::mouseClick(field->clearButton(), Qt::LeftButton);
+        EXPECT_EQ(field->text(), QString());
+        EXPECT_FALSE(field->clearButton()->isVisibleTo(nav->window.get())) << "an empty field offers none";
+        field->editor()->clearFocus();
+    }
+}
+
+TEST_F(DiscountActivityPagesTest, TheSegmentsFitTheListSideAndTheStateStandsOnItsTag)
+{
+    server.on(R::kActivityListCode, [](const LoopbackRequest&) {
+        return LoopbackReply::ok(pageOf({activity(u"A1"_s, false, true), activity(u"S1"_s, true, false)}));
+    });
+    for (const int width : {1000, 1300, 500}) {
+        SCOPED_TRACE(width);
+        openWindow(QSize(width, 760));
+        push(new DiscountActivityPage);
+        ASSERT_TRUE(waitFor([&] { return shown(u"discountActivity.row.S1"_s) != nullptr; }));
+        NavHarness::settle();
+        QWidget* segments = shown(u"discountActivity.segments"_s);
+        QWidget* list = shown(u"discountActivity.list"_s);
+        const QRect bar(segments->mapTo(nav->window.get(), QPoint()), segments->size());
+        const QRect side(list->mapTo(nav->window.get(), QPoint()), list->size());
+        EXPECT_GE(bar.left(), side.left());
+        EXPECT_LE(bar.right(), side.right()) << "both segments stand inside the list side";
+    }
+    const ColorScheme& s = AppTheme::of(nullptr).scheme;
+    struct Case
+    {
+        const char* row;
+        QColor fill;
+    };
+    for (const Case& c : {Case{"A1", s.primaryContainer}, Case{"S1", s.surfaceContainerHighest}}) {
+        SCOPED_TRACE(c.row);
+        QWidget* row = shown(u"discountActivity.row."_s + QString::fromLatin1(c.row));
+        QWidget* tag = row->findChild<QWidget*>(u"discountActivity.state"_s);
+        const QImage image = tag->grab().toImage();
+        EXPECT_EQ(image.pixelColor(3, image.height() / 2).rgb(), c.fill.rgb()) << "the tag's own rounded fill";
+    }
 }

@@ -8,14 +8,19 @@
 #include "features/marketing/marketing_requests.h"
 
 #include "core/platform/server_image_view.h"
+#include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_colors.h"
 #include "features/service/service_fixture.h"
 #include "shared/models/goods_models.h"
+#include "support/language_scope.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QTextDocument>
 
 using namespace Qt::StringLiterals;
 namespace R = MarketingRequests;
@@ -34,6 +39,13 @@ JsonMap entry(const QString& id, int mode)
     return JsonMap{{u"BILLID"_s, id},      {u"GOODSID"_s, u"G-"_s + id}, {u"GOODSNAME"_s, u"可乐"_s},
                    {u"GOODSMODE"_s, mode}, {u"IMAGECOUNT"_s, 0},         {u"PRICE"_s, 12.5},
                    {u"DISPRICE"_s, 9.9},   {u"DATENAME"_s, u"本月"_s},   {u"ISSTOP"_s, false}};
+}
+
+QString plainOf(const QLabel* label)
+{
+    QTextDocument doc;
+    doc.setHtml(label->text());
+    return doc.toPlainText();
 }
 
 class DiscountGoodsPagesTest : public ServicePageTest
@@ -77,10 +89,57 @@ TEST_F(DiscountGoodsPagesTest, TheListAsksByTabAndShowsEachModesPlaceholder)
     EXPECT_EQ(DiscountGoodsPage::placeholderOf(page->list()->items.at(1)), u"g服务"_s);
     ASSERT_TRUE(waitFor([&] { return shown(u"discount-goods-row-A1"_s) != nullptr; }));
     EXPECT_EQ(shown<QLabel>(u"discountGoods.price"_s)->text(), u"原价￥12.50"_s);
-    EXPECT_EQ(shown<QLabel>(u"discountGoods.disPrice"_s)->text(), u"优惠价:¥9.90"_s);
+    EXPECT_EQ(plainOf(shown<QLabel>(u"discountGoods.disPrice"_s)), u"优惠价:¥9.90"_s);
     page->changeSegment(1);
     ASSERT_TRUE(waitFor([&] { return page->list()->items.size() == 1; }));
     EXPECT_EQ(last(R::kDiscountGoodsListCode).param(u"IsValid"_s), u"1"_s);
+}
+
+TEST_F(DiscountGoodsPagesTest, TheDiscountedPriceColoursItsAmountInEachLanguage)
+{
+    server.on(R::kDiscountGoodsListCode,
+              [](const LoopbackRequest&) { return LoopbackReply::ok(pageOf({entry(u"A1"_s, 0)})); });
+    const QColor red = semanticColorsOf(AppTheme::of(nullptr)).negative;
+    const QString coloured = u"<span style=\"color:%1\">¥9.90</span>"_s.arg(UiColors::css(red));
+    struct Case
+    {
+        S::Kind kind;
+        QString label;
+    };
+    for (const Case& c : {Case{S::Kind::Zh, u"优惠价:"_s}, Case{S::Kind::ZhHant, u"優惠價:"_s},
+                          Case{S::Kind::En, u"Discounted price: "_s}}) {
+        SCOPED_TRACE(c.label.toStdString());
+        LanguageScope language(c.kind);
+        openWindow();
+        push(new DiscountGoodsPage);
+        ASSERT_TRUE(waitFor([&] { return shown(u"discount-goods-row-A1"_s) != nullptr; }));
+        auto* price = shown<QLabel>(u"discountGoods.disPrice"_s);
+        EXPECT_EQ(price->text(), c.label + coloured) << "only the amount with its sign is coloured";
+        EXPECT_EQ(plainOf(price), c.label + u"¥9.90"_s);
+    }
+    // Text of the server is escaped, not read as markup.
+    EXPECT_EQ(DiscountGoodsPage::spansHtml({{u"<b>"_s, std::nullopt}, {u"&"_s, QColor(Qt::red)}}),
+              u"&lt;b&gt;<span style=\"color:%1\">&amp;</span>"_s.arg(UiColors::css(QColor(Qt::red))));
+}
+
+TEST_F(DiscountGoodsPagesTest, TheEditorIsOneColumnWhereTheAddPageSetsSectionsSideBySide)
+{
+    openWindow(QSize(1300, 800));
+    auto* add = push(new AddDiscountGoodsPage);
+    NavHarness::settle();
+    const QList<QWidget*> addTiles = add->findChild<AdaptiveGrid*>(u"addDiscountGoods.grid"_s)->tiles();
+    EXPECT_EQ(addTiles.at(0)->y(), addTiles.at(1)->y()) << "side by side on a wide page";
+
+    openWindow(QSize(1300, 800));
+    auto* edit = push(new EditDiscountGoodsPage(DiscountGoodsModel(entry(u"A1"_s, 0))));
+    NavHarness::settle();
+    auto* grid = edit->findChild<AdaptiveGrid*>(u"editDiscountGoods.grid"_s);
+    ASSERT_TRUE(grid);
+    for (QWidget* tile : grid->tiles()) {
+        EXPECT_EQ(tile->x(), grid->tiles().first()->x());
+        EXPECT_LE(tile->width(), 720);
+    }
+    EXPECT_LT(grid->tiles().at(0)->y(), grid->tiles().at(1)->y());
 }
 
 TEST_F(DiscountGoodsPagesTest, PublishingChecksPricesThenTheItem)
