@@ -204,5 +204,14 @@ void CouponPage::openAdd()
 
 void CouponPage::openUsageInfo()
 {
-    AppNavigator::push(new CouponUseInfoPage, this);
+    // Beside the list on wide windows, unless a pane already stands over this page.
+    if (WindowClass::of(this) >= WindowClass::expanded && !AppNavigator::hostRouteCoveredByPane(this)) {
+        QPointer<CouponPage> self = this;
+        AppNavigator::pushAdaptivePane(new CouponUseInfoPage, {.onDetailSubpageReturn = [self] {
+                                                                   if (self)
+                                                                       self->reload();
+                                                               }});
+        return;
+    }
+    [[maybe_unused]] auto shown = AppNavigator::push(new CouponUseInfoPage, this);
 }

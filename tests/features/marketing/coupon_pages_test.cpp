@@ -111,6 +111,25 @@ TEST_F(CouponPagesTest, TheListAsksByTabAndTheSelectedTabAsksNothing)
     EXPECT_EQ(shown<CouponCard>(u"coupon-row-E2"_s)->chipText(), u"定向"_s) << "targeted in both tabs";
 }
 
+// The usage report stands beside the list on a wide window and covers it on a narrow one.
+TEST_F(CouponPagesTest, UsageOpensBesideTheListOnWideWindowsAndAsAPageOnNarrowOnes)
+{
+    server.on(R::kCouponListCode, [](const LoopbackRequest&) { return LoopbackReply::ok(pageOf({couponRow(u"A1"_s)})); });
+    for (const auto& [size, beside] : {std::pair(QSize(1366, 768), true), std::pair(QSize(800, 700), false)}) {
+        SCOPED_TRACE(size.width());
+        openWindow(size);
+        auto* page = push(new CouponPage);
+        ASSERT_TRUE(waitFor([&] { return page->list()->items.size() == 1; }));
+        QAbstractButton* usage = barButton(u"coupon.usage"_s);
+        ASSERT_NE(usage, nullptr);
+        QTest::mouseClick(usage, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return find<CouponUseInfoPage>() != nullptr; }));
+        NavHarness::settle();
+        EXPECT_EQ(AppNavigator::hostRouteCoveredByPane(page) != nullptr, beside);
+        EXPECT_EQ(page->isVisible(), beside) << "the list stays in view beside the report";
+    }
+}
+
 TEST_F(CouponPagesTest, ColumnsFollowTheWindowClassAndTheListWidth)
 {
     struct Case
