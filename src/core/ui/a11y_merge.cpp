@@ -3,8 +3,8 @@
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QHash>
+#include <QKeyEvent>
 
 namespace {
 
@@ -33,9 +33,7 @@ QList<QWidget*> keptOf(const QWidget* w)
 class MergedAccessible : public QAccessibleWidget
 {
 public:
-    explicit MergedAccessible(QWidget* w)
-        : QAccessibleWidget(w, merged().value(w).role)
-    {}
+    explicit MergedAccessible(QWidget* w) : QAccessibleWidget(w, merged().value(w).role) {}
 
     int childCount() const override { return int(visibleKept().size()); }
     QAccessibleInterface* child(int index) const override

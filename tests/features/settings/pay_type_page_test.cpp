@@ -336,3 +336,40 @@ TEST_F(PayTypePageTest, ThePickerRowsAreOneRadioGroupForKeysAndScreenReaders)
         EXPECT_EQ(QCoro::waitFor(*chosen).value<PayTypeModel>().ID(), QString::fromUtf16(c.chosen));
     }
 }
+
+// One add control per window class: the floating button on compact windows, the bar's action on
+// medium ones, the strip above the list on wide ones; each opens one add form.
+TEST_F(PayTypePageTest, EachWindowClassAddsWithItsOwnControl)
+{
+    const struct
+    {
+        QSize window;
+        const char16_t* control;
+    } cases[] = {{QSize(400, 760), u"pay-type-add-fab"},
+                 {QSize(700, 760), u"pay-type-add"},
+                 {QSize(1300, 760), u"pay-type-add-button"}};
+    const QStringList all{u"pay-type-add-fab"_s, u"pay-type-add"_s, u"pay-type-add-button"_s};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.control).toStdString());
+        openWindow(c.window);
+        auto* page = push(new PayTypePage);
+        ASSERT_TRUE(waitFor([&] { return page->list()->itemCount() == 2; }));
+        QStringList visible;
+        for (const QString& name : all)
+            if (shown(name))
+                visible << name;
+        ASSERT_EQ(visible, QStringList{QString::fromUtf16(c.control)});
+        QWidget* control = shown(QString::fromUtf16(c.control));
+        if (visible.first() == all.first()) {
+            EXPECT_EQ(control->toolTip(), u"添加"_s);
+            // Floating: over the list, at the lower trailing corner.
+            const QRect at(control->mapTo(nav->window.get(), QPoint(0, 0)), control->size());
+            EXPECT_GT(at.center().x(), c.window.width() / 2);
+            EXPECT_GT(at.center().y(), c.window.height() / 2);
+        }
+        click(control);
+        click(control);
+        NavHarness::settle();
+        EXPECT_EQ(nav->window->findChildren<AddPayTypePage*>().size(), 1);
+    }
+}
