@@ -5,10 +5,13 @@
 #include "features/marketing/widgets/marketing_b_logic.h"
 #include "features/marketing/widgets/mb_gift_rows.h"
 
+#include "core/report/report_segment_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/reduced_motion.h"
+#include "core/ui/segmented_control.h"
 #include "core/ui/ui_text.h"
 #include "support/language_scope.h"
+#include "support/look_scope.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -281,4 +284,33 @@ TEST(MbGiftLogic, SaveParametersGoInTheServersOrder)
     EXPECT_TRUE(reg.value(u"BillID"_s).isNull()) << "none is left out of the request";
     EXPECT_TRUE(reg.value(u"BeginDate"_s).isNull());
     EXPECT_EQ(reg.value(u"ConponList"_s), Json(uR"([{"CouponBillID":"Q1"},{},{"CouponBillID":"Q1"}])"_s));
+}
+
+// The period segments take the room they are given less 32, never below 0, and stop at 720 in
+// the modern look and 520 in the classic one, centred in their room.
+TEST(MbGiftSegments, TheBarFollowsTheRoomUpToTheLooksWidest)
+{
+    const struct
+    {
+        UiStyle style;
+        int room, bar;
+    } cases[] = {{UiStyle::modern, 360, 328},  {UiStyle::modern, 600, 568}, {UiStyle::modern, 752, 720},
+                 {UiStyle::modern, 1100, 720}, {UiStyle::modern, 20, 0},    {UiStyle::classic, 400, 368},
+                 {UiStyle::classic, 552, 520}, {UiStyle::classic, 900, 520}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.room) + (c.style == UiStyle::classic ? " classic" : " modern"));
+        LookScope look(c.style);
+        EXPECT_EQ(MbGiftSegments::barWidth(c.room, c.style == UiStyle::classic), c.bar);
+        QWidget host;
+        auto* segments = new MbGiftSegments(1, {}, &host);
+        segments->setGeometry(0, 0, c.room, 60);
+        host.resize(c.room, 60);
+        host.show();
+        QApplication::processEvents();
+        SegmentedControl* control = segments->bar()->control();
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->width(), c.bar);
+        if (c.bar > 0)
+            EXPECT_NEAR(control->geometry().center().x(), c.room / 2, 1) << "centred";
+    }
 }
