@@ -14,6 +14,7 @@
 #include "support/look_scope.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QLineEdit>
 #include <QTest>
@@ -312,5 +313,82 @@ TEST(MbGiftSegments, TheBarFollowsTheRoomUpToTheLooksWidest)
         EXPECT_EQ(control->width(), c.bar);
         if (c.bar > 0)
             EXPECT_NEAR(control->geometry().center().x(), c.room / 2, 1) << "centred";
+    }
+}
+
+namespace {
+
+// Every object a screen reader can reach from the interface, itself included.
+QList<QObject*> reachable(QAccessibleInterface* a)
+{
+    QList<QObject*> out{a->object()};
+    for (int i = 0; i < a->childCount(); ++i)
+        out << reachable(a->child(i));
+    return out;
+}
+
+} // namespace
+
+// The icon rows and the add row each read as one element: a tap row is one button with its
+// title (and value) and presses like a tap; a row around an input leaves only the input, named by
+// the title. Neither the picture nor the title label is read apart.
+TEST(MbGiftRows, IconAndAddRowsReadAsOneElement)
+{
+    int taps = 0;
+    const auto tap = [&taps] { ++taps; };
+    const struct
+    {
+        const char* how;
+        std::function<FormRow*()> make;
+        QAccessible::Role role;
+        const char16_t* name; // of the row, or of the input it keeps
+        bool keepsInput;
+    } cases[] = {
+        {"date row", [&] { return new MbIconTextRow(u"da开始日期"_s, u"开始日期"_s, u"2026-03-01"_s, tap); },
+         QAccessible::Button, u"开始日期, 2026-03-01", false},
+        {"add row", [&] { return new MbAddItemRow(u"添加赠送项目"_s, tap); }, QAccessible::Button, u"添加赠送项目",
+         false},
+        {"input row",
+         [] {
+             return new MbIconRow(
+                 {.icon = u"da活动主题"_s,
+                  .title = u"活动主题"_s,
+                  .trailing = new AppTextField({.hint = u"请输入活动主题"_s, .semanticLabel = u"活动主题"_s})});
+         },
+         QAccessible::Grouping, u"活动主题", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        std::unique_ptr<FormRow> row(c.make());
+        row->resize(480, 56);
+        row->show();
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(row.get());
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->role(), c.role);
+        const QList<QObject*> seen = reachable(a);
+        for (QLabel* label : row->findChildren<QLabel*>()) {
+            const bool insideInput =
+                c.keepsInput && static_cast<MbIconRow*>(row.get())->trailing()->isAncestorOf(label);
+            if (!insideInput)
+                EXPECT_FALSE(seen.contains(label)) << label->objectName().toStdString() << " is read apart";
+        }
+        if (c.keepsInput) {
+            ASSERT_EQ(a->childCount(), 1);
+            QWidget* input = static_cast<MbIconRow*>(row.get())->trailing();
+            EXPECT_EQ(a->child(0)->object(), input);
+            EXPECT_TRUE(a->text(QAccessible::Name).isEmpty()) << "the title is read once, by the input";
+            bool named = false;
+            for (QObject* o : reachable(a->child(0)))
+                named = named
+                    || QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name) == QString::fromUtf16(c.name);
+            EXPECT_TRUE(named);
+            continue;
+        }
+        EXPECT_EQ(a->childCount(), 0);
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf16(c.name));
+        const int before = taps;
+        ASSERT_NE(a->actionInterface(), nullptr);
+        a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(taps, before + 1);
     }
 }

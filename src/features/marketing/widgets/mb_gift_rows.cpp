@@ -4,6 +4,7 @@
 #include "core/model/j.h"
 #include "core/platform/server_image_view.h"
 #include "core/report/report_segment_bar.h"
+#include "core/ui/a11y_merge.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_images.h"
@@ -111,9 +112,15 @@ MbIconRow::MbIconRow(Options o, QWidget* parent)
     if (o.showChevron)
         chevron_ = new FormArrow;
     setChild(content);
-    setAccessibleName(o.title);
-    if (o.onTap)
+    // One element: a tap row is a button named by its title; a row around an input leaves the
+    // reader only the input, which carries the title as its own name.
+    if (o.onTap) {
+        setAccessibleName(o.title);
         setFocusPolicy(Qt::TabFocus);
+        A11yMerge::asOne(this, QAccessible::Button);
+    } else {
+        A11yMerge::asOne(this, QAccessible::Grouping, trailing_ ? QList<QWidget*>{trailing_} : QList<QWidget*>{});
+    }
     relayout();
 }
 
@@ -195,6 +202,7 @@ MbAddItemRow::MbAddItemRow(const QString& label, std::function<void()> onTap, QW
     setAccessibleName(label);
     setAccessibleDescription(tx(u"打开选择页面"_s, u"開啟選擇頁面"_s, u"Opens a selection page"_s));
     setFocusPolicy(Qt::TabFocus);
+    A11yMerge::asOne(this, QAccessible::Button);
 }
 
 // ---- MbGiftDetailRow -------------------------------------------------------------------------------
