@@ -311,8 +311,9 @@ TEST(MbGiftSegments, TheBarFollowsTheRoomUpToTheLooksWidest)
         SegmentedControl* control = segments->bar()->control();
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->width(), c.bar);
-        if (c.bar > 0)
+        if (c.bar > 0) {
             EXPECT_NEAR(control->geometry().center().x(), c.room / 2, 1) << "centred";
+        }
     }
 }
 
@@ -369,8 +370,9 @@ TEST(MbGiftRows, IconAndAddRowsReadAsOneElement)
         for (QLabel* label : row->findChildren<QLabel*>()) {
             const bool insideInput =
                 c.keepsInput && static_cast<MbIconRow*>(row.get())->trailing()->isAncestorOf(label);
-            if (!insideInput)
+            if (!insideInput) {
                 EXPECT_FALSE(seen.contains(label)) << label->objectName().toStdString() << " is read apart";
+            }
         }
         if (c.keepsInput) {
             ASSERT_EQ(a->childCount(), 1);
