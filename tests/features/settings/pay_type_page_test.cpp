@@ -7,6 +7,7 @@
 #include "core/ui/nav_scaffold.h"
 #include "core/utils/detached_task.h"
 #include "settings_fixture.h"
+#include "shots.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -366,6 +367,7 @@ TEST_F(PayTypePageTest, EachWindowClassAddsWithItsOwnControl)
             const QRect at(control->mapTo(nav->window.get(), QPoint(0, 0)), control->size());
             EXPECT_GT(at.center().x(), c.window.width() / 2);
             EXPECT_GT(at.center().y(), c.window.height() / 2);
+            saveShot(nav->window->grab(), u"money_pay_types_compact_add"_s);
         }
         click(control);
         click(control);

@@ -75,13 +75,18 @@ SettingsListSide::SettingsListSide(Options options, QWidget* parent) : QWidget(p
     s.actions = actions;
     // Compact windows add with a floating button over the list.
     if (options_.addStrip) {
-        fab_ = NavAction::add([this] {
+        auto* fab = new PaintedButton(
+            QString(), PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
+        fab->setIcon(UiGlyphs::icon(Glyph::add, AppTheme::of(fab).scheme.onPrimary, 24));
+        fab->setObjectName(options_.keyPrefix + u"-add-fab"_s);
+        fab->setToolTip(L10n::text(u"添加"_s, u"新增"_s, u"Add"_s));
+        fab->setAccessibleName(fab->toolTip());
+        connect(fab, &QPushButton::clicked, this, [this] {
             if (options_.onAdd)
                 options_.onAdd();
         });
-        fab_->setObjectName(options_.keyPrefix + u"-add-fab"_s);
-        fab_->setToolTip(L10n::text(u"添加"_s, u"新增"_s, u"Add"_s));
-        s.floatingButton = fab_;
+        fab_ = fab;
+        s.floatingButton = fab;
     }
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -44,7 +44,7 @@ private:
     Options options_;
     QPointer<NavAction> refresh_;
     QPointer<NavAction> add_;
-    QPointer<NavAction> fab_;
+    QPointer<QWidget> fab_;
     QPointer<QWidget> strip_;
 };
 
