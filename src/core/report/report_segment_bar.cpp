@@ -60,6 +60,16 @@ ReportSegmentBar::ReportSegmentBar(Options o, QWidget* parent) : QWidget(parent)
     row->addStretch(1);
 }
 
+void ReportSegmentBar::setBarWidth(double width)
+{
+    options_.width = width;
+    const int w = int(controlWidth(width, UiText::scale()));
+    if (control_)
+        control_->setFixedWidth(w);
+    if (switch_)
+        switch_->setLeastWidth(w);
+}
+
 void ReportSegmentBar::paintEvent(QPaintEvent*)
 {
     const AppTheme& t = AppTheme::of(this);

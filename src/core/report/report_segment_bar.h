@@ -29,6 +29,9 @@ public:
     // The classic look's control for two titles; null otherwise.
     SegmentSwitch* segmentSwitch() const { return switch_; }
     int barHeight() const { return std::max(minimumHeight(), sizeHint().height()); }
+    // For a bar whose width follows its surroundings.
+    void setBarWidth(double width);
+    double barWidth() const { return options_.width; }
     // The control's width: scaled with the text when the text is enlarged.
     static double controlWidth(double width, double textScale) { return textScale > 1 ? width * textScale : width; }
 

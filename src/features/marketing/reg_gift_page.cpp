@@ -70,19 +70,13 @@ void RegGiftPage::setupContent()
             list_, [this](int index) { return cell(index); }, new EmptyView);
         view->setObjectName(u"regGift.list"_s);
         bindPagedListRefresh(this, list_);
-        auto* segments = new ReportSegmentBar(
-            {.titles = {tx(u"进行中"_s, u"進行中"_s, u"Ongoing"_s), tx(u"未开始"_s, u"未開始"_s, u"Not started"_s),
-                        tx(u"已结束"_s, u"已結束"_s, u"Ended"_s)},
-             .index = segment_,
-             .onChanged = [this](int i) { changeSegment(i); },
-             // Narrower than the widest the design allows: it fits the list pane of a wide window.
-             .width = 328});
+        auto* segments = new MbGiftSegments(segment_, [this](int i) { changeSegment(i); });
         segments->setObjectName(u"regGift.segments"_s);
         auto* body = new QWidget;
         auto* column = new QVBoxLayout(body);
         column->setContentsMargins(PageLayout::inset(Gap::card, Gap::item, Gap::card, Gap::none, body));
         column->setSpacing(PageLayout::spacingOf(Gap::item, body));
-        column->addWidget(segments, 0, Qt::AlignHCenter);
+        column->addWidget(segments);
         column->addWidget(view, 1);
         auto* add = NavAction::add([this] { launchDetached([this] { return openAdd(); }); });
         add->setObjectName(u"regGift.add"_s);

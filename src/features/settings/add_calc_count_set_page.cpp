@@ -9,6 +9,7 @@
 #include "core/ui/form/form_rows.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
+#include "core/ui/nav/route.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
@@ -508,11 +509,21 @@ void AddAddCalcCountSetPage::resizeEvent(QResizeEvent* event)
     showActions();
 }
 
+void AddAddCalcCountSetPage::showEvent(QShowEvent* event)
+{
+    AppPage::showEvent(event);
+    showActions();
+}
+
 void AddAddCalcCountSetPage::showActions()
 {
-    const bool wide = WindowClass::of(this).isWide();
-    strip_->setVisible(wide);
-    bar_->setVisible(!wide);
+    // In a dialog over a wide window the end of the body can sit below the fold: only a page of
+    // its own keeps the button there, a dialog keeps it in the bar.
+    const Route* route = Route::of(this);
+    const bool framed = route && route->frame() != RouteFrame::fill;
+    const bool inBody = WindowClass::of(this).isWide() && !framed;
+    strip_->setVisible(inBody);
+    bar_->setVisible(!inBody);
     fitBody(body_, this);
 }
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+class QButtonGroup;
+
 // The pay-type picker over the company's pay types, leaving out the system types whose names are
 // hidden; no row starts chosen. A tap pops that PayTypeModel; closing it any other way pops
 // nothing. "+" adds a pay type, the bottom button opens the pay-type list.
@@ -33,4 +35,5 @@ private:
     // Server pages passed over because all their rows were hidden.
     std::shared_ptr<int> skipped_ = std::make_shared<int>(0);
     PagedListController<PayTypeModel>* list_ = nullptr;
+    QButtonGroup* group_ = nullptr;
 };

@@ -234,10 +234,16 @@ bool IntegralTypeFormPage::validate()
             form_->setPointsError(message);
         Hud::toast(message);
         QPointer<QWidget> editor = row->field()->editor();
-        // After the frame, once the error line is laid out.
-        QTimer::singleShot(0, this, [editor] {
-            if (editor)
-                editor->setFocus(Qt::OtherFocusReason);
+        QPointer<FormInputRow> failed = row;
+        // After the frame, once the error line is laid out: the row scrolls into view, then takes
+        // the focus.
+        QTimer::singleShot(0, this, [failed, editor] {
+            if (!failed)
+                return;
+            PageBody::reveal(failed, 0.25, 120, [editor] {
+                if (editor)
+                    editor->setFocus(Qt::OtherFocusReason);
+            });
         });
         return false;
     };

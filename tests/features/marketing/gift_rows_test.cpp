@@ -5,12 +5,16 @@
 #include "features/marketing/widgets/marketing_b_logic.h"
 #include "features/marketing/widgets/mb_gift_rows.h"
 
+#include "core/report/report_segment_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/reduced_motion.h"
+#include "core/ui/segmented_control.h"
 #include "core/ui/ui_text.h"
 #include "support/language_scope.h"
+#include "support/look_scope.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QLineEdit>
 #include <QTest>
@@ -281,4 +285,112 @@ TEST(MbGiftLogic, SaveParametersGoInTheServersOrder)
     EXPECT_TRUE(reg.value(u"BillID"_s).isNull()) << "none is left out of the request";
     EXPECT_TRUE(reg.value(u"BeginDate"_s).isNull());
     EXPECT_EQ(reg.value(u"ConponList"_s), Json(uR"([{"CouponBillID":"Q1"},{},{"CouponBillID":"Q1"}])"_s));
+}
+
+// The period segments take the room they are given less 32, never below 0, and stop at 720 in
+// the modern look and 520 in the classic one, centred in their room.
+TEST(MbGiftSegments, TheBarFollowsTheRoomUpToTheLooksWidest)
+{
+    const struct
+    {
+        UiStyle style;
+        int room, bar;
+    } cases[] = {{UiStyle::modern, 360, 328},  {UiStyle::modern, 600, 568}, {UiStyle::modern, 752, 720},
+                 {UiStyle::modern, 1100, 720}, {UiStyle::modern, 20, 0},    {UiStyle::classic, 400, 368},
+                 {UiStyle::classic, 552, 520}, {UiStyle::classic, 900, 520}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.room) + (c.style == UiStyle::classic ? " classic" : " modern"));
+        LookScope look(c.style);
+        EXPECT_EQ(MbGiftSegments::barWidth(c.room, c.style == UiStyle::classic), c.bar);
+        QWidget host;
+        auto* segments = new MbGiftSegments(1, {}, &host);
+        segments->setGeometry(0, 0, c.room, 60);
+        host.resize(c.room, 60);
+        host.show();
+        QApplication::processEvents();
+        SegmentedControl* control = segments->bar()->control();
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->width(), c.bar);
+        if (c.bar > 0) {
+            EXPECT_NEAR(control->geometry().center().x(), c.room / 2, 1) << "centred";
+        }
+    }
+}
+
+namespace {
+
+// Every object a screen reader can reach from the interface, itself included.
+QList<QObject*> reachable(QAccessibleInterface* a)
+{
+    QList<QObject*> out{a->object()};
+    for (int i = 0; i < a->childCount(); ++i)
+        out << reachable(a->child(i));
+    return out;
+}
+
+} // namespace
+
+// The icon rows and the add row each read as one element: a tap row is one button with its
+// title (and value) and presses like a tap; a row around an input leaves only the input, named by
+// the title. Neither the picture nor the title label is read apart.
+TEST(MbGiftRows, IconAndAddRowsReadAsOneElement)
+{
+    int taps = 0;
+    const auto tap = [&taps] { ++taps; };
+    const struct
+    {
+        const char* how;
+        std::function<FormRow*()> make;
+        QAccessible::Role role;
+        const char16_t* name; // of the row, or of the input it keeps
+        bool keepsInput;
+    } cases[] = {
+        {"date row", [&] { return new MbIconTextRow(u"da开始日期"_s, u"开始日期"_s, u"2026-03-01"_s, tap); },
+         QAccessible::Button, u"开始日期, 2026-03-01", false},
+        {"add row", [&] { return new MbAddItemRow(u"添加赠送项目"_s, tap); }, QAccessible::Button, u"添加赠送项目",
+         false},
+        {"input row",
+         [] {
+             return new MbIconRow(
+                 {.icon = u"da活动主题"_s,
+                  .title = u"活动主题"_s,
+                  .trailing = new AppTextField({.hint = u"请输入活动主题"_s, .semanticLabel = u"活动主题"_s})});
+         },
+         QAccessible::Grouping, u"活动主题", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        std::unique_ptr<FormRow> row(c.make());
+        row->resize(480, 56);
+        row->show();
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(row.get());
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->role(), c.role);
+        const QList<QObject*> seen = reachable(a);
+        for (QLabel* label : row->findChildren<QLabel*>()) {
+            const bool insideInput =
+                c.keepsInput && static_cast<MbIconRow*>(row.get())->trailing()->isAncestorOf(label);
+            if (!insideInput) {
+                EXPECT_FALSE(seen.contains(label)) << label->objectName().toStdString() << " is read apart";
+            }
+        }
+        if (c.keepsInput) {
+            ASSERT_EQ(a->childCount(), 1);
+            QWidget* input = static_cast<MbIconRow*>(row.get())->trailing();
+            EXPECT_EQ(a->child(0)->object(), input);
+            EXPECT_TRUE(a->text(QAccessible::Name).isEmpty()) << "the title is read once, by the input";
+            bool named = false;
+            for (QObject* o : reachable(a->child(0)))
+                named = named
+                    || QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name) == QString::fromUtf16(c.name);
+            EXPECT_TRUE(named);
+            continue;
+        }
+        EXPECT_EQ(a->childCount(), 0);
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf16(c.name));
+        const int before = taps;
+        ASSERT_NE(a->actionInterface(), nullptr);
+        a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(taps, before + 1);
+    }
 }

@@ -8,10 +8,13 @@
 #include "features/marketing/marketing_requests.h"
 #include "features/marketing/see_add_gift_page.h"
 #include "features/marketing/widgets/mb_gift_forms.h"
+#include "features/marketing/widgets/mb_gift_rows.h"
 #include "features/vip_recharge/vip_recharge_requests.h"
 
+#include "core/report/report_segment_bar.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
+#include "core/ui/segmented_control.h"
 #include "core/utils/detached_task.h"
 #include "features/service/service_fixture.h"
 #include "support/language_scope.h"
@@ -343,4 +346,18 @@ TEST_F(RechargeGiftPagesTest, TheViewShowsTheLoadedRuleAndItsLinesOnlyWhenThereA
     EXPECT_EQ(shown<QLabel>(u"seeAddGift.addMoney.value"_s)->text(), u"100.00"_s);
     EXPECT_EQ(shown<QLabel>(u"seeAddGift.begin.value"_s)->text(), u"2026-03-01"_s);
     EXPECT_EQ(shown<QLabel>(u"mbGiftDetail.days"_s)->text(), u"有效天数为1天"_s);
+}
+
+// The period segments span the list side less 32 on a medium window, far past a fixed 328.
+TEST_F(RechargeGiftPagesTest, TheSegmentsSpanTheListSide)
+{
+    server.on(R::kAddGiftListCode, [](const LoopbackRequest&) { return LoopbackReply::ok(pageOf({})); });
+    openWindow(QSize(760, 700));
+    auto* page = push(new AddGiftPage);
+    NavHarness::settle();
+    auto* segments = page->findChild<MbGiftSegments*>();
+    ASSERT_NE(segments, nullptr);
+    const int control = segments->bar()->control()->width();
+    EXPECT_EQ(control, segments->width() - 32);
+    EXPECT_GT(control, 600);
 }

@@ -6,9 +6,12 @@
 #include "features/marketing/marketing_requests.h"
 #include "features/marketing/reg_gift_page.h"
 #include "features/marketing/widgets/mb_gift_forms.h"
+#include "features/marketing/widgets/mb_gift_rows.h"
 
+#include "core/report/report_segment_bar.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
+#include "core/ui/segmented_control.h"
 #include "core/utils/detached_task.h"
 #include "features/service/service_fixture.h"
 #include "support/language_scope.h"
@@ -308,4 +311,18 @@ TEST(RegGiftDetail, AChosenCouponKeepsItsValuesUnderTheStoredKeys)
     EXPECT_EQ(d.LIMITMONEY(), 100);
     EXPECT_EQ(d.REMARK(), u"全场通用"_s);
     EXPECT_FALSE(d.has(u"BILLID"_s));
+}
+
+// The period segments span the list side less 32 on a medium window, far past a fixed 328.
+TEST_F(RegGiftPagesTest, TheSegmentsSpanTheListSide)
+{
+    server.on(R::kRegGiftListCode, [](const LoopbackRequest&) { return LoopbackReply::ok(pageOf({})); });
+    openWindow(QSize(760, 700));
+    auto* page = push(new RegGiftPage);
+    NavHarness::settle();
+    auto* segments = page->findChild<MbGiftSegments*>();
+    ASSERT_NE(segments, nullptr);
+    const int control = segments->bar()->control()->width();
+    EXPECT_EQ(control, segments->width() - 32);
+    EXPECT_GT(control, 600);
 }

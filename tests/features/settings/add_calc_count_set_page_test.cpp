@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
 
 using namespace Qt::StringLiterals;
 namespace R = SettingsRequests;
@@ -158,6 +159,40 @@ TEST_F(CalcCountSetPageTest, TheAddFormAsksForTheServiceFirstAndSendsInTheServer
     EXPECT_EQ(r.param(u"Qty"_s), u"5"_s);
     EXPECT_EQ(r.param(u"GetIntegral"_s), u"0"_s);
     EXPECT_EQ(r.param(u"DayCount"_s), u"90"_s);
+}
+
+// The save under the form's end is for a page of its own on a wide window; in a dialog the end
+// can sit below the fold, so the bar holds it, outside the scrolling body.
+TEST_F(CalcCountSetPageTest, TheSaveStaysInViewWhereverTheAddFormOpens)
+{
+    const struct
+    {
+        const char* how;
+        QSize window;
+        bool dialog;
+        const char16_t* save;
+    } cases[] = {{"wide page", QSize(1300, 800), false, u"calc-count-set-add-save"},
+                 {"wide dialog", QSize(1300, 500), true, u"calc-count-set-add-bar"},
+                 {"medium dialog", QSize(700, 500), true, u"calc-count-set-add-bar"},
+                 {"compact page", QSize(400, 700), false, u"calc-count-set-add-bar"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        openWindow(c.window);
+        auto* page = c.dialog ? present(new AddAddCalcCountSetPage) : push(new AddAddCalcCountSetPage);
+        NavHarness::settle();
+        QStringList visible;
+        for (const QString& name : {u"calc-count-set-add-save"_s, u"calc-count-set-add-bar"_s})
+            if (page->findChild<QWidget*>(name)->isVisibleTo(page))
+                visible << name;
+        ASSERT_EQ(visible, QStringList{QString::fromUtf16(c.save)});
+        QWidget* save = page->findChild<QWidget*>(visible.first());
+        if (!c.dialog)
+            continue;
+        for (QWidget* w = save; w && w != page; w = w->parentWidget())
+            EXPECT_EQ(qobject_cast<QScrollArea*>(w), nullptr) << "the dialog's save scrolls with the form";
+        const QRect inPage(save->mapTo(page, QPoint(0, 0)), save->size());
+        EXPECT_TRUE(page->rect().contains(inPage)) << "the save is within the dialog";
+    }
 }
 
 // The editor fills the form from the record and saves by its ID; without an ID it offers no delete.

@@ -3,6 +3,7 @@
 
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/reduced_motion.h"
 #include "core/ui/switches.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/widgets/settings_b_integral.h"
@@ -11,6 +12,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <cmath>
 
@@ -166,6 +169,48 @@ TEST_F(IntegralTypePageTest, BlankOrZeroMoneyAndBlankPointsAreRefusedInOrder)
     page->form()->pointsRow()->field()->setText(u"5"_s);
     page->form()->recompute();
     EXPECT_EQ(page->form()->multiplierRow()->value(), u"inf"_s);
+}
+
+// On a window too short for the form, a refused field scrolls into view first, animated unless
+// motion is reduced, and takes the focus once it is there, a quarter down the room left around it.
+TEST_F(IntegralTypePageTest, ARefusedFieldOutOfViewScrollsInBeforeItTakesTheFocus)
+{
+    const struct
+    {
+        bool reduced;
+        const char16_t *money, *points;
+        bool onMoney;
+    } cases[] = {{false, u"", u"", true}, {true, u"", u"", true}, {false, u"5", u"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reduced ? "reduced motion" : "animated");
+        ReducedMotion::setEnabled(c.reduced);
+        openWindow(QSize(700, 240));
+        auto* page = push(new AddIntegralTypePage);
+        FormInputRow* row = c.onMoney ? page->form()->moneyRow() : page->form()->pointsRow();
+        auto* scroll = qobject_cast<QScrollArea*>(page->findChild<QScrollArea*>(u"PageBody.scroll"_s));
+        ASSERT_NE(scroll, nullptr);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0) << "the form is taller than its view";
+        bar->setValue(bar->maximum());
+        page->form()->moneyRow()->field()->setText(QString::fromUtf16(c.money));
+        page->form()->pointsRow()->field()->setText(QString::fromUtf16(c.points));
+        QList<int> steps;
+        QObject::connect(bar, &QScrollBar::valueChanged, bar, [&steps](int v) { steps << v; });
+        awaitTask(page->save());
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == row->field()->editor(); }));
+        const int y = row->mapTo(scroll->widget(), QPoint(0, 0)).y();
+        const int room = scroll->viewport()->height() - row->height();
+        EXPECT_EQ(bar->value(), std::clamp(y - int(0.25 * room), 0, bar->maximum()));
+        ASSERT_FALSE(steps.isEmpty());
+        EXPECT_EQ(steps.last(), bar->value()) << "the focus comes once the scroll has ended";
+        if (c.reduced)
+            EXPECT_EQ(steps.size(), 1);
+        else
+            EXPECT_GT(steps.size(), 2) << "the scroll moves in steps";
+        const QRect inView(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
+        EXPECT_TRUE(scroll->viewport()->rect().intersects(inView));
+    }
+    ReducedMotion::setEnabled(false);
 }
 
 // Untouched, the editor sends the stored rate as it came and the name worked out from the texts;

@@ -7,8 +7,11 @@
 #include "core/ui/nav_scaffold.h"
 #include "core/utils/detached_task.h"
 #include "settings_fixture.h"
+#include "shots.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -280,4 +283,95 @@ TEST_F(PayTypePageTest, TheEditorSavesAndDeletesByIdAndOffersNoDeleteWithoutOne)
     EXPECT_EQ(sent(R::kDeletePayTypeCode), 1);
     awaitTask(noId->save());
     EXPECT_FALSE(server.requestsFor(R::kSavePayTypeCode).last().paramNames().contains(u"ID"_s));
+}
+
+// The picker's rows are one radio group: each row is read as one radio button with its name and
+// notes, none checked; the arrow keys move along the group without choosing, Space or Enter
+// chooses the focused row.
+TEST_F(PayTypePageTest, ThePickerRowsAreOneRadioGroupForKeysAndScreenReaders)
+{
+    pickerPages = {{payType(u"1"_s, u"现金"_s, false), payType(u"2"_s, u"微信"_s, false, u"公众号收款"_s),
+                    payType(u"3"_s, u"银行卡"_s, false)}};
+    const struct
+    {
+        const char* how;
+        QList<int> keys; // after focusing the first row
+        const char16_t* chosen;
+    } cases[] = {
+        {"space on the first", {Qt::Key_Space}, u"1"},
+        {"down, then enter", {Qt::Key_Down, Qt::Key_Return}, u"2"},
+        {"down twice, up, space", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up, Qt::Key_Space}, u"2"},
+        {"down past the end stays on the last", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Space}, u"3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        openWindow(QSize(700, 800));
+        std::optional<QCoro::Task<PageResultValue>> chosen;
+        chosen.emplace(AppNavigator::pushAdaptive(new ChoosePayTypePage(kCashierHidden), PresentKind::dialog));
+        NavHarness::settle();
+        ASSERT_TRUE(waitFor([&] { return pickerRows().size() == 3; }));
+        QList<QAbstractButton*> rows;
+        for (const QString& id : pickerRows())
+            rows << shown<QAbstractButton>(u"choose-pay-type-row-"_s + id);
+        ASSERT_EQ(rows.size(), 3);
+        for (QAbstractButton* row : rows) {
+            EXPECT_EQ(row->group(), rows.first()->group());
+            QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(row);
+            ASSERT_NE(spoken, nullptr);
+            EXPECT_EQ(spoken->role(), QAccessible::RadioButton);
+            EXPECT_TRUE(spoken->state().checkable);
+            EXPECT_FALSE(spoken->state().checked);
+            EXPECT_EQ(spoken->childCount(), 0) << "the icon and labels are not read apart";
+        }
+        ASSERT_NE(rows.first()->group(), nullptr);
+        EXPECT_TRUE(rows.first()->group()->exclusive());
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(rows.at(1))->text(QAccessible::Name), u"微信"_s);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(rows.at(1))->text(QAccessible::Description), u"公众号收款"_s);
+
+        rows.first()->setFocus(Qt::TabFocusReason);
+        for (int key : c.keys) {
+            ASSERT_FALSE(chosen->isReady()) << "only Space or Enter chooses";
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+            NavHarness::settle();
+        }
+        ASSERT_TRUE(waitFor([&] { return chosen->isReady(); }));
+        EXPECT_EQ(QCoro::waitFor(*chosen).value<PayTypeModel>().ID(), QString::fromUtf16(c.chosen));
+    }
+}
+
+// One add control per window class: the floating button on compact windows, the bar's action on
+// medium ones, the strip above the list on wide ones; each opens one add form.
+TEST_F(PayTypePageTest, EachWindowClassAddsWithItsOwnControl)
+{
+    const struct
+    {
+        QSize window;
+        const char16_t* control;
+    } cases[] = {{QSize(400, 760), u"pay-type-add-fab"},
+                 {QSize(700, 760), u"pay-type-add"},
+                 {QSize(1300, 760), u"pay-type-add-button"}};
+    const QStringList all{u"pay-type-add-fab"_s, u"pay-type-add"_s, u"pay-type-add-button"_s};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.control).toStdString());
+        openWindow(c.window);
+        auto* page = push(new PayTypePage);
+        ASSERT_TRUE(waitFor([&] { return page->list()->itemCount() == 2; }));
+        QStringList visible;
+        for (const QString& name : all)
+            if (shown(name))
+                visible << name;
+        ASSERT_EQ(visible, QStringList{QString::fromUtf16(c.control)});
+        QWidget* control = shown(QString::fromUtf16(c.control));
+        if (visible.first() == all.first()) {
+            EXPECT_EQ(control->toolTip(), u"添加"_s);
+            // Floating: over the list, at the lower trailing corner.
+            const QRect at(control->mapTo(nav->window.get(), QPoint(0, 0)), control->size());
+            EXPECT_GT(at.center().x(), c.window.width() / 2);
+            EXPECT_GT(at.center().y(), c.window.height() / 2);
+            saveShot(nav->window->grab(), u"money_pay_types_compact_add"_s);
+        }
+        click(control);
+        click(control);
+        NavHarness::settle();
+        EXPECT_EQ(nav->window->findChildren<AddPayTypePage*>().size(), 1);
+    }
 }

@@ -1,5 +1,6 @@
 #include "core/ui/adaptive/page_body.h"
 
+#include "core/ui/reduced_motion.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/window_class.h"
 
@@ -7,6 +8,7 @@
 #include <QFrame>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -57,6 +59,43 @@ void PageBody::reveal(QWidget* w)
         scroll->verticalScrollBar()->setValue(std::max(0, y - int(scroll->viewport()->height() * 0.35)));
         return;
     }
+}
+
+void PageBody::reveal(QWidget* w, double alignment, int durationMs, std::function<void()> done)
+{
+    QScrollArea* scroll = nullptr;
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p && !scroll; p = p->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(p);
+        if (area && area->widget() && area->widget()->isAncestorOf(w))
+            scroll = area;
+    }
+    if (!scroll) {
+        if (done)
+            done();
+        return;
+    }
+    QScrollBar* bar = scroll->verticalScrollBar();
+    const int y = w->mapTo(scroll->widget(), QPoint(0, 0)).y();
+    const int room = scroll->viewport()->height() - w->height();
+    const int target = std::clamp(y - int(alignment * room), bar->minimum(), bar->maximum());
+    if (target == bar->value() || durationMs <= 0 || ReducedMotion::enabled()) {
+        bar->setValue(target);
+        if (done)
+            done();
+        return;
+    }
+    auto* move = new QVariantAnimation(bar);
+    move->setStartValue(bar->value());
+    move->setEndValue(target);
+    move->setDuration(durationMs);
+    move->setEasingCurve(QEasingCurve::InOutCubic);
+    QObject::connect(move, &QVariantAnimation::valueChanged, bar,
+                     [bar](const QVariant& value) { bar->setValue(value.toInt()); });
+    QObject::connect(move, &QVariantAnimation::finished, bar, [done = std::move(done)] {
+        if (done)
+            done();
+    });
+    move->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 int PageBody::sidePadding() const

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
+#include <functional>
 
 // The padded, width-limited page body: side padding by window class (none when padding is off,
 // or in the classic look on compact windows); on wider windows the child is centred and at most
@@ -17,6 +18,10 @@ public:
     static QScrollArea* scrolling(QWidget* child, double maxContentWidth = 960, bool padding = true);
     // Scrolls the scroll area holding w so that w sits a third of the way down.
     static void reveal(QWidget* w);
+    // Scrolls the scroll area holding w so that w's top sits at alignment (0 the top, 1 the bottom)
+    // of the room the viewport leaves around it, over durationMs (at once with reduced motion),
+    // then calls done; done runs at once when nothing scrolls w.
+    static void reveal(QWidget* w, double alignment, int durationMs, std::function<void()> done);
 
     QWidget* child() const { return child_; }
     // For a page whose limit follows its window class, which it only knows once it has a window.

@@ -3,6 +3,8 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/platform/server_image_view.h"
+#include "core/report/report_segment_bar.h"
+#include "core/ui/a11y_merge.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_images.h"
@@ -17,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -109,9 +112,15 @@ MbIconRow::MbIconRow(Options o, QWidget* parent)
     if (o.showChevron)
         chevron_ = new FormArrow;
     setChild(content);
-    setAccessibleName(o.title);
-    if (o.onTap)
+    // One element: a tap row is a button named by its title; a row around an input leaves the
+    // reader only the input, which carries the title as its own name.
+    if (o.onTap) {
+        setAccessibleName(o.title);
         setFocusPolicy(Qt::TabFocus);
+        A11yMerge::asOne(this, QAccessible::Button);
+    } else {
+        A11yMerge::asOne(this, QAccessible::Grouping, trailing_ ? QList<QWidget*>{trailing_} : QList<QWidget*>{});
+    }
     relayout();
 }
 
@@ -193,6 +202,7 @@ MbAddItemRow::MbAddItemRow(const QString& label, std::function<void()> onTap, QW
     setAccessibleName(label);
     setAccessibleDescription(tx(u"打开选择页面"_s, u"開啟選擇頁面"_s, u"Opens a selection page"_s));
     setFocusPolicy(Qt::TabFocus);
+    A11yMerge::asOne(this, QAccessible::Button);
 }
 
 // ---- MbGiftDetailRow -------------------------------------------------------------------------------
@@ -450,4 +460,31 @@ void MbGiftRuleCard::paintEvent(QPaintEvent*)
         p.setPen(QPen(t.scheme.primary, 2));
         p.drawPath(path);
     }
+}
+
+// ---- MbGiftSegments --------------------------------------------------------------------------------
+
+MbGiftSegments::MbGiftSegments(int index, std::function<void(int)> onChanged, QWidget* parent) : QWidget(parent)
+{
+    bar_ = new ReportSegmentBar(
+        {.titles = {tx(u"进行中"_s, u"進行中"_s, u"Ongoing"_s), tx(u"未开始"_s, u"未開始"_s, u"Not started"_s),
+                    tx(u"已结束"_s, u"已結束"_s, u"Ended"_s)},
+         .index = index,
+         .onChanged = std::move(onChanged),
+         .width = 0},
+        this);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(bar_);
+}
+
+double MbGiftSegments::barWidth(double available, bool classic)
+{
+    return std::clamp(available - 32, 0.0, classic ? 520.0 : 720.0);
+}
+
+void MbGiftSegments::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    bar_->setBarWidth(barWidth(event->size().width(), isClassicUi(AppTheme::of(this))));
 }

@@ -13,6 +13,7 @@
 #include <functional>
 
 class AppTextField;
+class ReportSegmentBar;
 class QGridLayout;
 class QToolButton;
 struct AppTheme;
@@ -166,4 +167,21 @@ protected:
 
 private:
     bool selected_;
+};
+
+// The period segments over a gift list ("进行中", "未开始", "已结束"), centred and as wide as the
+// room it is given less 32, at most 720 (520 in the classic look).
+class MbGiftSegments : public QWidget
+{
+    Q_OBJECT
+public:
+    MbGiftSegments(int index, std::function<void(int)> onChanged, QWidget* parent = nullptr);
+    static double barWidth(double available, bool classic);
+    ReportSegmentBar* bar() const { return bar_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    ReportSegmentBar* bar_ = nullptr;
 };

@@ -73,6 +73,21 @@ SettingsListSide::SettingsListSide(Options options, QWidget* parent) : QWidget(p
     s.title = options_.title;
     s.body = new PageBody(column, 960);
     s.actions = actions;
+    // Compact windows add with a floating button over the list.
+    if (options_.addStrip) {
+        auto* fab = new PaintedButton(
+            QString(), PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
+        fab->setIcon(UiGlyphs::icon(Glyph::add, AppTheme::of(fab).scheme.onPrimary, 24));
+        fab->setObjectName(options_.keyPrefix + u"-add-fab"_s);
+        fab->setToolTip(L10n::text(u"添加"_s, u"新增"_s, u"Add"_s));
+        fab->setAccessibleName(fab->toolTip());
+        connect(fab, &QPushButton::clicked, this, [this] {
+            if (options_.onAdd)
+                options_.onAdd();
+        });
+        fab_ = fab;
+        s.floatingButton = fab;
+    }
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(new NavScaffold(s));
@@ -97,13 +112,15 @@ void SettingsListSide::showChrome()
     try {
         pointer = InputMode::of(this) == InputMode::pointer;
     } catch (const std::logic_error&) {}
-    const bool wide = WindowClass::of(this).isWide();
+    const WindowClass windowClass = WindowClass::of(this);
     if (refresh_)
         refresh_->setVisible(pointer);
     if (add_)
-        add_->setVisible(!strip_ || !wide);
+        add_->setVisible(!strip_ || windowClass == WindowClass::medium);
+    if (fab_)
+        fab_->setVisible(windowClass == WindowClass::compact);
     if (strip_)
-        strip_->setVisible(wide);
+        strip_->setVisible(windowClass.isWide());
 }
 
 QWidget* settingsRowContent(QWidget* leading, const QString& title, const QString& subtitle)

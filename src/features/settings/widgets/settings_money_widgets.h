@@ -15,8 +15,9 @@ class NavAction;
 class QAbstractButton;
 
 // The list side of a list page: the title bar with the refresh button (pointer input only) and the
-// add action (narrower windows), the add strip above the list on wide windows, the list itself in
-// a body at most 960 wide.
+// add action; with the add strip, that action is for medium windows only, compact ones get a
+// floating add button and wide ones the strip above the list. The list sits in a body at most 960
+// wide.
 class SettingsListSide : public QWidget
 {
     Q_OBJECT
@@ -28,7 +29,8 @@ public:
         QWidget* list = nullptr;
         std::function<void()> onRefresh;
         std::function<void()> onAdd;
-        bool addStrip = true; // the wide windows' text button; off: the bar's add action always
+        bool addStrip =
+            true; // the wide windows' text button and the compact ones' floating button; off: the bar's add action always
         bool refresh = true;
     };
     explicit SettingsListSide(Options options, QWidget* parent = nullptr);
@@ -42,6 +44,7 @@ private:
     Options options_;
     QPointer<NavAction> refresh_;
     QPointer<NavAction> add_;
+    QPointer<QWidget> fab_;
     QPointer<QWidget> strip_;
 };
 
