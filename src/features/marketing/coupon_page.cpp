@@ -206,11 +206,12 @@ void CouponPage::openUsageInfo()
 {
     // Beside the list on wide windows, unless a pane already stands over this page.
     if (WindowClass::of(this) >= WindowClass::expanded && !AppNavigator::hostRouteCoveredByPane(this)) {
-        QPointer<CouponPage> self = this;
-        AppNavigator::pushAdaptivePane(new CouponUseInfoPage, {.onDetailSubpageReturn = [self] {
-                                                                   if (self)
-                                                                       self->reload();
-                                                               }});
+        AdaptivePaneOptions options;
+        options.onDetailSubpageReturn = [self = QPointer<CouponPage>(this)] {
+            if (self)
+                self->reload();
+        };
+        AppNavigator::pushAdaptivePane(new CouponUseInfoPage, std::move(options));
         return;
     }
     [[maybe_unused]] auto shown = AppNavigator::push(new CouponUseInfoPage, this);

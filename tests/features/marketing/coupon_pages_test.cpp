@@ -114,7 +114,8 @@ TEST_F(CouponPagesTest, TheListAsksByTabAndTheSelectedTabAsksNothing)
 // The usage report stands beside the list on a wide window and covers it on a narrow one.
 TEST_F(CouponPagesTest, UsageOpensBesideTheListOnWideWindowsAndAsAPageOnNarrowOnes)
 {
-    server.on(R::kCouponListCode, [](const LoopbackRequest&) { return LoopbackReply::ok(pageOf({couponRow(u"A1"_s)})); });
+    server.on(R::kCouponListCode,
+              [](const LoopbackRequest&) { return LoopbackReply::ok(pageOf({couponRow(u"A1"_s)})); });
     for (const auto& [size, beside] : {std::pair(QSize(1366, 768), true), std::pair(QSize(800, 700), false)}) {
         SCOPED_TRACE(size.width());
         openWindow(size);
