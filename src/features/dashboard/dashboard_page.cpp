@@ -136,8 +136,10 @@ void DashboardPage::setupContent()
                        .onPressed = [this] { launchDetached([this] { return contactCustomerService(); }); }});
     support->setObjectName(u"dashboard-support"_s);
 
-    goods_ = new DashboardGoodsServiceSections;
-    members_ = new DashboardMemberSections;
+    if (!goods_)
+        goods_ = new DashboardGoodsServiceSections;
+    if (!members_)
+        members_ = new DashboardMemberSections;
     auto* body = new QWidget;
     column_ = new QVBoxLayout(body);
     column_->setContentsMargins(QMargins());
@@ -169,6 +171,21 @@ void DashboardPage::setupContent()
     rebuild();
 }
 
+// The bar, the brand header and the actions take their texts when they are made: after a language
+// change they are made again around the two blocks, which keep their answers.
+void DashboardPage::remakeScaffold()
+{
+    const int scrollPosition = scroll_->verticalScrollBar()->value();
+    column_->removeWidget(content_);
+    content_->setParent(nullptr);
+    MyDrawerHost* old = drawer_;
+    delete layout();
+    old->setParent(nullptr);
+    old->deleteLater();
+    setupContent();
+    scroll_->verticalScrollBar()->setValue(scrollPosition);
+}
+
 void DashboardPage::rebuild()
 {
     const S& s = L10n::current();
@@ -188,6 +205,9 @@ void DashboardPage::rebuild()
         c->addWidget(members_);
         c->addStretch(1);
         column_->addWidget(content_);
+    } else if (content_->parentWidget() != column_->parentWidget()) {
+        column_->addWidget(content_);
+        content_->show();
     }
     retireInPlace(head_);
     QList<QWidget*> parts;
@@ -310,7 +330,9 @@ bool DashboardPage::event(QEvent* e)
 {
     if (e->type() == QEvent::ParentChange || e->type() == QEvent::ShowToParent || e->type() == QEvent::Show)
         updateVisibility();
-    if (isThemeChange(e) && content_)
+    if (e->type() == QEvent::LanguageChange && content_)
+        remakeScaffold();
+    else if (isThemeChange(e) && content_)
         rebuild();
     return AppPage::event(e);
 }

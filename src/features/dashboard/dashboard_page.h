@@ -69,6 +69,7 @@ private:
     static Snapshot takeSnapshot();
     static QDateTime today();
     void setupContent();
+    void remakeScaffold();
     void rebuild();
     void pushInputs();
     void updateVisibility();

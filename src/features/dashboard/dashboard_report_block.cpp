@@ -210,3 +210,10 @@ QCoro::Task<void> DashboardReportBlock::drainQueue()
     if (inputs_.active && canLoadCurrentShop() && hasPendingWork())
         startQueueIfNeeded();
 }
+
+bool DashboardReportBlock::event(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        rebuild();
+    return QWidget::event(event);
+}

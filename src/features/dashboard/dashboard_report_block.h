@@ -41,6 +41,8 @@ public:
 
 protected:
     DashboardReportBlock(int kinds, QWidget* parent);
+    // A language change draws the block again from what it holds.
+    bool event(QEvent* event) override;
 
     virtual QStringList chartSections(int kind) const = 0;
     // Whether the block may ask for the current shop at all now.

@@ -26,6 +26,7 @@
 #include "features/me/my_drawer.h"
 #include "features/me/my_page.h"
 #include "shared/models/login_model.h"
+#include "support/language_scope.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -191,6 +192,41 @@ TEST_F(DashboardPageTest, FirstAppearanceAsksTheLastSevenDaysThenTheSectionsAndN
     NavHarness::settle();
     FakeDashboardTime::settle();
     EXPECT_EQ(sent(u"210020730"_s), 1);
+}
+
+// The language is changed while the dashboard stands: its bar, range and headings speak the new
+// one, and it asks nothing again for it.
+TEST_F(DashboardPageTest, ALanguageChangeRetitlesThePageAndKeepsItsAnswers)
+{
+    signIn(true);
+    TabHost* host = show();
+    ASSERT_TRUE(waitFor([&] { return host->page->data().has_value(); }));
+    const qsizetype asked = sent(u"210020730"_s);
+    const auto title = [&] {
+        auto* label = host->page->findChild<QLabel*>(u"navTitle"_s);
+        return label ? label->text() : QString();
+    };
+    const auto texts = [&](const QString& name) {
+        QStringList out;
+        for (auto* w : host->page->findChildren<QAbstractButton*>())
+            if (w->objectName().startsWith(name) && w->isVisibleTo(host->page))
+                out << w->text();
+        return out;
+    };
+    EXPECT_EQ(title(), u"仪表盘"_s);
+    ASSERT_EQ(texts(u"dashboard-range-"_s), (QStringList{u"今日"_s, u"近7日"_s, u"近30日"_s}));
+
+    LanguageScope english(S::Kind::En);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(host, &change);
+    NavHarness::settle();
+    EXPECT_EQ(title(), u"Dashboard"_s);
+    EXPECT_EQ(texts(u"dashboard-range-"_s), (QStringList{u"Today"_s, u"Last 7 days"_s, u"Last 30 days"_s}));
+    auto* heading = host->page->findChild<QLabel*>(u"dashboard-member-heading"_s);
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->text(), u"Member analytics"_s);
+    EXPECT_TRUE(heading->isVisibleTo(host->page));
+    EXPECT_EQ(sent(u"210020730"_s), asked) << "the answers are kept";
 }
 
 TEST_F(DashboardPageTest, ThirtyDaysWhileRateLimitedKeepsTheCountdownAndRestartsOnlyTheSections)
