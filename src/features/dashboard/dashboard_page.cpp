@@ -37,10 +37,12 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
+
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimeZone>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace DashboardBlocks;
@@ -125,6 +127,7 @@ void DashboardPage::setupContent()
 {
     const S& s = L10n::current();
     const bool classic = UiStyleProbe::isClassic(this);
+    scaffoldClassic_ = classic;
     largeModern_ = !classic && WindowClass::of(this) == WindowClass::large;
     refreshAction_ = new NavAction({.icon = Glyph::refresh,
                                     .tooltip = s.pick(u"刷新仪表盘"_s, u"重新整理儀表板"_s, u"Refresh dashboard"_s),
@@ -330,11 +333,38 @@ bool DashboardPage::event(QEvent* e)
 {
     if (e->type() == QEvent::ParentChange || e->type() == QEvent::ShowToParent || e->type() == QEvent::Show)
         updateVisibility();
-    if (e->type() == QEvent::LanguageChange && content_)
+    // The scaffold is made for one look too: a switch between the looks makes it again.
+    if (content_
+        && (e->type() == QEvent::LanguageChange
+            || (isThemeChange(e) && UiStyleProbe::isClassic(this) != scaffoldClassic_)))
         remakeScaffold();
     else if (isThemeChange(e) && content_)
         rebuild();
     return AppPage::event(e);
+}
+
+// Tab reads the page as it is shown: the menu, the bar's actions, the part above the blocks, then
+// the goods and the member blocks. Each of these is made anew at its own time (the part above on
+// every range change, a block when its answer comes), and a new widget joins the chain at its end.
+bool DashboardPage::focusNextPrevChild(bool next)
+{
+    QList<QWidget*> chain;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !chain.contains(w))
+            chain.append(w);
+    const auto rank = [this](const QWidget* w) {
+        if (!scroll_->isAncestorOf(w))
+            return qobject_cast<const MyDrawerMenuButton*>(w) ? 0 : 1;
+        if (head_ && head_->isAncestorOf(w))
+            return 2;
+        if (goods_->isAncestorOf(w))
+            return 3;
+        return members_->isAncestorOf(w) ? 4 : 5;
+    };
+    std::stable_sort(chain.begin(), chain.end(), [&](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    return AppPage::focusNextPrevChild(next);
 }
 
 void DashboardPage::resizeEvent(QResizeEvent* e)

@@ -58,6 +58,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Snapshot
@@ -108,4 +109,5 @@ private:
     DashboardGoodsServiceSections* goods_ = nullptr;
     DashboardMemberSections* members_ = nullptr;
     bool largeModern_ = false;
+    bool scaffoldClassic_ = false;
 };

@@ -29,6 +29,7 @@
 #include "support/language_scope.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -227,6 +228,59 @@ TEST_F(DashboardPageTest, ALanguageChangeRetitlesThePageAndKeepsItsAnswers)
     EXPECT_EQ(heading->text(), u"Member analytics"_s);
     EXPECT_TRUE(heading->isVisibleTo(host->page));
     EXPECT_EQ(sent(u"210020730"_s), asked) << "the answers are kept";
+}
+
+// Tab reads the page as shown, also after a range change made the part above the blocks anew:
+// the menu, the bar's actions, the range, then the goods block and the member block.
+TEST_F(DashboardPageTest, TabFollowsThePageOrderAfterARangeChange)
+{
+    signIn(true);
+    server.on(u"210020730_10"_s, [](const LoopbackRequest& r) {
+        return LoopbackReply::ok(echo(dashboard_answers::fixture(u"goods.json"_s), r));
+    });
+    TabHost* host = show();
+    DashboardPage* page = host->page;
+    ASSERT_TRUE(waitFor([&] { return page->data().has_value(); }));
+    time->advance(std::chrono::milliseconds(1700));
+    ASSERT_TRUE(waitFor([&] { return sent(u"210020730_10"_s) == 1; }));
+    NavHarness::settle();
+    page->selectRange(DashboardRange::thirtyDays);
+    ASSERT_TRUE(waitFor([&] {
+        time->advance(std::chrono::milliseconds(200));
+        return sent(u"210020730"_s) == 2 && !page->isLoading() && page->data().has_value();
+    }));
+    NavHarness::settle();
+
+    nav->window->activateWindow();
+    QWidget* menu = page->findChild<QWidget*>(u"my-drawer-menu-button"_s);
+    ASSERT_NE(menu, nullptr);
+    menu->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> walked{QApplication::focusWidget()};
+    for (int i = 0; i < 40 && QApplication::focusWidget(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == menu)
+            break;
+        walked << QApplication::focusWidget();
+    }
+    const auto firstIn = [&](const QWidget* block) {
+        for (int i = 0; i < walked.size(); ++i)
+            if (walked[i] && block->isAncestorOf(walked[i]))
+                return i;
+        return int(walked.size());
+    };
+    const auto indexOf = [&](const QString& name) {
+        for (int i = 0; i < walked.size(); ++i)
+            if (walked[i] && walked[i]->objectName() == name)
+                return i;
+        return -1;
+    };
+    ASSERT_EQ(walked.first(), menu);
+    const int range = indexOf(u"dashboard-range-0"_s);
+    ASSERT_GE(range, 0) << "the range is reached by Tab";
+    EXPECT_LT(indexOf(u"dashboard-refresh"_s), range);
+    EXPECT_LT(range, firstIn(page->goodsServiceSections()));
+    ASSERT_LT(firstIn(page->goodsServiceSections()), int(walked.size())) << "the goods block is reached";
+    EXPECT_LT(firstIn(page->goodsServiceSections()), firstIn(page->memberSections()));
 }
 
 TEST_F(DashboardPageTest, ThirtyDaysWhileRateLimitedKeepsTheCountdownAndRestartsOnlyTheSections)
