@@ -6,6 +6,7 @@
 #include "core/platform/device_services.h"
 #include "core/platform/scanner.h"
 #include "core/session/session.h"
+#include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/date_pickers.h"
@@ -14,6 +15,7 @@
 #include "core/ui/form/form_controls.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
+#include "core/ui/list/paged_scroll.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
@@ -39,6 +41,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -96,14 +99,16 @@ QWidget* statusChip(bool done)
     return c;
 }
 
-// One return-visit row; tapping opens its record.
+// One return-visit row; tapping opens its record. The row whose record is open is marked.
 class VisitRow : public PosTapArea
 {
 public:
-    VisitRow(std::function<void()> onTap) : PosTapArea(std::move(onTap), {.keys = true})
+    VisitRow(std::function<void()> onTap, bool selected)
+        : PosTapArea(std::move(onTap), {.keys = true}), selected_(selected)
     {
         setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
+        setProperty("selected", selected);
     }
 
 protected:
@@ -113,10 +118,19 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(hasFocus() ? QPen(t.scheme.primary, 2) : Qt::NoPen);
-        p.setBrush(t.scheme.surfaceContainerLow);
+        p.setBrush(selected_ ? t.scheme.secondaryContainer : t.scheme.surfaceContainerLow);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), t.components.cardRadius, t.components.cardRadius);
     }
+
+private:
+    bool selected_;
 };
+
+// Rows are the same item when their raw IDs are equal (15 and "15" are not).
+QVariant visitIdentity(const QVariant& item)
+{
+    return QVariant(item.value<DynamicModel>().raw(u"ID"_s).encodeText());
+}
 
 QString mediumDate(qint64 ms)
 {
@@ -138,7 +152,7 @@ ResturnVisitPage::ResturnVisitPage(QWidget* parent) : AppPage(parent), PageLifec
     end_ = now + kHalfMonthMs;
     list_ = new PagedListController<DynamicModel>([this](int page) { return fetch(page); }, reportListError);
     list_->setParent(this);
-    connect(list_, &PagedListNotifier::changed, this, [this] { rebuildRows(); });
+    connect(list_, &PagedListNotifier::changed, this, [this] { syncItems(); });
 
     dateButton_ = new PaintedButton(QString(), PaintedButton::outlinedLook(UiColors::primary, UiColors::outline));
     dateButton_->setObjectName(u"visit-date"_s);
@@ -199,12 +213,28 @@ ResturnVisitPage::ResturnVisitPage(QWidget* parent) : AppPage(parent), PageLifec
                                    .tooltip = tx(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
                                    .onPressed = [this] { reload(); }});
     refresh->setObjectName(u"visit-refresh"_s);
+    // Scrolling to the end asks for the next page.
+    PagedScroll::bind(scroll, list_);
     NavScaffoldOptions s;
     s.title = tx(u"售后回访"_s, u"售後回訪"_s, u"After-sales Follow-up"_s);
     s.header = header;
     s.body = new PageBody(scroll, kMaxWidth);
     s.actions = {refresh};
-    NavScaffold::mount(this, s);
+    auto* listSide = new NavScaffold(s);
+
+    // The record stands beside the list on wide windows and over it on narrow ones.
+    ListDetailLayout::Options o;
+    o.paneMode = true;
+    o.itemIdentity = visitIdentity;
+    o.detailPageBuilder = [](const QVariant& item) -> AppPage* {
+        return new ResturnVisitLogPage(item.value<DynamicModel>().str(u"ID"_s));
+    };
+    o.onDetailSubpageReturn = [this] { reload(); };
+    o.listBuilder = [listSide](ListDetailLayout*) -> QWidget* { return listSide; };
+    layout_ = new ListDetailLayout(o, this);
+    layout_->setObjectName(u"visit-layout"_s);
+    connect(layout_, &ListDetailLayout::selectionChanged, this, [this] { rebuildRows(); });
+    column({part(layout_, 1)}, Gap::none, Inset::none, this);
     refreshButtons();
     rebuildRows();
 }
@@ -285,11 +315,23 @@ QString ResturnVisitPage::countLabel(qint64 n)
 QWidget* ResturnVisitPage::rowOf(const DynamicModel& r)
 {
     const QString id = r.str(u"ID"_s);
+    const QVariant item = QVariant::fromValue(r);
+    const QVariant open = layout_ ? layout_->selectedItem() : QVariant();
+    const bool selected = open.isValid() && visitIdentity(open) == visitIdentity(item);
     QPointer<ResturnVisitPage> self = this;
-    auto* row = new VisitRow([self, id] {
-        if (self) [[maybe_unused]]
-            auto shown = AppNavigator::push(new ResturnVisitLogPage(id), self);
-    });
+    // The selection rebuilds the rows, this one too: it is chosen in a later turn.
+    auto* row = new VisitRow(
+        [self, item] {
+            if (self)
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, item] {
+                        if (self && self->layout_)
+                            self->layout_->select(item);
+                    },
+                    Qt::QueuedConnection);
+        },
+        selected);
     row->setObjectName(u"visit-row-"_s + id);
     const bool done = r.boolean(u"ISRETURNVISIT"_s);
     const QString name = r.str(u"VIPNAME"_s), phone = r.str(u"MOBILENO"_s), goods = r.str(u"GOODSNAME"_s);
@@ -316,6 +358,19 @@ QWidget* ResturnVisitPage::rowOf(const DynamicModel& r)
             spoken << s;
     row->setAccessibleName(spoken.join(u", "_s));
     return row;
+}
+
+void ResturnVisitPage::syncItems()
+{
+    // The layout finds the open row again among the loaded ones; the rows follow once.
+    if (layout_) {
+        QVariantList items;
+        for (const DynamicModel& r : std::as_const(list_->items))
+            items << QVariant::fromValue(r);
+        const QSignalBlocker quiet(layout_);
+        layout_->setItems(items);
+    }
+    rebuildRows();
 }
 
 void ResturnVisitPage::rebuildRows()
@@ -358,6 +413,9 @@ void ResturnVisitPage::rebuildRows()
         rowsBox_->addWidget(more);
     }
     rowsBox_->addStretch(1);
+    // Lay the rows out now: the end of the list is measured a turn after this change, and a
+    // range not grown yet would read as a page too short for the view and ask for the next one.
+    rowsBox_->activate();
 }
 
 QCoro::Task<void> ResturnVisitPage::chooseDate()
