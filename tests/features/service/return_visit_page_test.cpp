@@ -41,7 +41,8 @@ protected:
         ServicePageTest::SetUp();
         server.on(R::kReturnVisitRecordCode, [](const LoopbackRequest&) {
             return LoopbackReply::ok(JsonMap{
-                {u"VipData"_s, JsonMap{{u"NAME"_s, u"吴敏"_s}, {u"MOBILENO"_s, u"13800000001"_s}, {u"ISRETURNVISIT"_s, false}}},
+                {u"VipData"_s,
+                 JsonMap{{u"NAME"_s, u"吴敏"_s}, {u"MOBILENO"_s, u"13800000001"_s}, {u"ISRETURNVISIT"_s, false}}},
                 {u"List"_s, JsonList()}});
         });
     }
@@ -88,7 +89,10 @@ protected:
                 out << l->text();
         return out;
     }
-    QString askedRecord(int i) const { return server.requestsFor(R::kReturnVisitRecordCode).at(i).param(u"DetailID"_s); }
+    QString askedRecord(int i) const
+    {
+        return server.requestsFor(R::kReturnVisitRecordCode).at(i).param(u"DetailID"_s);
+    }
 };
 
 } // namespace
@@ -106,7 +110,8 @@ TEST_F(ReturnVisitPageTest, OnAWideWindowTheRecordStandsBesideTheListAndTheOpenR
     QWidget* list = shown(u"visit-list"_s);
     ASSERT_NE(list, nullptr) << "the list stays in view";
     EXPECT_GE(at.x(), list->mapTo(nav->window.get(), QPoint(list->width(), 0)).x()) << "the record stands at its right";
-    ASSERT_TRUE(waitFor([&] { return shown(u"visit-row-RV0"_s) && shown(u"visit-row-RV0"_s)->property("selected").toBool(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return shown(u"visit-row-RV0"_s) && shown(u"visit-row-RV0"_s)->property("selected").toBool(); }));
     EXPECT_FALSE(shown(u"visit-row-RV1"_s)->property("selected").toBool());
 
     tap(u"visit-row-RV0"_s);
