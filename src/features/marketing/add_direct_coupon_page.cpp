@@ -126,7 +126,8 @@ void AddDirectCouponPage::setupContent()
     smsRow->setObjectName(u"direct-coupon-sms"_s);
 
     const auto card = [](const QString& title, QList<QWidget*> rows, const QString& name) {
-        auto* c = new SectionCard({.title = title});
+        // The grid parts the cards; a card's own window margin would widen every gap.
+        auto* c = new SectionCard({.title = title, .margin = QMargins()});
         c->setObjectName(name);
         c->addChild(new FormSection(rows));
         return c;

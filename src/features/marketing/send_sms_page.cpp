@@ -133,7 +133,8 @@ void SendSmsPage::setupContent()
     auto* notice = column({expand, noticeText}, Gap::tight, Inset::card);
 
     const auto card = [](const QString& title, QWidget* child, const QString& name) {
-        auto* c = new SectionCard({.title = title});
+        // The grid parts the cards; a card's own window margin would widen every gap.
+        auto* c = new SectionCard({.title = title, .margin = QMargins()});
         c->setObjectName(name);
         c->addChild(child);
         return c;

@@ -11,6 +11,7 @@
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/date_pickers.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/elided_label.h"
 #include "core/ui/filter_chip.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/hud.h"
@@ -82,6 +83,16 @@ void reportListError(std::exception_ptr error)
 QLabel* text(QWidget* context, const QString& value, bool title = false, bool muted = false)
 {
     auto* l = new QLabel(value);
+    const AppTheme& t = AppTheme::of(context);
+    UiText::apply(l, t, title ? t.textTheme.titleSmall : t.textTheme.bodySmall,
+                  muted ? t.scheme.onSurfaceVariant : t.scheme.onSurface);
+    return l;
+}
+
+// A list text that keeps to its lines (0: wraps as far as it needs), so a narrow pane never scrolls sideways.
+QLabel* line(QWidget* context, const QString& value, int lines, bool title = false, bool muted = false)
+{
+    auto* l = new ElidedLabel(value, lines);
     const AppTheme& t = AppTheme::of(context);
     UiText::apply(l, t, title ? t.textTheme.titleSmall : t.textTheme.bodySmall,
                   muted ? t.scheme.onSurfaceVariant : t.scheme.onSurface);
@@ -208,6 +219,7 @@ ResturnVisitPage::ResturnVisitPage(QWidget* parent) : AppPage(parent), PageLifec
     scroll->setWidget(rows_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* refresh = new NavAction({.icon = Glyph::refresh,
                                    .tooltip = tx(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
@@ -230,6 +242,13 @@ ResturnVisitPage::ResturnVisitPage(QWidget* parent) : AppPage(parent), PageLifec
         return new ResturnVisitLogPage(item.value<DynamicModel>().str(u"ID"_s));
     };
     o.onDetailSubpageReturn = [this] { reload(); };
+    // A closed record leaves no row marked.
+    o.onDetailClosed = [self = QPointer<ResturnVisitPage>(this)](const PageResultValue&) {
+        if (!self)
+            return;
+        self->recordOpen_ = false;
+        self->rebuildRows();
+    };
     o.listBuilder = [listSide](ListDetailLayout*) -> QWidget* { return listSide; };
     layout_ = new ListDetailLayout(o, this);
     layout_->setObjectName(u"visit-layout"_s);
@@ -317,7 +336,7 @@ QWidget* ResturnVisitPage::rowOf(const DynamicModel& r)
     const QString id = r.str(u"ID"_s);
     const QVariant item = QVariant::fromValue(r);
     const QVariant open = layout_ ? layout_->selectedItem() : QVariant();
-    const bool selected = open.isValid() && visitIdentity(open) == visitIdentity(item);
+    const bool selected = recordOpen_ && open.isValid() && visitIdentity(open) == visitIdentity(item);
     QPointer<ResturnVisitPage> self = this;
     // The selection rebuilds the rows, this one too: it is chosen in a later turn.
     auto* row = new VisitRow(
@@ -326,8 +345,10 @@ QWidget* ResturnVisitPage::rowOf(const DynamicModel& r)
                 QMetaObject::invokeMethod(
                     self.data(),
                     [self, item] {
-                        if (self && self->layout_)
-                            self->layout_->select(item);
+                        if (!self || !self->layout_)
+                            return;
+                        self->recordOpen_ = true;
+                        self->layout_->select(item);
                     },
                     Qt::QueuedConnection);
         },
@@ -338,14 +359,14 @@ QWidget* ResturnVisitPage::rowOf(const DynamicModel& r)
     const QString count = countLabel(r.integer(u"RETURNVISITCOUNT"_s));
     QWidget* photo = ReportImage::url(r.str(u"IMAGEURL"_s), u"g头像"_s, 40);
     photo->setFixedSize(40, 40);
-    auto* countView = text(this, count, false, true);
+    auto* countView = line(this, count, 2, false, true);
     countView->setAlignment(Qt::AlignRight);
     auto* chevron = new QLabel;
     chevron->setPixmap(
         UiGlyphs::pixmap(Glyph::chevronRight, AppTheme::of(this).scheme.onSurfaceVariant, 18, devicePixelRatioF()));
     PageLayout::row(
         {photo,
-         part(column({text(this, name, true), text(this, phone, false, true), text(this, goods, false, true)},
+         part(column({line(this, name, 1, true), line(this, phone, 1, false, true), line(this, goods, 1, false, true)},
                      Gap::hair),
               1),
          column({statusChip(done), countView}, Gap::hair), chevron},
@@ -389,7 +410,7 @@ void ResturnVisitPage::rebuildRows()
         rowsBox_->addWidget(none);
     }
     for (const auto& [key, rows] : group(list_->items)) {
-        auto* header = text(this, groupHeader(key, rows.size()), true, true);
+        auto* header = line(this, groupHeader(key, rows.size()), 0, true, true);
         header->setObjectName(u"visit-day"_s);
         rowsBox_->addWidget(header);
         for (const DynamicModel& r : rows)

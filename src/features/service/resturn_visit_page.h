@@ -67,6 +67,7 @@ private:
     QString statusLabel_;
     bool showScan_ = true;
     int counter_ = 0;
+    bool recordOpen_ = false;
     ServiceScan scan_;
     PagedListController<DynamicModel>* list_ = nullptr;
     ListDetailLayout* layout_ = nullptr;

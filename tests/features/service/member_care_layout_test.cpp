@@ -102,10 +102,10 @@ TEST_P(SectionColumnsTest, SectionsStandInTwoColumnsOnlyOnWideWindows)
     if (c.twoColumns) {
         EXPECT_EQ(r[0].left(), r[1].left()) << "the first two sections share the left column";
         EXPECT_EQ(r[2].left(), r[3].left()) << "the last two share the right column";
-        EXPECT_GT(r[2].left(), r[0].right()) << "the right column stands beside the left one";
+        EXPECT_EQ(r[2].left() - r[0].right() - 1, 24) << "the right column stands 24 beside the left one";
         EXPECT_EQ(r[0].top(), r[2].top()) << "both columns start at the top";
-        EXPECT_GT(r[1].top(), r[0].bottom());
-        EXPECT_GT(r[3].top(), r[2].bottom());
+        EXPECT_EQ(r[1].top() - r[0].bottom() - 1, 24);
+        EXPECT_EQ(r[3].top() - r[2].bottom() - 1, 24);
         auto* grid = page->findChild<AdaptiveGrid*>();
         ASSERT_NE(grid, nullptr);
         EXPECT_GT(grid->width(), 720) << "wide windows give the body up to 1080";
@@ -113,7 +113,7 @@ TEST_P(SectionColumnsTest, SectionsStandInTwoColumnsOnlyOnWideWindows)
     } else {
         for (int i = 1; i < r.size(); ++i) {
             EXPECT_EQ(r[i].left(), r[0].left()) << "one column, section " << i;
-            EXPECT_GT(r[i].top(), r[i - 1].bottom()) << "reading order, section " << i;
+            EXPECT_EQ(r[i].top() - r[i - 1].bottom() - 1, 24) << "reading order, 24 apart, section " << i;
         }
     }
 }

@@ -6,9 +6,12 @@
 
 #include "core/ui/adaptive/list_detail_layout.h"
 #include "service_fixture.h"
+#include "support/language_scope.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 namespace R = ServiceRequests;
@@ -89,6 +92,14 @@ protected:
                 out << l->text();
         return out;
     }
+    // Whether the row is shown and marked as the open one (rows are built again on each change).
+    std::optional<bool> marked(const QString& row) const
+    {
+        QWidget* w = shown(row);
+        if (!w)
+            return std::nullopt;
+        return w->property("selected").toBool();
+    }
     QString askedRecord(int i) const
     {
         return server.requestsFor(R::kReturnVisitRecordCode).at(i).param(u"DetailID"_s);
@@ -110,9 +121,8 @@ TEST_F(ReturnVisitPageTest, OnAWideWindowTheRecordStandsBesideTheListAndTheOpenR
     QWidget* list = shown(u"visit-list"_s);
     ASSERT_NE(list, nullptr) << "the list stays in view";
     EXPECT_GE(at.x(), list->mapTo(nav->window.get(), QPoint(list->width(), 0)).x()) << "the record stands at its right";
-    ASSERT_TRUE(
-        waitFor([&] { return shown(u"visit-row-RV0"_s) && shown(u"visit-row-RV0"_s)->property("selected").toBool(); }));
-    EXPECT_FALSE(shown(u"visit-row-RV1"_s)->property("selected").toBool());
+    ASSERT_TRUE(waitFor([&] { return marked(u"visit-row-RV0"_s) == true; }));
+    EXPECT_EQ(marked(u"visit-row-RV1"_s), false);
 
     tap(u"visit-row-RV0"_s);
     EXPECT_EQ(server.requestsFor(R::kReturnVisitRecordCode).size(), 1) << "the open row opens nothing new";
@@ -122,9 +132,13 @@ TEST_F(ReturnVisitPageTest, OnAWideWindowTheRecordStandsBesideTheListAndTheOpenR
     EXPECT_EQ(askedRecord(1), u"RV1"_s);
     ASSERT_TRUE(waitFor([&] { return records().size() == 1 && records().first()->loaded(); }))
         << "another row replaces the record";
-    ASSERT_TRUE(waitFor([&] { return shown(u"visit-row-RV1"_s)->property("selected").toBool(); }));
-    EXPECT_FALSE(shown(u"visit-row-RV0"_s)->property("selected").toBool());
+    ASSERT_TRUE(waitFor([&] { return marked(u"visit-row-RV1"_s) == true; }));
+    EXPECT_EQ(marked(u"visit-row-RV0"_s), false);
     EXPECT_TRUE(page->layout()->isWide());
+
+    AppNavigator::pop(records().first());
+    ASSERT_TRUE(waitFor([&] { return records().isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return marked(u"visit-row-RV1"_s) == false; })) << "a closed record leaves no row marked";
 }
 
 TEST_F(ReturnVisitPageTest, OnANarrowWindowTheRecordCoversTheList)
@@ -159,4 +173,23 @@ TEST_F(ReturnVisitPageTest, ScrollingToTheEndLoadsTheNextPageIntoItsDays)
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     NavHarness::settle();
     EXPECT_EQ(server.requestsFor(R::kReturnVisitsCode).size(), 2) << "the last page asks for nothing more";
+}
+
+TEST_F(ReturnVisitPageTest, BesideARecordTheListKeepsToItsPaneInEveryLanguage)
+{
+    server.on(R::kReturnVisitsCode,
+              [](const LoopbackRequest&) { return LoopbackReply::ok(pageOf(visits(0, 2, u"2025-12-17"_s), 2, 1, 1)); });
+    for (const S::Kind kind : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En}) {
+        LanguageScope language(kind);
+        SCOPED_TRACE(int(kind));
+        open(QSize(1366, 760), 2);
+        tap(u"visit-row-RV0"_s);
+        ASSERT_TRUE(waitFor([&] { return records().size() == 1; }));
+        auto* scroll = shown<QScrollArea>(u"visit-list"_s);
+        ASSERT_NE(scroll, nullptr);
+        NavHarness::settle();
+        // "Follow-ups for Wednesday, December 17, 2025: 2" is wider than the pane: it wraps.
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width()) << "nothing scrolls sideways";
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    }
 }
