@@ -69,7 +69,14 @@ bool BottomButtonBar::isPopupForm() const
 
 bool BottomButtonBar::rightAligned() const
 {
-    return !classic() && (isPopupForm() || width() >= kWideWidth);
+    return !classic() && (isPopupForm() || width() >= wideWidth_);
+}
+
+void BottomButtonBar::setWideWidth(int width)
+{
+    wideWidth_ = width;
+    updateGeometry();
+    place();
 }
 
 QMargins BottomButtonBar::padding() const
@@ -152,7 +159,7 @@ int BottomButtonBar::heightForWidth(int width) const
 {
     const QMargins m = padding();
     const QRect content(0, 0, std::max(0, width - m.left() - m.right()), 0);
-    const bool right = !classic() && (isPopupForm() || width >= kWideWidth);
+    const bool right = !classic() && (isPopupForm() || width >= wideWidth_);
     int bottom = 0;
     for (const QRect& r : arrange(content, buttonHints(), right))
         bottom = std::max(bottom, r.bottom() + 1);

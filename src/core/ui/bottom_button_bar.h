@@ -49,6 +49,9 @@ public:
     // Modern bars of 840 or more and the popup form put the buttons right-aligned in rows that
     // wrap; otherwise the buttons share the width.
     static constexpr int kWideWidth = 840;
+    // A form whose design moves its button to the end from a narrower bar (modern look only).
+    void setWideWidth(int width);
+    int wideWidth() const { return wideWidth_; }
     static QList<QRect> arrange(const QRect& content, const QList<QSize>& hints, bool rightAligned);
     bool rightAligned() const;
     // Shown inside an adaptive popup in the modern style.
@@ -79,4 +82,5 @@ private:
     bool brandPrimary_;
     bool isPair_;
     bool growsWithTextScale_ = false;
+    int wideWidth_ = kWideWidth;
 };

@@ -5,6 +5,7 @@
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
 #include "core/session/session.h"
+#include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/announcer.h"
@@ -15,6 +16,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/error_text.h"
 #include "features/marketing/marketing_requests.h"
@@ -23,6 +25,7 @@
 #include "features/vip/choose_vip_info_page.h"
 
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +33,8 @@ using namespace PageLayout;
 namespace R = MarketingRequests;
 
 namespace {
+
+constexpr int kBarWideWidth = 600;
 
 QString tx(const QString& zh, const QString& zhHant, const QString& en)
 {
@@ -120,30 +125,61 @@ void AddDirectCouponPage::setupContent()
                                      [this](bool on) { sms_ = on; });
     smsRow->setObjectName(u"direct-coupon-sms"_s);
 
-    const auto card = [](const QString& title, QList<QWidget*> rows) {
-        auto* c = new SectionCard({.title = title});
+    const auto card = [](const QString& title, QList<QWidget*> rows, const QString& name) {
+        // The grid parts the cards; a card's own window margin would widen every gap.
+        auto* c = new SectionCard({.title = title, .margin = QMargins()});
+        c->setObjectName(name);
         c->addChild(new FormSection(rows));
         return c;
     };
-    auto* content =
-        column({card(tx(u"发放对象"_s, u"發放對象"_s, u"Recipients"_s), {recipientsRow_}),
-                card(tx(u"优惠券信息"_s, u"優惠券資訊"_s, u"Coupon details"_s), {money_, limitMoney_, qty_, remark_}),
-                card(tx(u"使用期限"_s, u"使用期限"_s, u"Validity period"_s), {beginRow_, endRow_}),
-                card(tx(u"通知客户"_s, u"通知客戶"_s, u"Notify members"_s), {smsRow}), stretch()},
-               Gap::section, Inset::page);
+    auto* recipients = card(tx(u"发放对象"_s, u"發放對象"_s, u"Recipients"_s), {recipientsRow_},
+                            u"direct-coupon-section-recipients"_s);
+    auto* details = card(tx(u"优惠券信息"_s, u"優惠券資訊"_s, u"Coupon details"_s),
+                         {money_, limitMoney_, qty_, remark_}, u"direct-coupon-section-details"_s);
+    auto* validity = card(tx(u"使用期限"_s, u"使用期限"_s, u"Validity period"_s), {beginRow_, endRow_},
+                          u"direct-coupon-section-validity"_s);
+    auto* notify =
+        card(tx(u"通知客户"_s, u"通知客戶"_s, u"Notify members"_s), {smsRow}, u"direct-coupon-section-notify"_s);
+    // Two columns on expanded and large windows only; one column keeps the reading order
+    // recipients, details, validity, notification.
+    const int gap = spacingOf(Gap::loose, this);
+    auto* grid = new AdaptiveGrid(
+        {.spacing = double(gap), .runSpacing = double(gap), .maxColumns = 2, .minTileWidthOf = [self](double width) {
+             return self && WindowClass::of(self).isWide() ? 360.0 : width + 1;
+         }});
+    grid->setObjectName(u"direct-coupon-grid"_s);
+    grid->addTile(column({recipients, details, stretch()}, Gap::loose));
+    grid->addTile(column({validity, notify, stretch()}, Gap::loose));
+    auto* content = column({grid, stretch()}, Gap::section, Inset::page);
 
     action_ = BottomButtonBar::single(
         tx(u"确认发行"_s, u"確認發行"_s, u"Issue coupons"_s), [this] { return save(); },
         QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     action_->setObjectName(u"direct-coupon-confirm"_s);
+    // The button fills a bar narrower than 600 and stands at its end from there.
+    action_->setWideWidth(kBarWideWidth);
     NavScaffoldOptions o;
     o.title = tx(u"发行优惠券"_s, u"發行優惠券"_s, u"Issue targeted coupons"_s);
-    o.body = PageBody::scrolling(content, 720);
+    body_ = PageBody::scrolling(content, 720);
+    o.body = body_;
     o.bottomBar = action_;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new NavScaffold(o));
     refreshRecipients();
+    fitBody();
+}
+
+void AddDirectCouponPage::resizeEvent(QResizeEvent* event)
+{
+    AppPage::resizeEvent(event);
+    fitBody();
+}
+
+void AddDirectCouponPage::fitBody()
+{
+    if (auto* body = body_->findChild<PageBody*>())
+        body->setMaxContentWidth(WindowClass::of(this).isWide() ? 1080 : 720);
 }
 
 void AddDirectCouponPage::refreshRecipients()

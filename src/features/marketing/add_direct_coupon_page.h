@@ -15,6 +15,7 @@ class BottomButtonBar;
 class FormInputRow;
 class FormSelectRow;
 class QLabel;
+class QScrollArea;
 
 class AddDirectCouponPage : public AppPage
 {
@@ -31,8 +32,12 @@ public:
     QCoro::Task<void> save();
     QCoro::Task<void> chooseVip();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void setupContent();
+    void fitBody();
     void setCheck(std::optional<QString> key);
     void refreshRecipients();
     void setBusy(bool busy);
@@ -52,4 +57,5 @@ private:
     FormSelectRow* beginRow_ = nullptr;
     FormSelectRow* endRow_ = nullptr;
     BottomButtonBar* action_ = nullptr;
+    QScrollArea* body_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
 #include "core/session/session.h"
+#include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/bottom_button_bar.h"
@@ -14,6 +15,7 @@
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
+#include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/error_text.h"
 #include "core/utils/fmt.h"
@@ -24,6 +26,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -129,28 +132,53 @@ void SendSmsPage::setupContent()
     });
     auto* notice = column({expand, noticeText}, Gap::tight, Inset::card);
 
-    const auto card = [](const QString& title, QWidget* child) {
-        auto* c = new SectionCard({.title = title});
+    const auto card = [](const QString& title, QWidget* child, const QString& name) {
+        // The grid parts the cards; a card's own window margin would widen every gap.
+        auto* c = new SectionCard({.title = title, .margin = QMargins()});
+        c->setObjectName(name);
         c->addChild(child);
         return c;
     };
-    auto* body =
-        column({card(tx(u"通知客户"_s, u"通知客戶"_s, u"Notify customers"_s), new FormSection({recipientsRow_})),
-                card(tx(u"短信内容"_s, u"簡訊內容"_s, u"SMS content"_s), column({content_}, Gap::none, Inset::card)),
-                card(tx(u"短信信息"_s, u"簡訊資訊"_s, u"SMS details"_s), details),
-                card(tx(u"业务须知"_s, u"業務須知"_s, u"Business notice"_s), notice), stretch()},
-               Gap::section, Inset::page);
+    auto* members = card(tx(u"通知客户"_s, u"通知客戶"_s, u"Notify customers"_s), new FormSection({recipientsRow_}),
+                         u"send-sms-section-members"_s);
+    auto* text = card(tx(u"短信内容"_s, u"簡訊內容"_s, u"SMS content"_s), column({content_}, Gap::none, Inset::card),
+                      u"send-sms-section-content"_s);
+    auto* info = card(tx(u"短信信息"_s, u"簡訊資訊"_s, u"SMS details"_s), details, u"send-sms-section-details"_s);
+    auto* rules = card(tx(u"业务须知"_s, u"業務須知"_s, u"Business notice"_s), notice, u"send-sms-section-notice"_s);
+    // Two columns where two 360-wide ones fit (a body of 744 or more), else one column in the
+    // order members, content, details, notice.
+    const int gap = spacingOf(Gap::loose, this);
+    auto* grid =
+        new AdaptiveGrid({.minTileWidth = 360, .spacing = double(gap), .runSpacing = double(gap), .maxColumns = 2});
+    grid->setObjectName(u"send-sms-grid"_s);
+    grid->addTile(column({members, text, stretch()}, Gap::loose));
+    grid->addTile(column({info, rules, stretch()}, Gap::loose));
+    auto* body = column({grid, stretch()}, Gap::section, Inset::page);
     action_ = BottomButtonBar::single(
         tx(u"确认发送"_s, u"確認發送"_s, u"Send"_s), [this] { return send(); },
         QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     action_->setObjectName(u"send-sms-confirm"_s);
     NavScaffoldOptions o;
     o.title = tx(u"发送短信"_s, u"發送簡訊"_s, u"Send SMS"_s);
-    o.body = PageBody::scrolling(body, 720);
+    body_ = PageBody::scrolling(body, 720);
+    o.body = body_;
     o.bottomBar = action_;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new NavScaffold(o));
+    fitBody();
+}
+
+void SendSmsPage::resizeEvent(QResizeEvent* event)
+{
+    AppPage::resizeEvent(event);
+    fitBody();
+}
+
+void SendSmsPage::fitBody()
+{
+    if (auto* body = body_->findChild<PageBody*>())
+        body->setMaxContentWidth(WindowClass::of(this).isWide() ? 1080 : 720);
 }
 
 void SendSmsPage::recount()

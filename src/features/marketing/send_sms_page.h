@@ -15,6 +15,7 @@ class AppTextField;
 class BottomButtonBar;
 class FormSelectRow;
 class QLabel;
+class QScrollArea;
 
 class SendSmsPage : public AppPage, public PageLifecycle
 {
@@ -35,8 +36,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitBody();
     void setupContent();
     void recount();
     void refreshLines();
@@ -55,4 +58,5 @@ private:
     QList<QLabel*> charParts_;
     QList<QLabel*> billParts_;
     BottomButtonBar* action_ = nullptr;
+    QScrollArea* body_ = nullptr;
 };

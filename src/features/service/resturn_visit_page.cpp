@@ -6,14 +6,17 @@
 #include "core/platform/device_services.h"
 #include "core/platform/scanner.h"
 #include "core/session/session.h"
+#include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/date_pickers.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/elided_label.h"
 #include "core/ui/filter_chip.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
+#include "core/ui/list/paged_scroll.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
@@ -39,6 +42,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -85,6 +89,16 @@ QLabel* text(QWidget* context, const QString& value, bool title = false, bool mu
     return l;
 }
 
+// A list text that keeps to its lines (0: wraps as far as it needs), so a narrow pane never scrolls sideways.
+QLabel* line(QWidget* context, const QString& value, int lines, bool title = false, bool muted = false)
+{
+    auto* l = new ElidedLabel(value, lines);
+    const AppTheme& t = AppTheme::of(context);
+    UiText::apply(l, t, title ? t.textTheme.titleSmall : t.textTheme.bodySmall,
+                  muted ? t.scheme.onSurfaceVariant : t.scheme.onSurface);
+    return l;
+}
+
 QWidget* statusChip(bool done)
 {
     auto* c = new FilterChip(done ? tx(u"已完成"_s, u"已完成"_s, u"Completed"_s)
@@ -96,14 +110,16 @@ QWidget* statusChip(bool done)
     return c;
 }
 
-// One return-visit row; tapping opens its record.
+// One return-visit row; tapping opens its record. The row whose record is open is marked.
 class VisitRow : public PosTapArea
 {
 public:
-    VisitRow(std::function<void()> onTap) : PosTapArea(std::move(onTap), {.keys = true})
+    VisitRow(std::function<void()> onTap, bool selected)
+        : PosTapArea(std::move(onTap), {.keys = true}), selected_(selected)
     {
         setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
+        setProperty("selected", selected);
     }
 
 protected:
@@ -113,10 +129,19 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(hasFocus() ? QPen(t.scheme.primary, 2) : Qt::NoPen);
-        p.setBrush(t.scheme.surfaceContainerLow);
+        p.setBrush(selected_ ? t.scheme.secondaryContainer : t.scheme.surfaceContainerLow);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), t.components.cardRadius, t.components.cardRadius);
     }
+
+private:
+    bool selected_;
 };
+
+// Rows are the same item when their raw IDs are equal (15 and "15" are not).
+QVariant visitIdentity(const QVariant& item)
+{
+    return QVariant(item.value<DynamicModel>().raw(u"ID"_s).encodeText());
+}
 
 QString mediumDate(qint64 ms)
 {
@@ -138,7 +163,7 @@ ResturnVisitPage::ResturnVisitPage(QWidget* parent) : AppPage(parent), PageLifec
     end_ = now + kHalfMonthMs;
     list_ = new PagedListController<DynamicModel>([this](int page) { return fetch(page); }, reportListError);
     list_->setParent(this);
-    connect(list_, &PagedListNotifier::changed, this, [this] { rebuildRows(); });
+    connect(list_, &PagedListNotifier::changed, this, [this] { syncItems(); });
 
     dateButton_ = new PaintedButton(QString(), PaintedButton::outlinedLook(UiColors::primary, UiColors::outline));
     dateButton_->setObjectName(u"visit-date"_s);
@@ -194,17 +219,41 @@ ResturnVisitPage::ResturnVisitPage(QWidget* parent) : AppPage(parent), PageLifec
     scroll->setWidget(rows_);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* refresh = new NavAction({.icon = Glyph::refresh,
                                    .tooltip = tx(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
                                    .onPressed = [this] { reload(); }});
     refresh->setObjectName(u"visit-refresh"_s);
+    // Scrolling to the end asks for the next page.
+    PagedScroll::bind(scroll, list_);
     NavScaffoldOptions s;
     s.title = tx(u"售后回访"_s, u"售後回訪"_s, u"After-sales Follow-up"_s);
     s.header = header;
     s.body = new PageBody(scroll, kMaxWidth);
     s.actions = {refresh};
-    NavScaffold::mount(this, s);
+    auto* listSide = new NavScaffold(s);
+
+    // The record stands beside the list on wide windows and over it on narrow ones.
+    ListDetailLayout::Options o;
+    o.paneMode = true;
+    o.itemIdentity = visitIdentity;
+    o.detailPageBuilder = [](const QVariant& item) -> AppPage* {
+        return new ResturnVisitLogPage(item.value<DynamicModel>().str(u"ID"_s));
+    };
+    o.onDetailSubpageReturn = [this] { reload(); };
+    // A closed record leaves no row marked.
+    o.onDetailClosed = [self = QPointer<ResturnVisitPage>(this)](const PageResultValue&) {
+        if (!self)
+            return;
+        self->recordOpen_ = false;
+        self->rebuildRows();
+    };
+    o.listBuilder = [listSide](ListDetailLayout*) -> QWidget* { return listSide; };
+    layout_ = new ListDetailLayout(o, this);
+    layout_->setObjectName(u"visit-layout"_s);
+    connect(layout_, &ListDetailLayout::selectionChanged, this, [this] { rebuildRows(); });
+    column({part(layout_, 1)}, Gap::none, Inset::none, this);
     refreshButtons();
     rebuildRows();
 }
@@ -285,25 +334,39 @@ QString ResturnVisitPage::countLabel(qint64 n)
 QWidget* ResturnVisitPage::rowOf(const DynamicModel& r)
 {
     const QString id = r.str(u"ID"_s);
+    const QVariant item = QVariant::fromValue(r);
+    const QVariant open = layout_ ? layout_->selectedItem() : QVariant();
+    const bool selected = recordOpen_ && open.isValid() && visitIdentity(open) == visitIdentity(item);
     QPointer<ResturnVisitPage> self = this;
-    auto* row = new VisitRow([self, id] {
-        if (self) [[maybe_unused]]
-            auto shown = AppNavigator::push(new ResturnVisitLogPage(id), self);
-    });
+    // The selection rebuilds the rows, this one too: it is chosen in a later turn.
+    auto* row = new VisitRow(
+        [self, item] {
+            if (self)
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, item] {
+                        if (!self || !self->layout_)
+                            return;
+                        self->recordOpen_ = true;
+                        self->layout_->select(item);
+                    },
+                    Qt::QueuedConnection);
+        },
+        selected);
     row->setObjectName(u"visit-row-"_s + id);
     const bool done = r.boolean(u"ISRETURNVISIT"_s);
     const QString name = r.str(u"VIPNAME"_s), phone = r.str(u"MOBILENO"_s), goods = r.str(u"GOODSNAME"_s);
     const QString count = countLabel(r.integer(u"RETURNVISITCOUNT"_s));
     QWidget* photo = ReportImage::url(r.str(u"IMAGEURL"_s), u"g头像"_s, 40);
     photo->setFixedSize(40, 40);
-    auto* countView = text(this, count, false, true);
+    auto* countView = line(this, count, 2, false, true);
     countView->setAlignment(Qt::AlignRight);
     auto* chevron = new QLabel;
     chevron->setPixmap(
         UiGlyphs::pixmap(Glyph::chevronRight, AppTheme::of(this).scheme.onSurfaceVariant, 18, devicePixelRatioF()));
     PageLayout::row(
         {photo,
-         part(column({text(this, name, true), text(this, phone, false, true), text(this, goods, false, true)},
+         part(column({line(this, name, 1, true), line(this, phone, 1, false, true), line(this, goods, 1, false, true)},
                      Gap::hair),
               1),
          column({statusChip(done), countView}, Gap::hair), chevron},
@@ -316,6 +379,19 @@ QWidget* ResturnVisitPage::rowOf(const DynamicModel& r)
             spoken << s;
     row->setAccessibleName(spoken.join(u", "_s));
     return row;
+}
+
+void ResturnVisitPage::syncItems()
+{
+    // The layout finds the open row again among the loaded ones; the rows follow once.
+    if (layout_) {
+        QVariantList items;
+        for (const DynamicModel& r : std::as_const(list_->items))
+            items << QVariant::fromValue(r);
+        const QSignalBlocker quiet(layout_);
+        layout_->setItems(items);
+    }
+    rebuildRows();
 }
 
 void ResturnVisitPage::rebuildRows()
@@ -334,7 +410,7 @@ void ResturnVisitPage::rebuildRows()
         rowsBox_->addWidget(none);
     }
     for (const auto& [key, rows] : group(list_->items)) {
-        auto* header = text(this, groupHeader(key, rows.size()), true, true);
+        auto* header = line(this, groupHeader(key, rows.size()), 0, true, true);
         header->setObjectName(u"visit-day"_s);
         rowsBox_->addWidget(header);
         for (const DynamicModel& r : rows)
@@ -358,6 +434,9 @@ void ResturnVisitPage::rebuildRows()
         rowsBox_->addWidget(more);
     }
     rowsBox_->addStretch(1);
+    // Lay the rows out now: the end of the list is measured a turn after this change, and a
+    // range not grown yet would read as a page too short for the view and ask for the next one.
+    rowsBox_->activate();
 }
 
 QCoro::Task<void> ResturnVisitPage::chooseDate()

@@ -15,6 +15,7 @@
 class AppSearchField;
 class AppTextField;
 class BottomButtonBar;
+class ListDetailLayout;
 class PaintedButton;
 class QLabel;
 class QVBoxLayout;
@@ -37,6 +38,7 @@ public:
     static QString countLabel(qint64 count);
 
     PagedListController<DynamicModel>* list() const { return list_; }
+    ListDetailLayout* layout() const { return layout_; }
     qint64 beginDate() const { return begin_; }
     qint64 endDate() const { return end_; }
     int filterIndex() const { return filterIndex_; }
@@ -53,6 +55,7 @@ protected:
 private:
     QCoro::Task<PageResult<DynamicModel>> fetch(int page);
     void reload();
+    void syncItems();
     void rebuildRows();
     void refreshButtons();
     QWidget* rowOf(const DynamicModel& row);
@@ -64,8 +67,10 @@ private:
     QString statusLabel_;
     bool showScan_ = true;
     int counter_ = 0;
+    bool recordOpen_ = false;
     ServiceScan scan_;
     PagedListController<DynamicModel>* list_ = nullptr;
+    ListDetailLayout* layout_ = nullptr;
     PaintedButton* dateButton_ = nullptr;
     PaintedButton* statusButton_ = nullptr;
     AppSearchField* search_ = nullptr;

@@ -13,7 +13,10 @@
 #include "core/ui/search_bar.h"
 #include "service_fixture.h"
 
+#include "core/net/app_network.h"
+
 #include <QLineEdit>
+#include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QPointer>
 
@@ -107,9 +110,9 @@ TEST_F(MemberCarePageTest, TypingAsksAtEveryKeystrokeAndOnlyTheFullTextsAnswerSh
 {
     server.on(R::kMonthAddVipsCode, [](const LoopbackRequest& r) {
         const QString f = r.param(u"filter"_s);
-        // The shorter texts answer late: their answers must not show.
+        // The full text's answer waits for the test, so the shorter texts' answers come first.
         LoopbackReply reply = LoopbackReply::ok(pageOf(members(f.size() * 10, f.size() == 10 ? 1 : 3), 3, 1, 1));
-        return f.size() == 10 || f.isEmpty() ? reply : reply.after(200);
+        return f.size() == 10 ? reply.hold() : reply;
     });
     auto* page = open<MonthAddVipPage>();
     EXPECT_FALSE(last(R::kMonthAddVipsCode).paramNames().contains(u"type"_s)) << "the new-member list sends no type";
@@ -117,14 +120,24 @@ TEST_F(MemberCarePageTest, TypingAsksAtEveryKeystrokeAndOnlyTheFullTextsAnswerSh
     ASSERT_EQ(page->selected(), 1);
     QLineEdit* field = shown<AppSearchField>(u"service-vip-search"_s)->field();
     const int before = sent(R::kMonthAddVipsCode);
+    int taken = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&AppNetwork::manager(), &QNetworkAccessManager::finished, [&taken] { ++taken; });
     for (int i = 0; i < 10; ++i)
         field->insert(u"a"_s);
     ASSERT_TRUE(waitSent(R::kMonthAddVipsCode, before + 10));
-    ASSERT_TRUE(waitFor([&] { return page->list()->items.size() == 1; }));
-    QTest::qWait(400);
-    ASSERT_EQ(page->list()->items.size(), 1) << "the late answers of shorter texts are dropped";
-    EXPECT_EQ(page->list()->items.first().str(u"ID"_s), u"V100"_s);
+    ASSERT_EQ(server.heldCount(), 1);
+    // All nine shorter texts' answers are in while the full text's waits: none of them may show.
+    ASSERT_TRUE(waitFor([&] { return taken == 9; }));
+    NavHarness::settle();
+    EXPECT_EQ(page->list()->items.size(), 3);
+    EXPECT_EQ(page->list()->items.first().str(u"ID"_s), u"V0"_s) << "an overtaken answer leaves the list alone";
     EXPECT_EQ(page->selected(), 0) << "a first page clears the ticks";
+
+    EXPECT_EQ(server.releaseHeld(), 1);
+    ASSERT_TRUE(waitFor([&] { return page->list()->items.size() == 1; }));
+    QObject::disconnect(counting);
+    EXPECT_EQ(page->list()->items.first().str(u"ID"_s), u"V100"_s);
 }
 
 TEST_F(MemberCarePageTest, SelectAllTicksLaterPagesAndHandsEachMemberOverOnce)

@@ -315,6 +315,7 @@ void LoopbackServer::stop()
     for (QTcpSocket* s : buffers_.keys())
         s->abort();
     buffers_.clear();
+    held_.clear();
     delete server_; // sockets are its children
     server_ = nullptr;
     delete tlsServer_;
@@ -462,7 +463,9 @@ void LoopbackServer::onReadyRead(QTcpSocket* socket)
         const LoopbackReply reply = dispatch(request);
         if (recording_)
             requests_.append(request);
-        if (reply.delayMs > 0) {
+        if (reply.held) {
+            held_.append(Held{QPointer<QTcpSocket>(socket), reply, request});
+        } else if (reply.delayMs > 0) {
             QPointer<QTcpSocket> target(socket);
             QTimer::singleShot(reply.delayMs, this, [this, target, reply] {
                 if (target && target->state() == QAbstractSocket::ConnectedState)
@@ -472,6 +475,23 @@ void LoopbackServer::onReadyRead(QTcpSocket* socket)
             respond(socket, reply);
         }
     }
+}
+
+int LoopbackServer::releaseHeld(const std::function<bool(const LoopbackRequest&)>& which)
+{
+    QList<Held> going;
+    for (auto it = held_.begin(); it != held_.end();) {
+        if (!which || which(it->request)) {
+            going.append(*it);
+            it = held_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const Held& h : std::as_const(going))
+        if (h.socket && h.socket->state() == QAbstractSocket::ConnectedState)
+            respond(h.socket, h.reply);
+    return int(going.size());
 }
 
 LoopbackReply LoopbackServer::dispatch(LoopbackRequest& request)

@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QQueue>
 #include <QString>
 #include <functional>
@@ -69,6 +70,14 @@ struct LoopbackReply
         delayMs = ms;
         return *this;
     }
+    // Kept by the server until the test releases it (`LoopbackServer::releaseHeld`), so the
+    // states while a request waits, and answers out of their order, can be seen without a clock.
+    bool held = false;
+    LoopbackReply& hold()
+    {
+        held = true;
+        return *this;
+    }
 };
 
 // A certificate and its private key (PEM) for the TLS listener, and the file the certificate is in.
@@ -128,6 +137,11 @@ public:
     QList<LoopbackRequest> requestsFor(const QString& interfaceCode) const;
     int rejectedSignatures() const { return rejected_; }
     void clearRequests() { requests_.clear(); }
+    // The held replies not yet released, in the order their requests came.
+    int heldCount() const { return int(held_.size()); }
+    // Sends the held replies whose requests match (all without a test), in their order; returns
+    // how many went.
+    int releaseHeld(const std::function<bool(const LoopbackRequest&)>& which = {});
     // A long-running server (the demo server) keeps no request log.
     void setRecording(bool on) { recording_ = on; }
 
@@ -149,6 +163,13 @@ private:
     QHash<QString, QQueue<LoopbackReply>> onceReplies_;
     QHash<QTcpSocket*, QByteArray> buffers_;
     QList<LoopbackRequest> requests_;
+    struct Held
+    {
+        QPointer<QTcpSocket> socket;
+        LoopbackReply reply;
+        LoopbackRequest request;
+    };
+    QList<Held> held_;
     int rejected_ = 0;
     bool recording_ = true;
 };

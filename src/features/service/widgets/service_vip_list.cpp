@@ -6,6 +6,7 @@
 #include "core/platform/scanner.h"
 #include "core/report/report_query.h"
 #include "core/session/session.h"
+#include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/announcer.h"
 #include "core/ui/filter_chip.h"
@@ -13,7 +14,6 @@
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
-#include "core/ui/painted_button.h"
 #include "core/ui/report_image.h"
 #include "core/ui/search_bar.h"
 #include "core/ui/tap_area.h"
@@ -216,18 +216,23 @@ ServiceVipList::ServiceVipList(const ServiceVipListConfig& config, QWidget* pare
                                    .onPressed = [this] { reload(); }});
     refresh->setObjectName(u"service-vip-refresh"_s);
 
-    auto* coupon =
-        new PaintedButton(config_.couponLabel(), PaintedButton::outlinedLook(UiColors::primary, UiColors::outline));
-    coupon->setObjectName(u"service-vip-coupon"_s);
-    auto* sms = new PaintedButton(config_.smsLabel(), PaintedButton::filledLook(UiColors::primary));
-    sms->setObjectName(u"service-vip-sms"_s);
-    for (PaintedButton* b : {coupon, sms}) {
-        b->setMinimumSize(120, 48);
+    // Compact windows (or a bar under 600) outside a popup: the coupon button over a full-width SMS
+    // button; otherwise both in one row at the end of the bar.
+    QPointer<ServiceVipList> self = this;
+    const auto sendBy = [self](bool coupon) {
+        return [self, coupon]() -> QCoro::Task<void> {
+            if (self)
+                self->send(coupon);
+            co_return;
+        };
+    };
+    auto* bar = new AdaptiveActions({.label = config_.smsLabel(), .action = sendBy(false)},
+                                    {{.label = config_.couponLabel(), .action = sendBy(true)}});
+    bar->setObjectName(u"service-vip-send-actions"_s);
+    bar->primaryButton()->setObjectName(u"service-vip-sms"_s);
+    bar->secondaryButtons().first()->setObjectName(u"service-vip-coupon"_s);
+    for (QPushButton* b : {bar->primaryButton(), bar->secondaryButtons().first()})
         b->setFocusPolicy(Qt::StrongFocus);
-    }
-    connect(coupon, &QAbstractButton::clicked, this, [this] { send(true); });
-    connect(sms, &QAbstractButton::clicked, this, [this] { send(false); });
-    auto* bar = new PageBody(PageLayout::row({stretch(), coupon, sms}, Gap::tight, Inset::bar), kMaxWidth, false);
 
     NavScaffoldOptions s;
     s.title = config_.pageTitle();
