@@ -209,23 +209,27 @@ QWidget* PrintSetPage::switchRow(const QString& key, Text label, std::function<v
 
 QWidget* PrintSetPage::comboRow(const QString& key, Text label)
 {
-    auto* line = new QWidget;
-    auto* box = new QHBoxLayout(line);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(PageLayout::spacingOf(Gap::item, line));
+    // The drop-down spans its row under its caption, as the preference fields do.
+    auto* row = new QWidget;
+    row->setObjectName(u"print-set-row-"_s + key);
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(PageLayout::marginsOf(Inset::row, this));
+    column->setSpacing(PageLayout::spacingOf(Gap::tight, row));
     QLabel* text = rowLabel(label());
-    box->addWidget(text, 1);
+    column->addWidget(text);
     auto* combo = new QComboBox;
     combo->setObjectName(u"print-set-combo-"_s + key);
     combo->setAccessibleName(label());
     combo->setMinimumHeight(int(AppTheme::of(this).components.inputMinHeight));
+    combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combos_.insert(key, combo);
-    box->addWidget(combo, 2);
+    column->addWidget(combo);
     retexts_ << [text, combo, label] {
         text->setText(label());
         combo->setAccessibleName(label());
     };
-    return new FormRow(line, {.minHeight = 56, .padding = PageLayout::marginsOf(Inset::row, this)});
+    return row;
 }
 
 QWidget* PrintSetPage::textRow(AppTextField* field, Text label)
@@ -280,13 +284,19 @@ QWidget* PrintSetPage::printerBlock(PrinterRole role)
 QWidget* PrintSetPage::section(Text title, const QList<QWidget*>& rows, bool titled)
 {
     auto* holder = new QWidget;
+    holder->setObjectName(u"print-set-section"_s);
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* card = new SectionCard({.title = titled ? title() : QString()});
-    for (QWidget* row : rows)
-        card->addChild(row);
+    // The card's margins change with the width, so it stands in a box of its own.
+    auto* card = new SectionCard({.title = titled ? title() : QString(), .margin = QMargins()});
+    auto* cardBox = new QVBoxLayout;
+    cardBox->setSpacing(0);
+    cardBox->addWidget(card);
+    cardBoxes_ << cardBox;
     if (titled) {
+        for (QWidget* row : rows)
+            card->addChild(row);
         auto* header = new GradientSectionHeader(title());
         column->addWidget(header);
         headers_ << header;
@@ -297,8 +307,22 @@ QWidget* PrintSetPage::section(Text title, const QList<QWidget*>& rows, bool tit
             if (card->titleLabel())
                 card->titleLabel()->setText(title());
         };
+    } else {
+        // Narrow windows show the untitled section's rows bare; wide ones on a card like the rest.
+        firstCard_ = card;
+        auto* inCard = new QWidget;
+        cardSlot_ = new QVBoxLayout(inCard);
+        cardSlot_->setContentsMargins(0, 0, 0, 0);
+        card->addChild(inCard);
+        auto* bare = new QWidget;
+        bare->setObjectName(u"print-set-bare-rows"_s);
+        bareSlot_ = new QVBoxLayout(bare);
+        bareSlot_->setContentsMargins(0, 0, 0, 0);
+        bareSlot_->setSpacing(0);
+        column->addWidget(bare);
+        bareRows_ = rows;
     }
-    column->addWidget(card);
+    column->addLayout(cardBox);
     return holder;
 }
 
@@ -391,10 +415,17 @@ void PrintSetPage::setupContent()
         config.setLabelHeightMm(size.height());
     });
 
-    auto* grid = new AdaptiveGrid({.minTileWidth = 520, .spacing = 24, .runSpacing = 24});
+    // Rows of the grid are 24 apart through each card's own bottom margin, so a narrow window's
+    // single column can keep its cards 12 apart.
+    auto* grid = new AdaptiveGrid({.minTileWidth = 520, .spacing = 24, .runSpacing = 0});
     for (QWidget* s : sections)
         grid->addTile(s);
-    QScrollArea* body = PageBody::scrolling(grid, 1600);
+    auto* frame = new QWidget;
+    frame->setObjectName(u"print-set-frame"_s);
+    frameBox_ = new QVBoxLayout(frame);
+    frameBox_->setSpacing(0);
+    frameBox_->addWidget(grid);
+    QScrollArea* body = PageBody::scrolling(frame, 1600, false);
     body->setObjectName(u"print-set-body"_s);
     body_ = body;
     // Narrow windows keep the header of the section being read at the top of the list.
@@ -479,9 +510,18 @@ void PrintSetPage::arrange()
 {
     const bool wide = WindowClass::of(this) >= WindowClass::expanded;
     wide_ = wide;
+    large_ = WindowClass::of(this) >= WindowClass::large;
     // Narrow windows: a header over each card; wide ones: titled cards side by side.
     for (QWidget* header : headers_)
         header->setVisible(!wide);
+    const int side = WindowClass::of(this) >= WindowClass::large ? 32 : 24;
+    frameBox_->setContentsMargins(wide ? QMargins(side, 12, side, 0) : QMargins());
+    for (QBoxLayout* box : cardBoxes_)
+        box->setContentsMargins(wide ? QMargins(0, 0, 0, 24) : QMargins(16, 0, 16, 12));
+    QVBoxLayout* slot = wide ? cardSlot_ : bareSlot_;
+    for (QWidget* row : bareRows_)
+        slot->addWidget(row);
+    firstCard_->setVisible(wide);
     pinHeader();
     for (SectionCard* card : cards_)
         if (card->titleLabel())
@@ -491,7 +531,8 @@ void PrintSetPage::arrange()
 void PrintSetPage::resizeEvent(QResizeEvent* event)
 {
     AppPage::resizeEvent(event);
-    if ((WindowClass::of(this) >= WindowClass::expanded) != wide_)
+    const bool large = WindowClass::of(this) >= WindowClass::large;
+    if ((WindowClass::of(this) >= WindowClass::expanded) != wide_ || large != large_)
         arrange();
     pinHeader();
 }

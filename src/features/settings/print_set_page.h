@@ -11,6 +11,8 @@
 #include <qcoro/qcorotask.h>
 
 class AppTextField;
+class QBoxLayout;
+class QVBoxLayout;
 class FormSelectRow;
 class GradientSectionHeader;
 class NavScaffold;
@@ -83,6 +85,13 @@ private:
     GradientSectionHeader* pinned_ = nullptr;
     QScrollArea* body_ = nullptr;
     QList<SectionCard*> cards_;
+    QList<QBoxLayout*> cardBoxes_;
+    QVBoxLayout* frameBox_ = nullptr;
+    SectionCard* firstCard_ = nullptr;
+    QVBoxLayout* cardSlot_ = nullptr;
+    QVBoxLayout* bareSlot_ = nullptr;
+    QList<QWidget*> bareRows_;
     QList<QMetaObject::Connection> printerWatch_;
     bool wide_ = false;
+    bool large_ = false;
 };

@@ -144,6 +144,8 @@ void TradeConfigPage::buildList()
             entries_ << e;
             card->addChild(cell(e));
         }
+        if (!section.isEmpty())
+            rows_.value(section.last().id)->setDivider(false); // rows are divided, the card ends bare
         column->addWidget(card);
     }
     column->addStretch(1);

@@ -10,6 +10,7 @@
 #include "core/print/print_self_test.h"
 #include "core/print/printer_bluetooth.h"
 #include "core/storage/pref_keys.h"
+#include "core/ui/adaptive/section_card.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/switches.h"
@@ -329,6 +330,70 @@ TEST_F(PrintSetPageTest, TheSectionBeingReadKeepsItsHeaderOnNarrowWindows)
             EXPECT_EQ(pinned->text(), u"会员打印选项"_s);
         } else {
             EXPECT_FALSE(pinned->isVisible());
+        }
+        AppNavigator::pop(page);
+        NavHarness::settle();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Narrow windows run the sections down one list: the first row bare, each header across the list
+// and its card 16 in from the sides; wide ones set titled cards in a grid 24 (large: 32) in from
+// the sides. Each drop-down spans its row under its caption.
+TEST_F(PrintSetPageTest, SectionsAndDropDownsFollowTheWidth)
+{
+    const struct
+    {
+        int width;
+        bool cards; // the first row on a card, the titles on the cards
+        int side; // from the list's edge to the first card
+    } cases[] = {{420, false, 16}, {700, false, 16}, {1000, true, 24}, {1300, true, 32}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        openWindow(QSize(c.width, 800));
+        PrintSetPage* page = openPage();
+        auto* body = page->findChild<QScrollArea*>(u"print-set-body"_s);
+        QWidget* viewport = body->viewport();
+        const auto left = [&](QWidget* w) { return w->mapTo(viewport, QPoint(0, 0)).x(); };
+
+        QWidget* autoPrint = page->findChild<QWidget*>(u"print-set-row-autoPrint"_s);
+        const SectionCard* holding = nullptr;
+        for (QWidget* w = autoPrint; w && !holding; w = w->parentWidget())
+            holding = qobject_cast<SectionCard*>(w);
+        EXPECT_EQ(holding != nullptr, c.cards) << "the untitled row's card";
+        EXPECT_TRUE(autoPrint->isVisible());
+
+        QList<SectionCard*> shown;
+        for (SectionCard* card : page->findChildren<SectionCard*>())
+            if (card->isVisible())
+                shown << card;
+        ASSERT_EQ(shown.size(), c.cards ? 6 : 5);
+        int nearest = c.width;
+        for (SectionCard* card : shown) {
+            nearest = std::min(nearest, left(card));
+            ASSERT_EQ(card->titleLabel() != nullptr && card->titleLabel()->isVisible(), c.cards && card != holding);
+        }
+        EXPECT_EQ(nearest, c.side);
+        int headers = 0;
+        for (auto* header : page->findChildren<GradientSectionHeader*>()) {
+            if (header->objectName() == u"print-set-pinned-header" || !header->isVisible())
+                continue;
+            ++headers;
+            EXPECT_EQ(left(header), 0);
+            EXPECT_EQ(header->width(), viewport->width());
+        }
+        EXPECT_EQ(headers, c.cards ? 0 : 5);
+
+        for (const QString& key : {u"receiptLanguage"_s, u"labelSize"_s}) {
+            QComboBox* combo = page->comboOf(key);
+            QWidget* row = page->findChild<QWidget*>(u"print-set-row-"_s + key);
+            auto* caption = row->findChild<QLabel*>(u"formRowLabel"_s);
+            const QMargins inset = row->layout()->contentsMargins();
+            EXPECT_EQ(combo->width(), row->width() - inset.left() - inset.right()) << key.toStdString();
+            EXPECT_LE(caption->geometry().bottom(), combo->geometry().top()) << "the caption stands above";
         }
         AppNavigator::pop(page);
         NavHarness::settle();

@@ -101,6 +101,12 @@ TEST_F(TradeConfigPageTest, CountCardRulesShowOnlyForServiceShops)
         EXPECT_EQ(cardSizes(hub), c.cards);
         EXPECT_EQ(hub->row(u"recharge-count"_s) != nullptr, c.cards.at(1) == 4);
         EXPECT_EQ(rowIds(hub).size(), c.cards.at(1) == 4 ? 10 : 9);
+        // Thin lines between the rows of a card, none under its last.
+        for (SectionCard* card : hub->findChildren<SectionCard*>()) {
+            const QList<SaCell*> rows = card->findChildren<SaCell*>();
+            for (qsizetype i = 0; i < rows.size(); ++i)
+                EXPECT_EQ(rows[i]->hasDivider(), i + 1 < rows.size()) << rows[i]->objectName().toStdString();
+        }
         AppNavigator::pop(hub);
         NavHarness::settle();
     }
@@ -178,6 +184,33 @@ TEST_F(TradeConfigPageTest, TheSameEntryKeepsItsPageAnotherReplacesIt)
     EXPECT_EQ(panePage(), u"ClearDataPage"_s);
     EXPECT_TRUE(hub->row(u"system-reset"_s)->isSelected());
     EXPECT_FALSE(hub->row(u"print"_s)->isSelected());
+    EXPECT_TRUE(notices.isEmpty());
+}
+
+// An administrator passes every gate: each row opens its own area beside the list.
+TEST_F(TradeConfigPageTest, AnAdministratorOpensEveryAreaBesideTheList)
+{
+    const std::pair<const char*, const char*> areas[] = {
+        {"points", "IntegralTypePage"},
+        {"payment", "PayTypePage"},
+        {"discount", "DiscountTypePage"},
+        {"shop-profile", "ShopInfoPage"},
+        {"employee", "EmployeePage"},
+        {"user-management", "UserInfoPage"},
+        {"recharge-count", "AddCalcCountSetPage"},
+        {"config", "ConfigSetPage"},
+        {"system-reset", "ClearDataPage"},
+        {"print", "PrintSetPage"},
+    };
+    signIn(u"1"_s, true);
+    TradeConfigPage* hub = openHub();
+    for (const auto& [id, route] : areas) {
+        SCOPED_TRACE(id);
+        click(hub->row(QString::fromLatin1(id)));
+        EXPECT_TRUE(waitFor([&] { return panePage() == QLatin1StringView(route); })) << panePage().toStdString();
+        EXPECT_TRUE(hub->row(QString::fromLatin1(id))->isSelected());
+        Hud::dismiss();
+    }
     EXPECT_TRUE(notices.isEmpty());
 }
 
