@@ -10,6 +10,23 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+namespace {
+
+// A one-pixel rule in the theme's divider colour at each paint; a frame's own line would take the
+// style's dark shadow colour, which the classic look draws black.
+class CardDivider : public QFrame
+{
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& t = AppTheme::of(this);
+        QPainter p(this);
+        p.fillRect(rect(), t.components.dividerColor.isValid() ? t.components.dividerColor : t.scheme.outlineVariant);
+    }
+};
+
+} // namespace
+
 SectionCard::SectionCard(Options options, QWidget* parent) : QFrame(parent), options_(std::move(options))
 {
     setObjectName(QStringLiteral("SectionCard"));
@@ -61,9 +78,8 @@ void SectionCard::showEvent(QShowEvent* event)
 void SectionCard::addChild(QWidget* child)
 {
     if (options_.dividers && !children_.empty()) {
-        auto* line = new QFrame;
+        auto* line = new CardDivider;
         line->setObjectName(QStringLiteral("SectionCard.divider"));
-        line->setFrameShape(QFrame::HLine);
         line->setFixedHeight(1);
         auto* row = new QHBoxLayout;
         row->setContentsMargins(classic_ ? 12 : 16, 0, 0, 0);
