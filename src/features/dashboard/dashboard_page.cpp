@@ -157,8 +157,10 @@ void DashboardPage::setupContent()
     o.headerHeight = !classic && WindowClass::of(this) == WindowClass::compact ? 180 : 196;
     o.actions = {refreshAction_, support};
     o.showBack = false;
-    if (!largeModern_)
-        o.leading = new MyDrawerMenuButton;
+    // The button follows the drawer: the page is often built before it knows its window's width.
+    menuButton_ = new MyDrawerMenuButton;
+    menuButton_->setVisible(!largeModern_);
+    o.leading = menuButton_;
     auto* scaffold = new NavScaffold(o);
     // The brand header folds away as the dashboard scrolls.
     scaffold->setCollapseScroller(scroll_->verticalScrollBar());
@@ -310,18 +312,28 @@ bool DashboardPage::event(QEvent* e)
 {
     if (e->type() == QEvent::ParentChange || e->type() == QEvent::ShowToParent || e->type() == QEvent::Show)
         updateVisibility();
-    if (isThemeChange(e) && content_)
+    if (isThemeChange(e) && content_) {
         rebuild();
+        followDrawerMode();
+    }
     return AppPage::event(e);
 }
 
 void DashboardPage::resizeEvent(QResizeEvent* e)
 {
     AppPage::resizeEvent(e);
+    followDrawerMode();
+}
+
+void DashboardPage::followDrawerMode()
+{
+    // The modern look on a large window has the sidebar instead of the drawer, and no menu button.
     const bool largeModern = !UiStyleProbe::isClassic(this) && WindowClass::of(this) == WindowClass::large;
     if (drawer_ && largeModern != largeModern_) {
         largeModern_ = largeModern;
         drawer_->setDrawerEnabled(!largeModern);
+        if (menuButton_)
+            menuButton_->setVisible(!largeModern);
     }
 }
 

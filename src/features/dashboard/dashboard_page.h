@@ -13,6 +13,7 @@
 #include "features/dashboard/dashboard_overview.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QStringList>
 #include <exception>
 #include <memory>
@@ -70,6 +71,7 @@ private:
     static QDateTime today();
     void setupContent();
     void rebuild();
+    void followDrawerMode();
     void pushInputs();
     void updateVisibility();
     QCoro::Task<void> load(bool clearExisting);
@@ -98,6 +100,7 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     MyDrawerHost* drawer_ = nullptr;
+    QPointer<QWidget> menuButton_;
     NavAction* refreshAction_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* column_ = nullptr;
