@@ -197,6 +197,7 @@ QWidget* PrintSetPage::switchRow(const QString& key, Text label, std::function<v
                                     .semanticLabel = label()});
     toggle->setObjectName(u"print-set-switch-"_s + key);
     switches_.insert(key, toggle);
+    focusOrder_ << toggle;
     box->addWidget(toggle);
     retexts_ << [text, toggle, label] {
         text->setText(label());
@@ -224,6 +225,7 @@ QWidget* PrintSetPage::comboRow(const QString& key, Text label)
     combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combos_.insert(key, combo);
+    focusOrder_ << combo;
     column->addWidget(combo);
     retexts_ << [text, combo, label] {
         text->setText(label());
@@ -237,6 +239,7 @@ QWidget* PrintSetPage::textRow(AppTextField* field, Text label)
     QLabel* text = rowLabel(label());
     retexts_ << [text, label] { text->setText(label()); };
     field->lineEdit()->installEventFilter(this);
+    focusOrder_ << field->lineEdit();
     return new TextRow(text, field);
 }
 
@@ -258,6 +261,7 @@ QWidget* PrintSetPage::printerBlock(PrinterRole role)
                                   }});
     row->setObjectName(role == PrinterRole::receipt ? u"print-set-printer-receipt"_s : u"print-set-printer-label"_s);
     printerRows_.insert(roleIndex(role), row);
+    focusOrder_ << row;
     column->addWidget(row);
     auto* test = new QPushButton(L10n::text(u"测试打印"_s, u"測試列印"_s, u"Test print"_s));
     test->setObjectName(role == PrinterRole::receipt ? u"print-set-test-receipt"_s : u"print-set-test-label"_s);
@@ -270,6 +274,7 @@ QWidget* PrintSetPage::printerBlock(PrinterRole role)
             });
     });
     testButtons_.insert(roleIndex(role), test);
+    focusOrder_ << test;
     column->addWidget(test, 0, Qt::AlignRight);
     retexts_ << [row, test, title, role] {
         row->labelView()->setText(title());
@@ -522,6 +527,9 @@ void PrintSetPage::arrange()
     for (QWidget* row : bareRows_)
         slot->addWidget(row);
     firstCard_->setVisible(wide);
+    // A moved row goes to the end of the focus chain; Tab keeps the order the rows are read in.
+    for (qsizetype i = 1; i < focusOrder_.size(); ++i)
+        QWidget::setTabOrder(focusOrder_[i - 1], focusOrder_[i]);
     pinHeader();
     for (SectionCard* card : cards_)
         if (card->titleLabel())

@@ -91,6 +91,7 @@ private:
     QVBoxLayout* cardSlot_ = nullptr;
     QVBoxLayout* bareSlot_ = nullptr;
     QList<QWidget*> bareRows_;
+    QList<QWidget*> focusOrder_;
     QList<QMetaObject::Connection> printerWatch_;
     bool wide_ = false;
     bool large_ = false;

@@ -401,3 +401,40 @@ TEST_F(PrintSetPageTest, SectionsAndDropDownsFollowTheWidth)
 }
 
 } // namespace
+
+namespace {
+
+// Tab walks the rows in the order they are read, at both widths: the bare first row leads.
+TEST_F(PrintSetPageTest, TabWalksTheRowsInReadingOrder)
+{
+    QStringList expected = {u"print-set-switch-autoPrint"_s, u"print-set-header"_s, u"print-set-footer"_s,
+                            u"print-set-combo-receiptLanguage"_s};
+    for (const char* key : {"isBillNo", "isBillDate", "isUserName", "isRemark", "isShopTel", "isShopAddress", "isQR",
+                            "isVipCode", "isVipName", "isMoney", "isIntegral"})
+        expected << u"print-set-switch-"_s + QLatin1StringView(key);
+    for (const char* key : {"receiptPaperMm", "tailFeedLines", "labelSize", "labelGapMm", "labelDensity"})
+        expected << u"print-set-combo-"_s + QLatin1StringView(key);
+    expected << u"print-set-printer-receipt"_s << u"print-set-test-receipt"_s << u"print-set-printer-label"_s
+             << u"print-set-test-label"_s;
+    for (const int width : {420, 1300}) {
+        SCOPED_TRACE(width);
+        openWindow(QSize(width, 800));
+        PrintSetPage* page = openPage();
+        page->switchOf(u"autoPrint"_s)->setFocus(Qt::TabFocusReason);
+        QStringList walked;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QWidget* w = QApplication::focusWidget();
+            ASSERT_NE(w, nullptr);
+            // A text field's editor stands for its field.
+            if (w == page->headerField()->lineEdit() || w == page->footerField()->lineEdit())
+                w = w == page->headerField()->lineEdit() ? page->headerField() : page->footerField();
+            walked << w->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_EQ(walked, expected);
+        AppNavigator::pop(page);
+        NavHarness::settle();
+    }
+}
+
+} // namespace
