@@ -105,6 +105,33 @@ private:
     std::function<QColor()> color_;
 };
 
+} // namespace
+
+// A card that can lay its chrome aside and show its rows bare.
+class BareableCard : public SectionCard
+{
+public:
+    using SectionCard::SectionCard;
+    void setBare(bool bare)
+    {
+        bare_ = bare;
+        setProperty("bare", bare);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!bare_)
+            SectionCard::paintEvent(event);
+    }
+
+private:
+    bool bare_ = false;
+};
+
+namespace {
+
 int roleIndex(PrinterRole role)
 {
     return role.value();
@@ -197,7 +224,6 @@ QWidget* PrintSetPage::switchRow(const QString& key, Text label, std::function<v
                                     .semanticLabel = label()});
     toggle->setObjectName(u"print-set-switch-"_s + key);
     switches_.insert(key, toggle);
-    focusOrder_ << toggle;
     box->addWidget(toggle);
     retexts_ << [text, toggle, label] {
         text->setText(label());
@@ -225,7 +251,6 @@ QWidget* PrintSetPage::comboRow(const QString& key, Text label)
     combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combos_.insert(key, combo);
-    focusOrder_ << combo;
     column->addWidget(combo);
     retexts_ << [text, combo, label] {
         text->setText(label());
@@ -239,7 +264,6 @@ QWidget* PrintSetPage::textRow(AppTextField* field, Text label)
     QLabel* text = rowLabel(label());
     retexts_ << [text, label] { text->setText(label()); };
     field->lineEdit()->installEventFilter(this);
-    focusOrder_ << field->lineEdit();
     return new TextRow(text, field);
 }
 
@@ -261,7 +285,6 @@ QWidget* PrintSetPage::printerBlock(PrinterRole role)
                                   }});
     row->setObjectName(role == PrinterRole::receipt ? u"print-set-printer-receipt"_s : u"print-set-printer-label"_s);
     printerRows_.insert(roleIndex(role), row);
-    focusOrder_ << row;
     column->addWidget(row);
     auto* test = new QPushButton(L10n::text(u"测试打印"_s, u"測試列印"_s, u"Test print"_s));
     test->setObjectName(role == PrinterRole::receipt ? u"print-set-test-receipt"_s : u"print-set-test-label"_s);
@@ -274,7 +297,6 @@ QWidget* PrintSetPage::printerBlock(PrinterRole role)
             });
     });
     testButtons_.insert(roleIndex(role), test);
-    focusOrder_ << test;
     column->addWidget(test, 0, Qt::AlignRight);
     retexts_ << [row, test, title, role] {
         row->labelView()->setText(title());
@@ -293,15 +315,17 @@ QWidget* PrintSetPage::section(Text title, const QList<QWidget*>& rows, bool tit
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    // The card's margins change with the width, so it stands in a box of its own.
-    auto* card = new SectionCard({.title = titled ? title() : QString(), .margin = QMargins()});
+    // The card's margins change with the width, so it stands in a box of its own. Narrow windows
+    // show the untitled section's rows bare, wide ones on a card like the rest.
+    auto* card = titled ? new SectionCard({.title = title(), .margin = QMargins()})
+                        : (firstCard_ = new BareableCard({.margin = QMargins()}));
     auto* cardBox = new QVBoxLayout;
     cardBox->setSpacing(0);
     cardBox->addWidget(card);
     cardBoxes_ << cardBox;
+    for (QWidget* row : rows)
+        card->addChild(row);
     if (titled) {
-        for (QWidget* row : rows)
-            card->addChild(row);
         auto* header = new GradientSectionHeader(title());
         column->addWidget(header);
         headers_ << header;
@@ -312,20 +336,6 @@ QWidget* PrintSetPage::section(Text title, const QList<QWidget*>& rows, bool tit
             if (card->titleLabel())
                 card->titleLabel()->setText(title());
         };
-    } else {
-        // Narrow windows show the untitled section's rows bare; wide ones on a card like the rest.
-        firstCard_ = card;
-        auto* inCard = new QWidget;
-        cardSlot_ = new QVBoxLayout(inCard);
-        cardSlot_->setContentsMargins(0, 0, 0, 0);
-        card->addChild(inCard);
-        auto* bare = new QWidget;
-        bare->setObjectName(u"print-set-bare-rows"_s);
-        bareSlot_ = new QVBoxLayout(bare);
-        bareSlot_->setContentsMargins(0, 0, 0, 0);
-        bareSlot_->setSpacing(0);
-        column->addWidget(bare);
-        bareRows_ = rows;
     }
     column->addLayout(cardBox);
     return holder;
@@ -432,6 +442,7 @@ void PrintSetPage::setupContent()
     frameBox_->addWidget(grid);
     QScrollArea* body = PageBody::scrolling(frame, 1600, false);
     body->setObjectName(u"print-set-body"_s);
+    body->setFocusPolicy(Qt::NoFocus); // Tab goes from control to control; the list scrolls to the focus
     body_ = body;
     // Narrow windows keep the header of the section being read at the top of the list.
     pinnedBox_ = new PinnedStrip(body->viewport(), [this] { return scaffold_->pageColor(); });
@@ -521,15 +532,11 @@ void PrintSetPage::arrange()
         header->setVisible(!wide);
     const int side = WindowClass::of(this) >= WindowClass::large ? 32 : 24;
     frameBox_->setContentsMargins(wide ? QMargins(side, 12, side, 0) : QMargins());
-    for (QBoxLayout* box : cardBoxes_)
-        box->setContentsMargins(wide ? QMargins(0, 0, 0, 24) : QMargins(16, 0, 16, 12));
-    QVBoxLayout* slot = wide ? cardSlot_ : bareSlot_;
-    for (QWidget* row : bareRows_)
-        slot->addWidget(row);
-    firstCard_->setVisible(wide);
-    // A moved row goes to the end of the focus chain; Tab keeps the order the rows are read in.
-    for (qsizetype i = 1; i < focusOrder_.size(); ++i)
-        QWidget::setTabOrder(focusOrder_[i - 1], focusOrder_[i]);
+    for (QBoxLayout* box : cardBoxes_) {
+        const bool bare = !wide && box == cardBoxes_.first(); // the untitled section's rows
+        box->setContentsMargins(wide ? QMargins(0, 0, 0, 24) : bare ? QMargins() : QMargins(16, 0, 16, 12));
+    }
+    firstCard_->setBare(!wide);
     pinHeader();
     for (SectionCard* card : cards_)
         if (card->titleLabel())

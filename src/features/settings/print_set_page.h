@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 class AppTextField;
+class BareableCard;
 class QBoxLayout;
 class QVBoxLayout;
 class FormSelectRow;
@@ -87,11 +88,7 @@ private:
     QList<SectionCard*> cards_;
     QList<QBoxLayout*> cardBoxes_;
     QVBoxLayout* frameBox_ = nullptr;
-    SectionCard* firstCard_ = nullptr;
-    QVBoxLayout* cardSlot_ = nullptr;
-    QVBoxLayout* bareSlot_ = nullptr;
-    QList<QWidget*> bareRows_;
-    QList<QWidget*> focusOrder_;
+    BareableCard* firstCard_ = nullptr;
     QList<QMetaObject::Connection> printerWatch_;
     bool wide_ = false;
     bool large_ = false;

@@ -107,6 +107,7 @@ TradeConfigPage::TradeConfigPage(QWidget* parent) : AppPage(parent)
         scroll->setObjectName(u"trade-config-list"_s);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from row to row; the list scrolls to the focus
         scroll->setWidget(body);
         // The bar belongs to the list side, so its title stays in view beside an open pane.
         scaffold_ = new NavScaffold({.title = pageTitle(), .body = scroll});

@@ -363,19 +363,20 @@ TEST_F(PrintSetPageTest, SectionsAndDropDownsFollowTheWidth)
         const SectionCard* holding = nullptr;
         for (QWidget* w = autoPrint; w && !holding; w = w->parentWidget())
             holding = qobject_cast<SectionCard*>(w);
-        EXPECT_EQ(holding != nullptr, c.cards) << "the untitled row's card";
-        EXPECT_TRUE(autoPrint->isVisible());
+        ASSERT_NE(holding, nullptr);
+        EXPECT_EQ(holding->property("bare").toBool(), !c.cards) << "the untitled row's card";
+        EXPECT_EQ(left(autoPrint), c.cards ? c.side : 0);
 
-        QList<SectionCard*> shown;
-        for (SectionCard* card : page->findChildren<SectionCard*>())
-            if (card->isVisible())
-                shown << card;
-        ASSERT_EQ(shown.size(), c.cards ? 6 : 5);
         int nearest = c.width;
-        for (SectionCard* card : shown) {
+        int cards = 0;
+        for (SectionCard* card : page->findChildren<SectionCard*>()) {
+            if (card == holding)
+                continue;
+            ++cards;
             nearest = std::min(nearest, left(card));
-            ASSERT_EQ(card->titleLabel() != nullptr && card->titleLabel()->isVisible(), c.cards && card != holding);
+            ASSERT_EQ(card->titleLabel() != nullptr && card->titleLabel()->isVisible(), c.cards);
         }
+        EXPECT_EQ(cards, 5);
         EXPECT_EQ(nearest, c.side);
         int headers = 0;
         for (auto* header : page->findChildren<GradientSectionHeader*>()) {

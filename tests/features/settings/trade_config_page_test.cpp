@@ -11,7 +11,10 @@
 #include "support/await_task.h"
 #include "support/language_scope.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -212,6 +215,38 @@ TEST_F(TradeConfigPageTest, AnAdministratorOpensEveryAreaBesideTheList)
         Hud::dismiss();
     }
     EXPECT_TRUE(notices.isEmpty());
+}
+
+// Tab goes round the rows without stopping on the list that holds them, and the row reached
+// last scrolls into view on a short window.
+TEST_F(TradeConfigPageTest, TabGoesFromRowToRow)
+{
+    openWindow(QSize(420, 300));
+    signIn(u"1"_s);
+    TradeConfigPage* hub = openHub();
+    nav->window->activateWindow();
+    QApplication::setActiveWindow(nav->window.get());
+    hub->row(u"points"_s)->setFocus(Qt::TabFocusReason);
+    QStringList rows;
+    for (int i = 0; i < 30; ++i) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(w), nullptr) << "a stop without a visible focus";
+        if (auto* row = qobject_cast<SaCell*>(w))
+            if (!rows.contains(row->objectName()))
+                rows << row->objectName();
+        QTest::keyClick(w, Qt::Key_Tab);
+    }
+    EXPECT_EQ(rows.size(), 10);
+    EXPECT_EQ(rows.first(), u"trade-config-points"_s);
+    EXPECT_EQ(rows.last(), u"trade-config-print"_s);
+    // Walk to the last row and find it in view.
+    hub->row(u"system-reset"_s)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), hub->row(u"print"_s));
+    auto* list = hub->findChild<QScrollArea*>(u"trade-config-list"_s);
+    const QRect shown(hub->row(u"print"_s)->mapTo(list->viewport(), QPoint(0, 0)), hub->row(u"print"_s)->size());
+    EXPECT_TRUE(list->viewport()->rect().contains(shown)) << shown.y();
 }
 
 } // namespace
