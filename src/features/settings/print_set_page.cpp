@@ -35,6 +35,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -86,6 +87,24 @@ private:
     QBoxLayout* box_;
     QLabel* label_;
     AppTextField* field_;
+};
+
+// A drop-down that a wheel turning over it on its way down the page leaves alone: only a focused
+// one takes the wheel, and the wheel gives no focus.
+class PageCombo : public QComboBox
+{
+public:
+    PageCombo() { setFocusPolicy(Qt::StrongFocus); }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (!hasFocus()) {
+            event->ignore(); // the page scrolls instead
+            return;
+        }
+        QComboBox::wheelEvent(event);
+    }
 };
 
 // The pinned header's strip: the page's own colour under it, so the rows scroll away beneath.
@@ -244,7 +263,7 @@ QWidget* PrintSetPage::comboRow(const QString& key, Text label)
     column->setSpacing(PageLayout::spacingOf(Gap::tight, row));
     QLabel* text = rowLabel(label());
     column->addWidget(text);
-    auto* combo = new QComboBox;
+    auto* combo = new PageCombo;
     combo->setObjectName(u"print-set-combo-"_s + key);
     combo->setAccessibleName(label());
     combo->setMinimumHeight(int(AppTheme::of(this).components.inputMinHeight));

@@ -10,6 +10,7 @@
 #include "core/print/print_self_test.h"
 #include "core/print/printer_bluetooth.h"
 #include "core/storage/pref_keys.h"
+#include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -436,6 +438,40 @@ TEST_F(PrintSetPageTest, TabWalksTheRowsInReadingOrder)
         AppNavigator::pop(page);
         NavHarness::settle();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Turning the wheel over a drop-down while scrolling down the page changes nothing and passes the
+// wheel on to the page; a drop-down the user has focused takes it.
+TEST_F(PrintSetPageTest, AWheelPassingOverADropDownChangesNothing)
+{
+    openWindow(QSize(420, 500));
+    PrintSetPage* page = openPage();
+    QComboBox* language = page->comboOf(u"receiptLanguage"_s);
+    PageBody::reveal(language);
+    NavHarness::settle();
+    // Whether the drop-down kept the wheel for itself.
+    const auto turn = [](QWidget* w) {
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        wheel.setAccepted(false);
+        QCoreApplication::sendEvent(w, &wheel);
+        NavHarness::settle();
+        return wheel.isAccepted();
+    };
+    EXPECT_FALSE(turn(language)) << "the page does not get the wheel";
+    EXPECT_EQ(language->currentData(), QVariant(u"zh"_s));
+    EXPECT_FALSE(stored().contains(u"receiptLanguage"_s)) << "stored by a passing wheel";
+    EXPECT_FALSE(language->hasFocus());
+
+    language->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(turn(language));
+    EXPECT_EQ(language->currentData(), QVariant(u"en"_s));
+    EXPECT_EQ(PrintConfig::instance().receiptLanguage(), u"en"_s);
 }
 
 } // namespace
