@@ -23,6 +23,7 @@
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
+#include "features/settings/widgets/settings_a_widgets.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -295,15 +296,29 @@ QWidget* PrintSetPage::printerBlock(PrinterRole role)
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* row = new FormSelectRow(title(), printerSummary(role), {.onTap = [self, role] {
-                                      if (self)
-                                          launchDetached([self, role]() -> QCoro::Task<void> {
-                                              if (self)
-                                                  co_await self->choosePrinter(role);
-                                          });
-                                  }});
+    // The role's title with the chosen printer under it, and the disclosure arrow.
+    auto* texts = new QWidget;
+    auto* lines = new QVBoxLayout(texts);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(PageLayout::spacingOf(Gap::hair, texts));
+    auto* heading = new SaRowText(title(), SaRowText::Tone::title);
+    heading->setObjectName(u"print-set-printer-title"_s);
+    auto* summary = new SaRowText(printerSummary(role), SaRowText::Tone::muted);
+    summary->setObjectName(u"print-set-printer-summary"_s);
+    summary->setWordWrap(true);
+    lines->addWidget(heading);
+    lines->addWidget(summary);
+    auto* row = new SaCell(texts, [self, role] {
+        if (self)
+            launchDetached([self, role]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->choosePrinter(role);
+            });
+    });
+    row->setDivider(false);
     row->setObjectName(role == PrinterRole::receipt ? u"print-set-printer-receipt"_s : u"print-set-printer-label"_s);
     printerRows_.insert(roleIndex(role), row);
+    summaries_.insert(roleIndex(role), summary);
     column->addWidget(row);
     auto* test = new QPushButton(L10n::text(u"测试打印"_s, u"測試列印"_s, u"Test print"_s));
     test->setObjectName(role == PrinterRole::receipt ? u"print-set-test-receipt"_s : u"print-set-test-label"_s);
@@ -316,9 +331,15 @@ QWidget* PrintSetPage::printerBlock(PrinterRole role)
             });
     });
     testButtons_.insert(roleIndex(role), test);
-    column->addWidget(test, 0, Qt::AlignRight);
-    retexts_ << [row, test, title, role] {
-        row->labelView()->setText(title());
+    // At the end under the row, inside the row's own insets.
+    auto* end = new QHBoxLayout;
+    const QMargins inset = PageLayout::marginsOf(Inset::row, this);
+    end->setContentsMargins(inset.left(), 0, inset.right(), inset.bottom());
+    end->addStretch(1);
+    end->addWidget(test);
+    column->addLayout(end);
+    retexts_ << [row, heading, test, title, role] {
+        heading->setText(title());
         test->setText(L10n::text(u"测试打印"_s, u"測試列印"_s, u"Test print"_s));
         row->setAccessibleName(title() + u", "_s + printerSummary(role));
         row->setAccessibleDescription(
@@ -536,7 +557,7 @@ void PrintSetPage::refresh()
     choose(u"labelDensity"_s, config.labelDensity());
     fillLabelSizes();
     for (PrinterRole role : PrinterRole::values()) {
-        printerRows_.value(roleIndex(role))->setValue(printerSummary(role));
+        summaries_.value(roleIndex(role))->setText(printerSummary(role));
         testButtons_.value(roleIndex(role))->setEnabled(!testing_.contains(roleIndex(role)));
     }
 }
@@ -653,4 +674,10 @@ QCoro::Task<void> PrintSetPage::testPrint(PrinterRole role)
     }
     if (failure)
         std::rethrow_exception(failure);
+}
+
+QString PrintSetPage::shownSummary(PrinterRole role) const
+{
+    const QLabel* summary = summaries_.value(role.value());
+    return summary ? summary->text() : QString();
 }

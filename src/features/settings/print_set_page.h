@@ -14,7 +14,7 @@ class AppTextField;
 class BareableCard;
 class QBoxLayout;
 class QVBoxLayout;
-class FormSelectRow;
+class SaCell;
 class GradientSectionHeader;
 class NavScaffold;
 class QComboBox;
@@ -46,7 +46,9 @@ public:
     AppTextField* footerField() const { return footer_; }
     SevenSwitch* switchOf(const QString& key) const { return switches_.value(key); }
     QComboBox* comboOf(const QString& key) const { return combos_.value(key); }
-    FormSelectRow* printerRow(PrinterRole role) const { return printerRows_.value(role.value()); }
+    SaCell* printerRow(PrinterRole role) const { return printerRows_.value(role.value()); }
+    // The chosen printer of a role as its row shows it.
+    QString shownSummary(PrinterRole role) const;
     QPushButton* testButton(PrinterRole role) const { return testButtons_.value(role.value()); }
     bool isTestPrinting(PrinterRole role) const { return testing_.contains(role.value()); }
 
@@ -76,7 +78,8 @@ private:
     AppTextField* footer_ = nullptr;
     QHash<QString, SevenSwitch*> switches_;
     QHash<QString, QComboBox*> combos_;
-    QHash<int, FormSelectRow*> printerRows_;
+    QHash<int, SaCell*> printerRows_;
+    QHash<int, QLabel*> summaries_;
     QHash<int, QPushButton*> testButtons_;
     QSet<int> testing_;
     QList<std::function<void()>> retexts_;

@@ -16,6 +16,7 @@
 #include "core/ui/form/form_rows.h"
 #include "core/ui/switches.h"
 #include "features/settings/print_set_page.h"
+#include "features/settings/widgets/settings_a_widgets.h"
 #include "settings_fixture.h"
 
 #include <QApplication>
@@ -254,14 +255,29 @@ TEST_F(PrintSetPageTest, PrinterSummaries)
 TEST_F(PrintSetPageTest, ClosingTheChooserRebuildsTheSummary)
 {
     PrintSetPage* page = openPage();
-    FormSelectRow* row = page->printerRow(PrinterRole::receipt);
-    EXPECT_EQ(row->value(), u"未设置"_s);
+    SaCell* row = page->printerRow(PrinterRole::receipt);
+    EXPECT_EQ(page->shownSummary(PrinterRole::receipt), u"未设置"_s);
+    // The summary stands under the role's title; the test button at the end under the row, inside
+    // the row's insets.
+    auto* title = row->findChild<QLabel*>(u"print-set-printer-title"_s);
+    auto* summary = row->findChild<QLabel*>(u"print-set-printer-summary"_s);
+    ASSERT_TRUE(title && summary);
+    EXPECT_EQ(title->text(), u"小票打印机"_s);
+    EXPECT_GE(summary->mapTo(row, QPoint(0, 0)).y(), title->mapTo(row, QPoint(0, 0)).y() + title->height());
+    EXPECT_EQ(summary->mapTo(row, QPoint(0, 0)).x(), title->mapTo(row, QPoint(0, 0)).x());
+    QPushButton* test = page->testButton(PrinterRole::receipt);
+    const int rowEnd = row->mapTo(page, QPoint(row->width(), 0)).x() - row->layout()->contentsMargins().right();
+    EXPECT_EQ(test->mapTo(page, QPoint(test->width(), 0)).x(), rowEnd);
+    EXPECT_GT(test->mapTo(page, QPoint(0, 0)).y(), row->mapTo(page, QPoint(0, row->height() - 1)).y());
+    EXPECT_EQ(row->accessibleName(), u"小票打印机, 未设置"_s);
+
     click(row);
     ASSERT_TRUE(waitFor([&] { return top<ShowPrinterPage>() != nullptr; }));
     awaitTask(PrinterRole(PrinterRole::receipt).saveEndpoint({PrintTransportKind::tcp, u"10.0.0.9:9100"_s, u"前台"_s}));
-    EXPECT_EQ(row->value(), u"未设置"_s) << "the summary waits for the chooser";
+    EXPECT_EQ(page->shownSummary(PrinterRole::receipt), u"未设置"_s) << "the summary waits for the chooser";
     AppNavigator::pop(top<ShowPrinterPage>());
-    EXPECT_TRUE(waitFor([&] { return row->value() == u"前台（网络）"; }));
+    EXPECT_TRUE(waitFor([&] { return page->shownSummary(PrinterRole::receipt) == u"前台（网络）"; }));
+    EXPECT_EQ(row->accessibleName(), u"小票打印机, 前台（网络）"_s);
 }
 
 TEST_F(PrintSetPageTest, TestPrintSendsTheSelfTestOnceAndSaysSo)
