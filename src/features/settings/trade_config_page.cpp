@@ -122,6 +122,13 @@ TradeConfigPage::TradeConfigPage(QWidget* parent) : AppPage(parent)
         return nullptr;
     };
     o.emptyDetail = [] { return new QWidget; };
+    // The layout keeps its last choice once the pane has gone; the rows show only what stands open.
+    o.onDetailClosed = [self](const PageResultValue&) {
+        if (!self)
+            return;
+        self->paneOpen_ = false;
+        self->markSelected();
+    };
     layout_ = new ListDetailLayout(o, this);
     connect(layout_, &ListDetailLayout::selectionChanged, this, [this] { markSelected(); });
     auto* box = new QVBoxLayout(this);
@@ -192,8 +199,11 @@ bool TradeConfigPage::open(const QString& id)
             continue;
         const bool allowed = (e.needsLoadedPermissions || !e.code || e.code->isEmpty()) ? Purview::guardCompleted()
                                                                                         : Purview::guard(*e.code);
-        if (allowed)
+        if (allowed) {
             layout_->select(QVariant(e.id));
+            paneOpen_ = true;
+            markSelected();
+        }
         return allowed;
     }
     return false;
@@ -201,7 +211,7 @@ bool TradeConfigPage::open(const QString& id)
 
 void TradeConfigPage::markSelected()
 {
-    const QString chosen = layout_->selectedItem().toString();
+    const QString chosen = paneOpen_ ? layout_->selectedItem().toString() : QString();
     for (auto it = rows_.cbegin(); it != rows_.cend(); ++it)
         it.value()->setSelected(it.key() == chosen);
 }

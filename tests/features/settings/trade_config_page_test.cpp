@@ -188,6 +188,15 @@ TEST_F(TradeConfigPageTest, TheSameEntryKeepsItsPageAnotherReplacesIt)
     EXPECT_TRUE(hub->row(u"system-reset"_s)->isSelected());
     EXPECT_FALSE(hub->row(u"print"_s)->isSelected());
     EXPECT_TRUE(notices.isEmpty());
+
+    // Closing the pane leaves no row marked.
+    AppNavigator::pop(nav->window->findChild<AppPage*>(u"ClearDataPage"_s));
+    EXPECT_TRUE(waitFor([&] { return panePage().isEmpty(); }));
+    EXPECT_TRUE(waitFor([&] { return !hub->row(u"system-reset"_s)->isSelected(); }));
+    // Tapping it again opens it again, marked.
+    click(hub->row(u"system-reset"_s));
+    EXPECT_TRUE(waitFor([&] { return panePage() == u"ClearDataPage"; }));
+    EXPECT_TRUE(hub->row(u"system-reset"_s)->isSelected());
 }
 
 // An administrator passes every gate: each row opens its own area beside the list.
