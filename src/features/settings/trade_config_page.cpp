@@ -177,6 +177,7 @@ QWidget* TradeConfigPage::cell(const NavEntry& entry)
     const QString title = entry.title(L10n::current());
     auto* text = new QLabel(title);
     text->setObjectName(u"trade-config-title"_s);
+    text->setWordWrap(true); // a long title (in English) takes a second line beside an open pane
     QFont font = UiText::font(content, AppTheme::of(content).textTheme.titleMedium);
     font.setWeight(QFont::DemiBold);
     text->setFont(font);

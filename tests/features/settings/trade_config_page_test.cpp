@@ -12,6 +12,7 @@
 #include "support/language_scope.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QScrollArea>
 #include <QTest>
@@ -197,6 +198,34 @@ TEST_F(TradeConfigPageTest, TheSameEntryKeepsItsPageAnotherReplacesIt)
     click(hub->row(u"system-reset"_s));
     EXPECT_TRUE(waitFor([&] { return panePage() == u"ClearDataPage"; }));
     EXPECT_TRUE(hub->row(u"system-reset"_s)->isSelected());
+}
+
+// Every title shows whole in the narrow list beside an open pane, in every language.
+TEST_F(TradeConfigPageTest, LongTitlesShowWholeBesideThePane)
+{
+    signIn(u"1"_s, true);
+    for (const QSize size : {QSize(1280, 760), QSize(420, 760)}) {
+        for (S::Kind kind : {S::Kind::En, S::Kind::ZhHant}) {
+            SCOPED_TRACE(size.width());
+            LanguageScope language(kind);
+            openWindow(size);
+            TradeConfigPage* hub = openHub();
+            if (size.width() > 600) {
+                click(hub->row(u"print"_s));
+                ASSERT_TRUE(waitFor([&] { return panePage() == u"PrintSetPage"; }));
+            }
+            NavHarness::settle();
+            for (QLabel* title : hub->findChildren<QLabel*>(u"trade-config-title"_s)) {
+                SCOPED_TRACE(title->text().toStdString());
+                const QFontMetrics metrics(title->font());
+                const QRect needed =
+                    metrics.boundingRect(QRect(0, 0, title->width(), 10000), Qt::TextWordWrap, title->text());
+                EXPECT_LE(needed.height(), title->contentsRect().height());
+                for (const QString& word : title->text().split(u' '))
+                    EXPECT_LE(metrics.horizontalAdvance(word), title->contentsRect().width());
+            }
+        }
+    }
 }
 
 // An administrator passes every gate: each row opens its own area beside the list.
