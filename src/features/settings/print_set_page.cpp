@@ -570,11 +570,16 @@ void PrintSetPage::arrange()
     // Narrow windows: a header over each card; wide ones: titled cards side by side.
     for (QWidget* header : headers_)
         header->setVisible(!wide);
-    const int side = WindowClass::of(this) >= WindowClass::large ? 32 : 24;
-    frameBox_->setContentsMargins(wide ? QMargins(side, 12, side, 0) : QMargins());
+    // Wide: the window's side padding (24, large 32), 12 on top, the grid's rows 24 apart through
+    // each card's bottom margin. Narrow: cards 16 in from the sides and 12 apart.
+    const int side = WindowClass::of(this).sidePadding();
+    const int above = PageLayout::spacingOf(Gap::card, this);
+    frameBox_->setContentsMargins(wide ? QMargins(side, above, side, 0) : QMargins());
+    const QMargins wideCard = PageLayout::inset(Gap::none, Gap::none, Gap::none, Gap::loose, this);
+    const QMargins narrowCard = PageLayout::inset(Gap::section, Gap::none, Gap::section, Gap::card, this);
     for (QBoxLayout* box : cardBoxes_) {
         const bool bare = !wide && box == cardBoxes_.first(); // the untitled section's rows
-        box->setContentsMargins(wide ? QMargins(0, 0, 0, 24) : bare ? QMargins() : QMargins(16, 0, 16, 12));
+        box->setContentsMargins(wide ? wideCard : bare ? QMargins() : narrowCard);
     }
     firstCard_->setBare(!wide);
     pinHeader();
