@@ -147,7 +147,11 @@ void TradeConfigPage::buildList()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(PageLayout::spacingOf(Gap::section, cards_));
     for (const QList<NavEntry>& section : sections()) {
-        auto* card = new SectionCard({});
+        // The list's body already pads the modern look; the card adds only its space above and below.
+        SectionCard::Options look;
+        if (!UiStyleProbe::isClassic(this))
+            look.margin = PageLayout::inset(Gap::none, Gap::card, this);
+        auto* card = new SectionCard(look);
         for (const NavEntry& e : section) {
             entries_ << e;
             card->addChild(cell(e));

@@ -5,11 +5,13 @@
 #include "core/session/purview.h"
 #include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/adaptive/section_card.h"
+#include "core/ui/window_class.h"
 #include "features/settings/trade_config_page.h"
 #include "features/settings/widgets/settings_a_widgets.h"
 #include "settings_fixture.h"
 #include "support/await_task.h"
 #include "support/language_scope.h"
+#include "support/look_scope.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -225,6 +227,28 @@ TEST_F(TradeConfigPageTest, LongTitlesShowWholeBesideThePane)
                     EXPECT_LE(metrics.horizontalAdvance(word), title->contentsRect().width());
             }
         }
+    }
+}
+
+// The modern list pads its cards once, by the body's side padding; the classic one runs them edge
+// to edge.
+TEST_F(TradeConfigPageTest, TheCardsStandOncePaddedFromTheListsEdge)
+{
+    signIn(u"1"_s);
+    for (const UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+        SCOPED_TRACE(int(style));
+        LookScope look(style);
+        openWindow(QSize(1280, 760));
+        TradeConfigPage* hub = openHub();
+        auto* list = hub->findChild<QScrollArea*>(u"trade-config-list"_s);
+        ASSERT_NE(list, nullptr);
+        const int expected = style == UiStyle::modern ? WindowClass::of(hub).sidePadding() : 0;
+        for (SectionCard* card : hub->findChildren<SectionCard*>()) {
+            const QRect painted = card->rect().marginsRemoved(card->effectiveMargin());
+            EXPECT_EQ(card->mapTo(list->viewport(), painted.topLeft()).x(), expected);
+        }
+        AppNavigator::pop(hub);
+        NavHarness::settle();
     }
 }
 
