@@ -11,14 +11,15 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSet>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
 
-QWidget* ReportImage::url(const QString& address, const QString& placeholder, int size)
+QWidget* ReportImage::url(const QString& address, const QString& placeholder, int size, double cornerRadius)
 {
-    return new ReportUrlImage(address, placeholder, size);
+    return new ReportUrlImage(address, placeholder, size, cornerRadius);
 }
 
 namespace {
@@ -113,13 +114,17 @@ QString ReportImage::modernPayTypeImageName(const QString& name)
     return payTypeImageName(name);
 }
 
-ReportUrlImage::ReportUrlImage(const QString& address, const QString& placeholder, int size, QWidget* parent)
-    : QWidget(parent), size_(size)
+ReportUrlImage::ReportUrlImage(const QString& address, const QString& placeholder, int size, double cornerRadius,
+                               QWidget* parent)
+    : QWidget(parent), size_(size), radius_(cornerRadius), placeholderName_(placeholder)
 {
     setObjectName(u"reportUrlImage"_s);
     setFixedSize(size, size);
-    placeholder_ = AppImages::image(placeholder, {.width = double(size), .height = double(size)}, this);
-    placeholder_->move(0, 0);
+    // A rounded picture paints its placeholder itself, inside the same rounded clip.
+    if (radius_ <= 0) {
+        placeholder_ = AppImages::image(placeholder, {.width = double(size), .height = double(size)}, this);
+        placeholder_->move(0, 0);
+    }
 
     const QString trimmed = address.trimmed();
     // Blank addresses and anything but http(s) never reach the network.
@@ -138,7 +143,8 @@ ReportUrlImage::ReportUrlImage(const QString& address, const QString& placeholde
         if (!NetDeadline::timedOut(reply) && reply->error() == QNetworkReply::NoError
             && loaded.loadFromData(reply->readAll())) {
             picture_ = loaded;
-            placeholder_->hide();
+            if (placeholder_)
+                placeholder_->hide();
             update();
         }
         emit settled();
@@ -153,13 +159,24 @@ ReportUrlImage::~ReportUrlImage()
 
 void ReportUrlImage::paintEvent(QPaintEvent*)
 {
-    if (picture_.isNull())
+    if (picture_.isNull() && placeholder_)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();
+    if (radius_ > 0) {
+        QPainterPath clip;
+        clip.addRoundedRect(box, radius_, radius_);
+        p.setClipPath(clip);
+    } else {
+        p.setClipRect(box);
+    }
+    if (picture_.isNull()) {
+        AppImages::paint(p, placeholderName_, size(), this, {.width = double(size_), .height = double(size_)});
+        return;
+    }
     QSizeF s = picture_.size();
     s.scale(box.size(), Qt::KeepAspectRatioByExpanding);
-    p.setClipRect(box);
     p.drawPixmap(QRectF(box.center() - QPointF(s.width() / 2, s.height() / 2), s), picture_, picture_.rect());
 }

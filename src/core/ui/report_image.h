@@ -15,8 +15,9 @@ class ReportImage
 {
 public:
     // A square picture with cover fit; a blank address, loading and failures show the placeholder
-    // application image.
-    static QWidget* url(const QString& address, const QString& placeholder = QStringLiteral("g头像"), int size = 50);
+    // application image. A corner radius rounds the picture and the placeholder alike.
+    static QWidget* url(const QString& address, const QString& placeholder = QStringLiteral("g头像"), int size = 50,
+                        double cornerRadius = 0);
     // The server pictures (folders "billimage", "goodsimage", "empimage") named by the identifier;
     // a tap callback makes the picture tappable.
     static QWidget* bill(const QString& billId, std::function<void()> onTap = {}, int size = 50);
@@ -37,13 +38,15 @@ class ReportUrlImage : public QWidget
 {
     Q_OBJECT
 public:
-    ReportUrlImage(const QString& address, const QString& placeholder, int size, QWidget* parent = nullptr);
+    ReportUrlImage(const QString& address, const QString& placeholder, int size, double cornerRadius = 0,
+                   QWidget* parent = nullptr);
     ~ReportUrlImage() override;
 
     // "placeholder" or "network".
     QString showing() const { return picture_.isNull() ? QStringLiteral("placeholder") : QStringLiteral("network"); }
     QString requestedUrl() const { return requested_; }
     QSize sizeHint() const override { return QSize(size_, size_); }
+    double cornerRadius() const { return radius_; }
 
 signals:
     // The fetch has ended, with a picture or without one.
@@ -54,7 +57,9 @@ protected:
 
 private:
     int size_;
+    double radius_;
     QString requested_;
+    QString placeholderName_;
     QWidget* placeholder_ = nullptr;
     QPixmap picture_;
     QPointer<QNetworkReply> reply_;

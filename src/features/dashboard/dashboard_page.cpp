@@ -162,8 +162,10 @@ void DashboardPage::setupContent()
     o.headerHeight = !classic && WindowClass::of(this) == WindowClass::compact ? 180 : 196;
     o.actions = {refreshAction_, support};
     o.showBack = false;
-    if (!largeModern_)
-        o.leading = new MyDrawerMenuButton;
+    // The button follows the drawer: the page is often built before it knows its window's width.
+    menuButton_ = new MyDrawerMenuButton;
+    menuButton_->setVisible(!largeModern_);
+    o.leading = menuButton_;
     auto* scaffold = new NavScaffold(o);
     // The brand header folds away as the dashboard scrolls.
     scaffold->setCollapseScroller(scroll_->verticalScrollBar());
@@ -175,7 +177,7 @@ void DashboardPage::setupContent()
 }
 
 // The bar, the brand header and the actions take their texts when they are made: after a language
-// change they are made again around the two blocks, which keep their answers.
+// change or a switch of look they are made again around the two blocks, which keep their answers.
 void DashboardPage::remakeScaffold()
 {
     const int scrollPosition = scroll_->verticalScrollBar()->value();
@@ -336,10 +338,12 @@ bool DashboardPage::event(QEvent* e)
     // The scaffold is made for one look too: a switch between the looks makes it again.
     if (content_
         && (e->type() == QEvent::LanguageChange
-            || (isThemeChange(e) && UiStyleProbe::isClassic(this) != scaffoldClassic_)))
+            || (isThemeChange(e) && UiStyleProbe::isClassic(this) != scaffoldClassic_))) {
         remakeScaffold();
-    else if (isThemeChange(e) && content_)
+    } else if (isThemeChange(e) && content_) {
         rebuild();
+        followDrawerMode();
+    }
     return AppPage::event(e);
 }
 
@@ -370,10 +374,18 @@ bool DashboardPage::focusNextPrevChild(bool next)
 void DashboardPage::resizeEvent(QResizeEvent* e)
 {
     AppPage::resizeEvent(e);
+    followDrawerMode();
+}
+
+void DashboardPage::followDrawerMode()
+{
+    // The modern look on a large window has the sidebar instead of the drawer, and no menu button.
     const bool largeModern = !UiStyleProbe::isClassic(this) && WindowClass::of(this) == WindowClass::large;
     if (drawer_ && largeModern != largeModern_) {
         largeModern_ = largeModern;
         drawer_->setDrawerEnabled(!largeModern);
+        if (menuButton_)
+            menuButton_->setVisible(!largeModern);
     }
 }
 

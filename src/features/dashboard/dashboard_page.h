@@ -13,6 +13,7 @@
 #include "features/dashboard/dashboard_overview.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QStringList>
 #include <exception>
 #include <memory>
@@ -72,6 +73,7 @@ private:
     void setupContent();
     void remakeScaffold();
     void rebuild();
+    void followDrawerMode();
     void pushInputs();
     void updateVisibility();
     QCoro::Task<void> load(bool clearExisting);
@@ -100,6 +102,7 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     MyDrawerHost* drawer_ = nullptr;
+    QPointer<QWidget> menuButton_;
     NavAction* refreshAction_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* column_ = nullptr;

@@ -144,13 +144,15 @@ void MyDrawerHost::showDrawer()
         box->setSpacing(0);
         visibility_ = new LifecycleVisibility(false, panel_);
         box->addWidget(visibility_);
-        auto* scope = new MyPageDrawerScope;
-        visibility_->setChild(scope);
         placeDrawer();
+        // The page is built inside the panel, so it sees the drawer's width, and stands in the
+        // scope before the marker takes it, so the marker connects it and it appears with the drawer.
+        auto* scope = new MyPageDrawerScope(panel_);
         auto* page = new MyPage(scope);
         page->setProperty("pageStorageKey", u"shop-my-drawer"_s);
         scope->layout()->addWidget(page);
         page_ = page;
+        visibility_->setChild(scope);
         // Keys pressed anywhere inside reach the host's Escape.
         panel_->installEventFilter(this);
         for (QWidget* w : panel_->findChildren<QWidget*>())

@@ -92,6 +92,8 @@ public:
 
     bool inDrawer() const { return inDrawer_; }
     MyPageBanner* banner() const { return banner_; }
+    // The addresses read at the last appearance (the drawer reads them without showing a banner).
+    const QStringList& readBannerUrls() const { return bannerUrls_; }
     ListDetailLayout* layout() const { return layout_; }
     // The entries the menu lists here: six and settings, or six in the drawer.
     QList<MyPageMenuRecord> entries() const;

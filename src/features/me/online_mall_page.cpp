@@ -30,6 +30,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kPicture = 72;
+constexpr double kPictureRadius = 12; // the rounded corners of an item's picture
 constexpr int kMinTile = 320;
 constexpr int kSegmentWidth = 520;
 
@@ -52,7 +53,7 @@ QWidget* mallCard(const JsonMap& item)
     auto* row = new QHBoxLayout(inner);
     row->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::card, inner));
     row->setSpacing(PageLayout::spacingOf(PageLayout::Gap::item, inner));
-    QWidget* picture = ReportImage::url(OnlineMallPage::pictureUrl(id), u"ol充值"_s, kPicture);
+    QWidget* picture = ReportImage::url(OnlineMallPage::pictureUrl(id), u"ol充值"_s, kPicture, kPictureRadius);
     picture->setObjectName(u"online-mall-picture"_s);
     row->addWidget(picture, 0, Qt::AlignTop);
 

@@ -23,6 +23,7 @@
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
+#include "features/settings/widgets/settings_a_widgets.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -35,6 +36,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -88,6 +90,24 @@ private:
     AppTextField* field_;
 };
 
+// A drop-down that a wheel turning over it on its way down the page leaves alone: only a focused
+// one takes the wheel, and the wheel gives no focus.
+class PageCombo : public QComboBox
+{
+public:
+    PageCombo() { setFocusPolicy(Qt::StrongFocus); }
+
+protected:
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (!hasFocus()) {
+            event->ignore(); // the page scrolls instead
+            return;
+        }
+        QComboBox::wheelEvent(event);
+    }
+};
+
 // The pinned header's strip: the page's own colour under it, so the rows scroll away beneath.
 class PinnedStrip : public QWidget
 {
@@ -104,6 +124,33 @@ protected:
 private:
     std::function<QColor()> color_;
 };
+
+} // namespace
+
+// A card that can lay its chrome aside and show its rows bare.
+class BareableCard : public SectionCard
+{
+public:
+    using SectionCard::SectionCard;
+    void setBare(bool bare)
+    {
+        bare_ = bare;
+        setProperty("bare", bare);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!bare_)
+            SectionCard::paintEvent(event);
+    }
+
+private:
+    bool bare_ = false;
+};
+
+namespace {
 
 int roleIndex(PrinterRole role)
 {
@@ -209,23 +256,27 @@ QWidget* PrintSetPage::switchRow(const QString& key, Text label, std::function<v
 
 QWidget* PrintSetPage::comboRow(const QString& key, Text label)
 {
-    auto* line = new QWidget;
-    auto* box = new QHBoxLayout(line);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(PageLayout::spacingOf(Gap::item, line));
+    // The drop-down spans its row under its caption, as the preference fields do.
+    auto* row = new QWidget;
+    row->setObjectName(u"print-set-row-"_s + key);
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(PageLayout::marginsOf(Inset::row, this));
+    column->setSpacing(PageLayout::spacingOf(Gap::tight, row));
     QLabel* text = rowLabel(label());
-    box->addWidget(text, 1);
-    auto* combo = new QComboBox;
+    column->addWidget(text);
+    auto* combo = new PageCombo;
     combo->setObjectName(u"print-set-combo-"_s + key);
     combo->setAccessibleName(label());
     combo->setMinimumHeight(int(AppTheme::of(this).components.inputMinHeight));
+    combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combos_.insert(key, combo);
-    box->addWidget(combo, 2);
+    column->addWidget(combo);
     retexts_ << [text, combo, label] {
         text->setText(label());
         combo->setAccessibleName(label());
     };
-    return new FormRow(line, {.minHeight = 56, .padding = PageLayout::marginsOf(Inset::row, this)});
+    return row;
 }
 
 QWidget* PrintSetPage::textRow(AppTextField* field, Text label)
@@ -245,15 +296,29 @@ QWidget* PrintSetPage::printerBlock(PrinterRole role)
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* row = new FormSelectRow(title(), printerSummary(role), {.onTap = [self, role] {
-                                      if (self)
-                                          launchDetached([self, role]() -> QCoro::Task<void> {
-                                              if (self)
-                                                  co_await self->choosePrinter(role);
-                                          });
-                                  }});
+    // The role's title with the chosen printer under it, and the disclosure arrow.
+    auto* texts = new QWidget;
+    auto* lines = new QVBoxLayout(texts);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(PageLayout::spacingOf(Gap::hair, texts));
+    auto* heading = new SaRowText(title(), SaRowText::Tone::title);
+    heading->setObjectName(u"print-set-printer-title"_s);
+    auto* summary = new SaRowText(printerSummary(role), SaRowText::Tone::muted);
+    summary->setObjectName(u"print-set-printer-summary"_s);
+    summary->setWordWrap(true);
+    lines->addWidget(heading);
+    lines->addWidget(summary);
+    auto* row = new SaCell(texts, [self, role] {
+        if (self)
+            launchDetached([self, role]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->choosePrinter(role);
+            });
+    });
+    row->setDivider(false);
     row->setObjectName(role == PrinterRole::receipt ? u"print-set-printer-receipt"_s : u"print-set-printer-label"_s);
     printerRows_.insert(roleIndex(role), row);
+    summaries_.insert(roleIndex(role), summary);
     column->addWidget(row);
     auto* test = new QPushButton(L10n::text(u"测试打印"_s, u"測試列印"_s, u"Test print"_s));
     test->setObjectName(role == PrinterRole::receipt ? u"print-set-test-receipt"_s : u"print-set-test-label"_s);
@@ -266,9 +331,15 @@ QWidget* PrintSetPage::printerBlock(PrinterRole role)
             });
     });
     testButtons_.insert(roleIndex(role), test);
-    column->addWidget(test, 0, Qt::AlignRight);
-    retexts_ << [row, test, title, role] {
-        row->labelView()->setText(title());
+    // At the end under the row, inside the row's own insets.
+    auto* end = new QHBoxLayout;
+    const QMargins inset = PageLayout::marginsOf(Inset::row, this);
+    end->setContentsMargins(inset.left(), 0, inset.right(), inset.bottom());
+    end->addStretch(1);
+    end->addWidget(test);
+    column->addLayout(end);
+    retexts_ << [row, heading, test, title, role] {
+        heading->setText(title());
         test->setText(L10n::text(u"测试打印"_s, u"測試列印"_s, u"Test print"_s));
         row->setAccessibleName(title() + u", "_s + printerSummary(role));
         row->setAccessibleDescription(
@@ -280,10 +351,18 @@ QWidget* PrintSetPage::printerBlock(PrinterRole role)
 QWidget* PrintSetPage::section(Text title, const QList<QWidget*>& rows, bool titled)
 {
     auto* holder = new QWidget;
+    holder->setObjectName(u"print-set-section"_s);
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* card = new SectionCard({.title = titled ? title() : QString()});
+    // The card's margins change with the width, so it stands in a box of its own. Narrow windows
+    // show the untitled section's rows bare, wide ones on a card like the rest.
+    auto* card = titled ? new SectionCard({.title = title(), .margin = QMargins()})
+                        : (firstCard_ = new BareableCard({.margin = QMargins()}));
+    auto* cardBox = new QVBoxLayout;
+    cardBox->setSpacing(0);
+    cardBox->addWidget(card);
+    cardBoxes_ << cardBox;
     for (QWidget* row : rows)
         card->addChild(row);
     if (titled) {
@@ -298,7 +377,7 @@ QWidget* PrintSetPage::section(Text title, const QList<QWidget*>& rows, bool tit
                 card->titleLabel()->setText(title());
         };
     }
-    column->addWidget(card);
+    column->addLayout(cardBox);
     return holder;
 }
 
@@ -391,11 +470,19 @@ void PrintSetPage::setupContent()
         config.setLabelHeightMm(size.height());
     });
 
-    auto* grid = new AdaptiveGrid({.minTileWidth = 520, .spacing = 24, .runSpacing = 24});
+    // Rows of the grid are 24 apart through each card's own bottom margin, so a narrow window's
+    // single column can keep its cards 12 apart.
+    auto* grid = new AdaptiveGrid({.minTileWidth = 520, .spacing = 24, .runSpacing = 0});
     for (QWidget* s : sections)
         grid->addTile(s);
-    QScrollArea* body = PageBody::scrolling(grid, 1600);
+    auto* frame = new QWidget;
+    frame->setObjectName(u"print-set-frame"_s);
+    frameBox_ = new QVBoxLayout(frame);
+    frameBox_->setSpacing(0);
+    frameBox_->addWidget(grid);
+    QScrollArea* body = PageBody::scrolling(frame, 1600, false);
     body->setObjectName(u"print-set-body"_s);
+    body->setFocusPolicy(Qt::NoFocus); // Tab goes from control to control; the list scrolls to the focus
     body_ = body;
     // Narrow windows keep the header of the section being read at the top of the list.
     pinnedBox_ = new PinnedStrip(body->viewport(), [this] { return scaffold_->pageColor(); });
@@ -470,7 +557,7 @@ void PrintSetPage::refresh()
     choose(u"labelDensity"_s, config.labelDensity());
     fillLabelSizes();
     for (PrinterRole role : PrinterRole::values()) {
-        printerRows_.value(roleIndex(role))->setValue(printerSummary(role));
+        summaries_.value(roleIndex(role))->setText(printerSummary(role));
         testButtons_.value(roleIndex(role))->setEnabled(!testing_.contains(roleIndex(role)));
     }
 }
@@ -479,9 +566,22 @@ void PrintSetPage::arrange()
 {
     const bool wide = WindowClass::of(this) >= WindowClass::expanded;
     wide_ = wide;
+    large_ = WindowClass::of(this) >= WindowClass::large;
     // Narrow windows: a header over each card; wide ones: titled cards side by side.
     for (QWidget* header : headers_)
         header->setVisible(!wide);
+    // Wide: the window's side padding (24, large 32), 12 on top, the grid's rows 24 apart through
+    // each card's bottom margin. Narrow: cards 16 in from the sides and 12 apart.
+    const int side = WindowClass::of(this).sidePadding();
+    const int above = PageLayout::spacingOf(Gap::card, this);
+    frameBox_->setContentsMargins(wide ? QMargins(side, above, side, 0) : QMargins());
+    const QMargins wideCard = PageLayout::inset(Gap::none, Gap::none, Gap::none, Gap::loose, this);
+    const QMargins narrowCard = PageLayout::inset(Gap::section, Gap::none, Gap::section, Gap::card, this);
+    for (QBoxLayout* box : cardBoxes_) {
+        const bool bare = !wide && box == cardBoxes_.first(); // the untitled section's rows
+        box->setContentsMargins(wide ? wideCard : bare ? QMargins() : narrowCard);
+    }
+    firstCard_->setBare(!wide);
     pinHeader();
     for (SectionCard* card : cards_)
         if (card->titleLabel())
@@ -491,7 +591,8 @@ void PrintSetPage::arrange()
 void PrintSetPage::resizeEvent(QResizeEvent* event)
 {
     AppPage::resizeEvent(event);
-    if ((WindowClass::of(this) >= WindowClass::expanded) != wide_)
+    const bool large = WindowClass::of(this) >= WindowClass::large;
+    if ((WindowClass::of(this) >= WindowClass::expanded) != wide_ || large != large_)
         arrange();
     pinHeader();
 }
@@ -578,4 +679,10 @@ QCoro::Task<void> PrintSetPage::testPrint(PrinterRole role)
     }
     if (failure)
         std::rethrow_exception(failure);
+}
+
+QString PrintSetPage::shownSummary(PrinterRole role) const
+{
+    const QLabel* summary = summaries_.value(role.value());
+    return summary ? summary->text() : QString();
 }

@@ -11,7 +11,10 @@
 #include <qcoro/qcorotask.h>
 
 class AppTextField;
-class FormSelectRow;
+class BareableCard;
+class QBoxLayout;
+class QVBoxLayout;
+class SaCell;
 class GradientSectionHeader;
 class NavScaffold;
 class QComboBox;
@@ -43,7 +46,9 @@ public:
     AppTextField* footerField() const { return footer_; }
     SevenSwitch* switchOf(const QString& key) const { return switches_.value(key); }
     QComboBox* comboOf(const QString& key) const { return combos_.value(key); }
-    FormSelectRow* printerRow(PrinterRole role) const { return printerRows_.value(role.value()); }
+    SaCell* printerRow(PrinterRole role) const { return printerRows_.value(role.value()); }
+    // The chosen printer of a role as its row shows it.
+    QString shownSummary(PrinterRole role) const;
     QPushButton* testButton(PrinterRole role) const { return testButtons_.value(role.value()); }
     bool isTestPrinting(PrinterRole role) const { return testing_.contains(role.value()); }
 
@@ -73,7 +78,8 @@ private:
     AppTextField* footer_ = nullptr;
     QHash<QString, SevenSwitch*> switches_;
     QHash<QString, QComboBox*> combos_;
-    QHash<int, FormSelectRow*> printerRows_;
+    QHash<int, SaCell*> printerRows_;
+    QHash<int, QLabel*> summaries_;
     QHash<int, QPushButton*> testButtons_;
     QSet<int> testing_;
     QList<std::function<void()>> retexts_;
@@ -83,6 +89,10 @@ private:
     GradientSectionHeader* pinned_ = nullptr;
     QScrollArea* body_ = nullptr;
     QList<SectionCard*> cards_;
+    QList<QBoxLayout*> cardBoxes_;
+    QVBoxLayout* frameBox_ = nullptr;
+    BareableCard* firstCard_ = nullptr;
     QList<QMetaObject::Connection> printerWatch_;
     bool wide_ = false;
+    bool large_ = false;
 };

@@ -107,6 +107,7 @@ TradeConfigPage::TradeConfigPage(QWidget* parent) : AppPage(parent)
         scroll->setObjectName(u"trade-config-list"_s);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from row to row; the list scrolls to the focus
         scroll->setWidget(body);
         // The bar belongs to the list side, so its title stays in view beside an open pane.
         scaffold_ = new NavScaffold({.title = pageTitle(), .body = scroll});
@@ -121,6 +122,13 @@ TradeConfigPage::TradeConfigPage(QWidget* parent) : AppPage(parent)
         return nullptr;
     };
     o.emptyDetail = [] { return new QWidget; };
+    // The layout keeps its last choice once the pane has gone; the rows show only what stands open.
+    o.onDetailClosed = [self](const PageResultValue&) {
+        if (!self)
+            return;
+        self->paneOpen_ = false;
+        self->markSelected();
+    };
     layout_ = new ListDetailLayout(o, this);
     connect(layout_, &ListDetailLayout::selectionChanged, this, [this] { markSelected(); });
     auto* box = new QVBoxLayout(this);
@@ -139,11 +147,17 @@ void TradeConfigPage::buildList()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(PageLayout::spacingOf(Gap::section, cards_));
     for (const QList<NavEntry>& section : sections()) {
-        auto* card = new SectionCard({});
+        // The list's body already pads the modern look; the card adds only its space above and below.
+        SectionCard::Options look;
+        if (!UiStyleProbe::isClassic(this))
+            look.margin = PageLayout::inset(Gap::none, Gap::card, this);
+        auto* card = new SectionCard(look);
         for (const NavEntry& e : section) {
             entries_ << e;
             card->addChild(cell(e));
         }
+        if (!section.isEmpty())
+            rows_.value(section.last().id)->setDivider(false); // rows are divided, the card ends bare
         column->addWidget(card);
     }
     column->addStretch(1);
@@ -167,6 +181,7 @@ QWidget* TradeConfigPage::cell(const NavEntry& entry)
     const QString title = entry.title(L10n::current());
     auto* text = new QLabel(title);
     text->setObjectName(u"trade-config-title"_s);
+    text->setWordWrap(true); // a long title (in English) takes a second line beside an open pane
     QFont font = UiText::font(content, AppTheme::of(content).textTheme.titleMedium);
     font.setWeight(QFont::DemiBold);
     text->setFont(font);
@@ -189,8 +204,11 @@ bool TradeConfigPage::open(const QString& id)
             continue;
         const bool allowed = (e.needsLoadedPermissions || !e.code || e.code->isEmpty()) ? Purview::guardCompleted()
                                                                                         : Purview::guard(*e.code);
-        if (allowed)
+        if (allowed) {
             layout_->select(QVariant(e.id));
+            paneOpen_ = true;
+            markSelected();
+        }
         return allowed;
     }
     return false;
@@ -198,7 +216,7 @@ bool TradeConfigPage::open(const QString& id)
 
 void TradeConfigPage::markSelected()
 {
-    const QString chosen = layout_->selectedItem().toString();
+    const QString chosen = paneOpen_ ? layout_->selectedItem().toString() : QString();
     for (auto it = rows_.cbegin(); it != rows_.cend(); ++it)
         it.value()->setSelected(it.key() == chosen);
 }

@@ -44,4 +44,5 @@ private:
     QWidget* cards_ = nullptr;
     QList<NavEntry> entries_;
     QHash<QString, SaCell*> rows_;
+    bool paneOpen_ = false;
 };

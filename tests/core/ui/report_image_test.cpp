@@ -124,6 +124,44 @@ TEST_F(ReportUrlImageTest, LoadedPicturesReplaceThePlaceholderAndFailuresKeepIt)
     }
 }
 
+// A corner radius rounds the loaded picture: its corners stay clear, its middle is the picture.
+TEST_F(ReportUrlImageTest, ARadiusRoundsTheLoadedPicture)
+{
+    server.onPath("GET", u"/img/ok.png"_s,
+                  [](const LoopbackRequest&) { return LoopbackReply::raw(png(), 200, "image/png"); });
+    for (const double radius : {0.0, 12.0}) {
+        SCOPED_TRACE(radius);
+        std::unique_ptr<QWidget> view(ReportImage::url(server.baseUrl() + u"/img/ok.png"_s, u"ol充值"_s, 72, radius));
+        auto* image = qobject_cast<ReportUrlImage*>(view.get());
+        QSignalSpy settled(image, &ReportUrlImage::settled);
+        ASSERT_TRUE(settled.wait(5000));
+        ASSERT_EQ(image->showing(), u"network"_s);
+        QImage drawn(view->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        view->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_EQ(drawn.pixelColor(36, 36), QColor(Qt::blue));
+        for (const QPoint corner : {QPoint(0, 0), QPoint(71, 0), QPoint(0, 71), QPoint(71, 71)}) {
+            if (radius > 0)
+                EXPECT_EQ(drawn.pixelColor(corner).alpha(), 0) << corner.x() << "," << corner.y();
+            else
+                EXPECT_EQ(drawn.pixelColor(corner), QColor(Qt::blue)) << corner.x() << "," << corner.y();
+        }
+    }
+    // Without a picture the rounded view draws its placeholder itself, the same as the plain one.
+    std::unique_ptr<QWidget> plain(ReportImage::url(QString(), u"ol充值"_s, 72));
+    std::unique_ptr<QWidget> rounded(ReportImage::url(QString(), u"ol充值"_s, 72, 12));
+    const auto drawnOf = [](QWidget* view) {
+        QImage drawn(view->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        view->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        return drawn;
+    };
+    const QImage a = drawnOf(plain.get());
+    const QImage b = drawnOf(rounded.get());
+    EXPECT_NE(a.pixelColor(36, 36).alpha(), 0) << "the placeholder draws in the middle";
+    EXPECT_EQ(b.pixelColor(36, 36), a.pixelColor(36, 36));
+}
+
 // A picture that trickles in settles on the placeholder when its limit passes.
 TEST_F(ReportUrlImageTest, APictureThatTricklesSettlesOnThePlaceholderAtItsLimit)
 {

@@ -2,6 +2,7 @@
 // and when, what each permission shows, and the overview, goods and member figures as drawn.
 #include "dashboard_answers.h"
 #include "fake_dashboard_time.h"
+#include "look_scope.h"
 #include "loopback_fixture.h"
 #include "nav_harness.h"
 
@@ -772,6 +773,42 @@ TEST_F(DashboardPageTest, TheDrawerHoldsTheMePageClosesWithEscapeAndKeepsItsScro
     NavHarness::settle();
     EXPECT_FALSE(drawer->drawerEnabled());
     EXPECT_FALSE(drawer->state()->isBuilt());
+}
+
+// The menu button stands exactly where the drawer is on: not in the modern look on a large window,
+// whatever width the page was built at, and back once the window narrows or the look turns classic.
+TEST_F(DashboardPageTest, TheMenuButtonShowsOnlyWhereTheDrawerOpens)
+{
+    signIn(true);
+    for (const QSize first : {QSize(1366, 768), QSize(1000, 768)}) {
+        SCOPED_TRACE(first.width());
+        TabHost* host = show(first);
+        MyDrawerHost* drawer = host->page->drawerHost();
+        auto* menu = host->page->findChild<QAbstractButton*>(u"my-drawer-menu-button"_s);
+        ASSERT_NE(menu, nullptr) << "built at any width";
+        for (const QSize size : {QSize(1366, 768), QSize(1000, 768), QSize(1366, 768)}) {
+            nav->resize(size);
+            NavHarness::settle();
+            const bool large = size.width() >= 1200;
+            EXPECT_EQ(drawer->drawerEnabled(), !large) << size.width();
+            EXPECT_EQ(menu->isVisible(), !large) << size.width();
+            if (!large) {
+                menu->click();
+                NavHarness::settle();
+                EXPECT_TRUE(drawer->state()->isOpen()) << "the button opens the drawer";
+                drawer->state()->close();
+                NavHarness::settle();
+            }
+        }
+        {
+            LookScope classic(UiStyle::classic);
+            NavHarness::settle();
+            EXPECT_TRUE(drawer->drawerEnabled()) << "the classic look keeps the drawer on a large window";
+            EXPECT_TRUE(menu->isVisible());
+        }
+        NavHarness::settle();
+        EXPECT_FALSE(menu->isVisible());
+    }
 }
 
 TEST(MyDrawerWidth, FollowsTheScreenAndTheTextScale)

@@ -230,6 +230,7 @@ TEST_F(MeInfoPagesTest, TheMallSendsItsListParametersAndShowsTheCards)
     EXPECT_EQ(card->findChild<QLabel*>(u"online-mall-price"_s)->text(), u"￥19.90"_s);
     EXPECT_EQ(card->accessibleName(), u"小票打印机, ￥29.9, ￥19.90, 含一年质保"_s);
     EXPECT_EQ(card->findChild<ReportUrlImage*>()->requestedUrl(), server.baseUrl() + u"/appimage/7.png"_s);
+    EXPECT_GT(card->findChild<ReportUrlImage*>()->cornerRadius(), 0) << "the item's picture has rounded corners";
     QWidget* plain = find<QWidget>(u"online-mall-card-8"_s);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->findChild<QLabel*>(u"online-mall-remark-price"_s), nullptr);

@@ -5,6 +5,8 @@
 #include "core/storage/prefs.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "core/ui/report_image.h"
+#include "core/ui/window_class.h"
+#include "features/me/my_drawer.h"
 #include "features/me/my_page.h"
 #include "features/me/my_page_banner.h"
 #include "support/await_task.h"
@@ -165,4 +167,55 @@ TEST_F(MyPageBannerTest, TheMePageReadsItsBannersOnEveryAppearanceButNotInTheDra
     EXPECT_EQ(drawer->banner(), nullptr);
     EXPECT_EQ(drawer->findChild<MyPageBanner*>(), nullptr);
     delete scope;
+}
+
+namespace {
+
+// A page holding a drawer host over a plain body, as a root page of the shell does.
+class DrawerHostPage : public AppPage
+{
+public:
+    DrawerHostPage()
+    {
+        host = new MyDrawerHost(true, new QWidget, this);
+        auto* box = new QVBoxLayout(this);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(host);
+    }
+    QString routeName() const override { return QStringLiteral("DrawerHostPage"); }
+    MyDrawerHost* host;
+};
+
+} // namespace
+
+// Each opening of the drawer makes its Me page appear, and so read the stored banners again;
+// closing reads nothing.
+TEST_F(MyPageBannerTest, TheDrawersMePageReadsTheBannersAgainAtEachOpening)
+{
+    NavHarness nav(QSize(1000, 800));
+    nav.setRoot(u"MainTabsPage"_s);
+    auto* page = new DrawerHostPage;
+    auto pushed = AppNavigator::push(page);
+    Q_UNUSED(pushed);
+    NavHarness::settle();
+    MyDrawerHostState* drawer = page->host->state();
+
+    store(u"[\"%1\"]"_s.arg(known(1)));
+    drawer->open();
+    NavHarness::settle();
+    MyPage* me = page->host->myPage();
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(me->readBannerUrls(), QStringList{known(1)});
+    EXPECT_EQ(me->banner(), nullptr) << "the drawer shows no banner";
+    EXPECT_EQ(WindowClass::of(me), WindowClass::compact) << "built at the drawer's width";
+
+    store(u"[\"%1\", \"%2\"]"_s.arg(known(2), known(3)));
+    drawer->close();
+    NavHarness::settle();
+    EXPECT_EQ(me->readBannerUrls(), QStringList{known(1)}) << "read while closing";
+
+    drawer->open();
+    NavHarness::settle();
+    ASSERT_EQ(page->host->myPage(), me) << "the same page comes back";
+    EXPECT_EQ(me->readBannerUrls(), (QStringList{known(2), known(3)}));
 }

@@ -100,6 +100,23 @@ TEST_F(ConfigClearTest, TheParametersAreSentAndTheSessionFollowsOnSuccess)
     EXPECT_TRUE(told(u"保存成功"_s));
 }
 
+// The page edits a copy: closing it unsaved leaves the session's configuration as it was.
+TEST_F(ConfigClearTest, LeavingWithoutSavingLeavesTheSessionAlone)
+{
+    setConfig(R"({"ISSHOPVIP":false,"INTEGRALRATE":0.01})");
+    QSignalSpy heard(&Session::instance(), &Session::changed);
+    auto* page = push(new ConfigSetPage);
+    page->switchOf(u"ISSHOPVIP"_s)->click();
+    type(page->fieldOf(u"INTEGRALRATE"_s), u"25"_s);
+    ASSERT_TRUE(page->config().ISSHOPVIP());
+    AppNavigator::pop(page);
+    NavHarness::settle();
+    EXPECT_FALSE(login().CompanyConfig().ISSHOPVIP());
+    EXPECT_DOUBLE_EQ(login().CompanyConfig().INTEGRALRATE(), 0.01);
+    EXPECT_EQ(heard.count(), 0);
+    EXPECT_EQ(sent(R::kConfigSetCode), 0);
+}
+
 // The three number fields show their figures in the theme's error colour at size 17, in both looks.
 TEST_F(ConfigClearTest, TheNumberFieldsShowTheirFiguresInTheErrorColour)
 {

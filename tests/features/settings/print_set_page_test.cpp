@@ -10,10 +10,13 @@
 #include "core/print/print_self_test.h"
 #include "core/print/printer_bluetooth.h"
 #include "core/storage/pref_keys.h"
+#include "core/ui/adaptive/page_body.h"
+#include "core/ui/adaptive/section_card.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/switches.h"
 #include "features/settings/print_set_page.h"
+#include "features/settings/widgets/settings_a_widgets.h"
 #include "settings_fixture.h"
 
 #include <QApplication>
@@ -22,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -251,14 +255,29 @@ TEST_F(PrintSetPageTest, PrinterSummaries)
 TEST_F(PrintSetPageTest, ClosingTheChooserRebuildsTheSummary)
 {
     PrintSetPage* page = openPage();
-    FormSelectRow* row = page->printerRow(PrinterRole::receipt);
-    EXPECT_EQ(row->value(), u"未设置"_s);
+    SaCell* row = page->printerRow(PrinterRole::receipt);
+    EXPECT_EQ(page->shownSummary(PrinterRole::receipt), u"未设置"_s);
+    // The summary stands under the role's title; the test button at the end under the row, inside
+    // the row's insets.
+    auto* title = row->findChild<QLabel*>(u"print-set-printer-title"_s);
+    auto* summary = row->findChild<QLabel*>(u"print-set-printer-summary"_s);
+    ASSERT_TRUE(title && summary);
+    EXPECT_EQ(title->text(), u"小票打印机"_s);
+    EXPECT_GE(summary->mapTo(row, QPoint(0, 0)).y(), title->mapTo(row, QPoint(0, 0)).y() + title->height());
+    EXPECT_EQ(summary->mapTo(row, QPoint(0, 0)).x(), title->mapTo(row, QPoint(0, 0)).x());
+    QPushButton* test = page->testButton(PrinterRole::receipt);
+    const int rowEnd = row->mapTo(page, QPoint(row->width(), 0)).x() - row->layout()->contentsMargins().right();
+    EXPECT_EQ(test->mapTo(page, QPoint(test->width(), 0)).x(), rowEnd);
+    EXPECT_GT(test->mapTo(page, QPoint(0, 0)).y(), row->mapTo(page, QPoint(0, row->height() - 1)).y());
+    EXPECT_EQ(row->accessibleName(), u"小票打印机, 未设置"_s);
+
     click(row);
     ASSERT_TRUE(waitFor([&] { return top<ShowPrinterPage>() != nullptr; }));
     awaitTask(PrinterRole(PrinterRole::receipt).saveEndpoint({PrintTransportKind::tcp, u"10.0.0.9:9100"_s, u"前台"_s}));
-    EXPECT_EQ(row->value(), u"未设置"_s) << "the summary waits for the chooser";
+    EXPECT_EQ(page->shownSummary(PrinterRole::receipt), u"未设置"_s) << "the summary waits for the chooser";
     AppNavigator::pop(top<ShowPrinterPage>());
-    EXPECT_TRUE(waitFor([&] { return row->value() == u"前台（网络）"; }));
+    EXPECT_TRUE(waitFor([&] { return page->shownSummary(PrinterRole::receipt) == u"前台（网络）"; }));
+    EXPECT_EQ(row->accessibleName(), u"小票打印机, 前台（网络）"_s);
 }
 
 TEST_F(PrintSetPageTest, TestPrintSendsTheSelfTestOnceAndSaysSo)
@@ -333,6 +352,142 @@ TEST_F(PrintSetPageTest, TheSectionBeingReadKeepsItsHeaderOnNarrowWindows)
         AppNavigator::pop(page);
         NavHarness::settle();
     }
+}
+
+} // namespace
+
+namespace {
+
+// Narrow windows run the sections down one list: the first row bare, each header across the list
+// and its card 16 in from the sides; wide ones set titled cards in a grid 24 (large: 32) in from
+// the sides. Each drop-down spans its row under its caption.
+TEST_F(PrintSetPageTest, SectionsAndDropDownsFollowTheWidth)
+{
+    const struct
+    {
+        int width;
+        bool cards; // the first row on a card, the titles on the cards
+        int side; // from the list's edge to the first card
+    } cases[] = {{420, false, 16}, {700, false, 16}, {1000, true, 24}, {1300, true, 32}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        openWindow(QSize(c.width, 800));
+        PrintSetPage* page = openPage();
+        auto* body = page->findChild<QScrollArea*>(u"print-set-body"_s);
+        QWidget* viewport = body->viewport();
+        const auto left = [&](QWidget* w) { return w->mapTo(viewport, QPoint(0, 0)).x(); };
+
+        QWidget* autoPrint = page->findChild<QWidget*>(u"print-set-row-autoPrint"_s);
+        const SectionCard* holding = nullptr;
+        for (QWidget* w = autoPrint; w && !holding; w = w->parentWidget())
+            holding = qobject_cast<SectionCard*>(w);
+        ASSERT_NE(holding, nullptr);
+        EXPECT_EQ(holding->property("bare").toBool(), !c.cards) << "the untitled row's card";
+        EXPECT_EQ(left(autoPrint), c.cards ? c.side : 0);
+
+        int nearest = c.width;
+        int cards = 0;
+        for (SectionCard* card : page->findChildren<SectionCard*>()) {
+            if (card == holding)
+                continue;
+            ++cards;
+            nearest = std::min(nearest, left(card));
+            ASSERT_EQ(card->titleLabel() != nullptr && card->titleLabel()->isVisible(), c.cards);
+        }
+        EXPECT_EQ(cards, 5);
+        EXPECT_EQ(nearest, c.side);
+        int headers = 0;
+        for (auto* header : page->findChildren<GradientSectionHeader*>()) {
+            if (header->objectName() == u"print-set-pinned-header" || !header->isVisible())
+                continue;
+            ++headers;
+            EXPECT_EQ(left(header), 0);
+            EXPECT_EQ(header->width(), viewport->width());
+        }
+        EXPECT_EQ(headers, c.cards ? 0 : 5);
+
+        for (const QString& key : {u"receiptLanguage"_s, u"labelSize"_s}) {
+            QComboBox* combo = page->comboOf(key);
+            QWidget* row = page->findChild<QWidget*>(u"print-set-row-"_s + key);
+            auto* caption = row->findChild<QLabel*>(u"formRowLabel"_s);
+            const QMargins inset = row->layout()->contentsMargins();
+            EXPECT_EQ(combo->width(), row->width() - inset.left() - inset.right()) << key.toStdString();
+            EXPECT_LE(caption->geometry().bottom(), combo->geometry().top()) << "the caption stands above";
+        }
+        AppNavigator::pop(page);
+        NavHarness::settle();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Tab walks the rows in the order they are read, at both widths: the bare first row leads.
+TEST_F(PrintSetPageTest, TabWalksTheRowsInReadingOrder)
+{
+    QStringList expected = {u"print-set-switch-autoPrint"_s, u"print-set-header"_s, u"print-set-footer"_s,
+                            u"print-set-combo-receiptLanguage"_s};
+    for (const char* key : {"isBillNo", "isBillDate", "isUserName", "isRemark", "isShopTel", "isShopAddress", "isQR",
+                            "isVipCode", "isVipName", "isMoney", "isIntegral"})
+        expected << u"print-set-switch-"_s + QLatin1StringView(key);
+    for (const char* key : {"receiptPaperMm", "tailFeedLines", "labelSize", "labelGapMm", "labelDensity"})
+        expected << u"print-set-combo-"_s + QLatin1StringView(key);
+    expected << u"print-set-printer-receipt"_s << u"print-set-test-receipt"_s << u"print-set-printer-label"_s
+             << u"print-set-test-label"_s;
+    for (const int width : {420, 1300}) {
+        SCOPED_TRACE(width);
+        openWindow(QSize(width, 800));
+        PrintSetPage* page = openPage();
+        page->switchOf(u"autoPrint"_s)->setFocus(Qt::TabFocusReason);
+        QStringList walked;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QWidget* w = QApplication::focusWidget();
+            ASSERT_NE(w, nullptr);
+            // A text field's editor stands for its field.
+            if (w == page->headerField()->lineEdit() || w == page->footerField()->lineEdit())
+                w = w == page->headerField()->lineEdit() ? page->headerField() : page->footerField();
+            walked << w->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_EQ(walked, expected);
+        AppNavigator::pop(page);
+        NavHarness::settle();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Turning the wheel over a drop-down while scrolling down the page changes nothing and passes the
+// wheel on to the page; a drop-down the user has focused takes it.
+TEST_F(PrintSetPageTest, AWheelPassingOverADropDownChangesNothing)
+{
+    openWindow(QSize(420, 500));
+    PrintSetPage* page = openPage();
+    QComboBox* language = page->comboOf(u"receiptLanguage"_s);
+    PageBody::reveal(language);
+    NavHarness::settle();
+    // Whether the drop-down kept the wheel for itself.
+    const auto turn = [](QWidget* w) {
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        wheel.setAccepted(false);
+        QCoreApplication::sendEvent(w, &wheel);
+        NavHarness::settle();
+        return wheel.isAccepted();
+    };
+    EXPECT_FALSE(turn(language)) << "the page does not get the wheel";
+    EXPECT_EQ(language->currentData(), QVariant(u"zh"_s));
+    EXPECT_FALSE(stored().contains(u"receiptLanguage"_s)) << "stored by a passing wheel";
+    EXPECT_FALSE(language->hasFocus());
+
+    language->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(turn(language));
+    EXPECT_EQ(language->currentData(), QVariant(u"en"_s));
+    EXPECT_EQ(PrintConfig::instance().receiptLanguage(), u"en"_s);
 }
 
 } // namespace

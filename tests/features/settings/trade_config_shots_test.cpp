@@ -71,6 +71,8 @@ TEST_F(TradeConfigShotsTest, Pictures)
                 QWidget* row = print->findChild<QWidget*>(u"print-set-row-isVipName"_s);
                 body->verticalScrollBar()->setValue(row->mapTo(body->widget(), QPoint(0, 0)).y());
                 shot(u"print_set_scrolled_"_s + suffix);
+                body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
+                shot(u"print_set_printers_"_s + suffix);
             }
         }
     }

@@ -193,6 +193,7 @@ TEST_F(ShellTest, OpeningAnEntryPassesItsGate)
         bool opened;
         QString notice;
         bool pushed;
+        const char* route = nullptr; // the page on top afterwards, where it matters
     };
     const Case cases[] = {
         {"shopQuickCheckout", "2", false, false, false, loading, false},
@@ -205,6 +206,7 @@ TEST_F(ShellTest, OpeningAnEntryPassesItsGate)
         {"stock.check", "1", false, true, false, denied, false}, // granted, but no stock code for service shops
         {"payBizTitle", "2", false, true, true, {}, true}, // needs only a loaded list
         {"print", "2", false, false, false, loading, false},
+        {"print", "2", false, true, true, {}, true, "PrintSetPage"}, // any loaded list will do
         {"me.theme", "2", false, false, true, {}, true}, // actions run without a check
         {"app-settings", "2", false, false, true, {}, true}, // no code: no check
     };
@@ -228,6 +230,9 @@ TEST_F(ShellTest, OpeningAnEntryPassesItsGate)
         FrameScheduler::settle();
         EXPECT_EQ(notices, c.notice.isEmpty() ? QStringList() : QStringList{c.notice});
         EXPECT_EQ(routeNames().size(), c.pushed ? 2 : 1) << routeNames().join(u' ').toStdString();
+        if (c.route) {
+            EXPECT_EQ(routeNames().last(), QString::fromLatin1(c.route));
+        }
     }
 }
 

@@ -23,7 +23,11 @@ LifecycleVisibility::LifecycleVisibility(bool visible, QWidget* parent) : QWidge
     layout->setContentsMargins(0, 0, 0, 0);
 }
 
-LifecycleVisibility::~LifecycleVisibility() = default;
+LifecycleVisibility::~LifecycleVisibility()
+{
+    // The pages inside take themselves off dependants_ as they go, so they go while it stands.
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
 
 void LifecycleVisibility::setChild(QWidget* child)
 {

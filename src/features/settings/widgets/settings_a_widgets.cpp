@@ -77,6 +77,12 @@ void SaCell::setSelected(bool on)
     update();
 }
 
+void SaCell::setDivider(bool on)
+{
+    divider_ = on;
+    update();
+}
+
 void SaCell::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -85,6 +91,8 @@ void SaCell::paintEvent(QPaintEvent*)
         p.fillRect(rect(), t.scheme.secondaryContainer);
     if (hasFocus())
         p.fillRect(rect(), AppTokens::focusOverlay(t.scheme));
+    if (!divider_)
+        return;
     const int inset = PageLayout::marginsOf(Inset::row, this).left();
     p.fillRect(QRect(inset, height() - 1, width() - inset, 1), t.scheme.outlineVariant);
 }

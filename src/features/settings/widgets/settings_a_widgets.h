@@ -62,6 +62,9 @@ public:
     // The row shown beside the list is drawn marked.
     void setSelected(bool on);
     bool isSelected() const { return selected_; }
+    // The line under the row; the last row of a card leaves it to the card's edge.
+    void setDivider(bool on);
+    bool hasDivider() const { return divider_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -69,6 +72,7 @@ protected:
 private:
     QWidget* content_;
     bool selected_ = false;
+    bool divider_ = true;
 };
 
 // A row's text in a style of the theme in force, following theme changes.

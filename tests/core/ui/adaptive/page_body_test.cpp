@@ -6,6 +6,7 @@
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/window_class.h"
 #include "support/growing_field.h"
+#include "support/look_scope.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -247,33 +248,37 @@ TEST(SectionCardContent, DividersBetweenChildrenAndMarginFromWindow)
     EXPECT_EQ(plain.effectiveMargin(), QMargins(1, 2, 3, 4));
 }
 
-// A rule between rows is the theme's quiet divider, not the text colour a plain line would take.
-TEST(SectionCardContent, DividersTakeTheThemesDividerColour)
+// The lines between a card's rows take the theme's divider colour in both looks, never the
+// style's dark frame shadow.
+TEST(SectionCardContent, DividersDrawInTheThemesDividerColour)
 {
-    QWidget window;
-    window.resize(600, 400);
-    auto* column = new QVBoxLayout(&window);
-    auto* card = new SectionCard({.dividers = true}, &window);
-    column->addWidget(card);
-    card->addChild(new QLabel(QStringLiteral("one")));
-    card->addChild(new QLabel(QStringLiteral("two")));
-    window.show();
-    QApplication::processEvents();
-    auto* rule = card->findChild<QFrame*>(QStringLiteral("SectionCard.divider"));
-    ASSERT_NE(rule, nullptr);
-    ASSERT_GT(rule->width(), 0);
-    const AppTheme& t = AppTheme::of(rule);
-    const QColor expected = t.components.dividerColor.isValid() ? t.components.dividerColor : t.scheme.outlineVariant;
-    // Drawn over white, the rule is its colour blended by its alpha.
-    QImage drawn(rule->size(), QImage::Format_ARGB32);
-    drawn.fill(Qt::white);
-    rule->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
-    const QColor c = drawn.pixelColor(drawn.width() / 2, 0);
-    const double a = expected.alphaF();
-    auto blend = [a](int channel) { return int(std::lround(a * channel + (1 - a) * 255)); };
-    EXPECT_NEAR(c.red(), blend(expected.red()), 2);
-    EXPECT_NEAR(c.green(), blend(expected.green()), 2);
-    EXPECT_NEAR(c.blue(), blend(expected.blue()), 2);
+    for (const UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        SCOPED_TRACE(int(style));
+        LookScope look(style);
+        QWidget window;
+        window.resize(500, 300);
+        auto* box = new QVBoxLayout(&window);
+        auto* card = new SectionCard({.dividers = true});
+        box->addWidget(card);
+        card->addChild(new QLabel(QStringLiteral("one")));
+        card->addChild(new QLabel(QStringLiteral("two")));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto* line = card->findChild<QFrame*>(QStringLiteral("SectionCard.divider"));
+        ASSERT_NE(line, nullptr);
+        QImage drawn(line->size(), QImage::Format_ARGB32);
+        drawn.fill(Qt::transparent);
+        line->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        const AppTheme& t = AppTheme::of(line);
+        const QColor expected =
+            t.components.dividerColor.isValid() ? t.components.dividerColor : t.scheme.outlineVariant;
+        const QColor got = drawn.pixelColor(drawn.width() / 2, 0);
+        const int slack = 2 + 255 / std::max(1, expected.alpha()); // a faint colour keeps few bits
+        for (const auto& [a, b] : {std::pair{got.red(), expected.red()}, std::pair{got.green(), expected.green()},
+                                   std::pair{got.blue(), expected.blue()}, std::pair{got.alpha(), expected.alpha()}})
+            EXPECT_NEAR(a, b, slack) << got.name(QColor::HexArgb).toStdString() << " for "
+                                     << expected.name(QColor::HexArgb).toStdString();
+    }
 }
 
 TEST(InputModeScopeTest, FollowsTheLastPointerDeviceAndStillDeliversTheEvent)
