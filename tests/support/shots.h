@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/l10n/s.h"
+#include "core/ui/theme/theme_palette.h"
+
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
@@ -20,3 +23,18 @@ inline bool saveShot(const QPixmap& pixmap, const QString& name)
 {
     return saveShot(pixmap.toImage(), name);
 }
+
+// The looks and languages the sets of pictures are taken in, with the names their files carry.
+struct ShotLook
+{
+    UiStyle style;
+    const char* look;
+};
+struct ShotLanguage
+{
+    S::Kind kind;
+    const char* lang;
+};
+inline constexpr ShotLook kShotLooks[] = {{UiStyle::classic, "classic"}, {UiStyle::modern, "modern"}};
+inline constexpr ShotLanguage kShotLanguages[] = {
+    {S::Kind::Zh, "zh"}, {S::Kind::ZhHant, "zhHant"}, {S::Kind::En, "en"}};

@@ -239,7 +239,7 @@ TEST_F(DashboardPageTest, TabFollowsThePageOrderAfterARangeChange)
     server.on(u"210020730_10"_s, [](const LoopbackRequest& r) {
         return LoopbackReply::ok(echo(dashboard_answers::fixture(u"goods.json"_s), r));
     });
-    TabHost* host = show();
+    TabHost* host = show(QSize(1000, 800)); // a window where the drawer's menu button shows
     DashboardPage* page = host->page;
     ASSERT_TRUE(waitFor([&] { return page->data().has_value(); }));
     time->advance(std::chrono::milliseconds(1700));
@@ -253,7 +253,11 @@ TEST_F(DashboardPageTest, TabFollowsThePageOrderAfterARangeChange)
     NavHarness::settle();
 
     nav->window->activateWindow();
-    QWidget* menu = page->findChild<QWidget*>(u"my-drawer-menu-button"_s);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(nav->window.get()));
+    QWidget* menu = nullptr;
+    for (auto* w : page->findChildren<QWidget*>(u"my-drawer-menu-button"_s))
+        if (w->isVisibleTo(nav->window.get()))
+            menu = w;
     ASSERT_NE(menu, nullptr);
     menu->setFocus(Qt::TabFocusReason);
     QList<QWidget*> walked{QApplication::focusWidget()};
@@ -800,14 +804,24 @@ TEST_F(DashboardPageTest, TheMenuButtonShowsOnlyWhereTheDrawerOpens)
                 NavHarness::settle();
             }
         }
+        // A switch of look makes the page's scaffold, drawer and button again.
+        const auto current = [&] {
+            return std::pair(host->page->drawerHost(),
+                             host->page->findChild<QAbstractButton*>(u"my-drawer-menu-button"_s));
+        };
         {
             LookScope classic(UiStyle::classic);
             NavHarness::settle();
-            EXPECT_TRUE(drawer->drawerEnabled()) << "the classic look keeps the drawer on a large window";
-            EXPECT_TRUE(menu->isVisible());
+            const auto [classicDrawer, classicMenu] = current();
+            ASSERT_NE(classicMenu, nullptr);
+            EXPECT_TRUE(classicDrawer->drawerEnabled()) << "the classic look keeps the drawer on a large window";
+            EXPECT_TRUE(classicMenu->isVisible());
         }
         NavHarness::settle();
-        EXPECT_FALSE(menu->isVisible());
+        const auto [modernDrawer, modernMenu] = current();
+        ASSERT_NE(modernMenu, nullptr);
+        EXPECT_FALSE(modernDrawer->drawerEnabled());
+        EXPECT_FALSE(modernMenu->isVisible());
     }
 }
 

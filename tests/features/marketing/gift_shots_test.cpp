@@ -113,16 +113,8 @@ protected:
 
 TEST_F(GiftShotsTest, TheGiftPagesInBothLooksAndThreeLanguages)
 {
-    const struct
-    {
-        UiStyle style;
-        const char* look;
-    } looks[] = {{UiStyle::classic, "classic"}, {UiStyle::modern, "modern"}};
-    const struct
-    {
-        S::Kind kind;
-        const char* lang;
-    } langs[] = {{S::Kind::Zh, "zh"}, {S::Kind::ZhHant, "zhHant"}, {S::Kind::En, "en"}};
+    const auto& looks = kShotLooks;
+    const auto& langs = kShotLanguages;
     for (const auto& l : looks) {
         LookScope look(l.style);
         for (const auto& g : langs) {

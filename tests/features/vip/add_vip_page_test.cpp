@@ -436,16 +436,8 @@ TEST_F(AddVipPageTest, Pictures)
 {
     if (qEnvironmentVariable("TESSARO_SHOTS").isEmpty())
         GTEST_SKIP() << "pictures only when TESSARO_SHOTS names a folder";
-    const struct
-    {
-        UiStyle style;
-        const char* look;
-    } looks[] = {{UiStyle::classic, "classic"}, {UiStyle::modern, "modern"}};
-    const struct
-    {
-        S::Kind kind;
-        const char* lang;
-    } langs[] = {{S::Kind::Zh, "zh"}, {S::Kind::ZhHant, "zhHant"}, {S::Kind::En, "en"}};
+    const auto& looks = kShotLooks;
+    const auto& langs = kShotLanguages;
     for (const auto& l : looks)
         for (const auto& g : langs)
             for (const QSize size : {QSize(480, 900), QSize(1280, 900)}) {
