@@ -1,5 +1,7 @@
 #include "features/settings/print_set_page.h"
 
+#include "core/ui/form/page_combo.h"
+
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/print/bluetooth_printer_list_page.h"
@@ -88,24 +90,6 @@ private:
     QBoxLayout* box_;
     QLabel* label_;
     AppTextField* field_;
-};
-
-// A drop-down that a wheel turning over it on its way down the page leaves alone: only a focused
-// one takes the wheel, and the wheel gives no focus.
-class PageCombo : public QComboBox
-{
-public:
-    PageCombo() { setFocusPolicy(Qt::StrongFocus); }
-
-protected:
-    void wheelEvent(QWheelEvent* event) override
-    {
-        if (!hasFocus()) {
-            event->ignore(); // the page scrolls instead
-            return;
-        }
-        QComboBox::wheelEvent(event);
-    }
 };
 
 // The pinned header's strip: the page's own colour under it, so the rows scroll away beneath.

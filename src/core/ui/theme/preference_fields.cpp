@@ -5,6 +5,7 @@
 #include "core/l10n/l10n.h"
 #include "core/l10n/locale_controller.h"
 #include "core/ui/adaptive/adaptive_dialog.h"
+#include "core/ui/form/page_combo.h"
 #include "core/ui/hud.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_controllers.h"
@@ -59,7 +60,7 @@ public:
         column->setSpacing(6);
         caption_ = new QLabel(this);
         caption_->setObjectName(u"caption"_s);
-        combo_ = new QComboBox(this);
+        combo_ = new PageCombo(this);
         combo_->setObjectName(u"choice"_s);
         combo_->setMinimumHeight(AppTheme::of(this).components.inputMinHeight);
         column->addWidget(caption_);
