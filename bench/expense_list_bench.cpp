@@ -34,18 +34,9 @@ Json expensePage(qint64 page)
 }
 
 // The list on a wide window, its first tab filled to a thousand expenses.
-struct Expenses
+struct Expenses : bench::FilledReportTab<ShopMoneyOutPage>
 {
-    bench::ReportBenchWindow window{expensePage};
-    ShopMoneyOutPage* page = new ShopMoneyOutPage;
-    bench::BenchedTable table;
-
-    Expenses()
-    {
-        window.open(page);
-        table = bench::tabTable(page->tab(0), page, u"shop-money-out-table"_s);
-        table.fill();
-    }
+    Expenses() : FilledReportTab(expensePage, u"shop-money-out-table"_s) {}
 };
 
 std::vector<double> buildMs, scrollMs;

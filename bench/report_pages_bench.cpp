@@ -101,18 +101,9 @@ struct Shop
 
 // The sales analysis on a wide window, its first tab filled to a thousand items. Its tab keeps one
 // list for its life, so each sample appends a further page of the same load.
-struct Sales
+struct Sales : bench::FilledReportTab<SPXSFXReportPage>
 {
-    bench::ReportBenchWindow window{itemPage};
-    SPXSFXReportPage* page = new SPXSFXReportPage;
-    bench::BenchedTable table;
-
-    Sales()
-    {
-        window.open(page);
-        table = bench::tabTable(page->tab(0), page, u"spxsfx-table"_s);
-        table.fill();
-    }
+    Sales() : FilledReportTab(itemPage, u"spxsfx-table"_s) {}
 };
 
 std::vector<double> appendMs, scrollMs, salesAppendMs, salesScrollMs;

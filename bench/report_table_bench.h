@@ -119,6 +119,22 @@ inline BenchedTable tabTable(ReportTab* tab, QWidget* page, const QString& table
             [page, tableName] { return page->findChild<PagedDataTable*>(tableName); }};
 }
 
+// A report page on the wide window, its first tab filled to a thousand rows.
+template <class Page> struct FilledReportTab
+{
+    FilledReportTab(std::function<Json(qint64 page)> answer, const QString& tableName)
+        : window(std::move(answer)), page(new Page) // made once the window has signed in
+    {
+        window.open(page);
+        table = tabTable(page->tab(0), page, tableName);
+        table.fill();
+    }
+
+    ReportBenchWindow window;
+    Page* page;
+    BenchedTable table;
+};
+
 // Times one more page per sample. With `cutBack` the table is trimmed to the thousand rows before
 // each sample, so it always holds a thousand and a page; otherwise it grows a page each time.
 inline void timeAppends(benchmark::State& state, ReportBenchWindow& window, const BenchedTable& table,
