@@ -5,9 +5,48 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QStyle>
 #include <QWidget>
 
 ThemeManager::ThemeManager() : current_(AppTheme::build(ThemePalette::blue, Brightness::light)) {}
+
+namespace {
+
+void replaceApplicationSheet(const QString& sheet)
+{
+    QStyle* styled = qApp->styleSheet().isEmpty() ? nullptr : QApplication::style();
+    if (!styled) {
+        // Set where there was none: Qt polishes each widget once.
+        qApp->setStyleSheet(sheet);
+        return;
+    }
+    // Qt replaces an application sheet by polishing every widget it has styled and then that
+    // widget's whole subtree again, so a widget is polished once per ancestor; dropping the old
+    // sheet first instead costs an unpolish by the sheet's style and a pass of the plain style.
+    // Letting go of what the sheet's style has worked out (it keeps the widgets' own palettes
+    // and fonts) leaves Qt nothing to walk, and each widget is then polished once, here.
+    styled->unpolish(qApp);
+    qApp->setStyleSheet(sheet);
+    styled->polish(qApp);
+    // A handler of the change may delete widgets of the list.
+    const QList<QWidget*> all = QApplication::allWidgets();
+    QList<QPointer<QWidget>> widgets;
+    widgets.reserve(all.size());
+    for (QWidget* w : all)
+        if (w->windowType() != Qt::Desktop && w->testAttribute(Qt::WA_WState_Polished))
+            widgets.append(w);
+    for (const QPointer<QWidget>& w : widgets)
+        if (w)
+            w->style()->polish(w);
+    QEvent change(QEvent::StyleChange);
+    for (const QPointer<QWidget>& w : widgets)
+        if (w) {
+            QCoreApplication::sendEvent(w, &change);
+            w->update();
+        }
+}
+
+} // namespace
 
 ThemeManager& ThemeManager::instance()
 {
@@ -34,15 +73,9 @@ void ThemeManager::setTheme(const AppTheme& theme)
             QApplication::setPalette(palette);
         const QString sheet = AppStyle::styleSheetFor(theme);
         if (qApp->styleSheet() != sheet) {
-            // Qt replaces an application sheet by polishing every styled widget and then its whole
-            // subtree again, so a widget is polished once per ancestor: a deep page pays many times
-            // over. A sheet set where there was none polishes each widget once, and dropping the old
-            // one first costs only a polish by the plain style.
-            if (!qApp->styleSheet().isEmpty())
-                qApp->setStyleSheet(QString());
-            qApp->setStyleSheet(sheet);
-            // The two passes leave layouts asking twice; settle them now, so the next frame is
-            // not drawn with the sizes of the plain style.
+            replaceApplicationSheet(sheet);
+            // Settle the layouts the new sizes ask for now, so the next frame is not drawn with
+            // the old ones.
             for (int round = 0; round < 4; ++round)
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         }

@@ -5,12 +5,16 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "support/look_scope.h"
+#include "theme_sample_page.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -255,3 +259,118 @@ TEST(ThemeChangeSheet, ADeepWidgetIsRestyledAFewTimesAndTakesTheNewSheet)
     EXPECT_LE(hint->restyled, 2) << "restyled " << hint->restyled << " times";
     EXPECT_EQ(hint->palette().color(QPalette::WindowText), dark.components.hintColor);
 }
+
+namespace {
+
+// A widget that counts the style changes it hears.
+class StyleChangeCounter : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int restyled = 0;
+
+protected:
+    void changeEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::StyleChange)
+            ++restyled;
+        QWidget::changeEvent(e);
+    }
+};
+
+class ThemeChangeRestyles : public ::testing::TestWithParam<int>
+{};
+
+} // namespace
+
+// However deep a widget stands, a new sheet restyles it once, and it takes the new sheet's colour.
+TEST_P(ThemeChangeRestyles, EveryWidgetOnceAtAnyDepth)
+{
+    LookScope look(UiStyle::modern);
+    const AppTheme light = AppTheme::build(ThemePalette::blue, Brightness::light);
+    const AppTheme dark = AppTheme::build(ThemePalette::blue, Brightness::dark);
+    ThemeManager::instance().setTheme(light);
+    auto* window = new StyleChangeCounter;
+    std::unique_ptr<QWidget> owner(window);
+    std::vector<StyleChangeCounter*> chain{window};
+    for (int depth = 0; depth < GetParam(); ++depth)
+        chain.push_back(new StyleChangeCounter(chain.back()));
+    auto* hint = new RestyleCounter(u"Hint"_s, chain.back());
+    hint->setProperty("tessaroText", u"hint"_s);
+    window->show();
+    QCoreApplication::processEvents();
+    for (StyleChangeCounter* w : chain)
+        w->restyled = 0;
+    hint->restyled = 0;
+
+    for (const AppTheme* theme : {&dark, &light}) {
+        ThemeManager::instance().setTheme(*theme);
+        EXPECT_EQ(hint->restyled, 1) << "the label is restyled once";
+        for (size_t i = 0; i < chain.size(); ++i)
+            EXPECT_EQ(chain[i]->restyled, 1) << "the widget at depth " << i << " is restyled once";
+        EXPECT_EQ(hint->palette().color(QPalette::WindowText), theme->components.hintColor);
+        for (StyleChangeCounter* w : chain)
+            w->restyled = 0;
+        hint->restyled = 0;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, ThemeChangeRestyles, ::testing::Values(0, 1, 3, 12));
+
+namespace {
+
+struct LookChange
+{
+    const char* name;
+    UiStyle fromStyle;
+    Brightness fromBrightness;
+    UiStyle toStyle;
+    Brightness toBrightness;
+};
+
+class ThemeChangeLooksFresh : public ::testing::TestWithParam<LookChange>
+{};
+
+// Shown with no widget focused: a focused field measures itself with its focus border, so the
+// page's layout would depend on when the focus came rather than on the look.
+QImage shownSamplePage(std::unique_ptr<QWidget>& page)
+{
+    page.reset(makeThemeSamplePage());
+    page->show();
+    QCoreApplication::processEvents();
+    if (QWidget* focused = page->focusWidget())
+        focused->clearFocus();
+    QCoreApplication::processEvents();
+    return page->grab().toImage();
+}
+
+} // namespace
+
+// A page that was shown in one brightness and then re-themed draws exactly as the same page made
+// in the new one: nothing of the old sheet (palettes, fonts, sizes) stays on it. (A change between
+// the modern and classic styles is left out: pages build some of their parts for the style.)
+TEST_P(ThemeChangeLooksFresh, ARethemedPageDrawsAsOneMadeInTheNewLook)
+{
+    const LookChange& c = GetParam();
+    LookScope look(c.fromStyle, c.fromBrightness);
+    std::unique_ptr<QWidget> rethemed;
+    const QImage before = shownSamplePage(rethemed);
+
+    LookScope::apply(c.toStyle, c.toBrightness);
+    const QImage after = rethemed->grab().toImage();
+    std::unique_ptr<QWidget> fresh;
+    const QImage expected = shownSamplePage(fresh);
+
+    ASSERT_EQ(after.size(), expected.size());
+    EXPECT_NE(before, expected) << "the two looks differ, so the comparison can fail";
+    EXPECT_EQ(after, expected) << "the re-themed page differs from one made in the new look";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ThemeChangeLooksFresh,
+    ::testing::Values(
+        LookChange{"lightToDark", UiStyle::modern, Brightness::light, UiStyle::modern, Brightness::dark},
+        LookChange{"darkToLight", UiStyle::modern, Brightness::dark, UiStyle::modern, Brightness::light},
+        LookChange{"classicLightToDark", UiStyle::classic, Brightness::light, UiStyle::classic, Brightness::dark},
+        LookChange{"classicDarkToLight", UiStyle::classic, Brightness::dark, UiStyle::classic, Brightness::light}),
+    [](const ::testing::TestParamInfo<LookChange>& info) { return std::string(info.param.name); });
