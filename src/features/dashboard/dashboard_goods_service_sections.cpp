@@ -3,11 +3,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/session/purview.h"
-#include "core/ui/adaptive/adaptive_grid.h"
-#include "core/ui/adaptive/dashboard_card_scope.h"
-#include "core/ui/adaptive/section_card.h"
 #include "core/ui/page_layout.h"
-#include "core/ui/retire_widget.h"
 #include "features/dashboard/dashboard_blocks.h"
 #include "features/dashboard/dashboard_chart_permissions.h"
 #include "features/dashboard/dashboard_load_failure.h"
@@ -108,6 +104,7 @@ void DashboardGoodsServiceSections::keep(int kind)
     }
     if (pendingData_) {
         data_.insert(kind, pendingData_->projectForSections(localSections(kKinds[kind])));
+        answerSerial_.insert(kind, ++answers_);
         failures_.remove(kind);
     } else {
         failures_.insert(kind,
@@ -247,20 +244,38 @@ QWidget* DashboardGoodsServiceSections::reportCard(GoodsServiceKind kind)
         false);
 }
 
+DashboardReportBlock::ContentKey DashboardGoodsServiceSections::contentKey(GoodsServiceKind kind) const
+{
+    const int k = int(kind);
+    const QStringList readable = localSections(kind);
+    const QString details = canReadDetails(kind) ? u"details "_s : u"none "_s;
+    const bool stored = data_.contains(k);
+    const QString answer = u"answer "_s + QString::number(answerSerial_.value(k)) + u' ' + readable.join(u',');
+    if (chartSectionsOf(kind).isEmpty() && !stored && inputs_.shopId.trimmed().isEmpty())
+        return {details + u"hidden"_s};
+    if (chartSectionsOf(kind).isEmpty())
+        return {details
+                + (stored ? answer
+                          : u"context "_s + readable.join(u',') + u' ' + inputs_.shopId + u' '
+                           + inputs_.beginDate.toString(Qt::ISODateWithMs) + u' '
+                           + inputs_.endDate.toString(Qt::ISODateWithMs))};
+    const std::exception_ptr failure = failures_.value(k);
+    if (loading_.contains(k) || (!stored && !failure))
+        return {details + u"loading"_s};
+    if (!failure)
+        return {details + answer};
+    return {details + u"failure"_s, failure};
+}
+
 void DashboardGoodsServiceSections::rebuild()
 {
-    retireInPlace(grid_);
-    auto* grid = new AdaptiveGrid({.minTileWidth = 520, .spacing = 16, .runSpacing = 16});
-    grid->setObjectName(u"dashboard-goods-service-grid"_s);
     const S& s = L10n::current();
+    QStringList titles, keys;
     for (GoodsServiceKind kind : kKinds) {
-        auto* card = new SectionCard({.title = goodsServiceTitle(s, kind), .margin = QMargins()});
-        card->setObjectName(u"dashboard-goods-service-section-"_s + GoodsServiceKinds::name(kind));
-        DashboardCardScope::setVerticalMargin(card, 0);
-        card->addChild(reportCard(kind));
-        grid->addTile(card);
+        titles.append(goodsServiceTitle(s, kind));
+        keys.append(u"dashboard-goods-service-section-"_s + GoodsServiceKinds::name(kind));
     }
-    grid_ = grid;
-    layout()->addWidget(grid);
-    grid->show();
+    showCards(u"dashboard-goods-service-grid"_s, titles, keys);
+    for (GoodsServiceKind kind : kKinds)
+        placeContent(int(kind), contentKey(kind), [this, kind] { return reportCard(kind); });
 }

@@ -40,11 +40,11 @@ private:
     void onPurviewChanged();
     QWidget* reportCard(GoodsServiceKind kind);
     QWidget* withDetailsAction(QWidget* content, GoodsServiceKind kind, bool pad);
+    ContentKey contentKey(GoodsServiceKind kind) const;
 
     QHash<int, GoodsServiceData> data_;
     QHash<int, std::exception_ptr> failures_;
     std::optional<GoodsServiceData> pendingData_;
     std::exception_ptr pendingFailure_;
     QList<QStringList> snapshot_;
-    QWidget* grid_ = nullptr;
 };

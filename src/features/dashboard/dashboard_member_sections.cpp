@@ -4,11 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
-#include "core/ui/adaptive/adaptive_grid.h"
-#include "core/ui/adaptive/dashboard_card_scope.h"
-#include "core/ui/adaptive/section_card.h"
 #include "core/ui/page_layout.h"
-#include "core/ui/retire_widget.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/ui_glyphs.h"
@@ -111,6 +107,7 @@ void DashboardMemberSections::keep(int kind)
 {
     if (pendingData_) {
         data_.insert(kind, *pendingData_);
+        answerSerial_.insert(kind, ++answers_);
         failures_.remove(kind);
     } else {
         failures_.insert(kind,
@@ -191,6 +188,24 @@ void DashboardMemberSections::viewDetails(MemberReportKind kind)
     [[maybe_unused]] auto pushed = AppNavigator::push(page, this);
 }
 
+DashboardReportBlock::ContentKey DashboardMemberSections::contentKey(MemberReportKind kind) const
+{
+    const int k = int(kind);
+    const QStringList readable = localSections(kind);
+    const QStringList charts = chartSectionsOf(kind);
+    if (readable.isEmpty() || (charts.isEmpty() && inputs_.shopId.trimmed().isEmpty()))
+        return {u"redacted"_s};
+    if (charts.isEmpty())
+        return {u"context "_s + readable.join(u',') + u' ' + inputs_.shopId + u' '
+                + inputs_.beginDate.toString(Qt::ISODateWithMs) + u' ' + inputs_.endDate.toString(Qt::ISODateWithMs)};
+    const std::exception_ptr failure = failures_.value(k);
+    if (loading_.contains(k) || (!data_.contains(k) && !failure))
+        return {u"loading"_s};
+    if (!failure)
+        return {u"answer "_s + QString::number(answerSerial_.value(k)) + u' ' + readable.join(u',')};
+    return {u"failure"_s, failure};
+}
+
 QWidget* DashboardMemberSections::reportCard(MemberReportKind kind)
 {
     const int k = int(kind);
@@ -230,18 +245,13 @@ QWidget* DashboardMemberSections::reportCard(MemberReportKind kind)
 
 void DashboardMemberSections::rebuild()
 {
-    retireInPlace(grid_);
-    auto* grid = new AdaptiveGrid({.minTileWidth = 520, .spacing = 16, .runSpacing = 16});
-    grid->setObjectName(u"dashboard-member-grid"_s);
     const S& s = L10n::current();
+    QStringList titles, keys;
     for (MemberReportKind kind : MemberReportKinds::all()) {
-        auto* card = new SectionCard({.title = memberReportTitle(s, kind), .margin = QMargins()});
-        card->setObjectName(u"dashboard-member-section-"_s + MemberReportKinds::name(kind));
-        DashboardCardScope::setVerticalMargin(card, 0);
-        card->addChild(reportCard(kind));
-        grid->addTile(card);
+        titles.append(memberReportTitle(s, kind));
+        keys.append(u"dashboard-member-section-"_s + MemberReportKinds::name(kind));
     }
-    grid_ = grid;
-    layout()->addWidget(grid);
-    grid->show();
+    showCards(u"dashboard-member-grid"_s, titles, keys);
+    for (MemberReportKind kind : MemberReportKinds::all())
+        placeContent(int(kind), contentKey(kind), [this, kind] { return reportCard(kind); });
 }

@@ -10,8 +10,6 @@
 #include <QHash>
 #include <exception>
 
-class AdaptiveGrid;
-
 class DashboardMemberSections : public DashboardReportBlock
 {
     Q_OBJECT
@@ -41,11 +39,11 @@ private:
     QSet<QString> currentPermissionSnapshot() const;
     void onAuthorizationChanged();
     QWidget* reportCard(MemberReportKind kind);
+    ContentKey contentKey(MemberReportKind kind) const;
 
     QHash<int, MemberReportData> data_;
     QHash<int, std::exception_ptr> failures_;
     std::optional<MemberReportData> pendingData_;
     std::exception_ptr pendingFailure_;
     QSet<QString> snapshot_;
-    QWidget* grid_ = nullptr;
 };

@@ -43,6 +43,7 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace DashboardBlocks;
@@ -173,6 +174,7 @@ void DashboardPage::setupContent()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(QMargins());
     layout->addWidget(drawer_);
+    remakeHead_ = true;
     rebuild();
 }
 
@@ -191,14 +193,91 @@ void DashboardPage::remakeScaffold()
     scroll_->verticalScrollBar()->setValue(scrollPosition);
 }
 
-void DashboardPage::rebuild()
+void DashboardPage::dropData()
+{
+    data_.reset();
+    ++dataSerial_;
+}
+
+// The part above the blocks is made for one look, language and theme: the identity card, the range
+// selector and the progress bar stand from then on, and a rebuild only shows, hides or replaces
+// the parts whose state changed. A range change therefore makes no widget it already had.
+void DashboardPage::makeHead(bool classic)
 {
     const S& s = L10n::current();
+    QWidget* old = head_;
+    remakeHead_ = false;
+    permissionCard_ = nullptr;
+    failureCard_ = nullptr;
+    refreshing_ = nullptr;
+    overview_.clear();
+    overviewKey_.reset();
+    rangeChips_.clear();
+    rangeSegments_ = nullptr;
+
+    const int spacing = PageLayout::spacingOf(PageLayout::Gap::item, this);
+    head_ = new QWidget;
+    auto* h = new QVBoxLayout(head_);
+    h->setContentsMargins(QMargins());
+    h->setSpacing(spacing);
+    identity_ = new DashboardIdentityCard;
+    h->addWidget(identity_);
+    const int selected = int(range_);
+    if (classic) {
+        rangeSegments_ =
+            new SegmentedControl({.labels = rangeLabels(s), .selected = selected, .onSelected = [this](int i) {
+                                      selectRange(DashboardRange(i));
+                                  }});
+        rangeSegments_->setObjectName(u"classic-dashboard-range"_s);
+        selector_ = rangeSegments_;
+    } else {
+        auto* row = new QWidget;
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(QMargins());
+        line->setSpacing(PageLayout::spacingOf(PageLayout::Gap::tight, this));
+        const QStringList labels = rangeLabels(s);
+        for (int i = 0; i < labels.size(); ++i) {
+            auto* chip = new FilterChip(labels.at(i));
+            chip->setObjectName(u"dashboard-range-"_s + QString::number(i));
+            chip->setEmphasized(true);
+            chip->setChecked(i == selected);
+            connect(chip, &QAbstractButton::clicked, this, [this, chip, i] {
+                chip->setChecked(true);
+                selectRange(DashboardRange(i));
+            });
+            line->addWidget(chip);
+            rangeChips_.append(chip);
+        }
+        line->addStretch(1);
+        row->setObjectName(u"modern-dashboard-range"_s);
+        selector_ = row;
+    }
+    h->addWidget(selector_);
+    progress_ = progressBar();
+    progress_->hide();
+    h->addWidget(progress_);
+
+    memberHeading_->setText(s.pick(u"会员分析"_s, u"會員分析"_s, u"Member analytics"_s));
+    const AppTheme& t = AppTheme::of(this);
+    UiText::apply(memberHeading_, t, UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface);
+    auto* c = static_cast<QVBoxLayout*>(content_->layout());
+    c->setContentsMargins(PageLayout::inset(PageLayout::Gap::none, PageLayout::Gap::section, this));
+    c->setSpacing(spacing);
+    c->insertWidget(0, head_);
+    // Retired after its successor joined, so that a search meets the new one first.
+    retireInPlace(old);
+}
+
+void DashboardPage::rebuild()
+{
+    // A range change asks for a rebuild and then starts a load that asks again: only the second
+    // state is ever drawn.
+    rebuildOwed_ = false;
     const bool classic = UiStyleProbe::isClassic(this);
     const int scrollPosition = scroll_->verticalScrollBar()->value();
     // The two blocks keep their state and their place across rebuilds; only what stands above them
-    // is made anew. Under the application's style sheet, moving a subtree to another parent
-    // restyles every widget in it, which cost a range change most of its time.
+    // changes. Under the application's style sheet, moving a subtree to another parent restyles
+    // every widget in it, which cost a range change most of its time.
     if (!content_) {
         content_ = new QWidget;
         auto* c = new QVBoxLayout(content_);
@@ -214,101 +293,124 @@ void DashboardPage::rebuild()
         column_->addWidget(content_);
         content_->show();
     }
-    retireInPlace(head_);
-    QList<QWidget*> parts;
-    parts.append(new DashboardIdentityCard);
-
-    QWidget* selector = nullptr;
+    if (remakeHead_ || !head_)
+        makeHead(classic);
     const int selected = int(range_);
-    if (classic) {
-        auto* segments =
-            new SegmentedControl({.labels = rangeLabels(s), .selected = selected, .onSelected = [this](int i) {
-                                      selectRange(DashboardRange(i));
-                                  }});
-        segments->setObjectName(u"classic-dashboard-range"_s);
-        selector = segments;
-    } else {
-        auto* row = new QWidget;
-        auto* h = new QHBoxLayout(row);
-        h->setContentsMargins(QMargins());
-        h->setSpacing(PageLayout::spacingOf(PageLayout::Gap::tight, this));
-        const QStringList labels = rangeLabels(s);
-        for (int i = 0; i < labels.size(); ++i) {
-            auto* chip = new FilterChip(labels.at(i));
-            chip->setObjectName(u"dashboard-range-"_s + QString::number(i));
-            chip->setEmphasized(true);
-            chip->setChecked(i == selected);
-            connect(chip, &QAbstractButton::clicked, this, [this, chip, i] {
-                chip->setChecked(true);
-                selectRange(DashboardRange(i));
-            });
-            h->addWidget(chip);
-        }
-        h->addStretch(1);
-        row->setObjectName(u"modern-dashboard-range"_s);
-        selector = row;
-    }
-    parts.append(selector);
+    if (rangeSegments_)
+        rangeSegments_->setSelected(selected);
+    for (int i = 0; i < rangeChips_.size(); ++i)
+        rangeChips_.at(i)->setChecked(i == selected);
+
+    QList<QWidget*> parts{identity_, selector_};
+    // Replaced parts leave once their successors stand.
+    QList<QWidget*> leaving;
     if (loading_)
-        parts.append(progressBar());
+        parts.append(progress_);
 
     const bool allowed = overviewAllowed();
-    const auto failureCard = [this] {
-        QPointer<DashboardPage> self = this;
-        DashboardLoadFailure::Options o{.failure = failure_, .loading = loading_};
-        if (!loading_)
-            o.onRetry = [self] {
-                if (self)
-                    self->retry();
-            };
-        auto* card = new DashboardLoadFailure(o);
-        card->setObjectName(u"dashboard-failure"_s);
-        return card;
-    };
     if (!hasAnyDashboardPermission()) {
-        QPointer<DashboardPage> self = this;
-        parts.append(messageCard(
-            MessageIcon::lock, permissionText(),
-            [self] {
-                if (self)
-                    self->retry();
-            },
-            u"dashboard-permission-card"_s));
+        const QString text = permissionText();
+        if (!permissionCard_ || permissionCard_->accessibleName() != text) {
+            leaving.append(permissionCard_);
+            QPointer<DashboardPage> self = this;
+            permissionCard_ = messageCard(
+                MessageIcon::lock, text,
+                [self] {
+                    if (self)
+                        self->retry();
+                },
+                u"dashboard-permission-card"_s);
+        }
+        parts.append(permissionCard_);
+    } else {
+        leaving.append(std::exchange(permissionCard_, nullptr));
+    }
+
+    // The failure card counts down on its own; it is made again only for another failure or when a
+    // load starts or ends, which takes its Retry away or gives it back.
+    if (allowed && failure_) {
+        if (!failureCard_ || failureShown_ != failure_ || failureLoading_ != loading_) {
+            leaving.append(failureCard_);
+            QPointer<DashboardPage> self = this;
+            DashboardLoadFailure::Options o{.failure = failure_, .loading = loading_};
+            if (!loading_)
+                o.onRetry = [self] {
+                    if (self)
+                        self->retry();
+                };
+            failureCard_ = new DashboardLoadFailure(o);
+            failureCard_->setObjectName(u"dashboard-failure"_s);
+            failureShown_ = failure_;
+            failureLoading_ = loading_;
+        }
+    } else {
+        leaving.append(std::exchange(failureCard_, nullptr));
+        failureShown_ = nullptr;
     }
     if (allowed && !data_ && failure_)
-        parts.append(failureCard());
-    if (allowed && !data_ && loading_)
-        parts.append(refreshingNotice());
+        parts.append(failureCard_);
+
+    if (allowed && !data_ && loading_) {
+        // Announced once as it appears.
+        if (!refreshing_)
+            refreshing_ = refreshingNotice();
+        parts.append(refreshing_);
+    } else {
+        leaving.append(std::exchange(refreshing_, nullptr));
+    }
+
+    // The overview waits hidden while a first load runs, and is drawn again only when what it
+    // shows changed: the data, the trend, the readable sections or the chart's size class.
     if (!(allowed && !data_ && loading_)) {
-        QPointer<DashboardPage> self = this;
-        parts.append(DashboardOverview::content(
-            data_, trendMetric_,
-            [self](DashboardTrendMetric m) {
-                if (self)
-                    self->selectTrend(m);
-            },
-            classic, std::max(0, scroll_->viewport()->width())));
+        const int width = std::max(0, scroll_->viewport()->width());
+        // Without data every card is hidden alike, whatever was dropped.
+        const OverviewKey key{data_ ? dataSerial_ : -1, int(trendMetric_),
+                              allowedDashboardSections(DashboardCodes::kOverview), width >= 600, UiText::scale()};
+        if (overviewKey_ != key) {
+            leaving.append(overview_);
+            QPointer<DashboardPage> self = this;
+            overview_ = DashboardOverview::content(
+                data_, trendMetric_,
+                [self](DashboardTrendMetric m) {
+                    if (self)
+                        self->selectTrend(m);
+                },
+                classic, width);
+            overviewKey_ = key;
+        }
+        parts.append(overview_);
     }
     if (allowed && data_ && failure_)
-        parts.append(failureCard());
-    memberHeading_->setText(s.pick(u"会员分析"_s, u"會員分析"_s, u"Member analytics"_s));
-    const AppTheme& t = AppTheme::of(this);
-    UiText::apply(memberHeading_, t, UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface);
+        parts.append(failureCard_);
 
-    const int spacing = PageLayout::spacingOf(PageLayout::Gap::item, this);
-    head_ = new QWidget;
-    auto* h = new QVBoxLayout(head_);
-    h->setContentsMargins(QMargins());
-    h->setSpacing(spacing);
-    for (QWidget* w : parts)
-        h->addWidget(w);
-    auto* c = static_cast<QVBoxLayout*>(content_->layout());
-    c->setContentsMargins(PageLayout::inset(PageLayout::Gap::none, PageLayout::Gap::section, this));
-    c->setSpacing(spacing);
-    c->insertWidget(0, head_);
+    placeParts(parts);
+    for (QWidget* w : std::as_const(leaving))
+        retireInPlace(w);
     refreshAction_->setEnabled(!loading_);
     scroll_->verticalScrollBar()->setValue(scrollPosition);
     pushInputs();
+}
+
+// Puts the parts in the column in this order; the widgets it holds besides them are hidden and
+// left out. A widget that stays is neither moved to another parent nor shown again.
+void DashboardPage::placeParts(const QList<QWidget*>& parts)
+{
+    auto* h = static_cast<QVBoxLayout*>(head_->layout());
+    for (int i = 0; i < parts.size(); ++i) {
+        QWidget* w = parts.at(i);
+        if (h->indexOf(w) != i) {
+            h->removeWidget(w);
+            h->insertWidget(i, w);
+        }
+        if (w->isHidden())
+            w->show();
+    }
+    while (h->count() > parts.size()) {
+        QLayoutItem* item = h->takeAt(int(parts.size()));
+        if (QWidget* w = item->widget())
+            w->hide();
+        delete item;
+    }
 }
 
 void DashboardPage::pushInputs()
@@ -341,6 +443,7 @@ bool DashboardPage::event(QEvent* e)
             || (isThemeChange(e) && UiStyleProbe::isClassic(this) != scaffoldClassic_))) {
         remakeScaffold();
     } else if (isThemeChange(e) && content_) {
+        remakeHead_ = true;
         rebuild();
         followDrawerMode();
     }
@@ -348,22 +451,31 @@ bool DashboardPage::event(QEvent* e)
 }
 
 // Tab reads the page as it is shown: the menu, the bar's actions, the part above the blocks, then
-// the goods and the member blocks. Each of these is made anew at its own time (the part above on
-// every range change, a block when its answer comes), and a new widget joins the chain at its end.
+// the goods and the member blocks. Each part above and each kind's view in a block is made anew at
+// its own time (when what it shows changes), and a new widget joins the chain at its end.
 bool DashboardPage::focusNextPrevChild(bool next)
 {
     QList<QWidget*> chain;
     for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
         if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !chain.contains(w))
             chain.append(w);
-    const auto rank = [this](const QWidget* w) {
+    // The parts above the blocks are made at different times: they rank by their place.
+    const auto partIndex = [this](const QWidget* w) {
+        while (w->parentWidget() != head_)
+            w = w->parentWidget();
+        return head_->layout()->indexOf(w);
+    };
+    const auto rank = [&](const QWidget* w) -> std::pair<int, int> {
         if (!scroll_->isAncestorOf(w))
-            return qobject_cast<const MyDrawerMenuButton*>(w) ? 0 : 1;
+            return {qobject_cast<const MyDrawerMenuButton*>(w) ? 0 : 1, 0};
         if (head_ && head_->isAncestorOf(w))
-            return 2;
+            return {2, partIndex(w)};
+        // Within a block its cards rank in their order: a kind's view is replaced alone.
         if (goods_->isAncestorOf(w))
-            return 3;
-        return members_->isAncestorOf(w) ? 4 : 5;
+            return {3, goods_->kindHolding(w).value_or(-1)};
+        if (members_->isAncestorOf(w))
+            return {4, members_->kindHolding(w).value_or(-1)};
+        return {5, 0};
     };
     std::stable_sort(chain.begin(), chain.end(), [&](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
     for (qsizetype i = 1; i < chain.size(); ++i)
@@ -446,7 +558,7 @@ QCoro::Task<void> DashboardPage::load(bool clearExisting)
     if (shopId_.trimmed().isEmpty()) {
         ++loadGeneration_;
         if (clearExisting)
-            data_.reset();
+            dropData();
         loading_ = false;
         failure_ = std::make_exception_ptr(DashboardFormatError(u"Current shop is unavailable."_s));
         rateLimit_ = nullptr;
@@ -466,7 +578,7 @@ QCoro::Task<void> DashboardPage::load(bool clearExisting)
     rateLimit_ = nullptr;
     rateLimitShopId_.reset();
     if (clearExisting)
-        data_.reset();
+        dropData();
     rebuild();
 
     const std::shared_ptr<bool> alive = alive_;
@@ -489,6 +601,7 @@ QCoro::Task<void> DashboardPage::load(bool clearExisting)
             co_return;
         }
         data_ = answer.restrictToAllowedSections(allowedDashboardSections(DashboardCodes::kOverview));
+        ++dataSerial_;
         ++reportRefreshCount_;
         failure_ = nullptr;
         rateLimit_ = nullptr;
@@ -519,7 +632,7 @@ void DashboardPage::clearOverviewForPermissionLoss()
     if (!data_ && !loading_ && !otherFailure && !otherLimit)
         return;
     ++loadGeneration_;
-    data_.reset();
+    dropData();
     failure_ = keep;
     rateLimit_ = keep;
     if (!keep)
@@ -531,7 +644,7 @@ void DashboardPage::clearOverviewForPermissionLoss()
 void DashboardPage::clearForNewContext()
 {
     ++loadGeneration_;
-    data_.reset();
+    dropData();
     failure_ = nullptr;
     rateLimit_ = nullptr;
     rateLimitShopId_.reset();
@@ -569,7 +682,7 @@ void DashboardPage::syncPermissionSnapshot()
     if (appeared_ && !visible_)
         contextChanged_ = true;
     ++loadGeneration_;
-    data_.reset();
+    dropData();
     const std::exception_ptr keep = rateLimitRuns() ? rateLimit_ : nullptr;
     failure_ = keep;
     rateLimit_ = keep;
@@ -589,7 +702,7 @@ void DashboardPage::selectRange(DashboardRange range)
     const std::exception_ptr keep = rateLimit_ && rateLimitShopId_ == shopId_ ? rateLimit_ : nullptr;
     range_ = range;
     contextEnd_ = today();
-    data_.reset();
+    dropData();
     failure_ = keep;
     rateLimit_ = keep;
     if (!keep)
@@ -597,9 +710,13 @@ void DashboardPage::selectRange(DashboardRange range)
     loading_ = false;
     ++reportRefreshCount_;
     ++loadGeneration_;
-    rebuild();
+    // The load below rebuilds at once unless it is held back (a running countdown, no shop): the
+    // rebuild this change owes is made only when it did not.
+    rebuildOwed_ = true;
     if (overviewAllowed()) [[maybe_unused]]
         auto started = load(true);
+    if (rebuildOwed_)
+        rebuild();
 }
 
 void DashboardPage::selectTrend(DashboardTrendMetric metric)

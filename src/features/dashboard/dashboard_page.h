@@ -21,6 +21,10 @@
 
 class QLabel;
 class DashboardGoodsServiceSections;
+class DashboardIdentityCard;
+class DashboardLoadFailure;
+class FilterChip;
+class SegmentedControl;
 class DashboardMemberSections;
 class MyDrawerHost;
 class NavAction;
@@ -68,11 +72,24 @@ private:
         bool any = false, completed = false;
         bool operator==(const Snapshot&) const = default;
     };
+    // What the overview was drawn from.
+    struct OverviewKey
+    {
+        int dataSerial = 0;
+        int trend = 0;
+        QStringList sections;
+        bool wide = false;
+        double textScale = 1;
+        bool operator==(const OverviewKey&) const = default;
+    };
     static Snapshot takeSnapshot();
     static QDateTime today();
     void setupContent();
     void remakeScaffold();
     void rebuild();
+    void makeHead(bool classic);
+    void placeParts(const QList<QWidget*>& parts);
+    void dropData();
     void followDrawerMode();
     void pushInputs();
     void updateVisibility();
@@ -89,6 +106,8 @@ private:
     QString shopId_;
     QDateTime contextEnd_;
     std::optional<DashboardData> data_;
+    // Raised whenever data_ changes.
+    int dataSerial_ = 0;
     std::exception_ptr failure_;
     std::exception_ptr rateLimit_;
     std::optional<QString> rateLimitShopId_;
@@ -108,6 +127,20 @@ private:
     QVBoxLayout* column_ = nullptr;
     QWidget* content_ = nullptr;
     QWidget* head_ = nullptr;
+    bool remakeHead_ = true;
+    bool rebuildOwed_ = false;
+    DashboardIdentityCard* identity_ = nullptr;
+    QWidget* selector_ = nullptr;
+    SegmentedControl* rangeSegments_ = nullptr;
+    QList<FilterChip*> rangeChips_;
+    QWidget* progress_ = nullptr;
+    QWidget* permissionCard_ = nullptr;
+    DashboardLoadFailure* failureCard_ = nullptr;
+    std::exception_ptr failureShown_;
+    bool failureLoading_ = false;
+    QWidget* refreshing_ = nullptr;
+    QList<QWidget*> overview_;
+    std::optional<OverviewKey> overviewKey_;
     QLabel* memberHeading_ = nullptr;
     DashboardGoodsServiceSections* goods_ = nullptr;
     DashboardMemberSections* members_ = nullptr;

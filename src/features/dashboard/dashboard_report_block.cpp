@@ -1,10 +1,16 @@
 #include "features/dashboard/dashboard_report_block.h"
 
 #include "core/session/session.h"
+#include "core/ui/adaptive/adaptive_grid.h"
+#include "core/ui/adaptive/dashboard_card_scope.h"
+#include "core/ui/adaptive/section_card.h"
+#include "core/ui/retire_widget.h"
 #include "features/dashboard/dashboard_clock.h"
 #include "shared/models/login_model.h"
 
+#include <QLayout>
 #include <QPointer>
+#include <QVBoxLayout>
 
 DashboardReportBlock::DashboardReportBlock(int kinds, QWidget* parent) : QWidget(parent), kindCount_(kinds) {}
 
@@ -13,6 +19,66 @@ DashboardReportBlock::~DashboardReportBlock()
     *alive_ = false;
     ++generation_;
     cancelPendingWork();
+}
+
+void DashboardReportBlock::showCards(const QString& gridKey, const QStringList& titles, const QStringList& cardKeys)
+{
+    if (grid_) {
+        bool same = cards_.size() == titles.size();
+        for (qsizetype i = 0; same && i < titles.size(); ++i)
+            same = cards_.at(i)->titleLabel() && cards_.at(i)->titleLabel()->text() == titles.at(i);
+        if (same)
+            return;
+    }
+    QWidget* old = grid_;
+    cards_.clear();
+    slots_.clear();
+    contents_.clear();
+    contentKeys_.clear();
+    auto* grid = new AdaptiveGrid({.minTileWidth = 520, .spacing = 16, .runSpacing = 16});
+    grid->setObjectName(gridKey);
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        auto* card = new SectionCard({.title = titles.at(i), .margin = QMargins()});
+        card->setObjectName(cardKeys.at(i));
+        DashboardCardScope::setVerticalMargin(card, 0);
+        // The kind's view stands in a frameless holder so that it can be replaced alone.
+        auto* slot = new QWidget;
+        auto* column = new QVBoxLayout(slot);
+        column->setContentsMargins(QMargins());
+        column->setSpacing(0);
+        card->addChild(slot);
+        grid->addTile(card);
+        cards_.append(card);
+        slots_.append(slot);
+        contents_.append(nullptr);
+        contentKeys_.append(ContentKey());
+    }
+    grid_ = grid;
+    layout()->addWidget(grid);
+    grid->show();
+    retireInPlace(old);
+}
+
+void DashboardReportBlock::placeContent(int kind, const ContentKey& key, const std::function<QWidget*()>& make)
+{
+    if (contents_.at(kind) && contentKeys_.at(kind) == key)
+        return;
+    QWidget* old = contents_.at(kind);
+    QWidget* next = make();
+    slots_.at(kind)->layout()->addWidget(next);
+    next->show();
+    contents_[kind] = next;
+    contentKeys_[kind] = key;
+    // Retired after its successor joined, so that a search meets the new one first.
+    retireInPlace(old);
+}
+
+std::optional<int> DashboardReportBlock::kindHolding(const QWidget* w) const
+{
+    for (qsizetype i = 0; i < cards_.size(); ++i)
+        if (cards_.at(i)->isAncestorOf(w))
+            return int(i);
+    return std::nullopt;
 }
 
 bool DashboardReportBlock::sessionShopIsInput() const

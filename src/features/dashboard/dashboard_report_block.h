@@ -9,16 +9,20 @@
 #include "features/dashboard/dashboard_request_scheduler.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 class DashboardTimer;
+class SectionCard;
 
 struct DashboardBlockInputs
 {
@@ -38,6 +42,8 @@ public:
     const DashboardBlockInputs& inputs() const { return inputs_; }
     bool isDraining() const { return draining_; }
     std::optional<int> activeKind() const { return activeKind_; }
+    // The kind whose card holds `w`, or none.
+    std::optional<int> kindHolding(const QWidget* w) const;
 
 protected:
     DashboardReportBlock(int kinds, QWidget* parent);
@@ -56,6 +62,21 @@ protected:
     // Forgets every kind's data and failure.
     virtual void clearResults() = 0;
 
+    // What a kind's card shows: a description of its state and view, and the failure it shows.
+    struct ContentKey
+    {
+        QString view;
+        std::exception_ptr failure;
+        bool operator==(const ContentKey&) const = default;
+    };
+    // One titled card per kind in a grid, each holding what its kind shows now. The grid and its
+    // cards stay while their titles do (a language change makes them again), and a kind's content
+    // is made again only when its key says it shows something else: a rebuild for one kind's
+    // answer leaves the other kinds' views as they stand, unstyled, unlaid and unpainted.
+    void showCards(const QString& gridKey, const QStringList& titles, const QStringList& cardKeys);
+    void placeContent(int kind, const ContentKey& key, const std::function<QWidget*()>& make);
+    SectionCard* card(int kind) const { return cards_.value(kind); }
+
     bool sessionShopIsInput() const;
     bool anyChartSections() const;
     void startQueueIfNeeded();
@@ -70,6 +91,9 @@ protected:
     QList<int> queue_;
     std::optional<int> activeKind_;
     int generation_ = 0;
+    // Raised for every answer kept, so that a kind's key tells one answer from the next.
+    QHash<int, int> answerSerial_;
+    int answers_ = 0;
 
 private:
     bool hasPendingWork() const;
@@ -78,6 +102,10 @@ private:
     QCoro::Task<void> drainQueue();
     bool stillWanted(int generation) const;
 
+    QWidget* grid_ = nullptr;
+    QList<SectionCard*> cards_;
+    QList<QWidget*> slots_, contents_;
+    QList<ContentKey> contentKeys_;
     bool draining_ = false;
     std::unique_ptr<DashboardTimer> spacingTimer_;
     std::shared_ptr<Completion> spacingSignal_;

@@ -11,6 +11,7 @@
 #include "core/session/session.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/segmented_control.h"
 #include "core/ui/window_class.h"
 #include "core/utils/fmt.h"
 #include "features/dashboard/dashboard_clock.h"
@@ -32,6 +33,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QRegion>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -1111,3 +1115,201 @@ INSTANTIATE_TEST_SUITE_P(
                            false,
                            false}),
     [](const ::testing::TestParamInfo<KindPermissionCase>& info) { return std::string(info.param.name); });
+
+// ---- what a change redraws -----------------------------------------------------------------------
+
+namespace {
+
+// Where a window is painted: each paint event's region, in the window's coordinates.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~PaintWatch() override { qApp->removeEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->window() == window_) {
+                const QRect r = static_cast<QPaintEvent*>(event)->region().boundingRect();
+                painted += QRect(w->mapTo(window_, r.topLeft()), r.size());
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+QString describe(const QRect& r)
+{
+    return u"%1,%2 %3x%4"_s.arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+struct CountdownCase
+{
+    const char* name;
+    std::optional<DashboardRange> rangeFirst; // chosen while the limit runs, before the ticks
+    friend void PrintTo(const CountdownCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CountdownRepaint : public DashboardGateTest, public ::testing::WithParamInterface<CountdownCase>
+{};
+
+} // namespace
+
+// A second of the rate limit's countdown repaints the failure card and nothing else of the page,
+// also after a range change that kept the countdown.
+TEST_P(CountdownRepaint, ATickRepaintsOnlyTheFailureCard)
+{
+    signIn(false, kOverviewCodes);
+    server.once(u"210020730"_s, LoopbackReply::fail(u"请求过于频繁 DASHBOARD_RATE_LIMIT:20"_s));
+    TabHost* host = show();
+    const auto card = [&] { return host->page->findChild<DashboardLoadFailure*>(u"dashboard-failure"_s); };
+    ASSERT_TRUE(waitFor([&] { return card() && card()->isRateLimit(); }));
+    if (GetParam().rangeFirst)
+        host->page->selectRange(*GetParam().rangeFirst);
+    NavHarness::settle();
+    DashboardLoadFailure* shown = card();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->isRateLimit());
+    QWidget* window = nav->window.get();
+    const QRect area(shown->mapTo(window, QPoint()), shown->size());
+    for (int tick = 0; tick < 3; ++tick) {
+        const QString before = shown->message();
+        PaintWatch watch(window);
+        time->advance(std::chrono::seconds(1));
+        NavHarness::settle();
+        EXPECT_NE(shown->message(), before) << "tick " << tick;
+        ASSERT_FALSE(watch.painted.isEmpty()) << "tick " << tick << " painted nothing";
+        EXPECT_TRUE(area.contains(watch.painted.boundingRect()))
+            << "tick " << tick << " painted " << describe(watch.painted.boundingRect()).toStdString()
+            << ", the card is " << describe(area).toStdString();
+    }
+    EXPECT_EQ(card(), shown);
+    EXPECT_EQ(sent(u"210020730"_s), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Countdown, CountdownRepaint,
+                         ::testing::Values(CountdownCase{"AsShown", std::nullopt},
+                                           CountdownCase{"AfterThirtyDays", DashboardRange::thirtyDays},
+                                           CountdownCase{"AfterToday", DashboardRange::today}),
+                         [](const ::testing::TestParamInfo<CountdownCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+namespace {
+
+struct RangeCase
+{
+    const char* name;
+    UiStyle look;
+    DashboardRange range;
+    friend void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RangeSelection : public DashboardPageTest, public ::testing::WithParamInterface<RangeCase>
+{
+protected:
+    // The range the selector shows chosen, or -1 when it shows none or more than one.
+    static int shownRange(QWidget* page, UiStyle look)
+    {
+        if (look == UiStyle::classic) {
+            auto* segments = page->findChild<SegmentedControl*>(u"classic-dashboard-range"_s);
+            return segments ? segments->selected() : -1;
+        }
+        int checked = -1;
+        for (int i = 0; i < 3; ++i) {
+            auto* chip = page->findChild<QAbstractButton*>(u"dashboard-range-"_s + QString::number(i));
+            if (!chip)
+                return -1;
+            if (chip->isChecked())
+                checked = checked < 0 ? i : -2;
+        }
+        return checked < 0 ? -1 : checked;
+    }
+};
+
+} // namespace
+
+// The identity card and the range selector stand through a range change and its load; the
+// selector marks the new range alone, and the overview comes back with the new answer.
+TEST_P(RangeSelection, TheSelectorStandsAndMarksTheNewRange)
+{
+    const RangeCase& c = GetParam();
+    LookScope look(c.look);
+    signIn(true);
+    TabHost* host = show();
+    DashboardPage* page = host->page;
+    ASSERT_TRUE(waitFor([&] { return page->data().has_value(); }));
+    const QString selectorKey = c.look == UiStyle::classic ? u"classic-dashboard-range"_s : u"modern-dashboard-range"_s;
+    QPointer<QWidget> identity = page->findChild<QWidget*>(u"dashboard-identity-card"_s);
+    QPointer<QWidget> selector = page->findChild<QWidget*>(selectorKey);
+    ASSERT_TRUE(identity && selector);
+    ASSERT_EQ(shownRange(page, c.look), int(DashboardRange::sevenDays));
+
+    page->selectRange(c.range);
+    NavHarness::settle();
+    EXPECT_TRUE(page->isLoading());
+    EXPECT_EQ(shownRange(page, c.look), int(c.range));
+    for (auto* tile : page->findChildren<DashboardMetricTile*>(u"dashboard-metric-sale"_s))
+        EXPECT_FALSE(tile->isVisibleTo(page)) << "the overview waits out of view while its first load runs";
+    EXPECT_NE(page->findChild<QWidget*>(u"dashboard-refreshing"_s), nullptr);
+
+    ASSERT_TRUE(waitFor([&] {
+        time->advance(std::chrono::milliseconds(200));
+        return !page->isLoading() && page->data().has_value();
+    }));
+    NavHarness::settle();
+    EXPECT_EQ(shownRange(page, c.look), int(c.range));
+    EXPECT_EQ(page->findChild<QWidget*>(u"dashboard-identity-card"_s), identity.data());
+    EXPECT_EQ(page->findChild<QWidget*>(selectorKey), selector.data());
+    EXPECT_EQ(page->findChild<QWidget*>(u"dashboard-refreshing"_s), nullptr);
+    int salesShown = 0;
+    for (auto* tile : page->findChildren<DashboardMetricTile*>(u"dashboard-metric-sale"_s))
+        if (tile->isVisibleTo(page)) {
+            ++salesShown;
+            EXPECT_NE(tile->options().value, u"***"_s);
+        }
+    EXPECT_EQ(salesShown, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, RangeSelection,
+                         ::testing::Values(RangeCase{"ClassicToday", UiStyle::classic, DashboardRange::today},
+                                           RangeCase{"ClassicThirtyDays", UiStyle::classic, DashboardRange::thirtyDays},
+                                           RangeCase{"ModernToday", UiStyle::modern, DashboardRange::today},
+                                           RangeCase{"ModernThirtyDays", UiStyle::modern, DashboardRange::thirtyDays}),
+                         [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
+
+// One kind's answer draws that kind's card: the goods figures already shown stay the same views
+// while the services answer comes in.
+TEST_F(DashboardGateTest, AnAnswerForOneKindLeavesTheOtherKindsViewStanding)
+{
+    const QStringList charts = {u"amount"_s, u"quantity"_s, u"orders"_s, u"items"_s};
+    signIn(false, kOverviewCodes + kindCodes(u"210040708"_s, charts) + kindCodes(u"210040709"_s, charts));
+    serveEverything();
+    TabHost* host = show();
+    auto* sections = host->page->goodsServiceSections();
+    ASSERT_TRUE(waitFor([&] {
+        time->advance(std::chrono::milliseconds(100));
+        return sections->hasData(GoodsServiceKind::goods);
+    }));
+    ASSERT_FALSE(sections->hasData(GoodsServiceKind::services)) << "services waits for its spacing";
+    NavHarness::settle();
+    auto* goodsCard = host->page->findChild<QWidget*>(u"dashboard-goods-service-section-goods"_s);
+    ASSERT_NE(goodsCard, nullptr);
+    QPointer<GoodsServiceVisuals> goods = goodsCard->findChild<GoodsServiceVisuals*>();
+    ASSERT_TRUE(goods);
+
+    ASSERT_TRUE(drain([&] { return sections->hasData(GoodsServiceKind::services); }));
+    NavHarness::settle();
+    EXPECT_TRUE(goods) << "the goods view was made again for the services answer";
+    EXPECT_EQ(goodsCard->findChild<GoodsServiceVisuals*>(), goods.data());
+    auto* servicesCard = host->page->findChild<QWidget*>(u"dashboard-goods-service-section-services"_s);
+    ASSERT_NE(servicesCard, nullptr);
+    EXPECT_NE(servicesCard->findChild<GoodsServiceVisuals*>(), nullptr);
+}
