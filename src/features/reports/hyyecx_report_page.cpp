@@ -397,9 +397,13 @@ void HYYECXReportPage::build(bool wide)
     delete body_;
     const AppTheme& t = AppTheme::of(this);
     if (wide) {
+        // Money in the error colour, as the shop reads amounts owed and held.
+        static const QList<int> moneyColumns{5, 6, 7, 8, 10, 11};
         QList<PagedTableColumn> columns;
-        for (const QString& title : tableTitles())
-            columns << PagedTableColumn{title, 0, Qt::AlignLeft | Qt::AlignVCenter};
+        const QStringList titles = tableTitles();
+        for (int c = 0; c < titles.size(); ++c)
+            columns << PagedTableColumn{titles.at(c), 0, Qt::AlignLeft | Qt::AlignVCenter,
+                                        moneyColumns.contains(c) ? t.scheme.error : QColor()};
         PagedDataTable::TableWrapper wrapper;
         if (!UiStyleProbe::isClassic(this))
             wrapper = [side](QTableWidget* grid) { return brandTable(grid, side); };
@@ -408,38 +412,19 @@ void HYYECXReportPage::build(bool wide)
             std::move(wrapper));
         table->setObjectName(u"hyyecx-table"_s);
         QPointer<HYYECXReportPage> page = this;
-        table->setCellWidgets([page](int index, int column) -> QWidget* {
-            if (column != 0 || !page)
-                return nullptr;
-            return memberCell(page->list_->items.value(index), AppTheme::of(page));
-        });
-        // Money in the error colour, as the shop reads amounts owed and held.
-        const QColor red = t.scheme.error;
-        QPointer<PagedDataTable> guard = table;
-        // Rows coloured so far; a table built again from its first row starts over.
-        auto done = std::make_shared<int>(0);
-        auto colour = [guard, red, done] {
-            if (!guard)
-                return;
-            QTableWidget* grid = guard->table();
-            static const QList<int> moneyColumns{5, 6, 7, 8, 10, 11};
-            const QTableWidgetItem* first = grid->item(0, moneyColumns.first());
-            if (grid->rowCount() < *done || !first || first->foreground().color() != red)
-                *done = 0;
-            if (*done == 0) {
-                // Sized to the texts and scrolled sideways: eighteen shared widths would cut every amount.
-                fitReportTableColumns(grid);
-                // The widths follow the rows in view and a few more, not all thousand.
-                grid->horizontalHeader()->setResizeContentsPrecision(40);
-            }
-            for (int r = *done; r < grid->rowCount(); ++r)
-                for (int c : moneyColumns)
-                    if (QTableWidgetItem* item = grid->item(r, c))
-                        item->setForeground(red);
-            *done = grid->rowCount();
-        };
-        connect(list_, &PagedListNotifier::changed, table, colour);
-        colour();
+        // A thousand members are a thousand photos: only the rows near the view carry theirs.
+        table->setCellWidgets(
+            [page](int index, int column) -> QWidget* {
+                if (column != 0 || !page)
+                    return nullptr;
+                return memberCell(page->list_->items.value(index), AppTheme::of(page));
+            },
+            PagedDataTable::CellWidgetRows::nearView);
+        QTableWidget* grid = table->table();
+        // Sized to the texts and scrolled sideways: eighteen shared widths would cut every amount.
+        fitReportTableColumns(grid);
+        // The widths follow the rows in view and a few more, not all thousand.
+        grid->horizontalHeader()->setResizeContentsPrecision(40);
         body_ = table;
     } else {
         QPointer<HYYECXReportPage> self = this;

@@ -191,6 +191,8 @@ public:
         });
         table_->setObjectName(u"spxsfx-table"_s);
         QPointer<SalesWide> self = this;
+        // Only the rows near the view carry their picture and name: a thousand would be placed and
+        // painted on every page added.
         table_->setCellWidgets([guard, self](int i, int column) -> QWidget* {
             if (column != 0 || !guard || !self || i >= guard->rows().size())
                 return nullptr;
@@ -205,7 +207,7 @@ public:
                 PageLayout::Gap::item);
             cell->setObjectName(u"spxsfx-item-cell"_s);
             return cell;
-        });
+        }, PagedDataTable::CellWidgetRows::nearView);
         QObject::connect(table_->table(), &QTableWidget::cellClicked, this, [this](int r, int) {
             if (!tab_ || !tap_ || r < 0 || r >= tab_->rows().size())
                 return;

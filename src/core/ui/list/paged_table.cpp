@@ -51,7 +51,7 @@ public:
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         const QFontMetrics fm(opt.font);
-        const int text = opt.text.isEmpty() ? 0 : fm.horizontalAdvance(opt.text) + 1;
+        const int text = opt.text.isEmpty() ? 0 : advanceOf(opt.text, opt.font, fm) + 1;
         return QSize(text + 2 * kPadding, fm.height() + kPadding);
     }
 
@@ -85,6 +85,19 @@ public:
     }
 
 private:
+    // Columns sized to their cells measure every cell a page brings; many repeat a text (zero
+    // amounts, labels, counts), which is shaped once.
+    int advanceOf(const QString& text, const QFont& font, const QFontMetrics& fm) const
+    {
+        const QString key = font.key() + QChar(0x1f) + text;
+        auto it = widths_.constFind(key);
+        if (it != widths_.cend())
+            return *it;
+        if (widths_.size() > 8000)
+            widths_.clear();
+        return *widths_.insert(key, fm.horizontalAdvance(text));
+    }
+
     const QStaticText& laidOut(const QString& text, const QFont& font, int width) const
     {
         const QString key = font.key() + QChar(0x1f) + QString::number(width) + QChar(0x1f) + text;
@@ -103,6 +116,37 @@ private:
     }
 
     mutable QHash<QString, QStaticText> laid_;
+    mutable QHash<QString, int> widths_;
+};
+
+// The table, whose cell widgets near the view can be placed without painting every cell in view
+// again: Qt lays the items out anew for every widget it is given and repaints all it shows.
+class PagedGrid : public QTableWidget
+{
+public:
+    using QTableWidget::QTableWidget;
+
+    // Whatever layout was asked for before, with its repaint.
+    void layOutNow() { executeDelayedItemsLayout(); }
+    // The layout asked for by the widgets placed since layOutNow: their places, and no repaint of the
+    // cells beneath, which did not change.
+    void placeWidgetsNow()
+    {
+        quiet_ = true;
+        executeDelayedItemsLayout();
+        quiet_ = false;
+    }
+
+    void doItemsLayout() override
+    {
+        if (quiet_)
+            updateGeometries();
+        else
+            QTableWidget::doItemsLayout();
+    }
+
+private:
+    bool quiet_ = false;
 };
 
 } // namespace
@@ -142,7 +186,7 @@ PagedDataTable::PagedDataTable(PagedListNotifier* controller, QList<PagedTableCo
     emptyBox_->hide();
     column->addWidget(emptyBox_);
 
-    table_ = new QTableWidget(0, int(columns_.size()), body_);
+    table_ = new PagedGrid(0, int(columns_.size()), body_);
     table_->setObjectName(u"pagedTable"_s);
     table_->setProperty("tessaroTable", true);
     QStringList titles;
@@ -198,9 +242,22 @@ PagedDataTable::PagedDataTable(PagedListNotifier* controller, QList<PagedTableCo
     rebuild(true);
 }
 
-void PagedDataTable::setCellWidgets(CellWidgetBuilder builder)
+void PagedDataTable::setCellWidgets(CellWidgetBuilder builder, CellWidgetRows rows)
 {
+    for (int r = 0; r < table_->rowCount(); ++r)
+        dropCellWidgets(r);
+    widgetFirst_ = 0;
+    widgetLast_ = -1;
     cellWidgets_ = std::move(builder);
+    if (rows == CellWidgetRows::nearView && widgetRows_ != rows) {
+        // What the area shows moves with its scrolling, and with the table's place in it and its size.
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeCellWidgets(true); });
+        table_->installEventFilter(this);
+        if (wrapped_)
+            wrapped_->installEventFilter(this);
+        viewport()->installEventFilter(this);
+    }
+    widgetRows_ = rows;
     rebuild(true);
 }
 
@@ -250,9 +307,15 @@ void PagedDataTable::rebuild(bool all)
     const int first = appended ? builtRows_ : 0;
     if (!appended) {
         // Cell widgets of the rows that stay would otherwise stand over rows of another list.
-        for (int r = 0; r < table_->rowCount() && cellWidgets_; ++r)
-            for (int c = 0; c < columns_.size(); ++c)
-                table_->removeCellWidget(r, c);
+        if (widgetRows_ == CellWidgetRows::nearView) {
+            for (int r = widgetFirst_; r <= widgetLast_; ++r)
+                dropCellWidgets(r);
+            widgetFirst_ = 0;
+            widgetLast_ = -1;
+        } else {
+            for (int r = 0; r < table_->rowCount() && cellWidgets_; ++r)
+                dropCellWidgets(r);
+        }
     }
     table_->setRowCount(empty ? 0 : count);
     if (!empty && count > first) {
@@ -270,6 +333,7 @@ void PagedDataTable::rebuild(bool all)
     builtGeneration_ = controller_->generation();
     builtLoadCount_ = controller_->loadCount();
     updateChrome();
+    placeCellWidgets();
 }
 
 void PagedDataTable::buildRow(int r)
@@ -278,14 +342,76 @@ void PagedDataTable::buildRow(int r)
     for (int c = 0; c < columns_.size(); ++c) {
         auto* item = new QTableWidgetItem(c < cells.size() ? cells[c] : QString());
         item->setTextAlignment(columns_[c].alignment);
+        if (columns_[c].ink.isValid())
+            item->setForeground(columns_[c].ink);
         table_->setItem(r, c, item);
-        if (QWidget* w = cellWidgets_ ? cellWidgets_(r, c) : nullptr) {
-            // The widget stands for the text, which stays the cell's for reading aloud and tests.
-            item->setForeground(Qt::transparent);
+    }
+    if (widgetRows_ == CellWidgetRows::all)
+        addCellWidgets(r);
+    ++builtTotal_;
+}
+
+void PagedDataTable::addCellWidgets(int r)
+{
+    if (!cellWidgets_)
+        return;
+    for (int c = 0; c < columns_.size(); ++c) {
+        if (QWidget* w = cellWidgets_(r, c)) {
             table_->setCellWidget(r, c, w);
+            // The widget stands for the text, which stays the cell's for reading aloud and tests. Told
+            // after the widget stands, so that a column sized to its cells measures the widget.
+            if (QTableWidgetItem* item = table_->item(r, c))
+                item->setForeground(Qt::transparent);
         }
     }
-    ++builtTotal_;
+}
+
+void PagedDataTable::dropCellWidgets(int r)
+{
+    for (int c = 0; c < columns_.size(); ++c)
+        if (table_->cellWidget(r, c))
+            table_->removeCellWidget(r, c);
+}
+
+void PagedDataTable::placeCellWidgets(bool scrolled)
+{
+    if (widgetRows_ != CellWidgetRows::nearView || !cellWidgets_)
+        return;
+    auto* grid = static_cast<PagedGrid*>(table_);
+    if (scrolled)
+        grid->layOutNow();
+    const int rows = table_->rowCount();
+    int first = 0;
+    int last = -1;
+    if (rows > 0 && table_->isVisibleTo(this)) {
+        const QHeaderView* heading = table_->verticalHeader();
+        // The row at a height of the table's rows, the first or last one beyond them.
+        const auto rowAt = [this, heading, rows](int y) {
+            const int start = -heading->offset();
+            if (y < start)
+                return 0;
+            if (y >= start + heading->length())
+                return rows - 1;
+            const int r = table_->rowAt(y);
+            return r < 0 ? rows - 1 : r;
+        };
+        // What the area shows, in the coordinates of the table's rows, and a screen above and below.
+        const int screen = std::max(viewport()->height(), 1);
+        const int top = verticalScrollBar()->value() - table_->viewport()->mapTo(body_, QPoint(0, 0)).y();
+        first = rowAt(top - screen);
+        last = rowAt(top + 2 * screen);
+    }
+    for (int r = widgetFirst_; r <= widgetLast_; ++r)
+        if (r < first || r > last)
+            dropCellWidgets(r);
+    for (int r = first; r <= last; ++r)
+        if (r < widgetFirst_ || r > widgetLast_)
+            addCellWidgets(r);
+    widgetFirst_ = first;
+    widgetLast_ = last;
+    // A scroll changes no cell: only the widgets that came need their places.
+    if (scrolled)
+        grid->placeWidgetsNow();
 }
 
 void PagedDataTable::updateChrome()
@@ -315,6 +441,15 @@ void PagedDataTable::resizeEvent(QResizeEvent* event)
     QScrollArea::resizeEvent(event);
     if (showsEmpty())
         emptyBox_->setMinimumHeight(int(0.6 * viewport()->height()));
+}
+
+bool PagedDataTable::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show)
+        && (watched == table_ || watched == wrapped_ || watched == viewport()))
+        placeCellWidgets();
+    return QScrollArea::eventFilter(watched, event);
 }
 
 bool PagedDataTable::event(QEvent* event)

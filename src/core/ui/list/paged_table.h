@@ -2,6 +2,7 @@
 
 #include "core/ui/list/paged_list_controller.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStringList>
@@ -16,6 +17,7 @@ struct PagedTableColumn
     QString title;
     int width = 0; // 0: shares the remaining width
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QColor ink = {}; // the cells' text colour; invalid: the table's
 };
 
 // The rows of a paged list as a table with column headers: reload on refresh, the next page when
@@ -46,8 +48,13 @@ public:
             emptyView, std::move(wrapper), parent);
     }
 
+    // Which rows carry their cell widgets: all, or only those in view and a screen above and below
+    // it, made as they come near and dropped once they are far. A long table of rows of one height
+    // takes the latter: a widget in every row of a thousand is placed and painted on every change.
+    enum class CellWidgetRows { all, nearView };
+
     // Builds the rows again with cell widgets from now on.
-    void setCellWidgets(CellWidgetBuilder builder);
+    void setCellWidgets(CellWidgetBuilder builder, CellWidgetRows rows = CellWidgetRows::all);
 
     QTableWidget* table() const { return table_; }
     QLabel* summary() const { return summary_; }
@@ -64,6 +71,10 @@ private:
     // Rows again after the list changed: only a further page's rows when that is all that changed.
     void rebuild(bool all = false);
     void buildRow(int r);
+    void addCellWidgets(int r);
+    void dropCellWidgets(int r);
+    // Near the view, the rows that carry widgets follow what the scrolling area shows.
+    void placeCellWidgets(bool scrolled = false);
     // The indicators, the summary and the height: what a change of the indicators alone touches.
     void updateChrome();
     void applyTheme();
@@ -82,6 +93,10 @@ private:
     QLabel* footer_ = nullptr;
     QLabel* summary_ = nullptr;
     CellWidgetBuilder cellWidgets_;
+    CellWidgetRows widgetRows_ = CellWidgetRows::all;
+    // The rows that carry widgets when only those near the view do: first to last, none when last < first.
+    int widgetFirst_ = 0;
+    int widgetLast_ = -1;
     // What the rows were built from: a further page of the same load adds to them.
     int builtRows_ = 0;
     int builtGeneration_ = -1;
@@ -90,4 +105,5 @@ private:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -207,6 +208,99 @@ TEST_F(PagedTableTest, CellWidgetsStandForTheirTextAndFollowTheRows)
     EXPECT_TRUE(first.isNull()) << "a reload's rows get widgets of their own";
     ASSERT_NE(grid->cellWidget(0, 1), nullptr);
     EXPECT_EQ(qobject_cast<QLabel*>(grid->cellWidget(0, 1))->text(), u"Member 50"_s);
+}
+
+// Cell widgets only near the view: the rows the area shows and a screen above and below carry
+// theirs, each showing its own row, wherever the table is scrolled, after a further page came while
+// it stood there, and after a reload; rows far from the view carry none.
+TEST_F(PagedTableTest, CellWidgetsNearTheViewFollowTheScrollAndShowTheirOwnRows)
+{
+    table->setCellWidgets(
+        [this](int index, int column) -> QWidget* {
+            if (column != 0)
+                return nullptr;
+            auto* w = new QLabel(controller.items.at(index).str(u"NAME"_s));
+            w->setObjectName(u"memberCell"_s);
+            return w;
+        },
+        PagedDataTable::CellWidgetRows::nearView);
+    QTableWidget* grid = table->table();
+    QScrollBar* bar = table->verticalScrollBar();
+    const int screen = table->viewport()->height();
+    // Where a row stands in the area's view, and whether its widget shows its own row.
+    const auto placed = [&](int r) {
+        const QRect cell = grid->visualRect(grid->model()->index(r, 0));
+        return QRect(grid->viewport()->mapTo(table->viewport(), cell.topLeft()), cell.size());
+    };
+    const auto check = [&](int firstName) {
+        int shown = 0;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            SCOPED_TRACE(r);
+            const QRect at = placed(r);
+            const bool inView = at.intersects(table->viewport()->rect());
+            const bool near = at.bottom() >= -screen && at.top() < 2 * screen;
+            const bool far = at.bottom() < -2 * screen || at.top() > 3 * screen;
+            auto* w = qobject_cast<QLabel*>(grid->cellWidget(r, 0));
+            if (inView || near) {
+                ASSERT_NE(w, nullptr) << "a row near the view has its widget";
+                EXPECT_EQ(w->text(), u"Member %1"_s.arg(firstName + r));
+                EXPECT_EQ(w->geometry(), grid->visualRect(grid->model()->index(r, 0)));
+                EXPECT_EQ(grid->item(r, 0)->foreground().color().alpha(), 0);
+                shown += inView;
+            } else if (far) {
+                EXPECT_EQ(w, nullptr) << "a row far from the view has none";
+            }
+            EXPECT_EQ(grid->cellWidget(r, 1), nullptr);
+        }
+        EXPECT_GT(shown, 3);
+    };
+
+    controller.loadData();
+    server.answerNext(rows(0, 20, envelope(1, 4, 80)));
+    FrameScheduler::settle();
+    check(0);
+    controller.loadMore();
+    server.answerNext(rows(20, 20, envelope(2, 4, 80)));
+    FrameScheduler::settle();
+    check(0);
+    EXPECT_EQ(grid->cellWidget(39, 0), nullptr) << "the page added beyond the view made no widget";
+
+    const struct
+    {
+        const char* where;
+        double at; // of the scrolling range
+    } stops[] = {{"middle", 0.5}, {"end", 1.0}, {"a quarter", 0.25}, {"top", 0.0}};
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(stop.where);
+        bar->setValue(int(stop.at * bar->maximum()));
+        FrameScheduler::settle();
+        check(0);
+    }
+
+    // A page comes while the middle is shown; then the view moves to it.
+    bar->setValue(bar->maximum() / 2);
+    FrameScheduler::settle();
+    const int middle = bar->value();
+    controller.loadMore();
+    server.answerNext(rows(40, 20, envelope(3, 4, 80)));
+    FrameScheduler::settle();
+    ASSERT_EQ(grid->rowCount(), 60);
+    EXPECT_EQ(bar->value(), middle);
+    check(0);
+    bar->setValue(bar->maximum() - screen / 2);
+    FrameScheduler::settle();
+    check(0);
+
+    // A reload of other rows while the end is shown.
+    controller.loadData();
+    server.answerNext(rows(500, 20, envelope(1, 1, 20)));
+    FrameScheduler::settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    FrameScheduler::settle();
+    ASSERT_EQ(grid->rowCount(), 20);
+    check(500);
+    EXPECT_EQ(grid->findChildren<QLabel*>(u"memberCell"_s).size(), grid->rowCount())
+        << "the rows of the old list keep no widgets";
 }
 
 TEST(PagedTableWrapper, ReplacesTheTableUnlessItGivesNone)
