@@ -193,21 +193,23 @@ public:
         QPointer<SalesWide> self = this;
         // Only the rows near the view carry their picture and name: a thousand would be placed and
         // painted on every page added.
-        table_->setCellWidgets([guard, self](int i, int column) -> QWidget* {
-            if (column != 0 || !guard || !self || i >= guard->rows().size())
-                return nullptr;
-            const SPXSFXReportModel r(guard->rows().at(i)->values());
-            auto* name = new ReportsHiText({.text = nameLine(r),
-                                            .highlight = r.GOODSCODE(),
-                                            .style = ReportToneStyle::of(14, ReportTone::dark),
-                                            .tone = ReportTone::money,
-                                            .maxLines = 2});
-            QWidget* cell = PageLayout::row(
-                {itemImage(r, 48, ReportPageKit::pageOf(guard)), PageLayout::part(name, 1, Qt::AlignVCenter)},
-                PageLayout::Gap::item);
-            cell->setObjectName(u"spxsfx-item-cell"_s);
-            return cell;
-        }, PagedDataTable::CellWidgetRows::nearView);
+        table_->setCellWidgets(
+            [guard, self](int i, int column) -> QWidget* {
+                if (column != 0 || !guard || !self || i >= guard->rows().size())
+                    return nullptr;
+                const SPXSFXReportModel r(guard->rows().at(i)->values());
+                auto* name = new ReportsHiText({.text = nameLine(r),
+                                                .highlight = r.GOODSCODE(),
+                                                .style = ReportToneStyle::of(14, ReportTone::dark),
+                                                .tone = ReportTone::money,
+                                                .maxLines = 2});
+                QWidget* cell = PageLayout::row(
+                    {itemImage(r, 48, ReportPageKit::pageOf(guard)), PageLayout::part(name, 1, Qt::AlignVCenter)},
+                    PageLayout::Gap::item);
+                cell->setObjectName(u"spxsfx-item-cell"_s);
+                return cell;
+            },
+            PagedDataTable::CellWidgetRows::nearView);
         QObject::connect(table_->table(), &QTableWidget::cellClicked, this, [this](int r, int) {
             if (!tab_ || !tap_ || r < 0 || r >= tab_->rows().size())
                 return;
@@ -229,6 +231,11 @@ public:
     void refresh(ReportChartOptions::RowTap tap)
     {
         tap_ = std::move(tap);
+        // A further page mostly brings the same totals: the card that shows them stays.
+        const QStringList shown = headerLabels() + SPXSFXReportPage::headerValues(tab_->response());
+        if (shown == overviewShows_ && overviewBox_->count() > 0)
+            return;
+        overviewShows_ = shown;
         while (QLayoutItem* item = overviewBox_->takeAt(0)) {
             if (QWidget* w = item->widget())
                 w->deleteLater();
@@ -243,6 +250,7 @@ private:
     PagedDataTable* table_ = nullptr;
     QWidget* overview_ = nullptr;
     QBoxLayout* overviewBox_ = nullptr;
+    QStringList overviewShows_;
 };
 
 QWidget* wideBody(ReportTab* tab, const ReportChartOptions::RowTap& tap)
