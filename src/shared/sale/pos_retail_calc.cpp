@@ -5,10 +5,14 @@
 #include "core/model/j.h"
 #include "core/utils/fmt.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Every amount here is rounded to single precision after each step. That only gives the same bits
@@ -46,6 +50,93 @@ Decimal exact(float x)
 {
     return Decimal::exactFromDouble(double(x));
 }
+// The exact sum of singles, as the sum of their exact decimals would be, without a decimal per
+// term. A single is m·2^e with m an integer below 2^24; while the terms so far fit one integer of a
+// common power of two below 2^62 (a cart of prices does) the sum is kept as that integer, otherwise
+// it goes on in decimals. The result carries the scale the decimal sum would have.
+class ExactSum
+{
+public:
+    void add(float x)
+    {
+        if (decimal_) {
+            *decimal_ += exact(x);
+            return;
+        }
+        if (!std::isfinite(x) || x == 0)
+            return; // their exact decimal is 0 at scale 0: nothing to add
+        int k = 0;
+        const double fraction = std::frexp(double(x), &k);
+        qint64 m = qint64(std::ldexp(fraction, 24));
+        int e = k - 24;
+        while ((m & 1) == 0) {
+            m /= 2;
+            ++e;
+        }
+        if (!any_) {
+            any_ = true;
+            acc_ = m;
+            exp_ = e;
+            minK_ = k;
+            return;
+        }
+        if (e < exp_ && !bitsOf(acc_, exp_ - e))
+            return spill(x);
+        if (e < exp_) {
+            acc_ *= qint64(1) << (exp_ - e);
+            exp_ = e;
+        }
+        const int shift = e - exp_;
+        if (shift > kLimitBits - 24)
+            return spill(x);
+        const qint64 sum = acc_ + m * (qint64(1) << shift);
+        if (sum >= kLimit || sum <= -kLimit)
+            return spill(x);
+        acc_ = sum;
+        minK_ = std::min(minK_, k);
+    }
+
+    Decimal value() const { return decimal_ ? *decimal_ : integerValue(); }
+
+private:
+    static constexpr int kLimitBits = 62;
+    static constexpr qint64 kLimit = qint64(1) << kLimitBits;
+
+    // Whether the sum stays below the limit when multiplied by 2^shift.
+    static bool bitsOf(qint64 acc, int shift)
+    {
+        if (shift >= kLimitBits)
+            return acc == 0;
+        const qint64 bound = kLimit >> shift;
+        return acc < bound && acc > -bound;
+    }
+
+    void spill(float x)
+    {
+        decimal_ = integerValue();
+        *decimal_ += exact(x);
+    }
+
+    // acc·2^exp at the scale of the decimal sum: a single's exact decimal has 53 - k digits after
+    // the point (none from 2^53 up), k being its binary exponent as frexp gives it.
+    Decimal integerValue() const
+    {
+        if (!any_)
+            return Decimal();
+        const int scale = std::max(0, 53 - minK_);
+        Decimal::BigInt unscaled(acc_ < 0 ? -acc_ : acc_);
+        unscaled <<= unsigned(exp_ + scale);
+        unscaled *= boost::multiprecision::pow(Decimal::BigInt(5), unsigned(scale));
+        return Decimal(acc_ < 0 ? Decimal::BigInt(-unscaled) : unscaled, scale);
+    }
+
+    bool any_ = false;
+    qint64 acc_ = 0;
+    int exp_ = 0;
+    int minK_ = 0;
+    std::optional<Decimal> decimal_;
+};
+
 // A coupon or a discount larger than the bill leaves nothing to pay, never a negative amount.
 Decimal notBelowZero(const Decimal& x)
 {
@@ -90,17 +181,25 @@ bool hasValue(const JsonMap& map, const QString& key)
     return v && !v->isNull();
 }
 
-// The side table of commission rows, keyed by line identity without keeping lines alive.
+// The side table of commission rows, keyed by line identity without keeping lines alive. A line
+// that has gone leaves its entry behind until a look-up at its address meets it or the table is
+// swept, which happens each time it has doubled: a repricing looks every line up and must not walk
+// the whole table for each.
 struct SideEntry
 {
     std::weak_ptr<const void> owner;
-    const void* address = nullptr;
     QList<JsonMap> rows;
 };
 
-std::vector<SideEntry>& sideTable()
+struct SideTable
 {
-    static std::vector<SideEntry> table;
+    QHash<const void*, SideEntry> entries;
+    qsizetype sweepAt = 64;
+};
+
+SideTable& sideTable()
+{
+    static SideTable table;
     return table;
 }
 
@@ -109,10 +208,12 @@ const void* addressOf(const GoodsModel& line)
     return line.values().weakIdentity().lock().get();
 }
 
-void dropExpired()
+void sweepWhenGrown(SideTable& table)
 {
-    auto& table = sideTable();
-    std::erase_if(table, [](const SideEntry& e) { return e.owner.expired(); });
+    if (table.entries.size() < table.sweepAt)
+        return;
+    table.entries.removeIf([](const auto& it) { return it.value().owner.expired(); });
+    table.sweepAt = std::max<qsizetype>(64, 2 * table.entries.size());
 }
 
 } // namespace
@@ -148,23 +249,28 @@ Json tidyNum(double value)
 
 std::optional<QList<JsonMap>> xgxzGoodsDataArr(const GoodsModel& line)
 {
-    dropExpired();
-    const void* address = addressOf(line);
-    for (const auto& e : sideTable())
-        if (e.address == address)
-            return e.rows;
-    return std::nullopt;
+    SideTable& table = sideTable();
+    const auto it = table.entries.find(addressOf(line));
+    if (it == table.entries.end())
+        return std::nullopt;
+    // An entry of a line that has gone, whose address a new line now has.
+    if (it->owner.expired()) {
+        table.entries.erase(it);
+        return std::nullopt;
+    }
+    return it->rows;
 }
 
 void setXgxzGoodsDataArr(const GoodsModel& line, std::optional<QList<JsonMap>> rows)
 {
-    dropExpired();
-    auto& table = sideTable();
+    SideTable& table = sideTable();
+    sweepWhenGrown(table);
     const JsonMap map = line.values();
     const void* address = addressOf(line);
-    std::erase_if(table, [address](const SideEntry& e) { return e.address == address; });
     if (rows)
-        table.push_back(SideEntry{map.weakIdentity(), address, std::move(*rows)});
+        table.entries.insert(address, SideEntry{map.weakIdentity(), std::move(*rows)});
+    else
+        table.entries.remove(address);
 }
 
 PosRetailCalc::Totals PosRetailCalc::totals(const Cart& cart)
@@ -172,13 +278,16 @@ PosRetailCalc::Totals PosRetailCalc::totals(const Cart& cart)
     // Each line amount is the single product the line sends as its PayPrice; the sums of those
     // are exact, so a large line neither swallows the cents of the others nor depends on order.
     Totals t;
+    ExactSum due, full;
     for (const GoodsModel& line : cart) {
         const qint64 n = line.integer(u"SALEQTY"_s);
         const float q = toSingle(double(n));
-        t.due += exact(mulS(q, single(line.raw(u"DISCOUNTPRICE"_s))));
-        t.full += exact(mulS(q, single(line.raw(u"PRICE"_s))));
+        due.add(mulS(q, single(line.raw(u"DISCOUNTPRICE"_s))));
+        full.add(mulS(q, single(line.raw(u"PRICE"_s))));
         t.count += n;
     }
+    t.due = due.value();
+    t.full = full.value();
     return t;
 }
 

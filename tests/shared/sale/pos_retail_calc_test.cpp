@@ -140,6 +140,49 @@ TEST(CartTotals, LineAmountsAreSingleAndTheirSumsExact)
     }
 }
 
+// Whatever the spread of the amounts, the totals are the sums of the exact line amounts, written
+// with as many digits as those sums have: far apart amounts, sums that outgrow a machine integer,
+// amounts that cancel, and those that are no amount at all.
+TEST(CartTotals, EqualTheSumsOfTheExactLineAmounts)
+{
+    auto one = [](double qty, double price, double discounted) {
+        return line({{u"SALEQTY"_s, qty}, {u"PRICE"_s, price}, {u"DISCOUNTPRICE"_s, discounted}});
+    };
+    PosRetailCalc::Cart checkout;
+    for (int i = 0; i < 200; ++i)
+        checkout.append(one(1 + i % 3, 1.25 + i % 40, posF32(posF32(1.25 + i % 40) * posF32(0.8))));
+    PosRetailCalc::Cart outgrowing{one(1, 0.01, 0.01)};
+    for (int i = 0; i < 10; ++i)
+        outgrowing.append(one(1, 1e9, 1e9));
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char* name;
+        PosRetailCalc::Cart cart;
+    } cases[] = {
+        {"two hundred discounted lines", checkout},
+        {"a cent beside the largest single", {one(1, 0.01, 0.01), one(1, 3.4e38, 3.4e38)}},
+        {"a fraction beside an amount past 2^53", {one(3, 1e20, 1e20), one(7, 0.3, 0.3)}},
+        {"cents and billions past 2^62", outgrowing},
+        {"the large line first", {one(1, 1e20, 1e20), one(1, 0.01, 0.01), one(2, 5, 5)}},
+        {"amounts that cancel", {one(1, 19.99, 19.99), one(-1, 19.99, 19.99)}},
+        {"no amount among amounts", {one(1, 1e39, inf), one(2, 0.5, std::nan("")), one(1, 2.25, 2.25)}},
+        {"zero prices", {one(4, 0, 0)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Decimal due, full;
+        for (const GoodsModel& l : c.cart) {
+            const double q = posF32(double(l.integer(u"SALEQTY"_s)));
+            due += Decimal::exactFromDouble(posF32(q * f32(l.raw(u"DISCOUNTPRICE"_s))));
+            full += Decimal::exactFromDouble(posF32(q * f32(l.raw(u"PRICE"_s))));
+        }
+        const auto t = PosRetailCalc::totals(c.cart);
+        EXPECT_EQ(t.due.toScaledString(), due.toScaledString());
+        EXPECT_EQ(t.full.toScaledString(), full.toScaledString());
+    }
+}
+
 TEST(CartMembership, QuantityDecidesWhetherTheLineStays)
 {
     GoodsModel a = line({{u"ID"_s, u"1"_s}, {u"SALEQTY"_s, 1}});

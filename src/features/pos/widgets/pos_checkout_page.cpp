@@ -18,6 +18,7 @@
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/hud.h"
+#include "core/ui/nav/route.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
@@ -157,16 +158,21 @@ void PosCheckoutPage::refreshMember()
 {
     if (!memberHost_)
         return;
+    const PosMemberTileOptions options{.member = member_,
+                                       .locked = memberLocked_,
+                                       .onChoose = [this] { launchDetached([this] { return chooseVip(); }); },
+                                       .onClear = [this] { clearVip(); },
+                                       .kind = memberKind_};
+    // Another member with the same picture: the texts follow in place. A new tile would be laid out
+    // and shown a turn later, and the header painted again then.
+    if (memberTile_ && member_ && memberTileImage_ == member_->IMAGEURL() && updatePosMemberTile(memberTile_, options))
+        return;
     if (memberTile_) {
         memberTile_->hide();
         memberTile_->deleteLater();
     }
-    memberTile_ = posMemberTile({.member = member_,
-                                 .locked = memberLocked_,
-                                 .onChoose = [this] { launchDetached([this] { return chooseVip(); }); },
-                                 .onClear = [this] { clearVip(); },
-                                 .kind = memberKind_},
-                                this);
+    memberTile_ = posMemberTile(options, this);
+    memberTileImage_ = member_ ? std::optional<QString>(member_->IMAGEURL()) : std::nullopt;
     memberHost_->addWidget(memberTile_);
 }
 
@@ -360,10 +366,16 @@ QCoro::Task<void> PosCheckoutPage::chooseVip()
     // Named before the await: g++ 12 destroys temporaries of a co_await expression twice.
     auto* page = new ChooseVipInfoPage;
     QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::largeDialog, true, this);
-    const PageResultValue picked = co_await std::move(shown);
-    if (!self || !picked.canConvert<VipInfoModel>())
-        co_return;
-    self->memberChosen(picked.value<VipInfoModel>());
+    // The member is taken as the picker's route completes, in the turn that repaints what the picker
+    // uncovered and before that paint. The awaited result arrives a turn after it: every line would
+    // be painted once at the old prices and again at the new.
+    if (Route* route = Route::of(page)) {
+        route->completion()->onDone([self](const PageResultValue& picked) {
+            if (self && picked.canConvert<VipInfoModel>())
+                self->memberChosen(picked.value<VipInfoModel>());
+        });
+    }
+    co_await std::move(shown);
 }
 
 QCoro::Task<void> PosCheckoutPage::chooseDiscountType()

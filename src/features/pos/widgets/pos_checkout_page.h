@@ -128,6 +128,8 @@ private:
     QPointer<QVBoxLayout> memberHost_;
     QPointer<PosCheckoutColumns> columns_;
     QPointer<QWidget> memberTile_;
+    // The picture address of the member the tile shows; none while it shows the prompt.
+    std::optional<QString> memberTileImage_;
     QPointer<QLabel> discountTypeValue_;
     QPointer<QLabel> couponValue_;
     QPointer<QLabel> integralTypeValue_;

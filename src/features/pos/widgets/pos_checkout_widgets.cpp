@@ -21,6 +21,8 @@
 #include <QResizeEvent>
 #include <QToolButton>
 
+#include <array>
+
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 using PageLayout::Inset;
@@ -47,6 +49,28 @@ QAbstractButton* iconButton(bool chosen, const AppTheme& t)
             ? UiGlyphs::icon(Glyph::close, t.scheme.primary, 20)
             : QIcon(UiGlyphs::pixmap(Glyph::chevronRight, t.scheme.primary, 20).transformed(QTransform().rotate(90))));
     return button;
+}
+QString memberNameObject(PosMemberTileKind kind)
+{
+    return kind == PosMemberTileKind::goodsSale ? u"goodsSale.memberName"_s : u"posRetail.memberName"_s;
+}
+
+// The two figures under a member's name: label, value and the label's object name.
+struct MemberFigure
+{
+    QString label, value, key;
+};
+std::array<MemberFigure, 2> memberFigures(const VipInfoModel& member, PosMemberTileKind kind)
+{
+    const bool goods = kind == PosMemberTileKind::goodsSale;
+    return {{
+        {goods ? L10n::text(u"积分"_s, u"積分"_s, u"Points"_s)
+               : L10n::text(u"当前积分"_s, u"目前積分"_s, u"Current points"_s),
+         Fmt::zi(member.raw(u"INTEGRAL"_s)), u"posRetail.memberPoints"_s},
+        {goods ? L10n::text(u"余额"_s, u"餘額"_s, u"Balance"_s)
+               : L10n::text(u"当前余额"_s, u"目前餘額"_s, u"Current balance"_s),
+         Fmt::fixed(Json(f32(member.raw(u"MONEY"_s)))), u"posRetail.memberBalance"_s},
+    }};
 }
 } // namespace
 
@@ -90,7 +114,7 @@ QWidget* posMemberTile(const PosMemberTileOptions& o, const QWidget* context)
 {
     const AppTheme& t = AppTheme::of(context);
     const bool goods = o.kind == PosMemberTileKind::goodsSale;
-    const QString nameObject = goods ? u"goodsSale.memberName"_s : u"posRetail.memberName"_s;
+    const QString nameObject = memberNameObject(o.kind);
     const QString chooseText = L10n::text(u"选择会员"_s, u"選擇會員"_s, u"Select member"_s);
     auto* tile = new PosTapArea(o.locked ? std::function<void()>() : o.onChoose);
     tile->setObjectName(u"posRetail.vipName"_s);
@@ -108,18 +132,7 @@ QWidget* posMemberTile(const PosMemberTileOptions& o, const QWidget* context)
         texts->addWidget(name);
         auto* figures = new QHBoxLayout;
         figures->setSpacing(PageLayout::spacingOf(Gap::section));
-        const struct
-        {
-            QString label, value, key;
-        } items[] = {
-            {goods ? L10n::text(u"积分"_s, u"積分"_s, u"Points"_s)
-                   : L10n::text(u"当前积分"_s, u"目前積分"_s, u"Current points"_s),
-             Fmt::zi(o.member->raw(u"INTEGRAL"_s)), u"posRetail.memberPoints"_s},
-            {goods ? L10n::text(u"余额"_s, u"餘額"_s, u"Balance"_s)
-                   : L10n::text(u"当前余额"_s, u"目前餘額"_s, u"Current balance"_s),
-             Fmt::fixed(Json(f32(o.member->raw(u"MONEY"_s)))), u"posRetail.memberBalance"_s},
-        };
-        for (const auto& item : items) {
+        for (const MemberFigure& item : memberFigures(*o.member, o.kind)) {
             auto* l = new QLabel(item.label + u" "_s + item.value);
             l->setObjectName(item.key);
             l->setAccessibleName(item.label + u" "_s + item.value);
@@ -161,4 +174,24 @@ QWidget* posMemberTile(const PosMemberTileOptions& o, const QWidget* context)
         row->addWidget(button);
     }
     return tile;
+}
+
+bool updatePosMemberTile(QWidget* tile, const PosMemberTileOptions& o)
+{
+    if (!tile || !o.member)
+        return false;
+    auto* name = tile->findChild<ElidedLabel*>(memberNameObject(o.kind));
+    const std::array<MemberFigure, 2> figures = memberFigures(*o.member, o.kind);
+    QLabel* labels[2] = {};
+    for (size_t i = 0; i < figures.size(); ++i)
+        labels[i] = tile->findChild<QLabel*>(figures[i].key);
+    if (!name || !labels[0] || !labels[1])
+        return false;
+    name->setText(o.member->NAME());
+    for (size_t i = 0; i < figures.size(); ++i) {
+        const QString text = figures[i].label + u" "_s + figures[i].value;
+        labels[i]->setText(text);
+        labels[i]->setAccessibleName(text);
+    }
+    return true;
 }

@@ -52,3 +52,6 @@ struct PosMemberTileOptions
     PosMemberTileKind kind = PosMemberTileKind::quickSale;
 };
 QWidget* posMemberTile(const PosMemberTileOptions& options, const QWidget* context);
+// Shows another member's name and figures on a tile that shows a member; false, leaving it as it
+// was, when the tile shows the prompt. The picture stays: a member with another one needs a new tile.
+bool updatePosMemberTile(QWidget* tile, const PosMemberTileOptions& options);

@@ -97,4 +97,51 @@ TEST(PosMemberTileTest, ALockedTileOffersNoButtonAndIgnoresTaps)
     }
 }
 
+// Another member takes a tile that shows one in place: the same labels read as a tile built for
+// that member would, with their accessible names. A tile that shows the prompt is left to be
+// replaced.
+TEST(PosMemberTileTest, AnotherMemberTakesATileThatShowsOneInPlace)
+{
+    LanguageScope language(S::Kind::Zh);
+    const VipInfoModel other(
+        JsonMap{{u"ID"_s, u"V2"_s}, {u"NAME"_s, u"李华"_s}, {u"MONEY"_s, 1234.5}, {u"INTEGRAL"_s, 7}});
+    const struct
+    {
+        PosMemberTileKind kind;
+        bool shownWithMember;
+        bool inPlace;
+    } cases[] = {
+        {PosMemberTileKind::goodsSale, true, true},
+        {PosMemberTileKind::quickSale, true, true},
+        {PosMemberTileKind::goodsSale, false, false},
+        {PosMemberTileKind::quickSale, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind == PosMemberTileKind::goodsSale ? "goods sale" : "quick sale")
+                     + (c.shownWithMember ? " with a member" : " with the prompt"));
+        QWidget host;
+        std::unique_ptr<QWidget> tile(posMemberTile(
+            {.member = c.shownWithMember ? std::optional(member()) : std::nullopt, .kind = c.kind}, &host));
+        const QList<QLabel*> labels = tile->findChildren<QLabel*>();
+        const QStringList before = labelTexts(tile.get());
+        EXPECT_EQ(updatePosMemberTile(tile.get(), {.member = other, .kind = c.kind}), c.inPlace);
+        EXPECT_EQ(tile->findChildren<QLabel*>(), labels);
+        if (!c.inPlace) {
+            EXPECT_EQ(labelTexts(tile.get()), before);
+            continue;
+        }
+        std::unique_ptr<QWidget> built(posMemberTile({.member = other, .kind = c.kind}, &host));
+        EXPECT_EQ(labelTexts(tile.get()), labelTexts(built.get()));
+        for (const QString& key : {u"posRetail.memberPoints"_s, u"posRetail.memberBalance"_s}) {
+            auto* label = tile->findChild<QLabel*>(key);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->accessibleName(), built->findChild<QLabel*>(key)->accessibleName());
+        }
+    }
+    // Without a member there is nothing to show in place.
+    QWidget host;
+    std::unique_ptr<QWidget> tile(posMemberTile({.member = member(), .kind = PosMemberTileKind::goodsSale}, &host));
+    EXPECT_FALSE(updatePosMemberTile(tile.get(), {.kind = PosMemberTileKind::goodsSale}));
+}
+
 } // namespace
