@@ -134,7 +134,9 @@ void CouponPage::setupContent()
 
 bool CouponPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == listView_ && event->type() == QEvent::Resize)
+    // The type first: the list sends events while it is destroyed, when reading the pointer as a
+    // list view would be a cast to a type the object no longer has.
+    if (event->type() == QEvent::Resize && watched == listView_)
         fitColumns();
     return AppPage::eventFilter(watched, event);
 }

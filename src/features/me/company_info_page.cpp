@@ -245,7 +245,7 @@ QCoro::Task<void> CompanyInfoPage::pickLogo()
     view->setObjectName(u"company-info-logo"_s);
     view->setAccessibleName(logoView_->accessibleName());
     auto* box = static_cast<QHBoxLayout*>(logoHolder_->layout());
-    box->replaceWidget(logoView_, view);
+    delete box->replaceWidget(logoView_, view);
     logoView_->deleteLater();
     logoView_ = view;
 }

@@ -186,7 +186,7 @@ void OnlineMallPage::fillGrid()
         grid->addTile(mallCard(item));
     if (QWidget* parent = grid_->parentWidget()) {
         auto* column = static_cast<QVBoxLayout*>(parent->layout());
-        column->replaceWidget(grid_, grid);
+        delete column->replaceWidget(grid_, grid);
     }
     grid_->hide();
     grid_->deleteLater();

@@ -578,7 +578,6 @@ void ResturnVisitLogPage::build()
                                                 : tx(u"未设置"_s, u"未設定"_s, u"Not set"_s);
     const QString phone = v.str(u"MOBILENO"_s);
     const QString pay = QString::number(v.integer(u"PAYCOUNT"_s));
-    QList<QWidget*> lines{text(this, v.str(u"NAME"_s) + u"  "_s + sex, true)};
     auto* call = new QToolButton;
     call->setObjectName(u"visit-call"_s);
     call->setIcon(UiGlyphs::icon(Glyph::phone, t.scheme.primary, 22));
@@ -694,7 +693,6 @@ void ResturnVisitLogPage::build()
         column_->addWidget(c);
     }
     column_->addStretch(1);
-    Q_UNUSED(lines);
 }
 
 void ResturnVisitLogPage::setBusy(bool busy)

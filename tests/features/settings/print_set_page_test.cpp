@@ -157,7 +157,8 @@ TEST_F(PrintSetPageTest, EachSwitchStoresItsKeyAtOnce)
         ASSERT_NE(toggle, nullptr);
         EXPECT_TRUE(toggle->value()) << "unset reads as on";
         click(toggle);
-        const Json* v = stored().find(key);
+        const JsonMap saved = stored();
+        const Json* v = saved.find(key);
         ASSERT_NE(v, nullptr);
         EXPECT_EQ(*v, Json(false));
         EXPECT_FALSE(PrintConfig::instance().getBool(key));
