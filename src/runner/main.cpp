@@ -27,5 +27,10 @@ int main(int argc, char** argv)
 
     const int status = QApplication::exec();
     window.reset();
+    // The window's pages end their waiters in a later turn: give them that turn, so a dialog still
+    // open when the program closes (the consent, say) lets its coroutine finish instead of leaving
+    // it suspended for good.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return status;
 }

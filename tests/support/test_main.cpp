@@ -32,7 +32,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("tessaro-tests");
     ::testing::InitGoogleMock(&argc, argv);
     const int status = RUN_ALL_TESTS();
-    // Objects a test left to deleteLater (network clients among them) go before the application.
+    // Waiters that pages a test tore down end in a later turn, and objects a test left to
+    // deleteLater (network clients among them) go before the application.
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return status;
 }
