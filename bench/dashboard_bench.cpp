@@ -21,6 +21,7 @@
 #include "features/dashboard/dashboard_member_sections.h"
 #include "features/dashboard/dashboard_page.h"
 #include "features/dashboard/member_report_data.h"
+#include "paint_watch.h"
 #include "server/loopback_server.h"
 #include "shared/models/login_model.h"
 
@@ -163,31 +164,6 @@ void BM_RangeChangeRebuildsTheLoadedDashboard(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RangeChangeRebuildsTheLoadedDashboard)->Unit(benchmark::kMillisecond)->Iterations(15);
-
-// Collects where the window is painted: each paint event's region in window coordinates.
-class PaintWatch : public QObject
-{
-public:
-    explicit PaintWatch(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
-    ~PaintWatch() override { qApp->removeEventFilter(this); }
-    QRegion painted;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
-            auto* w = static_cast<QWidget*>(watched);
-            if (w->window() == window_) {
-                const QRect r = static_cast<QPaintEvent*>(event)->region().boundingRect();
-                painted += QRect(w->mapTo(window_, r.topLeft()), r.size());
-            }
-        }
-        return false;
-    }
-
-private:
-    QWidget* window_;
-};
 
 void BM_CountdownTickRepaintsTheFailureCard(benchmark::State& state)
 {

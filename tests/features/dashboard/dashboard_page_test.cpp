@@ -27,6 +27,7 @@
 #include "features/dashboard/member_report_visuals.h"
 #include "features/me/my_drawer.h"
 #include "features/me/my_page.h"
+#include "paint_watch.h"
 #include "shared/models/login_model.h"
 #include "support/language_scope.h"
 
@@ -1119,31 +1120,6 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- what a change redraws -----------------------------------------------------------------------
 
 namespace {
-
-// Where a window is painted: each paint event's region, in the window's coordinates.
-class PaintWatch : public QObject
-{
-public:
-    explicit PaintWatch(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
-    ~PaintWatch() override { qApp->removeEventFilter(this); }
-    QRegion painted;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
-            auto* w = static_cast<QWidget*>(watched);
-            if (w->window() == window_) {
-                const QRect r = static_cast<QPaintEvent*>(event)->region().boundingRect();
-                painted += QRect(w->mapTo(window_, r.topLeft()), r.size());
-            }
-        }
-        return false;
-    }
-
-private:
-    QWidget* window_;
-};
 
 QString describe(const QRect& r)
 {
