@@ -104,7 +104,7 @@ void DashboardGoodsServiceSections::keep(int kind)
     }
     if (pendingData_) {
         data_.insert(kind, pendingData_->projectForSections(localSections(kKinds[kind])));
-        answerSerial_.insert(kind, ++answers_);
+        noteAnswer(kind);
         failures_.remove(kind);
     } else {
         failures_.insert(kind,
@@ -250,15 +250,11 @@ DashboardReportBlock::ContentKey DashboardGoodsServiceSections::contentKey(Goods
     const QStringList readable = localSections(kind);
     const QString details = canReadDetails(kind) ? u"details "_s : u"none "_s;
     const bool stored = data_.contains(k);
-    const QString answer = u"answer "_s + QString::number(answerSerial_.value(k)) + u' ' + readable.join(u',');
+    const QString answer = answerKey(k, readable);
     if (chartSectionsOf(kind).isEmpty() && !stored && inputs_.shopId.trimmed().isEmpty())
         return {details + u"hidden"_s};
     if (chartSectionsOf(kind).isEmpty())
-        return {details
-                + (stored ? answer
-                          : u"context "_s + readable.join(u',') + u' ' + inputs_.shopId + u' '
-                           + inputs_.beginDate.toString(Qt::ISODateWithMs) + u' '
-                           + inputs_.endDate.toString(Qt::ISODateWithMs))};
+        return {details + (stored ? answer : contextKey(readable))};
     const std::exception_ptr failure = failures_.value(k);
     if (loading_.contains(k) || (!stored && !failure))
         return {details + u"loading"_s};

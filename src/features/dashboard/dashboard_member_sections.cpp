@@ -107,7 +107,7 @@ void DashboardMemberSections::keep(int kind)
 {
     if (pendingData_) {
         data_.insert(kind, *pendingData_);
-        answerSerial_.insert(kind, ++answers_);
+        noteAnswer(kind);
         failures_.remove(kind);
     } else {
         failures_.insert(kind,
@@ -196,13 +196,12 @@ DashboardReportBlock::ContentKey DashboardMemberSections::contentKey(MemberRepor
     if (readable.isEmpty() || (charts.isEmpty() && inputs_.shopId.trimmed().isEmpty()))
         return {u"redacted"_s};
     if (charts.isEmpty())
-        return {u"context "_s + readable.join(u',') + u' ' + inputs_.shopId + u' '
-                + inputs_.beginDate.toString(Qt::ISODateWithMs) + u' ' + inputs_.endDate.toString(Qt::ISODateWithMs)};
+        return {contextKey(readable)};
     const std::exception_ptr failure = failures_.value(k);
     if (loading_.contains(k) || (!data_.contains(k) && !failure))
         return {u"loading"_s};
     if (!failure)
-        return {u"answer "_s + QString::number(answerSerial_.value(k)) + u' ' + readable.join(u',')};
+        return {answerKey(k, readable)};
     return {u"failure"_s, failure};
 }
 

@@ -73,6 +73,17 @@ void DashboardReportBlock::placeContent(int kind, const ContentKey& key, const s
     retireInPlace(old);
 }
 
+QString DashboardReportBlock::answerKey(int kind, const QStringList& readable) const
+{
+    return QStringLiteral("answer ") + QString::number(answerSerial_.value(kind)) + u' ' + readable.join(u',');
+}
+
+QString DashboardReportBlock::contextKey(const QStringList& readable) const
+{
+    return QStringLiteral("context ") + readable.join(u',') + u' ' + inputs_.shopId + u' '
+        + inputs_.beginDate.toString(Qt::ISODateWithMs) + u' ' + inputs_.endDate.toString(Qt::ISODateWithMs);
+}
+
 std::optional<int> DashboardReportBlock::kindHolding(const QWidget* w) const
 {
     for (qsizetype i = 0; i < cards_.size(); ++i)

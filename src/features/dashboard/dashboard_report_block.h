@@ -76,6 +76,12 @@ protected:
     void showCards(const QString& gridKey, const QStringList& titles, const QStringList& cardKeys);
     void placeContent(int kind, const ContentKey& key, const std::function<QWidget*()>& make);
     SectionCard* card(int kind) const { return cards_.value(kind); }
+    // A kind's answer was kept: its key tells it from the answer before.
+    void noteAnswer(int kind) { answerSerial_.insert(kind, ++answers_); }
+    // The view of a kind's kept answer over the sections it may read.
+    QString answerKey(int kind, const QStringList& readable) const;
+    // The view of a kind with no chart sections, which shows the block's context instead.
+    QString contextKey(const QStringList& readable) const;
 
     bool sessionShopIsInput() const;
     bool anyChartSections() const;
@@ -91,11 +97,11 @@ protected:
     QList<int> queue_;
     std::optional<int> activeKind_;
     int generation_ = 0;
+
+private:
     // Raised for every answer kept, so that a kind's key tells one answer from the next.
     QHash<int, int> answerSerial_;
     int answers_ = 0;
-
-private:
     bool hasPendingWork() const;
     std::optional<int> nextKind() const;
     QCoro::Task<bool> waitForRequestSpacing(int generation);
