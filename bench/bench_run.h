@@ -67,8 +67,13 @@ class CountedStep
 {
 public:
     CountedStep() { CALLGRIND_TOGGLE_COLLECT; }
-    ~CountedStep()
+    ~CountedStep() { end(); }
+    // Ends the count before the scope does: a step whose result is on screen before its cleanup.
+    void end()
     {
+        if (ended_)
+            return;
+        ended_ = true;
         CALLGRIND_TOGGLE_COLLECT;
         if (RUNNING_ON_VALGRIND)
             ++steps();
@@ -90,6 +95,9 @@ public:
         } counted;
         return counted.n;
     }
+
+private:
+    bool ended_ = false;
 };
 
 } // namespace bench

@@ -1,5 +1,6 @@
 // The dashboard tab with every block loaded from the demo's data: how long a change of range takes to
-// rebuild the page the user sees, and what one tick of a rate limit's countdown repaints. The request
+// rebuild the page the user sees (until the window has painted it; the views it replaced are taken
+// apart after that paint and are timed apart), and what one tick of a rate limit's countdown repaints. The request
 // gate's spacing and the countdown run on the dashboard tests' stepped clock, so nothing waits for real
 // time; the answers come over the loopback server from the demo's handlers.
 #include "bench_run.h"
@@ -31,8 +32,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
@@ -132,8 +135,62 @@ struct Dashboard
     DashboardLoadFailure* failureCard() const { return page->findChild<DashboardLoadFailure*>(u"dashboard-failure"_s); }
 };
 
-std::vector<double> rangeMs, tickMs;
-bool everyRangeLoaded = true;
+// Marks the moment the window's paint of a change is done: an event queued at the paint's own
+// priority after the paint was asked for is delivered right after it, and before what waits for
+// after the paint.
+class PaintedMark : public QObject
+{
+public:
+    PaintedMark(QWidget* window, const QElapsedTimer& timer, bench::CountedStep& counted)
+        : window_(window), timer_(timer), counted_(counted), watch_(window)
+    {
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
+    }
+    std::optional<double> ms;
+    // The window's paints until the mark, and whether the paint had come when the mark did.
+    int paints = 0;
+    bool paintedFirst = false;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        counted_.end();
+        ms = double(timer_.nsecsElapsed()) / 1e6;
+        paintedFirst = !watch_.painted.isEmpty();
+        return true;
+    }
+
+private:
+    QWidget* window_;
+    const QElapsedTimer& timer_;
+    bench::CountedStep& counted_;
+    PaintWatch watch_;
+};
+
+std::vector<double> rangeMs, afterPaintMs, tickMs;
+bool everyRangeLoaded = true, everyChangePaintedFirst = true;
+int mostPaintPasses = 0;
+
+// Counts the window's paint passes (its update requests that painted something).
+class PaintPasses : public QObject
+{
+public:
+    explicit PaintPasses(QWidget* window) : window_(window) { window->installEventFilter(this); }
+    int passes = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == window_ && e->type() == QEvent::UpdateRequest)
+            ++passes;
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
 QRect tickPainted, tickCard;
 bool tickSeen = false;
 
@@ -150,13 +207,19 @@ void BM_RangeChangeRebuildsTheLoadedDashboard(benchmark::State& state)
         const DashboardRange next = ranges[n++ % 3];
         QElapsedTimer timer;
         timer.start();
+        PaintPasses passes(&dashboard.window);
         {
             bench::CountedStep counted;
             dashboard.page->selectRange(next);
+            PaintedMark mark(&dashboard.window, timer, counted);
+            // The event loop's next passes: the layout, the paint, then what waits for after it.
             FrameScheduler::settle();
-            dashboard.window.repaint();
+            const double all = double(timer.nsecsElapsed()) / 1e6;
+            rangeMs.push_back(mark.ms.value_or(all));
+            afterPaintMs.push_back(all - mark.ms.value_or(all));
+            everyChangePaintedFirst = everyChangePaintedFirst && mark.ms && mark.paintedFirst;
         }
-        rangeMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        mostPaintPasses = std::max(mostPaintPasses, passes.passes);
         state.PauseTiming();
         // Every block of the new range loads again before the next change.
         everyRangeLoaded = dashboard.stepUntil([&] { return dashboard.allLoaded(); }) && everyRangeLoaded;
@@ -218,13 +281,15 @@ int main(int argc, char** argv)
         const double range = bench::median(rangeMs);
         const double tick = bench::median(tickMs);
         const bool onlyCard = tickSeen && tickCard.contains(tickPainted);
-        std::printf("dashboard with every block loaded, median range change: %.3f ms (budget %.0f ms); every range "
-                    "loaded again: %s\n",
-                    range, bench::kFrameBudgetMs, everyRangeLoaded ? "yes" : "no");
+        std::printf("dashboard with every block loaded, median range change painted: %.3f ms (budget %.0f ms); "
+                    "the replaced views taken apart after the paint: %.3f ms; every change painted before that: %s; "
+                    "most paint passes of a change: %d; every range loaded again: %s\n",
+                    range, bench::kFrameBudgetMs, bench::median(afterPaintMs), everyChangePaintedFirst ? "yes" : "no",
+                    mostPaintPasses, everyRangeLoaded ? "yes" : "no");
         std::printf("countdown tick: median %.3f ms; painted %d,%d %dx%d, the failure card %d,%d %dx%d: %s\n", tick,
                     tickPainted.x(), tickPainted.y(), tickPainted.width(), tickPainted.height(), tickCard.x(),
                     tickCard.y(), tickCard.width(), tickCard.height(),
                     onlyCard ? "only the card" : "more than the card");
-        return range < bench::kFrameBudgetMs && everyRangeLoaded && onlyCard ? 0 : 1;
+        return range < bench::kFrameBudgetMs && everyRangeLoaded && everyChangePaintedFirst && onlyCard ? 0 : 1;
     });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLayout>
 #include <QWidget>
 
@@ -17,7 +19,9 @@ inline void retireWidget(QWidget* w)
 // The same, for a widget that stays with its parent until it is deleted: under the application's
 // style sheet a change of parent restyles the whole subtree first, which a page rebuilt often pays
 // for every widget it throws away. It leaves its parent's layout and goes last among its siblings,
-// so a search from the parent meets its successor first.
+// so a search from the parent meets its successor first. It also leaves its parent's area:
+// a child that is deleted asks its parent to repaint where it stood, shown or not, which after a
+// rebuild is a second paint of what its successor has just drawn.
 inline void retireInPlace(QWidget* w)
 {
     if (!w)
@@ -25,6 +29,9 @@ inline void retireInPlace(QWidget* w)
     w->hide();
     if (QWidget* parent = w->parentWidget(); parent && parent->layout())
         parent->layout()->removeWidget(w);
+    w->move(-w->width() - 1, -w->height() - 1);
     w->raise();
-    w->deleteLater();
+    // Deleted after the window's next paint (queued below its priority), so that what replaced it
+    // is on screen before a large subtree is taken apart.
+    QCoreApplication::postEvent(w, new QDeferredDeleteEvent, Qt::LowEventPriority - 1);
 }

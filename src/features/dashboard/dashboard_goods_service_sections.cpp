@@ -3,6 +3,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/session/purview.h"
+#include "core/ui/layout_settle.h"
 #include "core/ui/page_layout.h"
 #include "features/dashboard/dashboard_blocks.h"
 #include "features/dashboard/dashboard_chart_permissions.h"
@@ -265,6 +266,7 @@ DashboardReportBlock::ContentKey DashboardGoodsServiceSections::contentKey(Goods
 
 void DashboardGoodsServiceSections::rebuild()
 {
+    const LayoutSettleScope settle(this);
     const S& s = L10n::current();
     QStringList titles, keys;
     for (GoodsServiceKind kind : kKinds) {

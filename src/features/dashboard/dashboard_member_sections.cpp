@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
+#include "core/ui/layout_settle.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
@@ -244,6 +245,7 @@ QWidget* DashboardMemberSections::reportCard(MemberReportKind kind)
 
 void DashboardMemberSections::rebuild()
 {
+    const LayoutSettleScope settle(this);
     const S& s = L10n::current();
     QStringList titles, keys;
     for (MemberReportKind kind : MemberReportKinds::all()) {

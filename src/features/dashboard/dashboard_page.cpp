@@ -10,6 +10,7 @@
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/filter_chip.h"
+#include "core/ui/layout_settle.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/retire_widget.h"
@@ -273,6 +274,7 @@ void DashboardPage::rebuild()
     // A range change asks for a rebuild and then starts a load that asks again: only the second
     // state is ever drawn.
     rebuildOwed_ = false;
+    const LayoutSettleScope settle(this);
     const bool classic = UiStyleProbe::isClassic(this);
     const int scrollPosition = scroll_->verticalScrollBar()->value();
     // The two blocks keep their state and their place across rebuilds; only what stands above them

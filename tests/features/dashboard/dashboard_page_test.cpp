@@ -30,6 +30,7 @@
 #include "paint_watch.h"
 #include "shared/models/login_model.h"
 #include "support/language_scope.h"
+#include "support/window_paint_log.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -1288,4 +1289,50 @@ TEST_F(DashboardGateTest, AnAnswerForOneKindLeavesTheOtherKindsViewStanding)
     auto* servicesCard = host->page->findChild<QWidget*>(u"dashboard-goods-service-section-services"_s);
     ASSERT_NE(servicesCard, nullptr);
     EXPECT_NE(servicesCard->findChild<GoodsServiceVisuals*>(), nullptr);
+}
+
+// A range change of a loaded page is laid out before the window paints it, painted once, and the
+// figures it replaced are taken apart only after that paint, without painting where they stood.
+TEST_F(DashboardGateTest, ARangeChangePaintsTheLoadedPageOnceBeforeItsOldViewsGo)
+{
+    const QStringList charts = {u"amount"_s, u"quantity"_s, u"orders"_s, u"items"_s};
+    signIn(false, kOverviewCodes + kindCodes(u"210040708"_s, charts) + kindCodes(u"210040709"_s, charts));
+    serveEverything();
+    TabHost* host = show();
+    auto* sections = host->page->goodsServiceSections();
+    ASSERT_TRUE(drain([&] {
+        return host->page->data() && sections->hasData(GoodsServiceKind::goods)
+            && sections->hasData(GoodsServiceKind::services);
+    }));
+    NavHarness::settle();
+    QList<QPointer<GoodsServiceVisuals>> charted;
+    for (GoodsServiceVisuals* v : host->page->findChildren<GoodsServiceVisuals*>())
+        if (v->isVisibleTo(host->page))
+            charted.append(v);
+    ASSERT_EQ(charted.size(), 2);
+
+    QWidget* window = nav->window.get();
+    WindowPaintLog log(window);
+    for (const QPointer<GoodsServiceVisuals>& v : charted)
+        log.watchDeletion(v);
+    QList<QRect> cardsAtChange;
+    const auto cardRects = [&] {
+        QList<QRect> out;
+        for (const QString& key : {u"dashboard-goods-service-section-goods"_s,
+                                   u"dashboard-goods-service-section-services"_s, u"dashboard-member-heading"_s}) {
+            QWidget* w = host->page->findChild<QWidget*>(key);
+            out.append(w ? QRect(w->mapTo(window, QPoint()), w->size()) : QRect());
+        }
+        return out;
+    };
+    WindowPaintLog::runInEventLoop([&] {
+        host->page->selectRange(DashboardRange::thirtyDays);
+        cardsAtChange = cardRects();
+    });
+    EXPECT_EQ(cardRects(), cardsAtChange) << "the page was laid out again after the change";
+    const QStringList expected{u"painted"_s, u"deleted"_s, u"deleted"_s};
+    EXPECT_EQ(log.entries, expected) << log.entries.join(u' ').toStdString();
+    for (const QPointer<GoodsServiceVisuals>& v : charted)
+        EXPECT_FALSE(v);
+    EXPECT_NE(host->page->findChild<QWidget*>(u"dashboard-section-loading"_s), nullptr);
 }
