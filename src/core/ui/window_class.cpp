@@ -1,6 +1,7 @@
 #include "core/ui/window_class.h"
 
-#include <QVariant>
+#include <QHash>
+#include <QObject>
 #include <QWidget>
 
 #include <cmath>
@@ -18,15 +19,35 @@ WindowClass WindowClass::forWidth(double width)
     return large;
 }
 
+namespace {
+
+// The roots of subtrees that show a narrower screen (a side drawer) and their widths. Layout and
+// paint ask for the class of many widgets, so the common case, no narrowed subtree, walks nothing.
+QHash<const QWidget*, double>& narrowedRoots()
+{
+    static QHash<const QWidget*, double> roots;
+    return roots;
+}
+
+} // namespace
+
+void WindowClass::narrowSubtree(QWidget* root, double width)
+{
+    if (!root)
+        return;
+    QHash<const QWidget*, double>& roots = narrowedRoots();
+    if (!roots.contains(root))
+        QObject::connect(root, &QObject::destroyed, [root] { narrowedRoots().remove(root); });
+    roots.insert(root, width);
+}
+
 WindowClass WindowClass::of(const QWidget* context)
 {
     if (!context)
         return large;
-    // A subtree that shows a narrower screen (a side drawer) is classed by that width.
-    for (const QWidget* w = context; w && !w->isWindow(); w = w->parentWidget()) {
-        const QVariant narrowed = w->property(kNarrowedWidthProperty);
-        if (narrowed.isValid())
-            return forWidth(narrowed.toDouble());
-    }
+    if (const QHash<const QWidget*, double>& roots = narrowedRoots(); !roots.isEmpty())
+        for (const QWidget* w = context; w && !w->isWindow(); w = w->parentWidget())
+            if (const auto it = roots.constFind(w); it != roots.cend())
+                return forWidth(*it);
     return forWidth(context->window()->width());
 }

@@ -12,9 +12,10 @@ public:
     constexpr operator Value() const { return value_; }
 
     // The class of the window that holds the widget (its top-level width), or of the width an
-    // ancestor narrows its subtree to through this property.
+    // ancestor narrows its subtree to.
     static WindowClass of(const QWidget* context);
-    static constexpr const char* kNarrowedWidthProperty = "narrowedScreenWidth";
+    // Everything inside `root` is classed by `width` instead of its window's, until the root goes.
+    static void narrowSubtree(QWidget* root, double width);
     static WindowClass forWidth(double width);
 
     // Expanded or large: wide enough for two panes.

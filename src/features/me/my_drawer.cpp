@@ -213,7 +213,7 @@ void MyDrawerHost::placeDrawer()
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         panel_->setGeometry(rtl ? width() - w : 0, 0, w, height());
         // Everything inside sees the drawer's width as its screen's.
-        panel_->setProperty(WindowClass::kNarrowedWidthProperty, w);
+        WindowClass::narrowSubtree(panel_, w);
     }
 }
 

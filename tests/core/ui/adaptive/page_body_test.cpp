@@ -44,6 +44,25 @@ TEST(WindowClassOf, WidthBoundaries)
     EXPECT_EQ(WindowClass::of(child), WindowClass::medium) << "read from the window, not the widget";
 }
 
+TEST(WindowClassOf, ANarrowedSubtreeIsClassedByItsWidthUntilItGoes)
+{
+    QWidget window;
+    window.resize(1300, 800);
+    auto* drawer = new QWidget(&window);
+    auto* inside = new QWidget(new QWidget(drawer));
+    auto* beside = new QWidget(&window);
+    WindowClass::narrowSubtree(drawer, 360);
+    EXPECT_EQ(WindowClass::of(inside), WindowClass::compact);
+    EXPECT_EQ(WindowClass::of(drawer), WindowClass::compact);
+    EXPECT_EQ(WindowClass::of(beside), WindowClass::large);
+    WindowClass::narrowSubtree(drawer, 700);
+    EXPECT_EQ(WindowClass::of(inside), WindowClass::medium) << "the latest width holds";
+    delete drawer;
+    // A widget made where the drawer stood is classed by its window again.
+    auto* next = new QWidget(&window);
+    EXPECT_EQ(WindowClass::of(next), WindowClass::large);
+}
+
 TEST(AdaptiveGridColumns, FromTileWidthBounds)
 {
     struct Case
