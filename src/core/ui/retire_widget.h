@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLayout>
@@ -19,19 +20,21 @@ inline void retireWidget(QWidget* w)
 // The same, for a widget that stays with its parent until it is deleted: under the application's
 // style sheet a change of parent restyles the whole subtree first, which a page rebuilt often pays
 // for every widget it throws away. It leaves its parent's layout and goes last among its siblings,
-// so a search from the parent meets its successor first. It also leaves its parent's area:
-// a child that is deleted asks its parent to repaint where it stood, shown or not, which after a
-// rebuild is a second paint of what its successor has just drawn.
+// so a search from the parent meets its successor first, and leaves its parent's area, where none
+// of it is painted: hiding a large subtree sends each of its widgets a hide event, and a deleted
+// child has its parent repaint where it stood, shown or not. Only a subtree holding the focus is
+// hidden, so that the focus moves on as it would. It is deleted after the window's next paint
+// (queued below its priority), in the same pass of the event loop, so that what replaced it is on
+// screen before a large subtree is taken apart and no input reaches it meanwhile.
 inline void retireInPlace(QWidget* w)
 {
     if (!w)
         return;
-    w->hide();
+    if (const QWidget* focus = QApplication::focusWidget(); focus && (focus == w || w->isAncestorOf(focus)))
+        w->hide();
     if (QWidget* parent = w->parentWidget(); parent && parent->layout())
         parent->layout()->removeWidget(w);
     w->move(-w->width() - 1, -w->height() - 1);
     w->raise();
-    // Deleted after the window's next paint (queued below its priority), so that what replaced it
-    // is on screen before a large subtree is taken apart.
     QCoreApplication::postEvent(w, new QDeferredDeleteEvent, Qt::LowEventPriority - 1);
 }

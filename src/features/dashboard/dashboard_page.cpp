@@ -381,6 +381,10 @@ void DashboardPage::rebuild()
             overviewKey_ = key;
         }
         parts.append(overview_);
+    } else if (overviewKey_ && overviewKey_->dataSerial != -1) {
+        // Figures of dropped data are never drawn again: they go rather than wait hidden.
+        leaving.append(std::exchange(overview_, {}));
+        overviewKey_.reset();
     }
     if (allowed && data_ && failure_)
         parts.append(failureCard_);

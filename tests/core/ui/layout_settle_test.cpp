@@ -155,8 +155,9 @@ TEST(RetireInPlace, TheRetiredWidgetGoesAfterThePaintWithoutAnotherPaint)
         }
         for (const QPointer<QWidget>& w : retired) {
             ASSERT_TRUE(w) << "still there until the event loop runs";
-            EXPECT_TRUE(w->isHidden());
             EXPECT_EQ(w->parentWidget()->layout()->indexOf(w), -1) << "out of its slot's layout";
+            EXPECT_FALSE(QRect(QPoint(), w->parentWidget()->size()).intersects(w->geometry()))
+                << "out of its slot's area, where nothing of it is painted";
         }
     });
     for (const QPointer<QWidget>& w : retired)
@@ -169,3 +170,26 @@ TEST(RetireInPlace, TheRetiredWidgetGoesAfterThePaintWithoutAnotherPaint)
 }
 
 } // namespace
+
+TEST(RetireInPlace, ARetiredSubtreeHoldingTheFocusHandsItOn)
+{
+    GridPage page;
+    QWidget* next = GridPage::shortContent();
+    auto* focused = new QPushButton(QStringLiteral("Retry"));
+    auto* old = new QWidget;
+    auto* l = new QVBoxLayout(old);
+    l->addWidget(focused);
+    page.place(0, old);
+    page.place(1, next);
+    GridPage::settleAll();
+    page.window.activateWindow();
+    focused->setFocus();
+    ASSERT_TRUE(focused->hasFocus());
+    QPointer<QWidget> gone = old;
+    page.place(0, GridPage::shortContent());
+    EXPECT_TRUE(gone->isHidden()) << "a retired subtree with the focus is hidden";
+    EXPECT_FALSE(focused->hasFocus());
+    EXPECT_NE(QApplication::focusWidget(), nullptr) << "the focus moved on instead of staying behind";
+    GridPage::settleAll();
+    EXPECT_FALSE(gone);
+}
