@@ -142,9 +142,10 @@ protected:
 
 // A scroll area whose content is built straight inside it: moving a built subtree to another
 // parent would restyle every widget in it again.
-QScrollArea* scrollOf(QWidget* parent, const std::function<QWidget*(QWidget* viewport)>& build)
+QScrollArea* scrollOf(QWidget* parent, QSize expected, const std::function<QWidget*(QWidget* viewport)>& build)
 {
     auto* scroll = new QScrollArea(parent);
+    scroll->resize(expected);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -762,7 +763,8 @@ public:
             row->setSpacing(0);
             const double available = page_->height();
             const bool adapt = available < 720 || UiText::scale() > 1;
-            row->addWidget(scrollOf(root,
+            const int leftWidth = page_->width() * 9 / 20;
+            row->addWidget(scrollOf(root, QSize(leftWidth, page_->height()),
                                     [&](QWidget* viewport) {
                                         auto* left = new QWidget(viewport);
                                         auto* leftColumn = new QVBoxLayout(left);
@@ -775,7 +777,7 @@ public:
                                         return left;
                                     }),
                            9);
-            row->addWidget(scrollOf(root,
+            row->addWidget(scrollOf(root, QSize(page_->width() - leftWidth, page_->height()),
                                     [&](QWidget* viewport) {
                                         auto* right = new QWidget(viewport);
                                         auto* rightColumn = new QVBoxLayout(right);
@@ -792,7 +794,7 @@ public:
             return root;
         }
         const bool compact = wc == WindowClass::compact;
-        auto* scroll = scrollOf(parent, [&](QWidget* viewport) {
+        auto* scroll = scrollOf(parent, page_->size(), [&](QWidget* viewport) {
             auto* body = new QWidget(viewport);
             auto* column = new QVBoxLayout(body);
             column->setContentsMargins(0, 0, 0, 0);
@@ -810,7 +812,7 @@ public:
     QWidget* classic(QWidget* parent)
     {
         const bool narrow = page_->width() <= 340;
-        return scrollOf(parent, [&](QWidget* viewport) { return classicBody(narrow, viewport); });
+        return scrollOf(parent, page_->size(), [&](QWidget* viewport) { return classicBody(narrow, viewport); });
     }
 
     QWidget* classicBody(bool narrow, QWidget* viewport)
