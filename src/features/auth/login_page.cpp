@@ -325,9 +325,24 @@ private:
             updateGeometry();
     }
 
-    static double textWidth(const QAbstractButton* b) { return QFontMetricsF(b->font()).horizontalAdvance(b->text()); }
+    // A layout pass asks the row's height many times; each measure of a text shapes it anew, so
+    // the width is kept while the button's text and font stay.
+    struct TextWidth
+    {
+        QString text, font;
+        double width = 0;
+    };
+    double textWidth(const QAbstractButton* b) const
+    {
+        TextWidth& kept = b == tick_ ? tickWidth_ : linkWidth_;
+        const QString font = b->font().key();
+        if (kept.text != b->text() || kept.font != font)
+            kept = {b->text(), font, QFontMetricsF(b->font()).horizontalAdvance(b->text())};
+        return kept.width;
+    }
     QCheckBox* tick_;
     QAbstractButton* link_;
+    mutable TextWidth tickWidth_, linkWidth_;
 };
 
 } // namespace

@@ -888,4 +888,36 @@ TEST_F(DemoLoginTest, AFailureIsShownAsAnErrorAndTheChoicesComeBack)
     expectRealAccountUntouched();
 }
 
+// The remember row puts the link under the tick when the two texts do not fit beside each other.
+// It keeps the texts' widths between layout passes, so a language changed in place must still move
+// the link: the English texts need the second line at a phone's width, the Chinese ones do not.
+TEST_F(LoginPageTest, TheRememberRowFollowsItsTextsAfterALanguageChange)
+{
+    LookScope scope(UiStyle::modern);
+    LoginPage* page = openLogin(QSize(390, 844));
+    const auto linkBelowTick = [this] {
+        auto* tick = find<QCheckBox>(QStringLiteral("LoginPage.rememberPassword"));
+        auto* link = find<QAbstractButton>(QStringLiteral("LoginPage.forgotPassword"));
+        return link->geometry().top() >= tick->geometry().bottom();
+    };
+    const auto speak = [page, &linkBelowTick](S::Kind kind) {
+        LanguageScope language(kind);
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(page, &change);
+        FrameScheduler::settle();
+        return linkBelowTick();
+    };
+    ASSERT_NE(find<QWidget>(QStringLiteral("LoginPage.rememberRow")), nullptr);
+    EXPECT_FALSE(linkBelowTick()) << "Chinese, as built";
+    const struct
+    {
+        S::Kind language;
+        bool below;
+    } steps[] = {{S::Kind::En, true}, {S::Kind::Zh, false}, {S::Kind::En, true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(int(step.language));
+        EXPECT_EQ(speak(step.language), step.below);
+    }
+}
+
 } // namespace
