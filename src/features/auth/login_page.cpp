@@ -141,11 +141,15 @@ protected:
 };
 
 // A scroll area whose content is built straight inside it: moving a built subtree to another
-// parent would restyle every widget in it again.
+// parent would restyle every widget in it again. It starts at the size the page will give it, its
+// viewport too (a hidden scroll area places its viewport only when shown): the content is then
+// fitted to that width from the start, and its wrapped texts are not laid out at a new scroll
+// area's small default widths first.
 QScrollArea* scrollOf(QWidget* parent, QSize expected, const std::function<QWidget*(QWidget* viewport)>& build)
 {
     auto* scroll = new QScrollArea(parent);
     scroll->resize(expected);
+    scroll->viewport()->resize(expected);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
