@@ -5,6 +5,7 @@
 #include "core/session/session.h"
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
+#include "core/ui/measured_label.h"
 #include "core/ui/theme/theme_controllers.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/window_class.h"
@@ -563,6 +564,31 @@ TEST_F(LoginPageTest, TheLayoutIsBuiltOnceForTheSizeThePageIsPlacedAt)
     FrameScheduler::settle();
     nav->window->resize(390, 844);
     EXPECT_TRUE(waitFor([&] { return page->windowClass() == WindowClass::compact; }));
+}
+
+// The first layout measures each wrapped text of the form at the few widths it passes through on
+// its way to the one it settles at (the preferred width, the scroll bar's trial, the final one) and
+// not first at the small sizes a new scroll area starts with: each measure lays the text out anew.
+TEST_F(LoginPageTest, TheFirstLayoutMeasuresTheWrappedTextsAtFewWidths)
+{
+    // Its hint, its minimum hint, the widths above, and one more for a rich text's own width.
+    constexpr int kMostMeasures = 6;
+    const QSize sizes[] = {QSize(1280, 800), QSize(960, 760), QSize(700, 800), QSize(390, 844)};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(size.width());
+        openWindow(size);
+        auto* page = new LoginPage;
+        AppNavigator::setRoot(page);
+        FrameScheduler::settle();
+        auto* card = page->findChild<QWidget*>(QStringLiteral("LoginPage.formCard"));
+        ASSERT_NE(card, nullptr);
+        const QList<MeasuredLabel*> labels = card->findChildren<MeasuredLabel*>();
+        ASSERT_FALSE(labels.isEmpty());
+        for (MeasuredLabel* label : labels)
+            EXPECT_LE(label->measureCount(), kMostMeasures)
+                << label->objectName().toStdString() << ": " << label->text().left(20).toStdString();
+        nav.reset();
+    }
 }
 
 TEST_F(LoginPageTest, TheFormIsFilledFromThePreferences)
