@@ -52,6 +52,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -989,12 +990,21 @@ void LoginPage::showEvent(QShowEvent* event)
     if (agreed_)
         focusFirstEmptyField();
     if (!agreed_) {
-        QPointer<LoginPage> self = this;
-        FrameScheduler::instance().addPostFrameCallback([self] {
-            if (self)
-                launchDetached([self] { return self->askConsent(); });
-        });
+        // The consent enters over the page once the page is on screen: it shows nothing in the
+        // page's first frame, and making it before that frame would hold the frame back.
+        consentAfterPaint_ = true;
+        update();
     }
+}
+
+void LoginPage::askConsentAfterThisPaint()
+{
+    consentAfterPaint_ = false;
+    QPointer<LoginPage> self = this;
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            launchDetached([self] { return self->askConsent(); });
+    });
 }
 
 QCoro::Task<void> LoginPage::askConsent()
@@ -1421,6 +1431,8 @@ void LoginPage::applyTheme()
 
 void LoginPage::paintEvent(QPaintEvent*)
 {
+    if (consentAfterPaint_)
+        askConsentAfterThisPaint();
     const AppTheme& t = AppTheme::of(this);
     QPainter p(this);
     if (classic_ || windowClass_ == WindowClass::compact) {

@@ -730,6 +730,38 @@ TEST_F(LoginPageTest, CustomerServiceAsksForTheAgreementOnlyWithAnAddress)
     }
 }
 
+// The consent enters over the page only once the page has been painted: it shows nothing in the
+// page's first frame, and making it before that frame held the frame back.
+TEST_F(LoginPageTest, FirstRunAsksForConsentOnceThePageIsPainted)
+{
+    awaitTask(Prefs::remove(PrefKeys::privacyAgreed));
+    openWindow();
+    auto* page = new LoginPage;
+    struct PaintCount : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    page->installEventFilter(&count);
+    AppNavigator::setRoot(page);
+    // What waits for the frame runs before Qt paints anything: the consent is not among it.
+    FrameScheduler::instance().runFrame();
+    ASSERT_EQ(count.paints, 0);
+    EXPECT_EQ(find<QWidget>(QStringLiteral("privacy-accept")), nullptr) << "asked before the page was painted";
+    int paintsWhenAsked = -1;
+    ASSERT_TRUE(waitFor([&] {
+        if (paintsWhenAsked < 0 && find<QWidget>(QStringLiteral("privacy-accept")))
+            paintsWhenAsked = count.paints;
+        return paintsWhenAsked >= 0;
+    }));
+    EXPECT_GT(paintsWhenAsked, 0);
+    page->removeEventFilter(&count);
+}
+
 TEST_F(LoginPageTest, FirstRunAsksForConsentBeforeFetchingBanners)
 {
     awaitTask(Prefs::remove(PrefKeys::privacyAgreed));
