@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QPixmap>
 #include <QTimer>
 
 #include <cstdio>
@@ -54,6 +55,10 @@ private:
         std::fprintf(stderr, "first-frame-monotonic-ms=%lld peak-rss-kib=%lld\n",
                      static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000, peakResidentKiB());
         std::fflush(stderr);
+        // A picture of that frame, to hold two builds' first screens side by side.
+        const QString grabTo = qEnvironmentVariable("MERCAVO_FIRST_FRAME_GRAB");
+        if (!grabTo.isEmpty())
+            window_->grab().save(grabTo);
         QTimer::singleShot(0, window_, [window = window_] { window->close(); });
     }
 

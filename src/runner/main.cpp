@@ -1,5 +1,6 @@
 #include "runner/engine_project.h"
 #include "runner/first_frame_report.h"
+#include "runner/fontconfig_head_start.h"
 #include "runner/qt_engine_window.h"
 #include "runner/runner_utils.h"
 
@@ -8,6 +9,7 @@
 // The Linux program: the same steps as the Windows one, on Qt's event loop.
 int main(int argc, char** argv)
 {
+    StartFontconfigHeadStart();
     // Taken before Qt removes its own options from the command line.
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
@@ -20,8 +22,10 @@ int main(int argc, char** argv)
     project.entrypointArguments = std::move(arguments);
 
     auto window = std::make_unique<QtEngineWindow>(project);
-    if (!window->open(QString::fromUtf16(kMainWindowTitle), kMainWindowPlacement))
+    if (!window->open(QString::fromUtf16(kMainWindowTitle), kMainWindowPlacement)) {
+        AwaitFontconfigHeadStart();
         return 1;
+    }
     window->setQuitWhenDestroyed(true);
     InstallFirstFrameReport(window.get());
 
@@ -32,5 +36,6 @@ int main(int argc, char** argv)
     // it suspended for good.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    AwaitFontconfigHeadStart();
     return status;
 }

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -36,10 +37,14 @@ public:
         QString errors;
     };
 
-    Outcome run(const QStringList& arguments)
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+    Outcome run(const QStringList& arguments, const QList<std::pair<QString, QString>>& extraEnvironment = {})
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : extraEnvironment)
+            env.insert(name, value);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("MERCAVO_REPORT_FIRST_FRAME"), QStringLiteral("1"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir_.filePath(QStringLiteral("home")));
@@ -65,6 +70,27 @@ TEST(Program, ShowsTheFirstFrameAndExitsZeroWhenTheWindowCloses)
         QRegularExpression(QStringLiteral("first-frame-monotonic-ms=\\d+ peak-rss-kib=(\\d+)")).match(outcome.errors);
     ASSERT_TRUE(report.hasMatch()) << outcome.errors.toStdString();
     EXPECT_GT(report.captured(1).toLongLong(), 0);
+}
+
+// Asked to, the report also saves that frame: the login page as it was drawn, not an empty window.
+TEST(Program, SavesThePictureOfTheFirstFrameWhenAsked)
+{
+    ProgramFolder folder(ProgramFolder::Library::real);
+    const QString picture = folder.path(QStringLiteral("first-frame.png"));
+    const auto outcome = folder.run({}, {{QStringLiteral("MERCAVO_FIRST_FRAME_GRAB"), picture}});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    const QImage shot(picture);
+    ASSERT_FALSE(shot.isNull()) << outcome.errors.toStdString();
+    const QRgb corner = shot.pixel(2, 2);
+    int differing = 0;
+    for (int y = 0; y < shot.height(); y += 4)
+        for (int x = 0; x < shot.width(); x += 4)
+            differing += shot.pixel(x, y) != corner;
+    EXPECT_GT(differing, 20) << "the picture holds the page's drawing";
+    // Without the setting, nothing is written.
+    ProgramFolder plain(ProgramFolder::Library::real);
+    EXPECT_EQ(plain.run({}).exitCode, 0);
+    EXPECT_TRUE(QDir(plain.path(QString())).entryList({QStringLiteral("*.png")}, QDir::Files).isEmpty());
 }
 
 TEST(Program, HandsTheEntryPointExactlyItsArgumentsAsUtf8BeforeTheWindowShows)

@@ -18,6 +18,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHash>
@@ -71,10 +72,18 @@ QLinearGradient toGradient(const LinearGradientSpec& g, const QRectF& r)
     return q;
 }
 
+// A bitmap from the resources, null when there is none. Asked for a name it cannot open, QImage
+// tries every image plugin's suffix on it, loading each plugin from disk, so absent names are
+// settled here first.
+QImage bitmapResource(const QString& resource)
+{
+    return QFile::exists(resource) ? QImage(resource) : QImage();
+}
+
 // A bitmap asset, else its vector drawing rendered at the given size; null when neither loads.
 QImage loadArtwork(const QString& pngAsset, const QString& svgAsset, QSize size)
 {
-    QImage image(AppImages::resource(pngAsset));
+    QImage image = bitmapResource(AppImages::resource(pngAsset));
     if (!image.isNull())
         return image;
     QSvgRenderer svg(AppImages::resource(svgAsset));
@@ -424,7 +433,7 @@ void LoginHero::paintEvent(QPaintEvent*)
     const QRectF r = rect();
     p.fillRect(r, toGradient(ambient.hero, r));
     if (ambient.artworkOpacity > 0) {
-        static const QImage artwork(u":/packages/talvo_ui/assets/store_reception_ambient.png"_s);
+        static const QImage artwork = bitmapResource(u":/packages/talvo_ui/assets/store_reception_ambient.png"_s);
         if (!artwork.isNull()) {
             const double scale = 1 + 0.06 * (1 - LoginIntroTimeline::kenBurns(progress));
             const QSizeF cover = QSizeF(artwork.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding) * scale;

@@ -52,6 +52,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -141,10 +142,15 @@ protected:
 };
 
 // A scroll area whose content is built straight inside it: moving a built subtree to another
-// parent would restyle every widget in it again.
-QScrollArea* scrollOf(QWidget* parent, const std::function<QWidget*(QWidget* viewport)>& build)
+// parent would restyle every widget in it again. It starts at the size the page will give it, its
+// viewport too (a hidden scroll area places its viewport only when shown): the content is then
+// fitted to that width from the start, and its wrapped texts are not laid out at a new scroll
+// area's small default widths first.
+QScrollArea* scrollOf(QWidget* parent, QSize expected, const std::function<QWidget*(QWidget* viewport)>& build)
 {
     auto* scroll = new QScrollArea(parent);
+    scroll->resize(expected);
+    scroll->viewport()->resize(expected);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -324,9 +330,24 @@ private:
             updateGeometry();
     }
 
-    static double textWidth(const QAbstractButton* b) { return QFontMetricsF(b->font()).horizontalAdvance(b->text()); }
+    // A layout pass asks the row's height many times; each measure of a text shapes it anew, so
+    // the width is kept while the button's text and font stay.
+    struct TextWidth
+    {
+        QString text, font;
+        double width = 0;
+    };
+    double textWidth(const QAbstractButton* b) const
+    {
+        TextWidth& kept = b == tick_ ? tickWidth_ : linkWidth_;
+        const QString font = b->font().key();
+        if (kept.text != b->text() || kept.font != font)
+            kept = {b->text(), font, QFontMetricsF(b->font()).horizontalAdvance(b->text())};
+        return kept.width;
+    }
     QCheckBox* tick_;
     QAbstractButton* link_;
+    mutable TextWidth tickWidth_, linkWidth_;
 };
 
 } // namespace
@@ -762,7 +783,8 @@ public:
             row->setSpacing(0);
             const double available = page_->height();
             const bool adapt = available < 720 || UiText::scale() > 1;
-            row->addWidget(scrollOf(root,
+            const int leftWidth = page_->width() * 9 / 20;
+            row->addWidget(scrollOf(root, QSize(leftWidth, page_->height()),
                                     [&](QWidget* viewport) {
                                         auto* left = new QWidget(viewport);
                                         auto* leftColumn = new QVBoxLayout(left);
@@ -775,7 +797,7 @@ public:
                                         return left;
                                     }),
                            9);
-            row->addWidget(scrollOf(root,
+            row->addWidget(scrollOf(root, QSize(page_->width() - leftWidth, page_->height()),
                                     [&](QWidget* viewport) {
                                         auto* right = new QWidget(viewport);
                                         auto* rightColumn = new QVBoxLayout(right);
@@ -792,7 +814,7 @@ public:
             return root;
         }
         const bool compact = wc == WindowClass::compact;
-        auto* scroll = scrollOf(parent, [&](QWidget* viewport) {
+        auto* scroll = scrollOf(parent, page_->size(), [&](QWidget* viewport) {
             auto* body = new QWidget(viewport);
             auto* column = new QVBoxLayout(body);
             column->setContentsMargins(0, 0, 0, 0);
@@ -810,7 +832,7 @@ public:
     QWidget* classic(QWidget* parent)
     {
         const bool narrow = page_->width() <= 340;
-        return scrollOf(parent, [&](QWidget* viewport) { return classicBody(narrow, viewport); });
+        return scrollOf(parent, page_->size(), [&](QWidget* viewport) { return classicBody(narrow, viewport); });
     }
 
     QWidget* classicBody(bool narrow, QWidget* viewport)
@@ -968,12 +990,21 @@ void LoginPage::showEvent(QShowEvent* event)
     if (agreed_)
         focusFirstEmptyField();
     if (!agreed_) {
-        QPointer<LoginPage> self = this;
-        FrameScheduler::instance().addPostFrameCallback([self] {
-            if (self)
-                launchDetached([self] { return self->askConsent(); });
-        });
+        // The consent enters over the page once the page is on screen: it shows nothing in the
+        // page's first frame, and making it before that frame would hold the frame back.
+        consentAfterPaint_ = true;
+        update();
     }
+}
+
+void LoginPage::askConsentAfterThisPaint()
+{
+    consentAfterPaint_ = false;
+    QPointer<LoginPage> self = this;
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            launchDetached([self] { return self->askConsent(); });
+    });
 }
 
 QCoro::Task<void> LoginPage::askConsent()
@@ -1400,6 +1431,8 @@ void LoginPage::applyTheme()
 
 void LoginPage::paintEvent(QPaintEvent*)
 {
+    if (consentAfterPaint_)
+        askConsentAfterThisPaint();
     const AppTheme& t = AppTheme::of(this);
     QPainter p(this);
     if (classic_ || windowClass_ == WindowClass::compact) {

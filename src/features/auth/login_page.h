@@ -67,6 +67,7 @@ private:
     void setRememberPassword(bool on);
     void syncRememberTick();
     void passwordNotKept();
+    void askConsentAfterThisPaint();
     void focusFirstEmptyField();
     void focusFirstEmptyFieldNow();
     void fieldSubmitted(const QString& key);
@@ -79,6 +80,7 @@ private:
     bool dependenciesSeen_ = false;
     bool startupDone_ = false;
     bool consentGateOpen_ = false;
+    bool consentAfterPaint_ = false;
     // Nothing could keep the password on this system; the tick is off and says why.
     bool passwordUnkeepable_ = false;
 

@@ -1,5 +1,7 @@
 #include "runner/engine/engine_host_qt.h"
 
+#include "runner/fontconfig_head_start.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -78,6 +80,9 @@ EngineHostEngine::~EngineHostEngine()
 void EngineHostEngine::run()
 {
     QTimer::singleShot(0, qApp, [this] {
+        // The application's first font would otherwise read fontconfig's configuration a second
+        // time beside the head start.
+        AwaitFontconfigHeadStart();
         const int status = entry(this);
         if (status != 0) {
             std::fprintf(stderr, "The application could not start (status %d)\n", status);
@@ -163,7 +168,10 @@ EngineHostViewControllerRef EngineHostViewControllerCreate(int width, int height
     auto engine = std::make_unique<EngineHostEngine>();
     // The first text laid out waits for the whole font list; it is read beside the library's
     // loading instead (the font database may be used from any thread).
-    engine->fontWarmup = std::thread([] { (void)QFontDatabase::families(); });
+    engine->fontWarmup = std::thread([] {
+        AwaitFontconfigHeadStart();
+        (void)QFontDatabase::families();
+    });
     engine->library.setFileName(resolved(project->aot_library_path));
     if (!engine->library.load()) {
         std::fprintf(stderr, "Cannot load the application library: %s\n", qPrintable(engine->library.errorString()));

@@ -5,6 +5,7 @@
 #include "core/session/session.h"
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
+#include "core/ui/measured_label.h"
 #include "core/ui/theme/theme_controllers.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/window_class.h"
@@ -565,6 +566,31 @@ TEST_F(LoginPageTest, TheLayoutIsBuiltOnceForTheSizeThePageIsPlacedAt)
     EXPECT_TRUE(waitFor([&] { return page->windowClass() == WindowClass::compact; }));
 }
 
+// The first layout measures each wrapped text of the form at the few widths it passes through on
+// its way to the one it settles at (the preferred width, the scroll bar's trial, the final one) and
+// not first at the small sizes a new scroll area starts with: each measure lays the text out anew.
+TEST_F(LoginPageTest, TheFirstLayoutMeasuresTheWrappedTextsAtFewWidths)
+{
+    // Its hint, its minimum hint, the widths above, and one more for a rich text's own width.
+    constexpr int kMostMeasures = 6;
+    const QSize sizes[] = {QSize(1280, 800), QSize(960, 760), QSize(700, 800), QSize(390, 844)};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(size.width());
+        openWindow(size);
+        auto* page = new LoginPage;
+        AppNavigator::setRoot(page);
+        FrameScheduler::settle();
+        auto* card = page->findChild<QWidget*>(QStringLiteral("LoginPage.formCard"));
+        ASSERT_NE(card, nullptr);
+        const QList<MeasuredLabel*> labels = card->findChildren<MeasuredLabel*>();
+        ASSERT_FALSE(labels.isEmpty());
+        for (MeasuredLabel* label : labels)
+            EXPECT_LE(label->measureCount(), kMostMeasures)
+                << label->objectName().toStdString() << ": " << label->text().left(20).toStdString();
+        nav.reset();
+    }
+}
+
 TEST_F(LoginPageTest, TheFormIsFilledFromThePreferences)
 {
     struct Case
@@ -702,6 +728,38 @@ TEST_F(LoginPageTest, CustomerServiceAsksForTheAgreementOnlyWithAnAddress)
         DeviceDialogs::reset();
         nav.reset();
     }
+}
+
+// The consent enters over the page only once the page has been painted: it shows nothing in the
+// page's first frame, and making it before that frame held the frame back.
+TEST_F(LoginPageTest, FirstRunAsksForConsentOnceThePageIsPainted)
+{
+    awaitTask(Prefs::remove(PrefKeys::privacyAgreed));
+    openWindow();
+    auto* page = new LoginPage;
+    struct PaintCount : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    page->installEventFilter(&count);
+    AppNavigator::setRoot(page);
+    // What waits for the frame runs before Qt paints anything: the consent is not among it.
+    FrameScheduler::instance().runFrame();
+    ASSERT_EQ(count.paints, 0);
+    EXPECT_EQ(find<QWidget>(QStringLiteral("privacy-accept")), nullptr) << "asked before the page was painted";
+    int paintsWhenAsked = -1;
+    ASSERT_TRUE(waitFor([&] {
+        if (paintsWhenAsked < 0 && find<QWidget>(QStringLiteral("privacy-accept")))
+            paintsWhenAsked = count.paints;
+        return paintsWhenAsked >= 0;
+    }));
+    EXPECT_GT(paintsWhenAsked, 0);
+    page->removeEventFilter(&count);
 }
 
 TEST_F(LoginPageTest, FirstRunAsksForConsentBeforeFetchingBanners)
@@ -886,6 +944,38 @@ TEST_F(DemoLoginTest, AFailureIsShownAsAnErrorAndTheChoicesComeBack)
     EXPECT_TRUE(find<QAbstractButton>(QStringLiteral("TryUseView.option1"))->isEnabled());
     EXPECT_TRUE(server.requestsFor(kLogin).isEmpty());
     expectRealAccountUntouched();
+}
+
+// The remember row puts the link under the tick when the two texts do not fit beside each other.
+// It keeps the texts' widths between layout passes, so a language changed in place must still move
+// the link: the English texts need the second line at a phone's width, the Chinese ones do not.
+TEST_F(LoginPageTest, TheRememberRowFollowsItsTextsAfterALanguageChange)
+{
+    LookScope scope(UiStyle::modern);
+    LoginPage* page = openLogin(QSize(390, 844));
+    const auto linkBelowTick = [this] {
+        auto* tick = find<QCheckBox>(QStringLiteral("LoginPage.rememberPassword"));
+        auto* link = find<QAbstractButton>(QStringLiteral("LoginPage.forgotPassword"));
+        return link->geometry().top() >= tick->geometry().bottom();
+    };
+    const auto speak = [page, &linkBelowTick](S::Kind kind) {
+        LanguageScope language(kind);
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(page, &change);
+        FrameScheduler::settle();
+        return linkBelowTick();
+    };
+    ASSERT_NE(find<QWidget>(QStringLiteral("LoginPage.rememberRow")), nullptr);
+    EXPECT_FALSE(linkBelowTick()) << "Chinese, as built";
+    const struct
+    {
+        S::Kind language;
+        bool below;
+    } steps[] = {{S::Kind::En, true}, {S::Kind::Zh, false}, {S::Kind::En, true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(int(step.language));
+        EXPECT_EQ(speak(step.language), step.below);
+    }
 }
 
 } // namespace
