@@ -21,6 +21,8 @@ PACKAGES=(
   # Qt's own texts (file dialog, calendars, context menus) in the Chinese languages.
   qt6-translations-l10n
   libicu-dev libprotobuf-dev protobuf-compiler libsecret-1-dev
+  # The Linux program starts fontconfig's reading before Qt's.
+  libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # Loaded at run time, no headers needed: the print spooler's libcups.
   libcups2
