@@ -148,12 +148,14 @@ TEST_F(AppRootViewTest, EachWidgetHearsALanguageChangeOnceAndMayRebuildItsParts)
     root = std::make_unique<App>();
     auto* outer = new RebuildingWidget(root->navigator());
     auto* inner = new RebuildingWidget(outer);
-    const QWidget* firstPart = inner->part;
+    // Watched, not compared by address: a new part may well take the memory of the one it replaces.
+    const QPointer<QWidget> firstPart = inner->part;
 
     emit LocaleController::instance().valueChanged();
     EXPECT_EQ(outer->changes, 1);
     EXPECT_EQ(inner->changes, 1) << "nested widgets are not told again for every ancestor";
-    EXPECT_NE(inner->part.data(), firstPart);
+    EXPECT_FALSE(firstPart) << "the part was made again";
+    EXPECT_TRUE(inner->part);
 }
 
 } // namespace
