@@ -258,7 +258,7 @@ DashboardReportBlock::ContentKey DashboardGoodsServiceSections::contentKey(Goods
         return {details + (stored ? answer : contextKey(readable))};
     const std::exception_ptr failure = failures_.value(k);
     if (loading_.contains(k) || (!stored && !failure))
-        return {details + u"loading"_s};
+        return {.view = details + u"loading"_s, .standsBy = true};
     if (!failure)
         return {details + answer};
     return {details + u"failure"_s, failure};

@@ -200,7 +200,7 @@ DashboardReportBlock::ContentKey DashboardMemberSections::contentKey(MemberRepor
         return {contextKey(readable)};
     const std::exception_ptr failure = failures_.value(k);
     if (loading_.contains(k) || (!data_.contains(k) && !failure))
-        return {u"loading"_s};
+        return {.view = u"loading"_s, .standsBy = true};
     if (!failure)
         return {answerKey(k, readable)};
     return {u"failure"_s, failure};

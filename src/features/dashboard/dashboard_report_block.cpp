@@ -5,6 +5,7 @@
 #include "core/ui/adaptive/dashboard_card_scope.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/retire_widget.h"
+#include "core/ui/theme/theme_manager.h"
 #include "features/dashboard/dashboard_clock.h"
 #include "shared/models/login_model.h"
 
@@ -35,6 +36,8 @@ void DashboardReportBlock::showCards(const QString& gridKey, const QStringList& 
     slots_.clear();
     contents_.clear();
     contentKeys_.clear();
+    standby_.clear();
+    standbyKeys_.clear();
     auto* grid = new AdaptiveGrid({.minTileWidth = 520, .spacing = 16, .runSpacing = 16});
     grid->setObjectName(gridKey);
     for (qsizetype i = 0; i < titles.size(); ++i) {
@@ -52,6 +55,8 @@ void DashboardReportBlock::showCards(const QString& gridKey, const QStringList& 
         slots_.append(slot);
         contents_.append(nullptr);
         contentKeys_.append(ContentKey());
+        standby_.append(nullptr);
+        standbyKeys_.append(ContentKey());
     }
     grid_ = grid;
     layout()->addWidget(grid);
@@ -64,13 +69,34 @@ void DashboardReportBlock::placeContent(int kind, const ContentKey& key, const s
     if (contents_.at(kind) && contentKeys_.at(kind) == key)
         return;
     QWidget* old = contents_.at(kind);
-    QWidget* next = make();
+    const ContentKey oldKey = contentKeys_.at(kind);
+    QWidget* next = nullptr;
+    if (standby_.at(kind) && standbyKeys_.at(kind) == key)
+        next = std::exchange(standby_[kind], nullptr);
+    else
+        next = make();
     slots_.at(kind)->layout()->addWidget(next);
     next->show();
     contents_[kind] = next;
     contentKeys_[kind] = key;
-    // Retired after its successor joined, so that a search meets the new one first.
-    retireInPlace(old);
+    if (old && oldKey.standsBy) {
+        // Made and styled once: it waits out of the layout for its key to come back.
+        slots_.at(kind)->layout()->removeWidget(old);
+        old->hide();
+        retireInPlace(std::exchange(standby_[kind], old));
+        standbyKeys_[kind] = oldKey;
+    } else {
+        // Retired after its successor joined, so that a search meets the new one first.
+        retireInPlace(old);
+    }
+}
+
+void DashboardReportBlock::dropStandbys()
+{
+    for (qsizetype i = 0; i < standby_.size(); ++i) {
+        retireInPlace(std::exchange(standby_[i], nullptr));
+        standbyKeys_[i] = ContentKey();
+    }
 }
 
 QString DashboardReportBlock::answerKey(int kind, const QStringList& readable) const
@@ -292,5 +318,8 @@ bool DashboardReportBlock::event(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
         rebuild();
+    // A view waiting hidden was made in the look before.
+    if (isThemeChange(event))
+        dropStandbys();
     return QWidget::event(event);
 }

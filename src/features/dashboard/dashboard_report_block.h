@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -67,6 +68,9 @@ protected:
     {
         QString view;
         std::exception_ptr failure;
+        // A view the kind shows again and again (its loading row, at every range change and
+        // refresh): once replaced it waits hidden in its card to be shown again for the same key.
+        bool standsBy = false;
         bool operator==(const ContentKey&) const = default;
     };
     // One titled card per kind in a grid, each holding what its kind shows now. The grid and its
@@ -112,6 +116,10 @@ private:
     QList<SectionCard*> cards_;
     QList<QWidget*> slots_, contents_;
     QList<ContentKey> contentKeys_;
+    // Per kind, the view waiting hidden to be shown again, and its key.
+    QList<QPointer<QWidget>> standby_;
+    QList<ContentKey> standbyKeys_;
+    void dropStandbys();
     bool draining_ = false;
     std::unique_ptr<DashboardTimer> spacingTimer_;
     std::shared_ptr<Completion> spacingSignal_;

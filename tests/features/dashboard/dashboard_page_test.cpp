@@ -1336,3 +1336,66 @@ TEST_F(DashboardGateTest, ARangeChangePaintsTheLoadedPageOnceBeforeItsOldViewsGo
         EXPECT_FALSE(v);
     EXPECT_NE(host->page->findChild<QWidget*>(u"dashboard-section-loading"_s), nullptr);
 }
+
+// A kind's loading row is made once and shown again at the next range change; a language change
+// or another look makes it anew, in the words and colours in force.
+TEST_F(DashboardGateTest, ALoadingRowComesBackForTheNextRangeInTheWordsAndLookInForce)
+{
+    const QStringList charts = {u"amount"_s, u"quantity"_s, u"orders"_s, u"items"_s};
+    signIn(false, kOverviewCodes + kindCodes(u"210040708"_s, charts) + kindCodes(u"210040709"_s, charts));
+    serveEverything();
+    TabHost* host = show();
+    auto* sections = host->page->goodsServiceSections();
+    const auto loaded = [&] {
+        return drain([&] {
+            return host->page->data() && !host->page->isLoading() && sections->hasData(GoodsServiceKind::goods)
+                && sections->hasData(GoodsServiceKind::services);
+        });
+    };
+    // The loading row shown in the goods card, if any.
+    const auto shownRow = [&]() -> QWidget* {
+        auto* card = host->page->findChild<QWidget*>(u"dashboard-goods-service-section-goods"_s);
+        for (QWidget* row : card ? card->findChildren<QWidget*>(u"dashboard-section-loading"_s) : QList<QWidget*>())
+            if (row->isVisibleTo(host->page))
+                return row;
+        return nullptr;
+    };
+    const auto words = [](QWidget* row) {
+        QStringList out;
+        for (auto* label : row->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                out << label->text();
+        return out.join(u' ');
+    };
+    const auto change = [&](DashboardRange range) {
+        host->page->selectRange(range);
+        NavHarness::settle();
+        return QPointer<QWidget>(shownRow());
+    };
+    ASSERT_TRUE(loaded());
+
+    const QPointer<QWidget> first = change(DashboardRange::thirtyDays);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(words(first), u"加载中"_s);
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(shownRow(), nullptr) << "the figures replaced it";
+    EXPECT_EQ(change(DashboardRange::today), first) << "the same row is shown again";
+    ASSERT_TRUE(loaded());
+
+    LanguageScope english(S::Kind::En);
+    QEvent language(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(host, &language);
+    NavHarness::settle();
+    const QPointer<QWidget> inEnglish = change(DashboardRange::sevenDays);
+    ASSERT_TRUE(inEnglish);
+    EXPECT_EQ(words(inEnglish), u"Loading"_s);
+    ASSERT_TRUE(loaded());
+
+    LookScope::apply(UiStyle::modern, Brightness::dark);
+    NavHarness::settle();
+    const QPointer<QWidget> inDark = change(DashboardRange::thirtyDays);
+    ASSERT_TRUE(inDark);
+    EXPECT_FALSE(inEnglish) << "the row of the light look is gone";
+    EXPECT_EQ(words(inDark), u"Loading"_s);
+    LookScope::apply(UiStyle::modern, Brightness::light);
+}
