@@ -273,6 +273,11 @@ struct SheetButtonCase
     int height;
 };
 
+void PrintTo(const SheetButtonCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ThemePrimaryButtonOnTheSheet : public ::testing::TestWithParam<SheetButtonCase>
 {
 protected:
