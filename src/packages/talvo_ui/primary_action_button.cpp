@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QtMath>
 
 namespace {
@@ -145,11 +146,37 @@ void PrimaryActionButton::leaveEvent(QEvent* e)
     QPushButton::leaveEvent(e);
 }
 
-void PrimaryActionButton::paintEvent(QPaintEvent* event)
+void PrimaryActionButton::paintSheetButton()
+{
+    // The theme's filled button, drawn as a push button draws it (body, label, focus frame), but
+    // its body band by band: Qt hands an antialiased fill of about a hundred spans or more (the
+    // rounded body of a button this size) to its thread pool and waits for it, which costs many
+    // times the fill itself. Bands of a few rows keep each fill on this thread, with the same
+    // pixels; the label is drawn once.
+    QStylePainter p(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    for (int top = 0; top < height(); top += kSheetBandRows) {
+        p.setClipRect(QRect(0, top, width(), kSheetBandRows));
+        p.drawControl(QStyle::CE_PushButtonBevel, option);
+    }
+    p.setClipping(false);
+    QStyleOptionButton label = option;
+    label.rect = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    p.drawControl(QStyle::CE_PushButtonLabel, label);
+    if (option.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(option);
+        focus.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &option, this);
+        p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+}
+
+void PrimaryActionButton::paintEvent(QPaintEvent*)
 {
     const AppTheme& theme = AppTheme::of(this);
     if (isClassicUi(theme) || !isEnabled()) {
-        QPushButton::paintEvent(event); // the theme's filled button
+        paintSheetButton();
         return;
     }
     const ComponentLooks& c = theme.components;

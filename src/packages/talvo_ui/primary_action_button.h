@@ -30,7 +30,10 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // The height of the bands the theme's filled button is painted in.
+    static constexpr int kSheetBandRows = 24;
     void init();
+    void paintSheetButton();
     bool hovered_ = false;
     std::function<void()> action_;
 };

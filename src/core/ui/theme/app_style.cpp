@@ -233,19 +233,6 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
                        "QTableWidget[tessaroTable=\"true\"] QHeaderView::section { background: %3; color: %4;"
                        " border: none; border-bottom: 1px solid %2; padding: 0 16px; }\n")
             .arg(css(s.onSurface), css(s.outlineVariant), css(s.surfaceContainerLow), css(s.onSurfaceVariant));
-    out += QStringLiteral("QWidget[tessaroTopBar=\"true\"] { background: %1; }\n").arg(css(c.topBarBackground));
-    // The bar's title is its own child: a descendant rule would have every label in the program
-    // look for a bar among all its ancestors each time it is styled.
-    out += QStringLiteral("QWidget[tessaroTopBar=\"true\"] > QLabel { color: %1; font-size: %2; font-weight: %3; }\n")
-               .arg(css(c.topBarForeground), textPx(t.textTheme.titleLarge.size))
-               .arg(t.textTheme.titleLarge.weight);
-    // A bar's round icon button: no frame, a tint of the bar's text colour under the pointer.
-    const QColor barBack = c.topBarBackground.isValid() ? c.topBarBackground : t.scaffoldBackground;
-    const QColor barInk = c.topBarForeground.isValid() ? c.topBarForeground : s.onSurface;
-    out += QStringLiteral("QToolButton[tessaroBarButton=\"true\"] { background: transparent; border: none;"
-                          " border-radius: %1; }\n"
-                          "QToolButton[tessaroBarButton=\"true\"]:hover { background: %2; }\n")
-               .arg(px(c.barButtonRadius), css(lerpColor(barBack, barInk, 0.1)));
     // An icon button drawn inside another control's box.
     out += QStringLiteral("QToolButton[tessaroBare=\"true\"] { border: none; background: transparent; }\n");
     // The classic account fields: an underline only, its colour and weight by focus and error.

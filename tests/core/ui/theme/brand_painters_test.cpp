@@ -1,4 +1,5 @@
 #include "core/ui/theme/app_images.h"
+#include "core/ui/theme/app_style.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/themed_graphic.h"
 #include "packages/talvo_ui/primary_action_button.h"
@@ -6,6 +7,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -259,3 +261,65 @@ TEST(ThemePrimaryButton, TheFocusedButtonShowsARing)
         }
     }
 }
+
+namespace {
+
+struct SheetButtonCase
+{
+    const char* name;
+    UiStyle style;
+    Brightness brightness;
+    bool enabled;
+    int height;
+};
+
+void PrintTo(const SheetButtonCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ThemePrimaryButtonOnTheSheet : public ::testing::TestWithParam<SheetButtonCase>
+{
+protected:
+    // The button alone in a window of its size, as drawn on screen.
+    static QImage shown(QPushButton* button, int height)
+    {
+        QWidget window;
+        button->setParent(&window);
+        button->setGeometry(0, 0, 180, height);
+        window.resize(180, height);
+        window.show();
+        QApplication::processEvents();
+        return window.grab().toImage();
+    }
+};
+
+} // namespace
+
+// Where the main action takes the theme's filled button (the classic look, or disabled), it draws
+// exactly what a filled push button of its size and state draws, whatever its height.
+TEST_P(ThemePrimaryButtonOnTheSheet, DrawsAsTheFilledPushButton)
+{
+    const SheetButtonCase& c = GetParam();
+    LookScope look(c.style, c.brightness);
+    auto* primary = new PrimaryActionButton(QStringLiteral("保存 Save"));
+    if (c.enabled)
+        primary->setOnPressed([] {});
+    auto* plain = new QPushButton(QStringLiteral("保存 Save"));
+    plain->setProperty(kFilledProperty, true);
+    plain->setEnabled(c.enabled);
+    const QImage drawn = shown(primary, c.height);
+    const QImage expected = shown(plain, c.height);
+    ASSERT_EQ(drawn.size(), expected.size());
+    EXPECT_EQ(drawn, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, ThemePrimaryButtonOnTheSheet,
+    ::testing::Values(SheetButtonCase{"modernDisabled", UiStyle::modern, Brightness::light, false, 48},
+                      SheetButtonCase{"modernDarkDisabledTall", UiStyle::modern, Brightness::dark, false, 61},
+                      SheetButtonCase{"classicEnabled", UiStyle::classic, Brightness::light, true, 48},
+                      SheetButtonCase{"classicEnabledMid", UiStyle::classic, Brightness::light, true, 72},
+                      SheetButtonCase{"classicDarkEnabledTall", UiStyle::classic, Brightness::dark, true, 97},
+                      SheetButtonCase{"classicDisabled", UiStyle::classic, Brightness::light, false, 50}),
+    [](const ::testing::TestParamInfo<SheetButtonCase>& info) { return std::string(info.param.name); });

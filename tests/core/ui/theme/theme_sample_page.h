@@ -3,6 +3,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_style.h"
+#include "core/ui/theme/theme_manager.h"
 #include "packages/talvo_ui/primary_action_button.h"
 
 #include <QCheckBox>
@@ -10,9 +11,44 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+// A page's bar as the scaffold draws one: its own fill, and a title in the bar's ink.
+class SampleTopBar : public QWidget
+{
+public:
+    explicit SampleTopBar(const QString& title) : title_(new QLabel(title))
+    {
+        title_->setProperty("tessaroText", "title");
+        auto* row = new QHBoxLayout(this);
+        row->addWidget(title_, 0, Qt::AlignCenter);
+        applyTheme();
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (isThemeChange(e))
+            applyTheme();
+        return QWidget::event(e);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), AppTheme::of(this).components.topBarBackground);
+    }
+
+private:
+    void applyTheme()
+    {
+        QPalette ink = title_->palette();
+        ink.setColor(QPalette::WindowText, AppTheme::of(this).components.topBarForeground);
+        title_->setPalette(ink);
+    }
+    QLabel* title_;
+};
 
 // A page with the controls every screen uses, for looking at a theme.
 inline QWidget* makeThemeSamplePage()
@@ -23,13 +59,9 @@ inline QWidget* makeThemeSamplePage()
     page->resize(480, 760);
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 16);
-    auto* bar = new QWidget;
+    auto* bar = new SampleTopBar(QStringLiteral("会员管理 Members"));
     bar->setObjectName(QStringLiteral("topBar"));
-    bar->setProperty("tessaroTopBar", true);
-    bar->setAttribute(Qt::WA_StyledBackground);
     bar->setFixedHeight(52);
-    auto* bl = new QHBoxLayout(bar);
-    bl->addWidget(new QLabel(QStringLiteral("会员管理 Members")), 0, Qt::AlignCenter);
     v->addWidget(bar);
 
     auto* card = new QFrame;
