@@ -954,6 +954,14 @@ protected:
                 && !DashboardRequestScheduler::spacingRunning() && done();
         });
     }
+    // The overview and both kinds with their four figures, every request answered.
+    TabHost* showWithTheFourFigures()
+    {
+        const QStringList charts = {u"amount"_s, u"quantity"_s, u"orders"_s, u"items"_s};
+        signIn(false, kOverviewCodes + kindCodes(u"210040708"_s, charts) + kindCodes(u"210040709"_s, charts));
+        serveEverything();
+        return show();
+    }
     std::vector<Arrival> arrivals;
     int overviewsOpen = 0, maxOverviewsOpen = 0;
 };
@@ -1007,10 +1015,7 @@ TEST_F(DashboardGateTest, TenRangeChangesWithinASecondKeepOneRequestInFlightAndT
 
 TEST_F(DashboardGateTest, HidingTheTabWhileASectionWaitsSendsNothingAndLeavesTheGateQuiet)
 {
-    const QStringList charts = {u"amount"_s, u"quantity"_s, u"orders"_s, u"items"_s};
-    signIn(false, kOverviewCodes + kindCodes(u"210040708"_s, charts) + kindCodes(u"210040709"_s, charts));
-    serveEverything();
-    TabHost* host = show();
+    TabHost* host = showWithTheFourFigures();
     ASSERT_TRUE(waitFor([&] { return host->page->data().has_value() && overviewsOpen == 0; }));
     // The goods request waits for its turn behind the overview's spacing-free answer.
     FakeDashboardTime::settle();
@@ -1266,10 +1271,7 @@ INSTANTIATE_TEST_SUITE_P(Looks, RangeSelection,
 // while the services answer comes in.
 TEST_F(DashboardGateTest, AnAnswerForOneKindLeavesTheOtherKindsViewStanding)
 {
-    const QStringList charts = {u"amount"_s, u"quantity"_s, u"orders"_s, u"items"_s};
-    signIn(false, kOverviewCodes + kindCodes(u"210040708"_s, charts) + kindCodes(u"210040709"_s, charts));
-    serveEverything();
-    TabHost* host = show();
+    TabHost* host = showWithTheFourFigures();
     auto* sections = host->page->goodsServiceSections();
     ASSERT_TRUE(waitFor([&] {
         time->advance(std::chrono::milliseconds(100));
@@ -1295,10 +1297,7 @@ TEST_F(DashboardGateTest, AnAnswerForOneKindLeavesTheOtherKindsViewStanding)
 // figures it replaced are taken apart only after that paint, without painting where they stood.
 TEST_F(DashboardGateTest, ARangeChangePaintsTheLoadedPageOnceBeforeItsOldViewsGo)
 {
-    const QStringList charts = {u"amount"_s, u"quantity"_s, u"orders"_s, u"items"_s};
-    signIn(false, kOverviewCodes + kindCodes(u"210040708"_s, charts) + kindCodes(u"210040709"_s, charts));
-    serveEverything();
-    TabHost* host = show();
+    TabHost* host = showWithTheFourFigures();
     auto* sections = host->page->goodsServiceSections();
     ASSERT_TRUE(drain([&] {
         return host->page->data() && sections->hasData(GoodsServiceKind::goods)
@@ -1341,10 +1340,7 @@ TEST_F(DashboardGateTest, ARangeChangePaintsTheLoadedPageOnceBeforeItsOldViewsGo
 // or another look makes it anew, in the words and colours in force.
 TEST_F(DashboardGateTest, ALoadingRowComesBackForTheNextRangeInTheWordsAndLookInForce)
 {
-    const QStringList charts = {u"amount"_s, u"quantity"_s, u"orders"_s, u"items"_s};
-    signIn(false, kOverviewCodes + kindCodes(u"210040708"_s, charts) + kindCodes(u"210040709"_s, charts));
-    serveEverything();
-    TabHost* host = show();
+    TabHost* host = showWithTheFourFigures();
     auto* sections = host->page->goodsServiceSections();
     const auto loaded = [&] {
         return drain([&] {
