@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -128,6 +129,14 @@ QWidget* detailsButton(const QString& buttonKey, const QString& wrapperKey, std:
     QWidget* wrapper = PageLayout::row({PageLayout::stretch(), button});
     wrapper->setObjectName(wrapperKey);
     return wrapper;
+}
+
+void fitPlacedTables(QWidget* placed)
+{
+    for (QTableWidget* table : placed->findChildren<QTableWidget*>()) {
+        table->ensurePolished();
+        table->resizeColumnsToContents();
+    }
 }
 
 QString permissionText()

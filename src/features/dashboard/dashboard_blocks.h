@@ -26,6 +26,9 @@ QWidget* hiddenCard(const QString& title, bool nested);
 // The outlined View details button with a list icon, under a wrapper keyed `wrapperKey`, aligned
 // to the end of its line.
 QWidget* detailsButton(const QString& buttonKey, const QString& wrapperKey, std::function<void()> onPress);
+// Fits the columns of the tables in `placed` once it stands in its page: the page's font and the
+// sheet's header look reach a table only there, and a table fitted before cut its longer headers.
+void fitPlacedTables(QWidget* placed);
 // A card holding an icon in the muted colour and a text; `retry` adds the tonal Retry button.
 enum class MessageIcon { lock, store };
 QWidget* messageCard(MessageIcon icon, const QString& text, std::function<void()> retry = {}, const QString& key = {});

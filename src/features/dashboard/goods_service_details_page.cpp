@@ -163,7 +163,6 @@ QWidget* GoodsServiceDetailsPage::rowsContent()
                 table->setItem(r, c, item);
             }
         }
-        table->resizeColumnsToContents();
         table->setMinimumHeight(table->horizontalHeader()->height() + 4
                                 + int(d.rows().size()) * table->verticalHeader()->defaultSectionSize());
         parts.append(table);
@@ -265,6 +264,7 @@ void GoodsServiceDetailsPage::rebuild()
         c->addWidget(w);
     c->addStretch(1);
     column_->addWidget(content_);
+    fitPlacedTables(content_);
     refreshAction_->setEnabled(!loading_ && isCurrentShop() && hasPermission());
 }
 

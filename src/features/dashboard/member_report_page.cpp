@@ -229,7 +229,6 @@ QWidget* MemberReportPage::membersCard()
             for (int c = 0; c < fields.size(); ++c)
                 table->setItem(r, c + 1, new QTableWidgetItem(fieldValue(s, row, fields.at(c))));
         }
-        table->resizeColumnsToContents();
         table->setMinimumHeight(table->horizontalHeader()->height() + 4
                                 + int(d.rows().size()) * table->verticalHeader()->defaultSectionSize());
         parts.append(table);
@@ -335,6 +334,7 @@ void MemberReportPage::rebuild()
         c->addWidget(w);
     c->addStretch(1);
     column_->addWidget(content_);
+    fitPlacedTables(content_);
     refreshAction_->setEnabled(!loading_);
 }
 

@@ -34,6 +34,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPointer>
@@ -738,6 +739,45 @@ TEST_F(DetailsPagesTest, GoodsWithoutItemsAndAShopSwitchWhilePageTwoLoads)
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->accessibleName(), u"当前门店已变化，请返回分析页重新打开明细。"_s);
     EXPECT_FALSE(page->findChild<QAbstractButton*>(u"dashboard-details-refresh"_s)->isEnabled());
+}
+
+// A details table is fitted to the headers it shows in the page's font and the sheet's header look:
+// fitted before it stood in its page, the goods table cut "Units sold" to "nits so" in English.
+TEST_F(DetailsPagesTest, EveryTableHeaderStandsInFullInEachLanguage)
+{
+    // The program's sheet in force, which gives the headers their look.
+    LookScope look(UiStyle::modern);
+    signIn(true);
+    server.on(u"210020730_10"_s, [](const LoopbackRequest& r) {
+        JsonMap a = echo(dashboard_answers::fixture(u"goods.json"_s), r);
+        JsonMap result = a.value(u"Result"_s).mapValue();
+        for (const char* k : {"Metrics", "Trend", "Ranking"})
+            result.remove(QString::fromLatin1(k));
+        a.insert(u"Result"_s, result);
+        return LoopbackReply::ok(a);
+    });
+    showPlain();
+    const QDateTime end = Fmt::startOfDay(DashboardClock::debugNow());
+    for (const S::Kind language : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En}) {
+        LanguageScope scope(language);
+        SCOPED_TRACE(int(language));
+        time->advance(std::chrono::milliseconds(1700));
+        auto* page = new GoodsServiceDetailsPage(
+            GoodsServiceData::queryContext(end.addDays(-6), end, GoodsServiceKind::goods, kShop), end.addDays(-6), end);
+        // Wide enough for the table from its first answer on.
+        page->resize(nav->window->size());
+        [[maybe_unused]] auto pushed = AppNavigator::push(page, nav->navigator);
+        ASSERT_TRUE(waitFor([&] { return page->data() && !page->isLoading(); }));
+        NavHarness::settle();
+        auto* table = page->findChild<QTableWidget*>(u"goods-service-details-table"_s);
+        ASSERT_NE(table, nullptr);
+        QHeaderView* header = table->horizontalHeader();
+        for (int c = 0; c < header->count(); ++c)
+            EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c))
+                << table->horizontalHeaderItem(c)->text().toStdString();
+        AppNavigator::pop(page);
+        NavHarness::settle();
+    }
 }
 
 // ---- the drawer -----------------------------------------------------------------------------------
