@@ -484,9 +484,9 @@ void LoginHero::paintEvent(QPaintEvent*)
     }
     if (!backdrop_ || backdrop_->ambient != ambient || backdrop_->size != size() || backdrop_->dpr != dpr
         || backdrop_->progress != progress) {
-        QImage image(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        // Opaque throughout, so it is copied onto the page as it is, not blended.
+        QImage image(size() * dpr, QImage::Format_RGB32);
         image.setDevicePixelRatio(dpr);
-        image.fill(Qt::transparent);
         QPainter ip(&image);
         drawBackdrop(ip, ambient, progress, rect());
         ip.end();
