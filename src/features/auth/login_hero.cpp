@@ -475,7 +475,9 @@ void LoginHero::paintEvent(QPaintEvent*)
     // Drawn in full over an opaque first layer, the backdrop covers what lies beneath, so a picture
     // of it is the same pixels: the page repaints the hero whenever something passes over it (a
     // dialog's scrim, every frame of its fade), and the gradients and the scaled artwork are most of
-    // the page's painting. Translucent or at a fractional scale it is drawn as it goes.
+    // the page's painting. The first paint in a state draws straight onto the page (a picture
+    // made then would only hold the first frame back); a repaint in the same state makes the
+    // picture. Translucent or at a fractional scale it is always drawn as it goes.
     if (opacity < 1 || !opaque(ambient.hero) || dpr != std::round(dpr)) {
         backdrop_.reset();
         p.setOpacity(opacity);
@@ -484,13 +486,18 @@ void LoginHero::paintEvent(QPaintEvent*)
     }
     if (!backdrop_ || backdrop_->ambient != ambient || backdrop_->size != size() || backdrop_->dpr != dpr
         || backdrop_->progress != progress) {
+        backdrop_.reset(new Backdrop{ambient, size(), dpr, progress, QImage()});
+        drawBackdrop(p, ambient, progress, rect());
+        return;
+    }
+    if (backdrop_->image.isNull()) {
         // Opaque throughout, so it is copied onto the page as it is, not blended.
         QImage image(size() * dpr, QImage::Format_RGB32);
         image.setDevicePixelRatio(dpr);
         QPainter ip(&image);
         drawBackdrop(ip, ambient, progress, rect());
         ip.end();
-        backdrop_.reset(new Backdrop{ambient, size(), dpr, progress, std::move(image)});
+        backdrop_->image = std::move(image);
     }
     p.drawImage(QPointF(0, 0), backdrop_->image);
 }

@@ -1472,8 +1472,10 @@ void LoginPage::paintEvent(QPaintEvent*)
     const double dpr = devicePixelRatioF();
     // The glow is opaque and covers the whole page, so a picture of it is the same pixels; the page
     // repaints whenever something passes over it (a dialog's scrim, each frame of its fade), and a
-    // radial gradient over the whole window is much of that painting. At a fractional scale, or
-    // over a translucent surface, it is drawn as it goes.
+    // radial gradient over the whole window is much of that painting. The first paint in a state
+    // draws straight onto the page (a picture made then would only hold the first frame back); a
+    // repaint in the same state makes the picture. At a fractional scale, or over a translucent
+    // surface, it is always drawn as it goes.
     if (dpr != std::round(dpr) || t.scheme.surface.alpha() != 255) {
         glow_.reset();
         drawGlow(p, g, scale, t.scheme.surface, rect());
@@ -1481,13 +1483,18 @@ void LoginPage::paintEvent(QPaintEvent*)
     }
     if (!glow_ || glow_->size != size() || glow_->dpr != dpr || glow_->spec != g || glow_->scale != scale
         || glow_->surface != t.scheme.surface) {
+        glow_.reset(new Glow{size(), dpr, g, scale, t.scheme.surface, QImage()});
+        drawGlow(p, g, scale, t.scheme.surface, rect());
+        return;
+    }
+    if (glow_->image.isNull()) {
         // Opaque throughout, so it is copied onto the page as it is, not blended.
         QImage image(size() * dpr, QImage::Format_RGB32);
         image.setDevicePixelRatio(dpr);
         QPainter ip(&image);
         drawGlow(ip, g, scale, t.scheme.surface, rect());
         ip.end();
-        glow_.reset(new Glow{size(), dpr, g, scale, t.scheme.surface, std::move(image)});
+        glow_->image = std::move(image);
     }
     p.drawImage(QPointF(0, 0), glow_->image);
 }

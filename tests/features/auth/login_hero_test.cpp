@@ -81,9 +81,9 @@ TEST_F(LoginHeroTest, CompactHeroFitsItsTextsAndNeverMeasuresBelowOnePixel)
     EXPECT_GT(LoginHero::heightFor(&context, true, true, 0, 400), roomy);
 }
 
-// The hero keeps a picture of its backdrop between paints. Whatever changed since it last drew
-// (nothing, its size, the theme's brightness, the theme again), it shows what a hero made in that
-// state shows: a picture kept past a change would show the old backdrop.
+// The hero keeps a picture of its backdrop once it is repainted unchanged. Whatever changed since
+// it last drew (nothing, its size, the theme's brightness, the theme again), it shows what a hero
+// made in that state shows: a picture kept past a change would show the old backdrop.
 TEST_F(LoginHeroTest, ARepaintedHeroShowsWhatANewOneShows)
 {
     // Its own drawing only, without the texts and buttons laid over it.
@@ -114,6 +114,8 @@ TEST_F(LoginHeroTest, ARepaintedHeroShowsWhatANewOneShows)
         QWidget host;
         auto* hero = new LoginHero(600, 400, false, false, &host);
         hero->resize(400, 600);
+        // Drawn, then drawn again in the same state, which keeps the picture.
+        backdropOf(*hero);
         const QImage before = backdropOf(*hero);
         c.change(*hero);
         const QImage after = backdropOf(*hero);

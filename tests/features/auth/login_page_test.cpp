@@ -591,9 +591,9 @@ TEST_F(LoginPageTest, TheFirstLayoutMeasuresTheWrappedTextsAtFewWidths)
     }
 }
 
-// The wide page keeps a picture of its glow between paints. Whatever changed since it last drew
-// (nothing, its size, the theme's brightness), it shows what a page opened in that state shows: a
-// picture kept past a change would show the old glow.
+// The wide page keeps a picture of its glow once it is repainted unchanged. Whatever changed since
+// it last drew (nothing, its size, the theme's brightness), it shows what a page opened in that
+// state shows: a picture kept past a change would show the old glow.
 TEST_F(LoginPageTest, ARepaintedPageShowsWhatANewOneShows)
 {
     // The page's own drawing only, without the form and the hero laid over it.
@@ -625,6 +625,8 @@ TEST_F(LoginPageTest, ARepaintedPageShowsWhatANewOneShows)
         SCOPED_TRACE(c.name);
         LookScope look(UiStyle::modern);
         LoginPage* page = open(QSize(1280, 800));
+        // Drawn, then drawn again in the same state, which keeps the picture.
+        glowOf(page);
         const QImage before = glowOf(page);
         if (c.dark)
             LookScope::apply(UiStyle::modern, Brightness::dark);
