@@ -422,15 +422,23 @@ void LoginHero::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-void LoginHero::paintEvent(QPaintEvent*)
+struct LoginHero::Backdrop
 {
-    const AppTheme& t = AppTheme::of(this);
-    const AmbientBackground ambient = ambientOf(t);
-    const double progress = LoginIntroScope::progressOf(this);
-    QPainter p(this);
+    AmbientBackground ambient;
+    QSize size;
+    double dpr = 1;
+    double progress = 1;
+    QImage image;
+};
+
+LoginHero::~LoginHero() = default;
+
+namespace {
+
+// The backdrop's layers: the hero gradient, the artwork and the fade over it.
+void drawBackdrop(QPainter& p, const AmbientBackground& ambient, double progress, const QRectF& r)
+{
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setOpacity(LoginIntroTimeline::waves(progress));
-    const QRectF r = rect();
     p.fillRect(r, toGradient(ambient.hero, r));
     if (ambient.artworkOpacity > 0) {
         static const QImage artwork = bitmapResource(u":/packages/talvo_ui/assets/store_reception_ambient.png"_s);
@@ -446,6 +454,52 @@ void LoginHero::paintEvent(QPaintEvent*)
         }
     }
     p.fillRect(r, toGradient(ambient.artworkFade, r));
+}
+
+bool opaque(const LinearGradientSpec& g)
+{
+    return !g.colors.isEmpty()
+        && std::all_of(g.colors.begin(), g.colors.end(), [](const QColor& c) { return c.alpha() == 255; });
+}
+
+} // namespace
+
+void LoginHero::paintEvent(QPaintEvent*)
+{
+    const AppTheme& t = AppTheme::of(this);
+    const AmbientBackground ambient = ambientOf(t);
+    const double progress = LoginIntroScope::progressOf(this);
+    const double opacity = LoginIntroTimeline::waves(progress);
+    const double dpr = devicePixelRatioF();
+    QPainter p(this);
+    // Drawn in full over an opaque first layer, the backdrop covers what lies beneath, so a picture
+    // of it is the same pixels: the page repaints the hero whenever something passes over it (a
+    // dialog's scrim, every frame of its fade), and the gradients and the scaled artwork are most of
+    // the page's painting. The first paint in a state draws straight onto the page (a picture
+    // made then would only hold the first frame back); a repaint in the same state makes the
+    // picture. Translucent or at a fractional scale it is always drawn as it goes.
+    if (opacity < 1 || !opaque(ambient.hero) || dpr != std::round(dpr)) {
+        backdrop_.reset();
+        p.setOpacity(opacity);
+        drawBackdrop(p, ambient, progress, rect());
+        return;
+    }
+    if (!backdrop_ || backdrop_->ambient != ambient || backdrop_->size != size() || backdrop_->dpr != dpr
+        || backdrop_->progress != progress) {
+        backdrop_.reset(new Backdrop{ambient, size(), dpr, progress, QImage()});
+        drawBackdrop(p, ambient, progress, rect());
+        return;
+    }
+    if (backdrop_->image.isNull()) {
+        // Opaque throughout, so it is copied onto the page as it is, not blended.
+        QImage image(size() * dpr, QImage::Format_RGB32);
+        image.setDevicePixelRatio(dpr);
+        QPainter ip(&image);
+        drawBackdrop(ip, ambient, progress, rect());
+        ip.end();
+        backdrop_->image = std::move(image);
+    }
+    p.drawImage(QPointF(0, 0), backdrop_->image);
 }
 
 LoginBadge::LoginBadge(std::optional<QColor> color, QWidget* parent) : QWidget(parent), color_(color)

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 class QToolButton;
@@ -30,6 +31,7 @@ class LoginHero : public QWidget
     Q_OBJECT
 public:
     LoginHero(double height, double width, bool compact, bool adaptHeight, QWidget* parent = nullptr);
+    ~LoginHero() override;
 
     // The hero's height for a base height and an available width.
     static double heightFor(const QWidget* context, bool adaptHeight, bool compact, double height, double width);
@@ -60,6 +62,9 @@ private:
     void applyTheme();
     void layoutButtons();
 
+    // The backdrop as last drawn, with what it was drawn from.
+    struct Backdrop;
+    std::unique_ptr<Backdrop> backdrop_;
     double height_;
     double width_;
     bool compact_;

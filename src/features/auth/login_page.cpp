@@ -963,6 +963,16 @@ bool LoginPage::event(QEvent* event)
     return AppPage::event(event);
 }
 
+struct LoginPage::Glow
+{
+    QSize size;
+    double dpr = 1;
+    RadialGradientSpec spec;
+    double scale = 1;
+    QColor surface;
+    QImage image;
+};
+
 LoginPage::~LoginPage() = default;
 
 void LoginPage::openMainShell()
@@ -1429,6 +1439,23 @@ void LoginPage::applyTheme()
     update();
 }
 
+namespace {
+
+// The glow over the page's surface, centred and sized by the theme's spec.
+void drawGlow(QPainter& p, const RadialGradientSpec& g, double scale, const QColor& surface, const QRect& area)
+{
+    const QPointF centre(area.width() / 2.0 * (1 + g.center.x()), area.height() / 2.0 * (1 + g.center.y()));
+    QRadialGradient radial(centre, g.radius * std::max(area.width(), area.height()) / 2.0 * scale);
+    for (qsizetype i = 0; i < g.colors.size(); ++i)
+        radial.setColorAt(g.stops.size() == g.colors.size() ? g.stops[i]
+                                                            : double(i) / std::max<qsizetype>(1, g.colors.size() - 1),
+                          g.colors[i]);
+    // The glow covers the whole page: the surface under it is blended in, not painted first.
+    PaintUtils::fillRadialOver(&p, area, radial, surface);
+}
+
+} // namespace
+
 void LoginPage::paintEvent(QPaintEvent*)
 {
     if (consentAfterPaint_)
@@ -1442,12 +1469,32 @@ void LoginPage::paintEvent(QPaintEvent*)
     // The ambient glow of wide layouts; at the completed intro its scale is 1.
     const RadialGradientSpec g = ambientOf(t).page;
     const double scale = LoginIntroTimeline::waves(LoginIntroScope::progressOf(this));
-    const QPointF centre(width() / 2.0 * (1 + g.center.x()), height() / 2.0 * (1 + g.center.y()));
-    QRadialGradient radial(centre, g.radius * std::max(width(), height()) / 2.0 * scale);
-    for (qsizetype i = 0; i < g.colors.size(); ++i)
-        radial.setColorAt(g.stops.size() == g.colors.size() ? g.stops[i]
-                                                            : double(i) / std::max<qsizetype>(1, g.colors.size() - 1),
-                          g.colors[i]);
-    // The glow covers the whole page: the surface under it is blended in, not painted first.
-    PaintUtils::fillRadialOver(&p, rect(), radial, t.scheme.surface);
+    const double dpr = devicePixelRatioF();
+    // The glow is opaque and covers the whole page, so a picture of it is the same pixels; the page
+    // repaints whenever something passes over it (a dialog's scrim, each frame of its fade), and a
+    // radial gradient over the whole window is much of that painting. The first paint in a state
+    // draws straight onto the page (a picture made then would only hold the first frame back); a
+    // repaint in the same state makes the picture. At a fractional scale, or over a translucent
+    // surface, it is always drawn as it goes.
+    if (dpr != std::round(dpr) || t.scheme.surface.alpha() != 255) {
+        glow_.reset();
+        drawGlow(p, g, scale, t.scheme.surface, rect());
+        return;
+    }
+    if (!glow_ || glow_->size != size() || glow_->dpr != dpr || glow_->spec != g || glow_->scale != scale
+        || glow_->surface != t.scheme.surface) {
+        glow_.reset(new Glow{size(), dpr, g, scale, t.scheme.surface, QImage()});
+        drawGlow(p, g, scale, t.scheme.surface, rect());
+        return;
+    }
+    if (glow_->image.isNull()) {
+        // Opaque throughout, so it is copied onto the page as it is, not blended.
+        QImage image(size() * dpr, QImage::Format_RGB32);
+        image.setDevicePixelRatio(dpr);
+        QPainter ip(&image);
+        drawGlow(ip, g, scale, t.scheme.surface, rect());
+        ip.end();
+        glow_->image = std::move(image);
+    }
+    p.drawImage(QPointF(0, 0), glow_->image);
 }

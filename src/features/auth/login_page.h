@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <qcoro/qcorotask.h>
 #include <vector>
 
@@ -81,6 +82,9 @@ private:
     bool startupDone_ = false;
     bool consentGateOpen_ = false;
     bool consentAfterPaint_ = false;
+    // The wide layouts' glow as last drawn, with what it was drawn from.
+    struct Glow;
+    std::unique_ptr<Glow> glow_;
     // Nothing could keep the password on this system; the tick is off and says why.
     bool passwordUnkeepable_ = false;
 

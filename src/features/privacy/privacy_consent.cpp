@@ -46,14 +46,21 @@ void openDetached(bool policy)
     }(policy);
 }
 
-QScrollArea* scrollOf(QWidget* content)
+// A scroll area for `content`, which was made inside its viewport so that it is styled there once.
+// The area and its viewport start at the width the content will be shown at (its preferred width,
+// at least `leastWidth`): a new scroll area's default size would have the wrapped text laid out at
+// widths it never shows first.
+QScrollArea* scrollOf(QScrollArea* scroll, QWidget* content, int leastWidth)
 {
-    auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QSize hint = content->sizeHint();
+    const QSize start(std::max(hint.width(), leastWidth), hint.height());
+    scroll->resize(start);
+    scroll->viewport()->resize(start);
     scroll->setWidget(content);
-    scroll->setMinimumHeight(std::min(content->sizeHint().height(), 220));
+    scroll->setMinimumHeight(std::min(hint.height(), 220));
     scroll->viewport()->setAutoFillBackground(false);
     // Not a Tab stop of its own: it would hold the keyboard with nothing to show for it. The links
     // inside take the Tab.
@@ -79,6 +86,9 @@ QPushButton* acceptButton(const QString& text, const QString& name, std::functio
     b->setOnPressed(std::move(onPressed));
     return b;
 }
+
+// The consent frames are never narrower than this.
+constexpr int kLeastWidth = 320;
 
 void popWith(QWidget* from, bool value)
 {
@@ -264,9 +274,11 @@ ConsentAlert::ConsentAlert(const QString& name, const QString& refuseName, const
     const Texts now = texts_();
     refuse_ = refuseButton(now.refuse, refuseName);
     accept_ = acceptButton(now.accept, acceptName, [this] { popWith(this, true); });
-    sentence_ = new PrivacyRichText(now.before, now.joiner, now.after);
+    auto* scroll = new QScrollArea(this);
+    sentence_ = new PrivacyRichText(now.before, now.joiner, now.after, std::nullopt, false, scroll->viewport());
     auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(PageLayout::inset(Gap::loose, Gap::loose, Gap::loose, Gap::section));
+    const QMargins margins = PageLayout::inset(Gap::loose, Gap::loose, Gap::loose, Gap::section);
+    col->setContentsMargins(margins);
     col->setSpacing(PageLayout::spacingOf(Gap::section));
     heading_ = new MeasuredLabel(now.title, this);
     heading_->setObjectName(u"dialogTitle"_s);
@@ -274,7 +286,7 @@ ConsentAlert::ConsentAlert(const QString& name, const QString& refuseName, const
     const AppTheme& t = AppTheme::of(this);
     heading_->setFont(UiText::font(t, t.textTheme.titleLarge));
     col->addWidget(heading_);
-    col->addWidget(scrollOf(sentence_), 1);
+    col->addWidget(scrollOf(scroll, sentence_, kLeastWidth - margins.left() - margins.right()), 1);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     row->setSpacing(PageLayout::spacingOf(Gap::item));
@@ -283,7 +295,7 @@ ConsentAlert::ConsentAlert(const QString& name, const QString& refuseName, const
     row->addWidget(refuse_);
     row->addWidget(accept_);
     col->addLayout(row);
-    setMinimumWidth(320);
+    setMinimumWidth(kLeastWidth);
     connect(refuse_, &QPushButton::clicked, this, [this] { popWith(this, false); });
     // The dialog's keyboard starts on the emphasised action, ringed, so Enter and Space answer
     // at once; Tab goes on to the links, the refusal and back, in reading order.

@@ -8,7 +8,9 @@
 #include "support/look_scope.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -77,6 +79,54 @@ TEST_F(LoginHeroTest, CompactHeroFitsItsTextsAndNeverMeasuresBelowOnePixel)
     UiText::setScale(1.5);
     LoginTextEnvironment::setCurrent({false, 0});
     EXPECT_GT(LoginHero::heightFor(&context, true, true, 0, 400), roomy);
+}
+
+// The hero keeps a picture of its backdrop once it is repainted unchanged. Whatever changed since
+// it last drew (nothing, its size, the theme's brightness, the theme again), it shows what a hero
+// made in that state shows: a picture kept past a change would show the old backdrop.
+TEST_F(LoginHeroTest, ARepaintedHeroShowsWhatANewOneShows)
+{
+    // Its own drawing only, without the texts and buttons laid over it.
+    auto backdropOf = [](LoginHero& hero) {
+        QImage image(hero.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        hero.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return image;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(LoginHero&)> change;
+    };
+    const Case cases[] = {
+        {"nothing", [](LoginHero&) {}},
+        {"a larger size", [](LoginHero& hero) { hero.resize(520, 700); }},
+        {"the dark theme", [](LoginHero&) { LookScope::apply(UiStyle::modern, Brightness::dark); }},
+        {"the light theme after the dark one",
+         [](LoginHero&) {
+             LookScope::apply(UiStyle::modern, Brightness::dark);
+             LookScope::apply(UiStyle::modern, Brightness::light);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LookScope look(UiStyle::modern);
+        QWidget host;
+        auto* hero = new LoginHero(600, 400, false, false, &host);
+        hero->resize(400, 600);
+        // Drawn, then drawn again in the same state, which keeps the picture.
+        backdropOf(*hero);
+        const QImage before = backdropOf(*hero);
+        c.change(*hero);
+        const QImage after = backdropOf(*hero);
+        QWidget freshHost;
+        auto* fresh = new LoginHero(600, 400, false, false, &freshHost);
+        fresh->resize(hero->size());
+        EXPECT_EQ(after, backdropOf(*fresh));
+        EXPECT_NE(qAlpha(after.pixel(after.width() / 2, after.height() / 2)), 0) << "the backdrop was drawn";
+        if (std::string_view(c.name) != "nothing" && std::string_view(c.name) != "the light theme after the dark one")
+            EXPECT_NE(after, before) << "the change must show for the case to hold anything";
+    }
 }
 
 TEST_F(LoginHeroTest, ClassicMarkIsRecolouredForDarkThemes)

@@ -591,6 +591,59 @@ TEST_F(LoginPageTest, TheFirstLayoutMeasuresTheWrappedTextsAtFewWidths)
     }
 }
 
+// The wide page keeps a picture of its glow once it is repainted unchanged. Whatever changed since
+// it last drew (nothing, its size, the theme's brightness), it shows what a page opened in that
+// state shows: a picture kept past a change would show the old glow.
+TEST_F(LoginPageTest, ARepaintedPageShowsWhatANewOneShows)
+{
+    // The page's own drawing only, without the form and the hero laid over it.
+    auto glowOf = [](LoginPage* page) {
+        QImage image(page->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        page->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return image;
+    };
+    auto open = [&](QSize size) {
+        openWindow(size);
+        auto* page = new LoginPage;
+        AppNavigator::setRoot(page);
+        FrameScheduler::settle();
+        return page;
+    };
+    struct Case
+    {
+        const char* name;
+        QSize after;
+        bool dark;
+    };
+    const Case cases[] = {
+        {"nothing", QSize(1280, 800), false},
+        {"a wider window", QSize(1440, 800), false},
+        {"the dark theme", QSize(1280, 800), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LookScope look(UiStyle::modern);
+        LoginPage* page = open(QSize(1280, 800));
+        // Drawn, then drawn again in the same state, which keeps the picture.
+        glowOf(page);
+        const QImage before = glowOf(page);
+        if (c.dark)
+            LookScope::apply(UiStyle::modern, Brightness::dark);
+        nav->window->resize(c.after);
+        FrameScheduler::settle();
+        ASSERT_EQ(page->windowClass(), WindowClass::forWidth(1280)) << "the case keeps the wide layout";
+        const QImage after = glowOf(page);
+        nav.reset();
+        const QImage fresh = glowOf(open(c.after));
+        EXPECT_EQ(after, fresh);
+        EXPECT_NE(qAlpha(after.pixel(after.width() / 2, after.height() / 2)), 0) << "the glow was drawn";
+        if (c.after != QSize(1280, 800) || c.dark)
+            EXPECT_NE(after, before) << "the change must show for the case to hold anything";
+        nav.reset();
+    }
+}
+
 TEST_F(LoginPageTest, TheFormIsFilledFromThePreferences)
 {
     struct Case

@@ -8,6 +8,7 @@
 #include "features/privacy/legal_document_page.h"
 #include "language_scope.h"
 #include "support/nav_harness.h"
+#include "support/shots.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -312,5 +313,41 @@ TEST_F(PrivacyConsentTest, TheKeyboardAnswersTheFirstRunDialogs)
         EXPECT_EQ(awaitTask(std::move(task)), c.result);
         EXPECT_EQ(exits, c.exits);
         EXPECT_EQ(nav.names().size(), 1) << "no dialog left behind";
+    }
+}
+
+// The dialog's sentence is laid out at the widths the dialog passes through on its way to its
+// frame, not first at the size a new scroll area starts with: each measure lays the rich text out
+// anew, up to four times.
+TEST_F(PrivacyConsentTest, TheSentenceIsMeasuredAtFewWidths)
+{
+    // Its hint, its minimum hint, its own width and the one the scroll bar's trial leaves.
+    constexpr int kMostMeasures = 4;
+    struct Case
+    {
+        const char* name;
+        QSize window;
+        bool confirm;
+    };
+    const Case cases[] = {
+        {"first_wide", QSize(1280, 800), false},
+        {"first_narrow", QSize(390, 700), false},
+        {"confirm_wide", QSize(1280, 800), true},
+        {"confirm_narrow", QSize(390, 700), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nav.window->resize(c.window);
+        NavHarness::settle();
+        auto task = PrivacyDialog::show(c.confirm);
+        NavHarness::settle();
+        ASSERT_EQ(topName(), QStringLiteral("PrivacyDialog"));
+        auto* sentence = topContent()->findChild<PrivacyRichText*>();
+        ASSERT_NE(sentence, nullptr);
+        EXPECT_LE(sentence->measureCount(), kMostMeasures);
+        EXPECT_GT(sentence->height(), 0);
+        saveShot(nav.window->grab(), QStringLiteral("privacy_dialog_") + QLatin1String(c.name));
+        press(QStringLiteral("privacy-accept"));
+        EXPECT_TRUE(awaitTask(std::move(task)));
     }
 }
