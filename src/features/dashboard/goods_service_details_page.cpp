@@ -136,8 +136,8 @@ QWidget* GoodsServiceDetailsPage::rowsContent()
     const auto amountColor = [&](double v) {
         return modern ? (v < 0 ? t.scheme.error : t.scheme.primary) : t.scheme.onSurface;
     };
-    const double available = std::max(width(), 1) / std::max(1.0, double(UiText::scale()));
-    const bool wide = classic ? WindowClass::of(this) != WindowClass::compact : available >= 840;
+    const bool wide = tableFits();
+    builtAsTable_ = wide;
     if (d.rows().isEmpty()) {
         parts.append(centredText(noDataText()));
     } else if (wide) {
@@ -213,9 +213,24 @@ QWidget* GoodsServiceDetailsPage::rowsContent()
     return host;
 }
 
+bool GoodsServiceDetailsPage::tableFits() const
+{
+    if (isClassicUi(AppTheme::of(this)))
+        return WindowClass::of(this) != WindowClass::compact;
+    return std::max(width(), 1) / std::max(1.0, double(UiText::scale())) >= 840;
+}
+
+void GoodsServiceDetailsPage::resizeEvent(QResizeEvent* event)
+{
+    AppPage::resizeEvent(event);
+    if (builtAsTable_ && *builtAsTable_ != tableFits())
+        rebuild();
+}
+
 void GoodsServiceDetailsPage::rebuild()
 {
     retireWidget(content_);
+    builtAsTable_.reset();
     QList<QWidget*> parts;
     if (QWidget* shop = shopHeader())
         parts.append(shop);

@@ -36,9 +36,13 @@ public:
     void retry();
     void changePage(qint64 page);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void setupContent();
     void rebuild();
+    bool tableFits() const;
     QWidget* rowsContent();
     void refreshAccessState();
     void scheduleInitialLoad();
@@ -65,4 +69,6 @@ private:
     NavAction* refreshAction_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     QWidget* content_ = nullptr;
+    // The form the shown rows were built in (a table or cards), to rebuild them when the width crosses.
+    std::optional<bool> builtAsTable_;
 };

@@ -210,10 +210,12 @@ QWidget* MemberReportPage::membersCard()
     const MemberReportData& d = *data_;
     const QList<RowField> fields = rowFields(kind_);
     QList<QWidget*> parts;
+    if (!d.rows().isEmpty())
+        builtAsTable_ = tableFits();
     if (d.rows().isEmpty()) {
         parts.append(centredText(
             s.pick(u"此区间没有会员明细"_s, u"此區間沒有會員明細"_s, u"No member details for this period"_s)));
-    } else if (WindowClass::of(this) != WindowClass::compact) {
+    } else if (*builtAsTable_) {
         auto* table = new QTableWidget(int(d.rows().size()), int(fields.size()) + 1);
         table->setObjectName(u"member-report-table"_s);
         table->setProperty("tessaroTable", true);
@@ -285,9 +287,22 @@ QWidget* MemberReportPage::membersCard()
     return card;
 }
 
+bool MemberReportPage::tableFits() const
+{
+    return WindowClass::of(this) != WindowClass::compact;
+}
+
+void MemberReportPage::resizeEvent(QResizeEvent* event)
+{
+    AppPage::resizeEvent(event);
+    if (builtAsTable_ && *builtAsTable_ != tableFits())
+        rebuild();
+}
+
 void MemberReportPage::rebuild()
 {
     retireWidget(content_);
+    builtAsTable_.reset();
     QList<QWidget*> parts;
     if (QWidget* shop = shopHeader())
         parts.append(shop);

@@ -50,11 +50,15 @@ public:
     void retry();
     void changePage(qint64 page);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QSet<QString> localSections() const;
     void setupContent();
     void rebuild();
     QWidget* membersCard();
+    bool tableFits() const;
     void clearForNewContext();
     void clearForPermissionLoss();
     void onSessionChanged();
@@ -85,4 +89,6 @@ private:
     NavAction* refreshAction_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     QWidget* content_ = nullptr;
+    // The form the shown rows were built in (a table or cards), to rebuild them when the width crosses.
+    std::optional<bool> builtAsTable_;
 };

@@ -780,6 +780,80 @@ TEST_F(DetailsPagesTest, EveryTableHeaderStandsInFullInEachLanguage)
     }
 }
 
+TEST_F(DetailsPagesTest, RowsTurnBetweenCardsAndTheTableAsTheWindowIsResizedAcrossTheirWidth)
+{
+    signIn(true);
+    server.on(u"210020730_1"_s, [](const LoopbackRequest& r) { return LoopbackReply::ok(memberPage(r, 3)); });
+    server.on(u"210020730_10"_s, [](const LoopbackRequest& r) {
+        JsonMap a = echo(dashboard_answers::fixture(u"goods.json"_s), r);
+        JsonMap result = a.value(u"Result"_s).mapValue();
+        for (const char* k : {"Metrics", "Trend", "Ranking"})
+            result.remove(QString::fromLatin1(k));
+        a.insert(u"Result"_s, result);
+        return LoopbackReply::ok(a);
+    });
+    // The goods table needs 840 points of page in the modern look, a window that is not compact
+    // in the classic one; the members table a window that is not compact in both.
+    const struct
+    {
+        bool goods;
+        UiStyle look;
+        int narrow;
+        int wide;
+    } cases[] = {{true, UiStyle::modern, 760, 1000},
+                 {true, UiStyle::classic, 560, 760},
+                 {false, UiStyle::modern, 560, 760},
+                 {false, UiStyle::classic, 560, 1280}};
+    const QDateTime end = Fmt::startOfDay(DashboardClock::debugNow());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.goods ? "goods " : "members ") << int(c.look) << " " << c.narrow);
+        LookScope look(c.look);
+        nav = std::make_unique<NavHarness>(QSize(c.narrow, 800));
+        nav->setRoot(u"HomePage"_s);
+        NavHarness::settle();
+        time->advance(std::chrono::milliseconds(1700));
+        AppPage* page = nullptr;
+        if (c.goods)
+            page = new GoodsServiceDetailsPage(
+                GoodsServiceData::queryContext(end.addDays(-6), end, GoodsServiceKind::goods, kShop), end.addDays(-6),
+                end);
+        else
+            page = MemberReportPage::details(
+                MemberReportData::queryContext(end.addDays(-6), end, MemberReportKind::registration, kShop),
+                end.addDays(-6), end);
+        const QString tableName = c.goods ? u"goods-service-details-table"_s : u"member-report-table"_s;
+        const QString cardName = c.goods ? u"goods-service-row-card"_s : u"member-report-row-card"_s;
+        [[maybe_unused]] auto pushed = AppNavigator::push(page, nav->navigator);
+        ASSERT_TRUE(waitFor([&] {
+            return c.goods
+                ? static_cast<GoodsServiceDetailsPage*>(page)->data()
+                    && !static_cast<GoodsServiceDetailsPage*>(page)->isLoading()
+                : static_cast<MemberReportPage*>(page)->data() && !static_cast<MemberReportPage*>(page)->isLoading();
+        }));
+        NavHarness::settle();
+        // What the page shows now: the shown table's rows, or the count of shown cards.
+        const auto shown = [&] {
+            QTableWidget* table = nullptr;
+            for (auto* t : page->findChildren<QTableWidget*>(tableName))
+                if (t->isVisibleTo(page))
+                    table = t;
+            int cards = 0;
+            for (auto* w : page->findChildren<QWidget*>(cardName))
+                cards += w->isVisibleTo(page) ? 1 : 0;
+            return std::pair{table ? table->rowCount() : -1, cards};
+        };
+        const auto [tableRows, cards] = shown();
+        EXPECT_EQ(tableRows, -1) << "narrow: no table";
+        ASSERT_GT(cards, 0);
+        nav->resize(QSize(c.wide, 800));
+        EXPECT_EQ(shown(), std::pair(cards, 0)) << "wide: one table row per card, no card";
+        nav->resize(QSize(c.narrow, 800));
+        EXPECT_EQ(shown(), std::pair(-1, cards)) << "narrow again";
+        AppNavigator::pop(page);
+        NavHarness::settle();
+    }
+}
+
 // ---- the drawer -----------------------------------------------------------------------------------
 
 TEST_F(DashboardPageTest, TheDrawerHoldsTheMePageClosesWithEscapeAndKeepsItsScroll)
