@@ -9,6 +9,7 @@
 #include "core/ui/adaptive/adaptive_dialog.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/brand_painters.h"
 #include "core/ui/theme/preference_fields.h"
 #include "core/ui/theme/theme_controllers.h"
 #include "core/ui/theme/theme_manager.h"
@@ -123,7 +124,7 @@ public:
         const QStringList lines = mottoLines();
         for (int i = 0; i < lines.size(); ++i)
             w = std::max(w, fm.horizontalAdvance(lines[i]) + (stacked_ && i == 1 ? 16 : 0));
-        return QSize(int(std::ceil(w)) + 8, int(std::ceil(fm.lineSpacing() * lines.size() + lift(w))) + 10);
+        return QSize(int(std::ceil(w)) + 8, int(std::ceil(fm.lineSpacing() * lines.size() + lift(w) + kUnderlineRoom)));
     }
     // The tilt raises the end of the first line by this much; the box makes room for it above.
     static double lift(double textWidth) { return std::ceil(textWidth * std::sin(kTilt)); }
@@ -164,15 +165,13 @@ protected:
             right = std::max(right, x + fm.horizontalAdvance(lines[i]));
             y += fm.lineSpacing();
         }
-        QColor line = t.scheme.primary;
-        line.setAlphaF(0.45);
-        p.setPen(QPen(line, 3, Qt::SolidLine, Qt::RoundCap));
-        const double underline = y - fm.lineSpacing() + fm.descent() + 5;
-        p.drawLine(QPointF(right * 0.35, underline), QPointF(right, underline));
+        // The brand's curved underline across the text's box and the room below it.
+        BrandMottoUnderlinePainter(t.scheme.primary).paint(&p, QSizeF(right, y - fm.ascent() + kUnderlineRoom));
     }
 
 private:
     static constexpr double kTilt = 0.1;
+    static constexpr double kUnderlineRoom = 10;
     bool stacked_;
 };
 
