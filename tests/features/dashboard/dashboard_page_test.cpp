@@ -602,6 +602,16 @@ protected:
         result.insert(u"ObservedUntil"_s, r.param(u"EndDate"_s));
         return a;
     }
+    // The goods fixture's rows alone, as the details page asks for them.
+    static JsonMap goodsPage(const LoopbackRequest& r)
+    {
+        JsonMap a = echo(dashboard_answers::fixture(u"goods.json"_s), r);
+        JsonMap result = a.value(u"Result"_s).mapValue();
+        for (const char* k : {"Metrics", "Trend", "Ranking"})
+            result.remove(QString::fromLatin1(k));
+        a.insert(u"Result"_s, result);
+        return a;
+    }
     // A plain root: no dashboard beneath that would share the gate.
     void showPlain()
     {
@@ -748,14 +758,7 @@ TEST_F(DetailsPagesTest, EveryTableHeaderStandsInFullInEachLanguage)
     // The program's sheet in force, which gives the headers their look.
     LookScope look(UiStyle::modern);
     signIn(true);
-    server.on(u"210020730_10"_s, [](const LoopbackRequest& r) {
-        JsonMap a = echo(dashboard_answers::fixture(u"goods.json"_s), r);
-        JsonMap result = a.value(u"Result"_s).mapValue();
-        for (const char* k : {"Metrics", "Trend", "Ranking"})
-            result.remove(QString::fromLatin1(k));
-        a.insert(u"Result"_s, result);
-        return LoopbackReply::ok(a);
-    });
+    server.on(u"210020730_10"_s, [](const LoopbackRequest& r) { return LoopbackReply::ok(goodsPage(r)); });
     showPlain();
     const QDateTime end = Fmt::startOfDay(DashboardClock::debugNow());
     for (const S::Kind language : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En}) {
@@ -784,14 +787,7 @@ TEST_F(DetailsPagesTest, RowsTurnBetweenCardsAndTheTableAsTheWindowIsResizedAcro
 {
     signIn(true);
     server.on(u"210020730_1"_s, [](const LoopbackRequest& r) { return LoopbackReply::ok(memberPage(r, 3)); });
-    server.on(u"210020730_10"_s, [](const LoopbackRequest& r) {
-        JsonMap a = echo(dashboard_answers::fixture(u"goods.json"_s), r);
-        JsonMap result = a.value(u"Result"_s).mapValue();
-        for (const char* k : {"Metrics", "Trend", "Ranking"})
-            result.remove(QString::fromLatin1(k));
-        a.insert(u"Result"_s, result);
-        return LoopbackReply::ok(a);
-    });
+    server.on(u"210020730_10"_s, [](const LoopbackRequest& r) { return LoopbackReply::ok(goodsPage(r)); });
     // The goods table needs 840 points of page in the modern look, a window that is not compact
     // in the classic one; the members table a window that is not compact in both.
     const struct
