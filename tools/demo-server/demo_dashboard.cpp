@@ -224,17 +224,19 @@ QList<MemberFacts> memberFacts(const StatePtr& st, const Asked& a)
         f.id = J::str(m.value(u"MemberID"_s));
         f.name = J::str(m.value(u"MemberName"_s));
         const QString key = a.shop + f.id;
-        f.registered = a.end.addDays(-(5 + i * 11)).toString(u"yyyy-MM-dd"_s);
+        const qint64 joined = 5 + i * 11; // days ago
+        f.registered = a.end.addDays(-joined).toString(u"yyyy-MM-dd"_s);
         // A few members never bought anything.
         if (i % 13 != 4) {
-            f.visitDays = 1 + qint64(unit(u"visits"_s + key) * 9);
+            // The last visit after the registration, and no more visiting days than lie between.
+            f.daysSince = qint64(unit(u"since"_s + key) * double(std::min<qint64>(160, joined)));
+            f.visitDays = 1 + qint64(unit(u"visits"_s + key) * double(std::min<qint64>(9, joined - f.daysSince)));
             f.orders = f.visitDays + qint64(unit(u"orders"_s + key) * 3);
             f.amount = cents(f.visitDays * (20 + unit(u"amount"_s + key) * 90));
             if (i % 17 == 9)
                 f.amount = -cents(unit(u"refund"_s + key) * 60 + 5); // a refund exceeded the purchases
             else if (i % 19 == 7)
                 f.amount = 0;
-            f.daysSince = qint64(unit(u"since"_s + key) * 160);
             f.lastVisit = a.end.addDays(-f.daysSince).toString(u"yyyy-MM-dd"_s);
         }
         out.append(f);

@@ -79,6 +79,17 @@ TEST_F(DemoDashboardTest, EveryMemberReportReadsOnEachOfItsThreePages)
                 awaitTask(MemberReportRepository::load(from(30), today(), kind, page, {u"details"_s}, u"900101"_s));
             EXPECT_EQ(details.total(), 41);
             sizes << int(details.rows().size());
+            // A manager trying the demo sees members who came after they joined, no more days
+            // than they have been members.
+            for (const MemberReportRow& row : details.rows()) {
+                if (!row.registeredDate || !row.lastVisitDate)
+                    continue;
+                const QDate joined = QDate::fromString(*row.registeredDate, u"yyyy-MM-dd"_s);
+                const QDate last = QDate::fromString(*row.lastVisitDate, u"yyyy-MM-dd"_s);
+                ASSERT_TRUE(joined.isValid() && last.isValid()) << row.memberName.toStdString();
+                EXPECT_GE(last, joined) << row.memberName.toStdString();
+                EXPECT_LE(row.visitDays, joined.daysTo(last) + 1) << row.memberName.toStdString();
+            }
         }
         EXPECT_EQ(sizes, (QList<int>{20, 20, 1})) << name.toStdString();
     }
