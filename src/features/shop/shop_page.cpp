@@ -665,7 +665,7 @@ ShopPage::ShopPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
     setObjectName(u"ShopPage"_s);
     for (int i = 0; i < ShopRequests::kFigureCount; ++i)
         figures_.append(u"0"_s);
-    // The page holds the focus while shown, so the two shortcuts reach it; Tab passes it by.
+    // The page takes the focus when built; Tab passes it by.
     setFocusPolicy(Qt::ClickFocus);
     const struct
     {
@@ -675,8 +675,12 @@ ShopPage::ShopPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
     for (const auto& k : keys) {
         auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | k.key), this);
         shortcut->setObjectName(u"shop-key-"_s + QString::number(k.card));
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        // The whole window's while the page is the current one, as the cards' key texts promise:
+        // a click in the sidebar takes the focus out of the page. Off while covered or away.
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setEnabled(false);
         shortcut->setAutoRepeat(true);
+        shortcuts_.append(shortcut);
         const int card = k.card;
         connect(shortcut, &QShortcut::activated, this, [this, card] { openCard(card); });
     }
@@ -713,11 +717,19 @@ QCoro::Task<void> ShopPage::reloadOncePermitted()
 
 void ShopPage::viewWillAppear()
 {
+    for (QShortcut* shortcut : shortcuts_)
+        shortcut->setEnabled(true);
     launchDetached([]() -> QCoro::Task<void> { co_await ShopQrCache::refreshIfNeeded(); });
     launchDetached([self = QPointer<ShopPage>(this)]() -> QCoro::Task<void> {
         if (self)
             co_await self->initReportData();
     });
+}
+
+void ShopPage::viewWillDisappear()
+{
+    for (QShortcut* shortcut : shortcuts_)
+        shortcut->setEnabled(false);
 }
 
 QCoro::Task<void> ShopPage::initReportData()

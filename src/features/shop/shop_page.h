@@ -17,6 +17,7 @@
 #include <qcoro/qcorotask.h>
 
 class QScrollArea;
+class QShortcut;
 class QVBoxLayout;
 
 class ShopPage : public AppPage, public PageLifecycle
@@ -28,6 +29,7 @@ public:
     QString routeName() const override { return QStringLiteral("ShopPage"); }
 
     void viewWillAppear() override;
+    void viewWillDisappear() override;
 
     // Loads today's figures of the current store; a refused request keeps the texts as they are.
     QCoro::Task<void> initReportData();
@@ -66,6 +68,7 @@ private:
     QWidget* classicContent();
 
     QList<QString> figures_;
+    QList<QShortcut*> shortcuts_; // Ctrl+1 and Ctrl+2
     QWidget* content_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     // The widgets that show the figures, rebuilt when the texts change.

@@ -27,6 +27,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointingDevice>
 #include <QSignalSpy>
 #include <QTest>
@@ -271,6 +272,26 @@ TEST_F(ShopPageTest, CtrlOneAndTwoOpenTheQuickActionsThroughTheirPermission)
         EXPECT_EQ(notices.value(0), c.told);
         nav.reset();
     }
+}
+
+// The cards show their keys while the page is current, wherever the window's focus is: a click in
+// the sidebar takes the focus out of the page. Covered by the page a key opened, the keys are off.
+TEST_F(ShopPageTest, CtrlTwoOpensCheckoutFromAnywhereInTheWindowWhileThePageIsCurrent)
+{
+    signIn(true, u"12"_s, u"2"_s);
+    open();
+    ASSERT_TRUE(waitFor([&] { return Purview::instance().completed(); }));
+    auto* elsewhere = new QLineEdit(nav->window.get());
+    elsewhere->show();
+    elsewhere->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), elsewhere);
+    QTest::keyClick(elsewhere, Qt::Key_2, Qt::ControlModifier);
+    NavHarness::settle();
+    ASSERT_EQ(top(), u"Pos2Page"_s);
+    elsewhere->setFocus();
+    QTest::keyClick(elsewhere, Qt::Key_2, Qt::ControlModifier);
+    NavHarness::settle();
+    EXPECT_EQ(nav->names().count(u"Pos2Page"_s), 1) << nav->names().join(u' ').toStdString();
 }
 
 TEST_F(ShopPageTest, SupportAsksFirst)
