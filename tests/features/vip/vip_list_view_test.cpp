@@ -8,6 +8,7 @@
 #include "features/vip/vip_list_cell.h"
 #include "support/frame_probe.h"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -87,6 +88,51 @@ TEST(VipListView, AHundredThousandMembersAreAFewRowsAndCostNoLongFrame)
     next = members(4);
     list->loadData();
     settleTurns();
+    QStringList ids;
+    for (VipListCell* c : view->cells())
+        ids << c->member().ID();
+    EXPECT_EQ(ids, (QStringList{u"V0"_s, u"V1"_s, u"V2"_s, u"V3"_s}));
+}
+
+// A row holding the focus hands it on as it goes, which scrolls the list while the rows beyond a
+// shorter answer are still being dropped: the rows built meanwhile are the shorter answer's own.
+TEST(VipListView, AShorterListWhileARowHoldsTheFocusAsksForNoMemberBeyondIt)
+{
+    PageResult<VipInfoModel> next = members(2'000);
+    QWidget window;
+    auto* list = new PagedListController<VipInfoModel>(
+        [&next](int) -> QCoro::Task<PageResult<VipInfoModel>> { co_return next; });
+    list->setParent(&window);
+    bool pastTheEnd = false;
+    auto* view = new VipListView(
+        list,
+        [list, &pastTheEnd](int index) {
+            if (index >= list->items.size()) {
+                pastTheEnd = true;
+                return new VipListCell(VipInfoModel(JsonMap{}), {});
+            }
+            return new VipListCell(list->items.at(index), {});
+        },
+        nullptr);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    window.resize(900, 700);
+    window.show();
+    list->loadData();
+    settleTurns();
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    settleTurns();
+    const QList<VipListCell*> shown = view->cells();
+    ASSERT_GT(shown.size(), 2);
+    shown.at(shown.size() / 2)->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), shown.at(shown.size() / 2));
+
+    next = members(4);
+    list->loadData();
+    settleTurns();
+    EXPECT_FALSE(pastTheEnd) << "a row was asked for beyond the shorter list";
     QStringList ids;
     for (VipListCell* c : view->cells())
         ids << c->member().ID();

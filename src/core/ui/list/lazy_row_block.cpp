@@ -146,11 +146,15 @@ void LazyRowBlock::truncate(int count)
     if (count == count_)
         return;
     const int keptRuns = (count + kRunRows - 1) / kRunRows;
-    for (int run = count / kRunRows; run < runCount(); ++run) {
+    const int runs = runCount();
+    // The count shrinks before any row goes: hiding the row that holds the focus moves the focus
+    // on and may scroll the list, and the pass over the rows that the scroll runs must then build
+    // only rows the model still has.
+    count_ = count;
+    for (int run = count / kRunRows; run < runs; ++run) {
         release(run);
         runs_[std::size_t(run)] = Run();
     }
-    count_ = count;
     runs_.resize(std::size_t(keptRuns));
     placeRuns();
     updateGeometry();
