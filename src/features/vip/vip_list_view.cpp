@@ -21,6 +21,8 @@ VipListView::VipListView(PagedListController<VipInfoModel>* list, CellBuilder bu
     setObjectName(u"vip-info-list"_s);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // The member rows take the Tab; the list itself would be a stop with nothing to show.
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     body_ = new ListColumn;
     auto* column = new QVBoxLayout(body_);

@@ -232,3 +232,30 @@ TEST_F(VipAddPageTest, StoredValueFormGivesEachPartItsHeightWhenOpenedAndWhenNar
         }
     }
 }
+
+// By keyboard alone: Tab goes from the search to the member rows through stops that each show the
+// focus; neither the list nor the route's frame is a stop of its own.
+TEST_F(VipAddPageTest, TabReachesEveryMemberThroughStopsThatShowTheFocus)
+{
+    show(new VipAddPage, QSize(1280, 800));
+    waitForRows(2);
+    search()->setFocus();
+    QStringList stops;
+    for (int i = 0; i < 12 && (stops.isEmpty() || QApplication::focusWidget() != search()); ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        stops << focused->objectName();
+        QTest::keyClick(focused, Qt::Key_Tab);
+        NavHarness::settle();
+    }
+    EXPECT_EQ(QApplication::focusWidget(), search()) << "the chain comes round";
+    stops.sort();
+    EXPECT_EQ(stops,
+              (QStringList{u"NavBackButton"_s, u"searchBarField"_s, u"searchBarScan"_s, u"vipAdd.row.V1"_s,
+                           u"vipAdd.row.V2"_s}));
+    // Enter on a row opens that member's top-up beside the list.
+    inPage(u"vipAdd.row.V2"_s)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    NavHarness::settle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(u"VipAddMoneyPage"_s) || find(u"VipAddInfoPage"_s); }, 5000));
+}

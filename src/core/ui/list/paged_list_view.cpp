@@ -176,6 +176,9 @@ PagedListView::PagedListView(PagedListNotifier* controller, RowBuilder rowBuilde
     setObjectName(u"PagedListView"_s);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    // No Tab stop of its own, with nothing to show for it: the rows take the Tab, and the keys
+    // that scroll reach the list from the row that holds the focus.
+    setFocusPolicy(Qt::NoFocus);
     setAccessibleName(L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s));
     body_ = new ListColumn;
     auto* column = new QVBoxLayout(body_);

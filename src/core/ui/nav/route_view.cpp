@@ -172,7 +172,9 @@ RouteView::RouteView(Route* route, QWidget* parent) : QWidget(parent), route_(ro
         route->content()->installEventFilter(this);
     }
     surface->setAutoFillBackground(route->frame() != RouteFrame::fill || route->opaque());
-    frame_->setFocusPolicy(Qt::StrongFocus);
+    // It holds the keyboard while nothing inside does (Escape still closes the route), but it is no
+    // Tab stop: a stop there shows nothing.
+    frame_->setFocusPolicy(Qt::ClickFocus);
     frame_->installEventFilter(this);
     hadBarrier_ = route->hasBarrier();
     barrierAlpha_ = route->barrierAlpha();
