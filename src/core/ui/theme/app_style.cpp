@@ -9,13 +9,16 @@
 #include <QComboBox>
 #include <QHash>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QSet>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTemporaryDir>
 #include <QTransform>
+#include <QtMath>
 
 namespace {
 
@@ -77,9 +80,74 @@ QString textPx(double v)
     return px(v * UiText::scale());
 }
 
+// A flag the widget was given with setProperty. The widget's own dynamic properties are looked at
+// first: property() by name walks every class's declared properties before it gets to them, and
+// layout and paint ask for these on every indicator.
+bool dynamicFlag(const QWidget* w, const char* name)
+{
+    if (!w)
+        return false;
+    const QList<QByteArray> names = w->dynamicPropertyNames();
+    return names.contains(QByteArrayView(name)) && w->property(name).toBool();
+}
+
 bool isSwitch(const QWidget* w)
 {
-    return w && w->property(kSwitchProperty).toBool();
+    return dynamicFlag(w, kSwitchProperty);
+}
+
+// The check box's box, drawn once per look and state and then copied: an antialiased rounded
+// outline costs many times the copy, and a page of boxes draws it on every paint.
+void drawCheckIndicator(QPainter* p, const QRect& rect, bool on, const QColor& edge, const QColor& fill,
+                        const QColor& mark, double radius)
+{
+    const auto draw = [&](QPainter* to, const QRectF& box) {
+        const QRectF r = box.adjusted(1.5, 1.5, -1.5, -1.5);
+        to->setRenderHint(QPainter::Antialiasing);
+        to->setPen(on ? Qt::NoPen : QPen(edge, 1.5));
+        to->setBrush(on ? fill : Qt::transparent);
+        to->drawRoundedRect(r, radius, radius);
+        if (on) {
+            QPainterPath tick;
+            tick.moveTo(r.left() + r.width() * 0.22, r.top() + r.height() * 0.52);
+            tick.lineTo(r.left() + r.width() * 0.43, r.top() + r.height() * 0.72);
+            tick.lineTo(r.left() + r.width() * 0.78, r.top() + r.height() * 0.3);
+            to->setPen(QPen(mark, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            to->setBrush(Qt::NoBrush);
+            to->drawPath(tick);
+        }
+    };
+    // The device really drawn on: a widget rendered into a picture of finer pixels names itself
+    // as the painter's device.
+    const QPaintDevice* target = p->paintEngine() ? p->paintEngine()->paintDevice() : p->device();
+    const double dpr = target ? target->devicePixelRatioF() : 1.0;
+    // Only a plain move lands the copy on the same pixels the drawing would cover.
+    if (rect.isEmpty() || p->transform().type() > QTransform::TxTranslate) {
+        p->save();
+        draw(p, QRectF(rect));
+        p->restore();
+        return;
+    }
+    const QString key = QStringLiteral("tessaro-check-%1x%2@%3-%4-%5-%6-%7-%8")
+                            .arg(rect.width())
+                            .arg(rect.height())
+                            .arg(dpr)
+                            .arg(int(on))
+                            .arg(edge.rgba(), 0, 16)
+                            .arg(on ? fill.rgba() : 0u, 0, 16)
+                            .arg(on ? mark.rgba() : 0u, 0, 16)
+                            .arg(radius);
+    QPixmap box;
+    if (!QPixmapCache::find(key, &box)) {
+        box = QPixmap(QSize(qCeil(rect.width() * dpr), qCeil(rect.height() * dpr)));
+        box.setDevicePixelRatio(dpr);
+        box.fill(Qt::transparent);
+        QPainter to(&box);
+        draw(&to, QRectF(QPointF(0, 0), QSizeF(rect.size())));
+        to.end();
+        QPixmapCache::insert(key, box);
+    }
+    p->drawPixmap(rect.topLeft(), box);
 }
 
 } // namespace
@@ -138,9 +206,10 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
                .arg(t.textTheme.titleLarge.weight);
     out += QStringLiteral("QLabel[tessaroText=\"hint\"] { color: %1; }\n").arg(css(c.hintColor));
     out += QStringLiteral("QLabel[tessaroText=\"error\"] { color: %1; }\n").arg(css(s.error));
-    // Buttons: text-style by default, filled when marked.
+    // Buttons: text-style by default, filled when marked. No fill ("none", not "transparent"):
+    // a transparent fill is still filled, through the rounded outline's path.
     out += QStringLiteral("QPushButton { min-height: %1; min-width: %2; padding: 0 %3; border-radius: %4;"
-                          " border: 1px solid %5; background: transparent; color: %6; font-size: %7;"
+                          " border: 1px solid %5; background: none; color: %6; font-size: %7;"
                           " font-weight: %8; }\n")
                .arg(px(c.buttonMinHeight - 2), px(c.buttonMinWidth), px(c.buttonPaddingH), r, css(c.outlinedSide.color),
                     css(s.primary), textPx(t.textTheme.labelLarge.size))
@@ -296,25 +365,10 @@ void AppStyle::drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPain
         return;
     }
     if (pe == PE_IndicatorCheckBox) {
-        const bool on = opt->state & State_On;
-        const QRectF r = QRectF(opt->rect).adjusted(1.5, 1.5, -1.5, -1.5);
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing);
         // A box whose tick is asked for (property "tessaroError") draws its edge in the error colour.
-        const bool error = w && w->property("tessaroError").toBool();
-        p->setPen(on ? Qt::NoPen : QPen(error ? theme_.scheme.error : c.checkOutline, 1.5));
-        p->setBrush(on ? c.checkFill : Qt::transparent);
-        p->drawRoundedRect(r, c.checkRadius, c.checkRadius);
-        if (on) {
-            QPainterPath tick;
-            tick.moveTo(r.left() + r.width() * 0.22, r.top() + r.height() * 0.52);
-            tick.lineTo(r.left() + r.width() * 0.43, r.top() + r.height() * 0.72);
-            tick.lineTo(r.left() + r.width() * 0.78, r.top() + r.height() * 0.3);
-            p->setPen(QPen(c.checkMark, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p->setBrush(Qt::NoBrush);
-            p->drawPath(tick);
-        }
-        p->restore();
+        const bool error = dynamicFlag(w, "tessaroError");
+        drawCheckIndicator(p, opt->rect, opt->state & State_On, error ? theme_.scheme.error : c.checkOutline,
+                           c.checkFill, c.checkMark, c.checkRadius);
         return;
     }
     if (pe == PE_IndicatorRadioButton) {
