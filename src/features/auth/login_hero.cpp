@@ -463,6 +463,13 @@ bool opaque(const LinearGradientSpec& g)
 
 } // namespace
 
+bool LoginHero::paintsOpaque() const
+{
+    const double dpr = devicePixelRatioF();
+    return LoginIntroTimeline::waves(LoginIntroScope::progressOf(this)) >= 1
+        && opaque(ambientOf(AppTheme::of(this)).hero) && dpr == std::round(dpr);
+}
+
 void LoginHero::paintEvent(QPaintEvent*)
 {
     const AppTheme& t = AppTheme::of(this);
@@ -477,7 +484,8 @@ void LoginHero::paintEvent(QPaintEvent*)
     // the page's painting. The first paint in a state draws straight onto the page (a picture
     // made then would only hold the first frame back); a repaint in the same state makes the
     // picture. Translucent or at a fractional scale it is always drawn as it goes.
-    if (opacity < 1 || !opaque(ambient.hero) || dpr != std::round(dpr)) {
+    // The page leaves what lies beneath undrawn when paintsOpaque() says so: the two agree.
+    if (!paintsOpaque()) {
         backdrop_.reset();
         p.setOpacity(opacity);
         drawBackdrop(p, ambient, progress, rect());

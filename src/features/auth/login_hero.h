@@ -48,6 +48,9 @@ public:
     // The height rule, not the content layout, decides the height.
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    // Whether its paint covers every pixel of it with opaque colour, so that what lies beneath
+    // need not be drawn first.
+    bool paintsOpaque() const;
 
 protected:
     bool event(QEvent* event) override;

@@ -970,6 +970,7 @@ struct LoginPage::Glow
     RadialGradientSpec spec;
     double scale = 1;
     QColor surface;
+    QRegion cover;
     QImage image;
 };
 
@@ -1441,8 +1442,10 @@ void LoginPage::applyTheme()
 
 namespace {
 
-// The glow over the page's surface, centred and sized by the theme's spec.
-void drawGlow(QPainter& p, const RadialGradientSpec& g, double scale, const QColor& surface, const QRect& area)
+// The glow over the page's surface, centred and sized by the theme's spec, left out where `skip`
+// lies (an opaque hero paints over it there).
+void drawGlow(QPainter& p, const RadialGradientSpec& g, double scale, const QColor& surface, const QRect& area,
+              const QRegion& skip)
 {
     const QPointF centre(area.width() / 2.0 * (1 + g.center.x()), area.height() / 2.0 * (1 + g.center.y()));
     QRadialGradient radial(centre, g.radius * std::max(area.width(), area.height()) / 2.0 * scale);
@@ -1451,10 +1454,20 @@ void drawGlow(QPainter& p, const RadialGradientSpec& g, double scale, const QCol
                                                             : double(i) / std::max<qsizetype>(1, g.colors.size() - 1),
                           g.colors[i]);
     // The glow covers the whole page: the surface under it is blended in, not painted first.
-    PaintUtils::fillRadialOver(&p, area, radial, surface);
+    for (const QRect& part : QRegion(area).subtracted(skip))
+        PaintUtils::fillRadialOver(&p, part, radial, surface);
 }
 
 } // namespace
+
+QRegion LoginPage::glowCover() const
+{
+    QRegion cover;
+    for (const LoginHero* hero : findChildren<LoginHero*>())
+        if (hero->isVisible() && hero->paintsOpaque())
+            cover += hero->visibleRegion().translated(hero->mapTo(this, QPoint(0, 0)));
+    return cover;
+}
 
 void LoginPage::paintEvent(QPaintEvent*)
 {
@@ -1476,25 +1489,29 @@ void LoginPage::paintEvent(QPaintEvent*)
     // draws straight onto the page (a picture made then would only hold the first frame back); a
     // repaint in the same state makes the picture. At a fractional scale, or over a translucent
     // surface, it is always drawn as it goes.
+    // The hero beside the form is opaque: the glow beneath it would be painted twice.
+    const QRegion cover = glowCover();
     if (dpr != std::round(dpr) || t.scheme.surface.alpha() != 255) {
         glow_.reset();
-        drawGlow(p, g, scale, t.scheme.surface, rect());
+        drawGlow(p, g, scale, t.scheme.surface, rect(), cover);
         return;
     }
     if (!glow_ || glow_->size != size() || glow_->dpr != dpr || glow_->spec != g || glow_->scale != scale
-        || glow_->surface != t.scheme.surface) {
-        glow_.reset(new Glow{size(), dpr, g, scale, t.scheme.surface, QImage()});
-        drawGlow(p, g, scale, t.scheme.surface, rect());
+        || glow_->surface != t.scheme.surface || glow_->cover != cover) {
+        glow_.reset(new Glow{size(), dpr, g, scale, t.scheme.surface, cover, QImage()});
+        drawGlow(p, g, scale, t.scheme.surface, rect(), cover);
         return;
     }
     if (glow_->image.isNull()) {
-        // Opaque throughout, so it is copied onto the page as it is, not blended.
+        // Opaque throughout, so it is copied onto the page as it is, not blended; under the cover
+        // it holds nothing and is not copied.
         QImage image(size() * dpr, QImage::Format_RGB32);
         image.setDevicePixelRatio(dpr);
         QPainter ip(&image);
-        drawGlow(ip, g, scale, t.scheme.surface, rect());
+        drawGlow(ip, g, scale, t.scheme.surface, rect(), cover);
         ip.end();
         glow_->image = std::move(image);
     }
-    p.drawImage(QPointF(0, 0), glow_->image);
+    for (const QRect& part : QRegion(rect()).subtracted(cover))
+        p.drawImage(QRectF(part), glow_->image, QRectF(QPointF(part.topLeft()) * dpr, QSizeF(part.size()) * dpr));
 }

@@ -42,6 +42,9 @@ public:
     // The successful end of every sign-in: the main shell becomes the only page.
     static void openMainShell();
 
+    // Where the page's heroes paint every pixel opaque: the page's glow is left out there.
+    QRegion glowCover() const;
+
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

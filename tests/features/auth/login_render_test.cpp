@@ -6,6 +6,7 @@
 #include "features/auth/auth_requests.h"
 #include "features/auth/demo_login.h"
 #include "features/auth/login_hero.h"
+#include "features/auth/login_intro.h"
 #include "features/auth/login_page.h"
 #include "features/auth/shop_picker_view.h"
 #include "login_test_support.h"
@@ -112,6 +113,77 @@ TEST_F(LoginRenderTest, EveryLayoutShowsItsControlsUncut)
         }
         save(QString::fromLatin1(c.name));
         nav.reset();
+    }
+}
+
+// The page leaves its glow undrawn beneath the opaque hero, which paints every pixel of it; once
+// the hero fades (its intro) the glow is drawn there again, and the page's kept picture of the
+// glow does not stand in for it.
+TEST_F(LoginRenderTest, TheGlowIsLeftOutOnlyBeneathAnOpaqueHero)
+{
+    setStyle(UiStyle::modern);
+    // Half way through the waves, the hero drawn at part opacity.
+    const double fading = (1200 + 425) / double(LoginIntroTimeline::kDurationMs);
+    ASSERT_GT(LoginIntroTimeline::waves(fading), 0.1);
+    ASSERT_LT(LoginIntroTimeline::waves(fading), 0.9);
+    struct Shown
+    {
+        QImage picture;
+        QRegion cover;
+        QRegion hero; // where the hero shows, in the page
+        bool heroOpaque = false;
+        QImage heroAlone;
+    };
+    const auto shown = [&](std::optional<double> progress, int paintsBefore) {
+        openWindow(QSize(1280, 800));
+        auto* page = new LoginPage;
+        AppNavigator::setRoot(page);
+        FrameScheduler::settle();
+        auto* scope = page->findChild<LoginIntroScope*>();
+        auto* hero = page->findChild<LoginHero*>();
+        EXPECT_NE(scope, nullptr);
+        EXPECT_NE(hero, nullptr);
+        // The first paint draws straight onto the page, a second makes the kept picture.
+        for (int i = 0; i < paintsBefore; ++i)
+            nav->window->grab();
+        if (scope && progress)
+            scope->setProgress(*progress);
+        FrameScheduler::settle();
+        Shown s{nav->window->grab().toImage(), page->glowCover()};
+        if (hero) {
+            s.hero = hero->visibleRegion().translated(hero->mapTo(page, QPoint(0, 0)));
+            s.heroOpaque = hero->paintsOpaque();
+            // Drawn alone on nothing: no window background, what it leaves see-through stays so.
+            s.heroAlone = QImage(hero->size(), QImage::Format_ARGB32);
+            s.heroAlone.fill(Qt::transparent);
+            hero->render(&s.heroAlone, QPoint(), QRegion(), QWidget::DrawChildren);
+        }
+        nav.reset();
+        return s;
+    };
+    const auto opaqueThroughout = [](const QImage& picture) {
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(picture.pixel(x, y)) != 255)
+                    return false;
+        return true;
+    };
+
+    const Shown whole = shown(std::nullopt, 0);
+    ASSERT_FALSE(whole.hero.isEmpty());
+    EXPECT_TRUE(whole.heroOpaque);
+    EXPECT_EQ(whole.cover, whole.hero);
+    // What the page leaves out is really painted over: the hero alone leaves no pixel see-through.
+    EXPECT_TRUE(opaqueThroughout(whole.heroAlone));
+
+    const Shown faded = shown(fading, 0);
+    EXPECT_FALSE(faded.heroOpaque);
+    EXPECT_TRUE(faded.cover.isEmpty());
+    EXPECT_FALSE(opaqueThroughout(faded.heroAlone));
+    ASSERT_NE(faded.picture, whole.picture) << "the fading hero looks as the opaque one";
+    for (int paints : {1, 2, 3}) {
+        SCOPED_TRACE(paints);
+        EXPECT_EQ(shown(fading, paints).picture, faded.picture);
     }
 }
 

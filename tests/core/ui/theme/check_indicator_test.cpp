@@ -63,12 +63,13 @@ TEST_P(CheckIndicatorTest, ABoxDrawnAfterAnotherShowsItsOwnStateAsADrawingFromNo
     EXPECT_NE(second, first);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, CheckIndicatorTest,
-    ::testing::Values(Case{"OffThenOn", {}, {true}}, Case{"OnThenOff", {true}, {}},
-                      Case{"PlainThenErrorEdge", {}, {false, true}}, Case{"ErrorEdgeThenPlain", {false, true}, {}},
-                      Case{"OneThenTwoDevicePixelsAPoint", {}, {false, false, 2}},
-                      Case{"LightThenDark", {}, {}, true}, Case{"CheckedLightThenDark", {true}, {true}, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(States, CheckIndicatorTest,
+                         ::testing::Values(Case{"OffThenOn", {}, {true}}, Case{"OnThenOff", {true}, {}},
+                                           Case{"PlainThenErrorEdge", {}, {false, true}},
+                                           Case{"ErrorEdgeThenPlain", {false, true}, {}},
+                                           Case{"OneThenTwoDevicePixelsAPoint", {}, {false, false, 2}},
+                                           Case{"LightThenDark", {}, {}, true},
+                                           Case{"CheckedLightThenDark", {true}, {true}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
