@@ -5,6 +5,7 @@
 #include "core/platform/modal_dialog.h"
 #include "core/platform/platform_channels.h"
 #include "core/storage/prefs.h"
+#include "core/ui/ui_text.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -36,10 +37,8 @@ public:
         auto* title = new QLabel(L10n::text(QStringLiteral("打开外部程序"), QStringLiteral("開啟外部程式"),
                                             QStringLiteral("Open another app")));
         title->setObjectName(QStringLiteral("external-launch-title"));
-        QFont f = title->font();
-        f.setPointSizeF(f.pointSizeF() * 1.3);
-        f.setWeight(QFont::DemiBold);
-        title->setFont(f);
+        // The theme's title style: the widget fonts are pixel sized, so scaling a point size did nothing.
+        title->setFont(UiText::font(this, AppTheme::of(this).textTheme.titleLarge));
         outer->addWidget(title);
 
         auto* body = new QWidget;

@@ -5,6 +5,7 @@
 #include "core/platform/modal_dialog.h"
 #include "core/platform/scan_gun_field.h"
 #include "core/ui/elided_label.h"
+#include "core/ui/ui_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,10 +36,8 @@ ScanInputDialog::ScanInputDialog(bool offerCamera, QWidget* parent) : AppPage(pa
         new QLabel(L10n::text(QStringLiteral("扫码输入"), QStringLiteral("掃碼輸入"), QStringLiteral("Scan input")));
     title->setObjectName(QStringLiteral("scan-input-title"));
     title->setAlignment(Qt::AlignCenter);
-    QFont f = title->font();
-    f.setPointSizeF(f.pointSizeF() * 1.3);
-    f.setWeight(QFont::DemiBold);
-    title->setFont(f);
+    // The theme's title style: the widget fonts are pixel sized, so scaling a point size did nothing.
+    title->setFont(UiText::font(this, AppTheme::of(this).textTheme.titleLarge));
     header->addWidget(title);
     layout->addLayout(header);
 

@@ -1,12 +1,14 @@
 #include "core/app/deploy_settings.h"
 #include "core/platform/device_services.h"
 #include "core/platform/external_launch_guard.h"
+#include "core/ui/theme/theme_manager.h"
 #include "platform_fakes.h"
 
 #include "language_scope.h"
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
@@ -109,6 +111,8 @@ TEST_F(ExternalLaunchTest, ClearAllAsksAgain)
 TEST_F(ExternalLaunchTest, DialogTextsByKind)
 {
     LanguageScope english(S::Kind::En);
+    // The program's fonts, sized in pixels as the theme gives them.
+    ThemeManager::instance().setTheme(AppTheme::build(ThemePalette::blue, Brightness::light));
     struct Case
     {
         ExternalLaunchKind kind;
@@ -122,6 +126,11 @@ TEST_F(ExternalLaunchTest, DialogTextsByKind)
         settle();
         EXPECT_EQ(find<QLabel>(QStringLiteral("external-launch-title"))->text(), QStringLiteral("Open another app"));
         EXPECT_EQ(find<QLabel>(QStringLiteral("external-launch-message"))->text(), c.message);
+        // The title stands out from the message it heads.
+        const QFontInfo title(find<QLabel>(QStringLiteral("external-launch-title"))->font());
+        EXPECT_GT(title.pixelSize(),
+                  QFontInfo(find<QLabel>(QStringLiteral("external-launch-message"))->font()).pixelSize());
+        EXPECT_GE(title.weight(), QFont::DemiBold);
         EXPECT_EQ(find<QCheckBox>(QStringLiteral("external-launch-skip"))->text(), QStringLiteral("Don't ask again"));
         EXPECT_FALSE(find<QCheckBox>(QStringLiteral("external-launch-skip"))->isChecked());
         find(QStringLiteral("external-launch-cancel"))->click();

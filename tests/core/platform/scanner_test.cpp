@@ -1,10 +1,12 @@
 #include "core/platform/scan_gun_field.h"
 #include "core/platform/scan_input_dialog.h"
 #include "core/platform/scanner.h"
+#include "core/ui/theme/theme_manager.h"
 #include "platform_fakes.h"
 
 #include "language_scope.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -108,6 +110,8 @@ TEST_F(ScanDialogTest, CancelEscapeAndTapOutsideGiveNothing)
 TEST_F(ScanDialogTest, DesktopDialogShowsCancelAndConfirmOnly)
 {
     LanguageScope english(S::Kind::En);
+    // The program's fonts, sized in pixels as the theme gives them.
+    ThemeManager::instance().setTheme(AppTheme::build(ThemePalette::blue, Brightness::light));
     auto task = Scanner::scanBarCode(nav.window.get());
     settle();
     QStringList buttons;
@@ -117,6 +121,10 @@ TEST_F(ScanDialogTest, DesktopDialogShowsCancelAndConfirmOnly)
     EXPECT_EQ(find<QLabel>(QStringLiteral("scan-input-title"))->text(), QStringLiteral("Scan input"));
     EXPECT_EQ(find<QLabel>(QStringLiteral("scan-input-helper"))->text(),
               QStringLiteral("Scan with a barcode scanner, or type the code and press Enter"));
+    // The title stands out from the helper text beneath it.
+    const QFontInfo title(find<QLabel>(QStringLiteral("scan-input-title"))->font());
+    EXPECT_GT(title.pixelSize(), QFontInfo(find<QLabel>(QStringLiteral("scan-input-helper"))->font()).pixelSize());
+    EXPECT_GE(title.weight(), QFont::DemiBold);
     // Every control lies inside the dialog frame.
     const QRect frame = frameOfTop()->rect();
     for (auto* w : frameOfTop()->findChildren<QWidget*>()) {
