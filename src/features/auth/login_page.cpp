@@ -1442,7 +1442,7 @@ void LoginPage::applyTheme()
 
 namespace {
 
-// The glow over the page's surface, centred and sized by the theme's spec, left out where `skip`
+// The glow over the page's surface, centred and sized as the theme's gradient says, left out where `skip`
 // lies (an opaque hero paints over it there).
 void drawGlow(QPainter& p, const RadialGradientSpec& g, double scale, const QColor& surface, const QRect& area,
               const QRegion& skip)
