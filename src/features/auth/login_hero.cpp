@@ -421,17 +421,6 @@ void LoginHero::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-struct LoginHero::Backdrop
-{
-    AmbientBackground ambient;
-    QSize size;
-    double dpr = 1;
-    double progress = 1;
-    QImage image;
-};
-
-LoginHero::~LoginHero() = default;
-
 namespace {
 
 // The backdrop's layers: the hero gradient, the artwork and the fade over it.
@@ -472,41 +461,21 @@ bool LoginHero::paintsOpaque() const
 
 void LoginHero::paintEvent(QPaintEvent*)
 {
-    const AppTheme& t = AppTheme::of(this);
-    const AmbientBackground ambient = ambientOf(t);
+    const AmbientBackground ambient = ambientOf(AppTheme::of(this));
     const double progress = LoginIntroScope::progressOf(this);
-    const double opacity = LoginIntroTimeline::waves(progress);
-    const double dpr = devicePixelRatioF();
     QPainter p(this);
-    // Drawn in full over an opaque first layer, the backdrop covers what lies beneath, so a picture
-    // of it is the same pixels: the page repaints the hero whenever something passes over it (a
-    // dialog's scrim, every frame of its fade), and the gradients and the scaled artwork are most of
-    // the page's painting. The first paint in a state draws straight onto the page (a picture
-    // made then would only hold the first frame back); a repaint in the same state makes the
-    // picture. Translucent or at a fractional scale it is always drawn as it goes.
-    // The page leaves what lies beneath undrawn when paintsOpaque() says so: the two agree.
+    // Drawn in full over an opaque first layer, the backdrop covers what lies beneath: its
+    // gradients and scaled artwork are most of the page's painting, and are kept as a picture.
+    // Translucent or at a fractional scale it is drawn as it goes. The page leaves what lies
+    // beneath undrawn when paintsOpaque() says so: the two agree.
     if (!paintsOpaque()) {
-        backdrop_.reset();
-        p.setOpacity(opacity);
+        backdrop_.forget();
+        p.setOpacity(LoginIntroTimeline::waves(progress));
         drawBackdrop(p, ambient, progress, rect());
         return;
     }
-    if (!backdrop_ || backdrop_->ambient != ambient || backdrop_->size != size() || backdrop_->dpr != dpr
-        || backdrop_->progress != progress) {
-        backdrop_.reset(new Backdrop{ambient, size(), dpr, progress, QImage()});
-        drawBackdrop(p, ambient, progress, rect());
-        return;
-    }
-    if (backdrop_->image.isNull()) {
-        // Opaque throughout, so it is copied onto the page as it is, not blended.
-        QImage image(size() * dpr, QImage::Format_RGB32);
-        image.setDevicePixelRatio(dpr);
-        QPainter ip(&image);
-        drawBackdrop(ip, ambient, progress, rect());
-        ip.end();
-        backdrop_->image = std::move(image);
-    }
-    p.drawImage(QPointF(0, 0), backdrop_->image);
+    backdrop_.paint(p, this, Backdrop{ambient, progress},
+                    [&](QPainter& to) { drawBackdrop(to, ambient, progress, rect()); });
 }
 
 LoginBadge::LoginBadge(std::optional<QColor> color, QWidget* parent) : QWidget(parent), color_(color)

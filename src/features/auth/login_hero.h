@@ -1,13 +1,14 @@
 #pragma once
 
+#include "core/ui/kept_layer.h"
 #include "core/ui/measured_label.h"
+#include "core/ui/theme/theme_extensions.h"
 #include "core/ui/theme/theme_values.h"
 
 #include <QColor>
 #include <QLabel>
 #include <QWidget>
 #include <functional>
-#include <memory>
 #include <qcoro/qcorotask.h>
 
 class QToolButton;
@@ -31,7 +32,6 @@ class LoginHero : public QWidget
     Q_OBJECT
 public:
     LoginHero(double height, double width, bool compact, bool adaptHeight, QWidget* parent = nullptr);
-    ~LoginHero() override;
 
     // The hero's height for a base height and an available width.
     static double heightFor(const QWidget* context, bool adaptHeight, bool compact, double height, double width);
@@ -65,9 +65,14 @@ private:
     void applyTheme();
     void layoutButtons();
 
-    // The backdrop as last drawn, with what it was drawn from.
-    struct Backdrop;
-    std::unique_ptr<Backdrop> backdrop_;
+    // What the backdrop is drawn from; kept as a picture while it is opaque.
+    struct Backdrop
+    {
+        AmbientBackground ambient;
+        double progress = 1;
+        bool operator==(const Backdrop&) const = default;
+    };
+    KeptLayer<Backdrop> backdrop_;
     double height_;
     double width_;
     bool compact_;

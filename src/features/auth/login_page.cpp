@@ -963,17 +963,6 @@ bool LoginPage::event(QEvent* event)
     return AppPage::event(event);
 }
 
-struct LoginPage::Glow
-{
-    QSize size;
-    double dpr = 1;
-    RadialGradientSpec spec;
-    double scale = 1;
-    QColor surface;
-    QRegion cover;
-    QImage image;
-};
-
 LoginPage::~LoginPage() = default;
 
 void LoginPage::openMainShell()
@@ -1483,35 +1472,17 @@ void LoginPage::paintEvent(QPaintEvent*)
     const RadialGradientSpec g = ambientOf(t).page;
     const double scale = LoginIntroTimeline::waves(LoginIntroScope::progressOf(this));
     const double dpr = devicePixelRatioF();
-    // The glow is opaque and covers the whole page, so a picture of it is the same pixels; the page
-    // repaints whenever something passes over it (a dialog's scrim, each frame of its fade), and a
-    // radial gradient over the whole window is much of that painting. The first paint in a state
-    // draws straight onto the page (a picture made then would only hold the first frame back); a
-    // repaint in the same state makes the picture. At a fractional scale, or over a translucent
-    // surface, it is always drawn as it goes.
     // The hero beside the form is opaque: the glow beneath it would be painted twice.
     const QRegion cover = glowCover();
+    // The glow is opaque and covers the whole page, and a radial gradient over the whole window is
+    // much of the page's painting: it is kept as a picture, except at a fractional scale or over
+    // a translucent surface.
     if (dpr != std::round(dpr) || t.scheme.surface.alpha() != 255) {
-        glow_.reset();
+        glow_.forget();
         drawGlow(p, g, scale, t.scheme.surface, rect(), cover);
         return;
     }
-    if (!glow_ || glow_->size != size() || glow_->dpr != dpr || glow_->spec != g || glow_->scale != scale
-        || glow_->surface != t.scheme.surface || glow_->cover != cover) {
-        glow_.reset(new Glow{size(), dpr, g, scale, t.scheme.surface, cover, QImage()});
-        drawGlow(p, g, scale, t.scheme.surface, rect(), cover);
-        return;
-    }
-    if (glow_->image.isNull()) {
-        // Opaque throughout, so it is copied onto the page as it is, not blended; under the cover
-        // it holds nothing and is not copied.
-        QImage image(size() * dpr, QImage::Format_RGB32);
-        image.setDevicePixelRatio(dpr);
-        QPainter ip(&image);
-        drawGlow(ip, g, scale, t.scheme.surface, rect(), cover);
-        ip.end();
-        glow_->image = std::move(image);
-    }
-    for (const QRect& part : QRegion(rect()).subtracted(cover))
-        p.drawImage(QRectF(part), glow_->image, QRectF(QPointF(part.topLeft()) * dpr, QSizeF(part.size()) * dpr));
+    glow_.paint(
+        p, this, Glow{g, scale, t.scheme.surface},
+        [&](QPainter& to) { drawGlow(to, g, scale, t.scheme.surface, rect(), cover); }, cover);
 }

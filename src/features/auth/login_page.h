@@ -1,12 +1,13 @@
 #pragma once
 
 #include "core/ui/app_page.h"
+#include "core/ui/kept_layer.h"
+#include "core/ui/theme/theme_values.h"
 #include "core/ui/window_class.h"
 #include "shared/models/login_model.h"
 
 #include <QPointer>
 #include <functional>
-#include <memory>
 #include <qcoro/qcorotask.h>
 #include <vector>
 
@@ -85,9 +86,15 @@ private:
     bool startupDone_ = false;
     bool consentGateOpen_ = false;
     bool consentAfterPaint_ = false;
-    // The wide layouts' glow as last drawn, with what it was drawn from.
-    struct Glow;
-    std::unique_ptr<Glow> glow_;
+    // What the wide layouts' glow is drawn from; kept as a picture.
+    struct Glow
+    {
+        RadialGradientSpec spec;
+        double scale = 1;
+        QColor surface;
+        bool operator==(const Glow&) const = default;
+    };
+    KeptLayer<Glow> glow_;
     // Nothing could keep the password on this system; the tick is off and says why.
     bool passwordUnkeepable_ = false;
 
