@@ -14,8 +14,7 @@
 // frame back); a repaint in the same state makes a picture of it, and later paints copy the
 // picture, the same pixels. `State` names everything the drawing depends on besides the widget's
 // size and pixel ratio.
-template <typename State>
-class KeptLayer
+template <typename State> class KeptLayer
 {
 public:
     // Paints the layer through `draw(painter)`, leaving out `skip` (what another opaque widget
