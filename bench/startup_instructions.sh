@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Start-up counted in instructions, which do not swing with the machine's load the way wall time
 # does: the program and the empty Qt window each run once under callgrind (offscreen platform),
-# counted from the first instruction of the process to the first frame of its window, each after
-# one start outside valgrind (as a user's second start finds the caches). Prints the
-# totals, their ratio, and where the instructions go by object and by function.
+# counted from the first instruction of the process to the first frame of its window, and with
+# closing it. Each is counted at its second start, after one start outside valgrind (the paint
+# cache filled, files cached) and, for the program, with the privacy consent given, as a user's
+# second start finds it; the program's first start (a new store: the consent is asked for over
+# the first frame, the caches are empty) is counted too. Prints the totals, their ratio, and where
+# the instructions go by object and by function.
 # Usage: bench/startup_instructions.sh [top-N] (needs a built tree in build/ and valgrind).
 set -euo pipefail
 TOP="${1:-12}"
@@ -15,17 +18,25 @@ python3 - "$PROGRAM" "$EMPTY" "$TOP" <<'PY'
 import collections, glob, os, re, subprocess, sys, tempfile
 program, empty, top = sys.argv[1], sys.argv[2], int(sys.argv[3])
 work = tempfile.mkdtemp(prefix="tessaro-callgrind-")
-home = os.path.join(work, "home")
-env = dict(os.environ, QT_QPA_PLATFORM="offscreen", MERCAVO_REPORT_FIRST_FRAME="1",
-           XDG_DATA_HOME=home, XDG_CONFIG_HOME=home, XDG_CACHE_HOME=home)
 
-def profile(name, cmd):
-    # Both programs report the first frame through peakResidentKiB(): the counts are cut just
-    # before it, so what the window does to close and exit is left out.
+def homeEnv(name, consented):
+    home = os.path.join(work, name + "-home")
+    if consented:
+        # The program's store with the privacy consent given, as the consent dialog leaves it.
+        os.makedirs(os.path.join(home, "tessaro"))
+        with open(os.path.join(home, "tessaro", "prefs.json"), "w") as f:
+            f.write('{"format":1,"values":{"isSP":{"bool":true}}}')
+    return dict(os.environ, QT_QPA_PLATFORM="offscreen", MERCAVO_REPORT_FIRST_FRAME="1",
+                XDG_DATA_HOME=home, XDG_CONFIG_HOME=home, XDG_CACHE_HOME=home)
+
+def profile(name, cmd, second=True):
+    # Both programs report the first frame through peakResidentKiB(): the first count is cut just
+    # before it, and what the window does after, to close and exit, is the final count.
     out = os.path.join(work, name + ".out")
-    # One start first, as a user's second start finds it: the paint cache filled, files cached.
-    subprocess.run([cmd], cwd=os.path.dirname(cmd), env=env, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, timeout=120)
+    env = homeEnv(name, consented=second)
+    if second:
+        subprocess.run([cmd], cwd=os.path.dirname(cmd), env=env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=120)
     done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out,
                            "--dump-before=*peakResidentKiB*", "--dump-instr=no", cmd],
                           cwd=os.path.dirname(cmd), env=env, stdout=subprocess.DEVNULL,
@@ -89,12 +100,15 @@ def short(ob):
     return os.path.basename(ob)
 
 results = {"program": profile("program", program), "empty": profile("empty", empty)}
+first = profile("program-first-start", program, second=False)
 pt, et = results["program"][0], results["empty"][0]
 pw, ew = pt + results["program"][3], et + results["empty"][3]
 print("instructions (callgrind, offscreen)  to the first frame   whole run, with exit")
 print("  empty Qt window :               %10s   %10s" % (mega(et), mega(ew)))
 print("  Tessaro program :               %10s   %10s" % (mega(pt), mega(pw)))
 print("  ratio           :               %9.2fx   %9.2fx  (aim: at most 2.5x)" % (pt / et, pw / ew))
+print("  program's first start:          %10s   %10s  (%.2fx; the consent made after the frame)"
+      % (mega(first[0]), mega(first[0] + first[3]), (first[0] + first[3]) / ew))
 for label, (total, objects, functions, _) in results.items():
     print("\n%s: by object (self cost)" % label)
     for ob, cost in objects.most_common(top):

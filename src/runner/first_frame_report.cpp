@@ -59,7 +59,9 @@ private:
         const QString grabTo = qEnvironmentVariable("MERCAVO_FIRST_FRAME_GRAB");
         if (!grabTo.isEmpty())
             window_->grab().save(grabTo);
-        QTimer::singleShot(0, window_, [window = window_] { window->close(); });
+        // Closed in this turn: an animation frame due by now (under a profiler every timer is
+        // late) is not the start any more.
+        window_->close();
     }
 
     QtEngineWindow* window_;
