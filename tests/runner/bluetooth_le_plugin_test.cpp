@@ -9,6 +9,8 @@
 #include "runner/plugins/bluetooth_le_plugin.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
@@ -242,19 +244,107 @@ TEST_F(BluetoothLePluginTest, AdapterStatesMtuAndEventsArriveInTheApplicationsTe
     EXPECT_FALSE(connections[0][0].toBool());
 }
 
+// Whether the process has the file mapped, as it has a loaded module.
+bool mapped(const QString& path)
+{
+    QFile maps(u"/proc/self/maps"_s);
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(QFileInfo(path).canonicalFilePath().toUtf8());
+}
+
 TEST(QtBleDeviceLayer, WithoutARadioNothingStartsAndNothingHangs)
 {
-    auto layer = makeQtBleDeviceLayer();
+    const QString module = QStringLiteral(MERCAVO_BLE_MODULE);
+    auto layer = makeQtBleDeviceLayer(module);
     if (layer->adapterState() == BleDeviceLayer::AdapterState::poweredOn)
         GTEST_SKIP() << "this machine has a Bluetooth adapter";
+    EXPECT_TRUE(mapped(module));
     QString scanError, discoveryError, writeError;
     layer->startScan(100, [&](const QString& e) { scanError = e; });
     layer->discoverServices(u"AA:BB:CC:DD:EE:FF"_s, [&](const auto&, const QString& e) { discoveryError = e; });
     layer->write(u"AA:BB:CC:DD:EE:FF"_s, u"ff00"_s, u"ff02"_s, "x", false, [&](const QString& e) { writeError = e; });
-    EXPECT_FALSE(scanError.isEmpty());
-    EXPECT_FALSE(discoveryError.isEmpty());
-    EXPECT_FALSE(writeError.isEmpty());
+    // The radio's own answers, not the stand-in's for a module it could not load.
+    EXPECT_EQ(scanError, u"the Bluetooth adapter is off or missing"_s);
+    EXPECT_EQ(discoveryError, u"the device is not connected"_s);
+    EXPECT_EQ(writeError, u"the service was not discovered"_s);
     EXPECT_FALSE(layer->mtu(u"AA:BB:CC:DD:EE:FF"_s));
+}
+
+TEST(QtBleDeviceLayer, ItsModuleLoadsOnFirstUseAndPassesEveryCallAndSignalThrough)
+{
+    const QString module = QStringLiteral(MERCAVO_FAKE_BLE_MODULE);
+    auto layer = makeQtBleDeviceLayer(module);
+    QSignalSpy found(layer.get(), &BleDeviceLayer::deviceFound);
+    QSignalSpy finished(layer.get(), &BleDeviceLayer::scanFinished);
+    QSignalSpy connections(layer.get(), &BleDeviceLayer::connectionChanged);
+    QSignalSpy states(layer.get(), &BleDeviceLayer::adapterStateChanged);
+
+    // What needs no radio answers without loading it.
+    QString answer = u"unanswered"_s;
+    layer->stopScan();
+    layer->disconnectDevice(u"AA"_s, [&](const QString& e) { answer = e; });
+    EXPECT_EQ(answer, QString());
+    EXPECT_FALSE(layer->mtu(u"AA"_s));
+    EXPECT_FALSE(mapped(module));
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_TRUE(connections.isEmpty());
+
+    EXPECT_EQ(layer->adapterState(), BleDeviceLayer::AdapterState::poweredOn);
+    EXPECT_TRUE(mapped(module));
+    answer = u"unanswered"_s;
+    layer->startScan(250, [&](const QString& e) { answer = e; });
+    EXPECT_EQ(answer, QString());
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0][0].toString(), u"AA"_s);
+    EXPECT_EQ(found[0][1].toString(), u"P58"_s);
+    EXPECT_EQ(found[0][2].value<std::optional<int>>(), 250);
+    ASSERT_EQ(states.size(), 1);
+    EXPECT_EQ(states[0][0].value<BleDeviceLayer::AdapterState>(), BleDeviceLayer::AdapterState::poweredOff);
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished[0][0].toString(), u"scan over"_s);
+
+    layer->connectDevice(u"BB"_s, 1000, [&](const QString& e) { answer = e; });
+    EXPECT_EQ(answer, QString());
+    QList<BleDeviceLayer::Service> services;
+    layer->discoverServices(u"BB"_s, [&](const QList<BleDeviceLayer::Service>& s, const QString& e) {
+        services = s;
+        answer = e;
+    });
+    ASSERT_EQ(services.size(), 1);
+    EXPECT_EQ(services[0].uuid, u"BB-service"_s);
+    EXPECT_EQ(layer->mtu(u"BBB"_s), 300);
+    layer->write(u"BB"_s, u"ff00"_s, u"ff02"_s, "xyz", true, [&](const QString& e) { answer = e; });
+    EXPECT_EQ(answer, u"wrote xyz"_s);
+    layer->disconnectDevice(u"BB"_s, [&](const QString& e) { answer = e; });
+    EXPECT_EQ(answer, u"disconnected BB"_s);
+    ASSERT_EQ(connections.size(), 2);
+    EXPECT_EQ(connections[0][0].toString(), u"BB"_s);
+    EXPECT_TRUE(connections[0][1].toBool());
+    EXPECT_FALSE(connections[1][1].toBool());
+    layer->stopScan();
+    ASSERT_EQ(finished.size(), 2);
+    EXPECT_EQ(finished[1][0].toString(), u"stopped"_s);
+}
+
+TEST(QtBleDeviceLayer, WithoutItsModuleTheRadioIsUnsupportedAndEveryOperationSaysWhy)
+{
+    auto layer = makeQtBleDeviceLayer(u"/nonexistent/bluetooth_le_radio"_s);
+    EXPECT_EQ(layer->adapterState(), BleDeviceLayer::AdapterState::unsupported);
+    QStringList errors;
+    const auto keep = [&](const QString& e) { errors << e; };
+    layer->startScan(100, keep);
+    layer->connectDevice(u"AA"_s, 100, keep);
+    layer->discoverServices(u"AA"_s, [&](const auto& services, const QString& e) {
+        EXPECT_TRUE(services.isEmpty());
+        errors << e;
+    });
+    layer->write(u"AA"_s, u"ff00"_s, u"ff02"_s, "x", false, keep);
+    ASSERT_EQ(errors.size(), 4);
+    for (const QString& e : errors) {
+        EXPECT_TRUE(e.startsWith(u"Bluetooth is not available: "_s)) << e.toStdString();
+        EXPECT_GT(e.size(), 28) << "says why";
+    }
+    layer->stopScan();
+    EXPECT_FALSE(layer->mtu(u"AA"_s));
 }
 
 } // namespace

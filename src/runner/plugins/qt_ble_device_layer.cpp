@@ -348,7 +348,8 @@ private:
 
 } // namespace
 
-std::shared_ptr<BleDeviceLayer> makeQtBleDeviceLayer()
+// The module's one entry: the program loads it when a page first asks for the radio.
+extern "C" Q_DECL_EXPORT BleDeviceLayer* tessaroQtBleDeviceLayer()
 {
-    return std::make_shared<QtBleDeviceLayer>();
+    return new QtBleDeviceLayer();
 }
