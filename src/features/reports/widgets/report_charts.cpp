@@ -1,5 +1,5 @@
-// The report charts over Qt Charts. The curved line of the area mode is drawn straight: Qt 6.4
-// has no smoothness control for spline series, and a spline overshoots below zero.
+// The report charts: their frames, legends, tables and summaries here; their plots come from the
+// Qt Charts module (report_chart_plots.cpp), loaded when the first chart is made.
 #include "features/reports/widgets/report_charts.h"
 
 #include "core/app/app_navigator.h"
@@ -21,33 +21,23 @@
 #include "core/utils/fmt.h"
 
 #include <QBoxLayout>
-#include <QEasingCurve>
-#include <QFontMetricsF>
-#include <QGraphicsRectItem>
-#include <QGraphicsSimpleTextItem>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMouseEvent>
+#include <QLibrary>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTableWidget>
-#include <QWheelEvent>
-#include <QtCharts/QAreaSeries>
-#include <QtCharts/QBarCategoryAxis>
-#include <QtCharts/QBarSeries>
-#include <QtCharts/QBarSet>
-#include <QtCharts/QChart>
-#include <QtCharts/QChartView>
-#include <QtCharts/QDateTimeAxis>
-#include <QtCharts/QLineSeries>
-#include <QtCharts/QPieSeries>
-#include <QtCharts/QPieSlice>
-#include <QtCharts/QScatterSeries>
-#include <QtCharts/QValueAxis>
+
+#if defined(Q_OS_UNIX)
+#include <dlfcn.h>
+#endif
 #include <algorithm>
 
 #include <cmath>
@@ -85,212 +75,14 @@ QColor onSurfaceVariant(const AppTheme& t)
     return ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface);
 }
 
-QChartView* chartView(QChart* chart, QChartView* view = nullptr, bool takesInput = false)
+// Where a plot stands when the plots' module cannot be had: the chart keeps its frame, its table
+// and what it says to a screen reader.
+QWidget* missingPlot()
 {
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->setAnimationOptions(ReducedMotion::enabled() ? QChart::NoAnimation : QChart::SeriesAnimations);
-    chart->setAnimationDuration(150);
-    chart->setAnimationEasingCurve(QEasingCurve::Linear);
-    if (!view)
-        view = new QChartView(chart);
-    view->setObjectName(u"report-chart-plot"_s);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setRubberBand(QChartView::NoRubberBand);
-    view->setInteractive(false);
-    // Only a plot with input of its own (zoom and pan) takes the mouse.
-    view->setAttribute(Qt::WA_TransparentForMouseEvents, !takesInput);
-    return view;
+    auto* none = new QWidget;
+    none->setObjectName(u"report-chart-no-plot"_s);
+    return none;
 }
-
-// The line chart's plot: its visible window, zoomed and panned when allowed, and the axis titles
-// drawn inside the plot when asked.
-class LinePlot : public QChartView
-{
-public:
-    struct Setup
-    {
-        QDateTimeAxis* xAxis = nullptr;
-        QValueAxis* yAxis = nullptr;
-        QXYSeries* anchor = nullptr; // maps values to the plot
-        ReportLineChart::Ranges whole;
-        double firstX = 0; // date titles count their interval from here
-        int valueParts = 5;
-        bool zoomable = false;
-        bool insideTitles = false;
-    };
-    LinePlot(QChart* chart, Setup setup) : QChartView(chart), s_(setup)
-    {
-        wholeX_ = x_ = {s_.whole.minX, s_.whole.maxX};
-        wholeY_ = y_ = {s_.whole.minY, s_.whole.maxY};
-        if (s_.insideTitles) {
-            s_.xAxis->setLabelsVisible(false);
-            s_.yAxis->setLabelsVisible(false);
-            QObject::connect(chart, &QChart::plotAreaChanged, this, [this] { placeTitles(); });
-        } else {
-            // The axis cuts every label to "…" once a tick has less room than a label's line.
-            QObject::connect(chart, &QChart::plotAreaChanged, this,
-                             [this](const QRectF& plot) { fitValueTicks(plot); });
-        }
-        apply();
-    }
-    // The value ticks a plot of this height can label whole: two lines of room each, at most the parts asked.
-    static int valueTicksFor(double plotHeight, double lineHeight, int parts)
-    {
-        const int fit = lineHeight > 0 ? int(std::floor(plotHeight / (2 * lineHeight))) : parts;
-        return std::clamp(fit, 1, parts) + 1;
-    }
-    ReportLineChart::Ranges visible() const
-    {
-        ReportLineChart::Ranges r = s_.whole;
-        r.minX = x_.lo;
-        r.maxX = x_.hi;
-        r.minY = y_.lo;
-        r.maxY = y_.hi;
-        return r;
-    }
-
-protected:
-    void wheelEvent(QWheelEvent* e) override
-    {
-        if (!s_.zoomable)
-            return QChartView::wheelEvent(e);
-        const QRectF plot = chart()->plotArea();
-        const QPointF at = e->position();
-        const double factor = std::pow(2.0, e->angleDelta().y() / 480.0);
-        x_ = x_.zoomed(factor, (at.x() - plot.left()) / plot.width(), wholeX_, ReportLineChart::kMaxZoom);
-        y_ = y_.zoomed(factor, (plot.bottom() - at.y()) / plot.height(), wholeY_, ReportLineChart::kMaxZoom);
-        apply();
-        e->accept();
-    }
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        dragFrom_ = e->position();
-        e->accept();
-    }
-    void mouseMoveEvent(QMouseEvent* e) override
-    {
-        if (!s_.zoomable || !(e->buttons() & Qt::LeftButton))
-            return;
-        const QRectF plot = chart()->plotArea();
-        const QPointF d = e->position() - dragFrom_;
-        dragFrom_ = e->position();
-        x_ = x_.panned(-d.x() * x_.size() / plot.width(), wholeX_);
-        y_ = y_.panned(d.y() * y_.size() / plot.height(), wholeY_);
-        apply();
-    }
-    void mouseDoubleClickEvent(QMouseEvent* e) override
-    {
-        // Back to the whole chart.
-        if (!s_.zoomable)
-            return QChartView::mouseDoubleClickEvent(e);
-        x_ = wholeX_;
-        y_ = wholeY_;
-        apply();
-    }
-
-private:
-    void fitValueTicks(const QRectF& plot)
-    {
-        if (plot.isEmpty())
-            return;
-        const int ticks = valueTicksFor(plot.height(), QFontMetricsF(s_.yAxis->labelsFont()).height(), s_.valueParts);
-        if (s_.yAxis->tickCount() != ticks)
-            s_.yAxis->setTickCount(ticks);
-    }
-    void apply()
-    {
-        s_.xAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(x_.lo * kDayMs))),
-                           QDateTime::fromMSecsSinceEpoch(qint64(std::llround(x_.hi * kDayMs))));
-        s_.yAxis->setRange(y_.lo, y_.hi);
-        placeTitles();
-    }
-    QGraphicsSimpleTextItem* title(const QString& text, const char* kind)
-    {
-        auto* item = new QGraphicsSimpleTextItem(text, chart());
-        item->setData(0, QString::fromLatin1(kind));
-        item->setFont(s_.xAxis->labelsFont());
-        item->setBrush(s_.xAxis->labelsColor());
-        titles_ << item;
-        return item;
-    }
-    void placeTitles()
-    {
-        if (!s_.insideTitles)
-            return;
-        qDeleteAll(titles_);
-        titles_.clear();
-        const QRectF plot = chart()->plotArea();
-        if (plot.isEmpty())
-            return;
-        const auto at = [&](double days, double value) {
-            return chart()->mapToPosition(QPointF(days * kDayMs, value), s_.anchor);
-        };
-        // Dates along the top edge, every interval from the first day, both ends included.
-        const double interval = std::max(1.0, std::ceil(x_.size() / 5));
-        QList<double> days{x_.lo};
-        for (double d = s_.firstX + std::ceil((x_.lo - s_.firstX) / interval) * interval; d < x_.hi; d += interval)
-            if (d - x_.lo > 0.3 * interval && x_.hi - d > 0.3 * interval)
-                days << d;
-        days << x_.hi;
-        // The ends first, so a short plot keeps them and drops the titles between that would overlap.
-        std::swap(days[1], days.last());
-        double datesBottom = plot.top();
-        QList<QRectF> placed;
-        QStringList dateTexts;
-        for (double d : days) {
-            const QString text = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(d * kDayMs))).toString(u"MM-dd"_s);
-            if (dateTexts.contains(text))
-                continue;
-            QGraphicsSimpleTextItem* item = title(text, "report-chart-title-date");
-            const QRectF box = item->boundingRect();
-            const double left = std::clamp(at(d, y_.lo).x() - box.width() / 2, plot.left(), plot.right() - box.width());
-            const QRectF spot{QPointF(left, plot.top() + 2), box.size()};
-            if (overlapsAny(spot, placed)) {
-                drop(item);
-                continue;
-            }
-            item->setPos(spot.topLeft());
-            placed << spot;
-            dateTexts << text;
-            datesBottom = std::max(datesBottom, spot.bottom());
-        }
-        // Values along the left edge, every part of the axis, both ends included.
-        QList<int> parts{0, s_.valueParts};
-        for (int i = 1; i < s_.valueParts; ++i)
-            parts << i;
-        placed.clear();
-        for (int i : parts) {
-            const double v = y_.lo + y_.size() * i / s_.valueParts;
-            QGraphicsSimpleTextItem* item = title(Fmt::g(Json(v)), "report-chart-title-value");
-            const QRectF box = item->boundingRect();
-            const double top =
-                std::clamp(at(x_.lo, v).y() - box.height() / 2, datesBottom, plot.bottom() - box.height());
-            const QRectF spot{QPointF(plot.left() + 2, top), box.size()};
-            if (overlapsAny(spot, placed)) {
-                drop(item);
-                continue;
-            }
-            item->setPos(spot.topLeft());
-            placed << spot;
-        }
-    }
-    static bool overlapsAny(const QRectF& box, const QList<QRectF>& placed)
-    {
-        return std::any_of(placed.begin(), placed.end(), [&](const QRectF& p) { return p.intersects(box); });
-    }
-    void drop(QGraphicsSimpleTextItem* item)
-    {
-        titles_.removeOne(item);
-        delete item;
-    }
-
-    Setup s_;
-    ReportChartSpan wholeX_, wholeY_, x_, y_;
-    QPointF dragFrom_;
-    QList<QGraphicsSimpleTextItem*> titles_;
-};
 
 // A 48 square whatever the sheet's push-button widths say.
 class TableActionButton : public PaintedButton
@@ -347,6 +139,76 @@ void wrap(QFrame* host, QWidget* chart, const QStringList& headers, const QList<
 }
 
 } // namespace
+
+// ---- the plots' module -----------------------------------------------------------------------
+
+// Defined where the plots are linked into this library (the tests' and benches' build); the
+// program's library leaves them out and loads them from the module beside it.
+extern "C" [[gnu::weak]] const ReportChartPlots* tessaroReportChartPlots();
+
+namespace {
+
+struct PlotsSource
+{
+    bool chosen = false;
+    const ReportChartPlots* plots = nullptr;
+};
+
+PlotsSource& plotsSource()
+{
+    static PlotsSource source;
+    return source;
+}
+
+// The folder this library was loaded from.
+QString libraryFolder()
+{
+#if defined(Q_OS_UNIX)
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&ReportChartPlots::get), &info) && info.dli_fname)
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+#endif
+    return QCoreApplication::applicationDirPath();
+}
+
+} // namespace
+
+const ReportChartPlots* ReportChartPlots::load(const QString& path, QString* error)
+{
+    QLibrary module(path);
+    // Its plots live as long as the program: it is never unloaded under them.
+    module.setLoadHints(QLibrary::ResolveAllSymbolsHint | QLibrary::PreventUnloadHint);
+    using Entry = const ReportChartPlots* (*)();
+    const auto entry = reinterpret_cast<Entry>(module.resolve(kReportChartPlotsEntry));
+    if (!entry) {
+        if (error)
+            *error = module.errorString();
+        return nullptr;
+    }
+    return entry();
+}
+
+const ReportChartPlots* ReportChartPlots::get()
+{
+    PlotsSource& source = plotsSource();
+    if (!source.chosen) {
+        source.chosen = true;
+        if (tessaroReportChartPlots) {
+            source.plots = tessaroReportChartPlots();
+        } else {
+            QString error;
+            source.plots = load(libraryFolder() + u"/"_s + QLatin1StringView(kReportChartPlotsModule), &error);
+            if (!source.plots)
+                qWarning().noquote() << "The report charts are shown without their plots:" << error;
+        }
+    }
+    return source.plots;
+}
+
+void ReportChartPlots::setForTesting(const ReportChartPlots* plots)
+{
+    plotsSource() = {true, plots};
+}
 
 // ---- line points and the table dialog --------------------------------------------------------
 
@@ -513,69 +375,34 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
     const Ranges r = rangesOf(points, options_.modern, QDateTime::currentDateTime());
     const QColor lineColor =
         options_.money && !options_.modern && t.semanticColors ? t.semanticColors->money : t.scheme.primary;
-    auto* chart = new QChart;
-    auto* line = new QLineSeries;
+    ReportChartPlots::LineSpec spec;
     for (const ReportLinePoint& p : points)
-        line->append(double(p.day.toMSecsSinceEpoch()), finiteOr0(p.value));
-    QPen pen(lineColor);
-    pen.setWidthF(options_.modern ? 2 : 1);
-    line->setPen(pen);
-    auto* dots = new QScatterSeries;
-    dots->append(line->points());
-    dots->setMarkerSize(6);
-    dots->setColor(lineColor);
-    dots->setBorderColor(options_.modern ? t.scheme.surface : lineColor);
-    if (r.area) {
-        auto* area = new QAreaSeries(line);
-        // The area does not own its edge, and the chart never holds the line itself.
-        line->setParent(area);
-        QLinearGradient fill(0, 0, 0, 1);
-        fill.setCoordinateMode(QGradient::ObjectBoundingMode);
-        fill.setColorAt(0, withAlpha(lineColor, t.scheme.isDark() ? 0.24 : 0.18));
-        fill.setColorAt(1, withAlpha(lineColor, 0.02));
-        area->setBrush(fill);
-        area->setPen(pen);
-        chart->addSeries(area);
-    } else {
-        chart->addSeries(line);
-    }
-    chart->addSeries(dots);
-    auto* xAxis = new QDateTimeAxis;
-    xAxis->setFormat(u"MM-dd"_s);
+        spec.points << QPointF(double(p.day.toMSecsSinceEpoch()), finiteOr0(p.value));
+    spec.line = lineColor;
+    spec.lineWidth = options_.modern ? 2 : 1;
+    spec.dotBorder = options_.modern ? t.scheme.surface : lineColor;
+    spec.areaTop = withAlpha(lineColor, t.scheme.isDark() ? 0.24 : 0.18);
+    spec.areaBottom = withAlpha(lineColor, 0.02);
     const double interval = std::max(1.0, std::ceil((r.maxX - r.minX) / 5));
-    xAxis->setTickCount(std::clamp(int(std::floor((r.maxX - r.minX) / interval)) + 1, 2, 7));
-    auto* yAxis = new QValueAxis;
-    const int valueParts = options_.modern && options_.height <= 160 ? 3 : 5;
-    yAxis->setTickCount(valueParts + 1);
-    yAxis->setLabelFormat(u"%g"_s);
-    const QColor grid = withAlpha(outlineVariant(t), 0.6);
-    for (QAbstractAxis* a : {static_cast<QAbstractAxis*>(xAxis), static_cast<QAbstractAxis*>(yAxis)}) {
-        a->setGridLineColor(grid);
-        a->setLinePenColor(Qt::transparent);
-        a->setLabelsColor(onSurfaceVariant(t));
-        QFont f = a->labelsFont();
-        f.setPixelSize(12);
-        a->setLabelsFont(f);
+    spec.dateTicks = std::clamp(int(std::floor((r.maxX - r.minX) / interval)) + 1, 2, 7);
+    spec.valueParts = options_.modern && options_.height <= 160 ? 3 : 5;
+    spec.grid = withAlpha(outlineVariant(t), 0.6);
+    spec.labelColor = onSurfaceVariant(t);
+    spec.insideTitles = options_.insideTitles;
+    spec.zoomable = options_.zoomable;
+    spec.animated = !ReducedMotion::enabled();
+    spec.whole = r;
+    spec.firstX = points.isEmpty() ? r.minX : x(points.first().day);
+    spec.valueTitle = [](double v) { return Fmt::g(Json(v)); };
+    QWidget* plot = nullptr;
+    if (const ReportChartPlots* plots = ReportChartPlots::get()) {
+        ReportChartPlots::LinePlot made = plots->line(spec);
+        plot = made.view;
+        visible_ = std::move(made.visible);
+    } else {
+        plot = missingPlot();
+        visible_ = [r] { return r; };
     }
-    // Inside titles read down from the top: the date axis stands there.
-    chart->addAxis(xAxis, options_.insideTitles ? Qt::AlignTop : Qt::AlignBottom);
-    chart->addAxis(yAxis, Qt::AlignLeft);
-    for (QAbstractSeries* s : chart->series()) {
-        s->attachAxis(xAxis);
-        s->attachAxis(yAxis);
-    }
-    auto* linePlot = new LinePlot(chart,
-                                  {.xAxis = xAxis,
-                                   .yAxis = yAxis,
-                                   .anchor = dots,
-                                   .whole = r,
-                                   .firstX = points.isEmpty() ? r.minX : x(points.first().day),
-                                   .valueParts = valueParts,
-                                   .zoomable = options_.zoomable,
-                                   .insideTitles = options_.insideTitles});
-    auto* plot = chartView(chart, linePlot, options_.zoomable);
-    QPointer<LinePlot> guarded = linePlot;
-    visible_ = [guarded, r] { return guarded ? guarded->visible() : r; };
 
     auto* box = new QWidget;
     auto* col = new QVBoxLayout(box);
@@ -614,24 +441,6 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
 ReportLineChart::Ranges ReportLineChart::visibleRanges() const
 {
     return visible_ ? visible_() : Ranges{};
-}
-
-ReportChartSpan ReportChartSpan::zoomed(double factor, double anchor, ReportChartSpan whole, double maxScale) const
-{
-    if (!std::isfinite(factor) || factor <= 0)
-        return *this;
-    const double least = whole.size() / maxScale;
-    const double next = std::clamp(size() / factor, least, whole.size());
-    const double a = std::clamp(std::isfinite(anchor) ? anchor : 0.5, 0.0, 1.0);
-    const ReportChartSpan out{lo + (size() - next) * a, lo + (size() - next) * a + next};
-    return out.panned(0, whole);
-}
-
-ReportChartSpan ReportChartSpan::panned(double delta, ReportChartSpan whole) const
-{
-    const double w = std::min(size(), whole.size());
-    const double from = std::clamp(lo + (std::isfinite(delta) ? delta : 0), whole.lo, whole.hi - w);
-    return {from, from + w};
 }
 
 // ---- bar chart -------------------------------------------------------------------------------
@@ -679,50 +488,20 @@ ReportBarChart::ReportBarChart(Options options, QWidget* parent) : QFrame(parent
     const auto [minV, maxV] = boundsOf(options_.values);
     const QColor barColor = options_.color.rgba() == kDefaultColor ? t.scheme.primary : options_.color;
 
-    auto* chart = new QChart;
-    auto* set = new QBarSet(QString());
-    set->setColor(barColor);
-    set->setBorderColor(Qt::transparent);
+    ReportChartPlots::BarSpec spec;
+    spec.categories = options_.labels;
     for (double v : options_.values)
-        *set << finiteOr0(v);
-    auto* series = new QBarSeries;
-    series->append(set);
-    series->setBarWidth(0.6);
-    chart->addSeries(series);
-    auto* xAxis = new QBarCategoryAxis;
-    xAxis->append(options_.labels.isEmpty() ? QStringList{QString()} : options_.labels);
-    auto* yAxis = new QValueAxis;
-    yAxis->setRange(minV, maxV);
-    yAxis->setTickCount(5);
-    yAxis->setGridLineVisible(false);
+        spec.values << finiteOr0(v);
+    spec.minValue = minV;
+    spec.maxValue = maxV;
+    spec.bar = barColor;
+    spec.track = ColorOps::orElse(t.scheme.surfaceContainerHighest, t.scheme.surface);
+    spec.axisLine = outlineVariant(t);
+    spec.labelColor = onSurfaceVariant(t);
+    spec.animated = !ReducedMotion::enabled();
+    const ReportChartPlots* plots = ReportChartPlots::get();
+    QWidget* plot = plots ? plots->bar(spec) : missingPlot();
     const double range = maxV - minV;
-    // Our own titles: the axis would print "-0" and too many decimals.
-    yAxis->setLabelsVisible(false);
-    chart->addAxis(xAxis, Qt::AlignBottom);
-    chart->addAxis(yAxis, Qt::AlignLeft);
-    series->attachAxis(xAxis);
-    series->attachAxis(yAxis);
-    // A full-height track behind each bar; a second bar series would stand beside the bars, not behind.
-    const QColor trackColor = ColorOps::orElse(t.scheme.surfaceContainerHighest, t.scheme.surface);
-    QList<QGraphicsRectItem*> tracks;
-    for (qsizetype i = 0; i < n; ++i) {
-        auto* r = new QGraphicsRectItem(chart);
-        r->setPen(Qt::NoPen);
-        r->setBrush(trackColor);
-        r->setZValue(-1);
-        tracks << r;
-    }
-    QObject::connect(chart, &QChart::plotAreaChanged, chart, [tracks, width = series->barWidth()](const QRectF& plot) {
-        const double slot = tracks.isEmpty() ? 0 : plot.width() / tracks.size();
-        for (qsizetype i = 0; i < tracks.size(); ++i)
-            tracks[i]->setRect(plot.left() + slot * (i + (1 - width) / 2), plot.top(), slot * width, plot.height());
-    });
-    for (QAbstractAxis* a : {static_cast<QAbstractAxis*>(xAxis), static_cast<QAbstractAxis*>(yAxis)}) {
-        a->setLinePenColor(outlineVariant(t));
-        a->setLabelsColor(onSurfaceVariant(t));
-        a->setGridLineVisible(false);
-    }
-    auto* plot = chartView(chart);
     auto* titles = new QWidget;
     titles->setFixedWidth(30);
     auto* tcol = new QVBoxLayout(titles);
@@ -823,39 +602,22 @@ ReportDonutChart::ReportDonutChart(QList<ReportPieItem> items, double size, QWid
     double total = 0;
     for (const ReportPieItem& i : visible)
         total += i.value;
-    auto* chart = new QChart;
-    auto* series = new QPieSeries;
-    series->setHoleSize(1.0 / 3.0); // hole radius size / 6 of a diameter of size
-    series->setPieSize(1.0);
-    series->setPieStartAngle(0);
+    QList<ReportChartPlots::Slice> slices;
     QList<QStringList> rows;
     for (const ReportPieItem& i : visible) {
         const QString share = shareText(i.value, total);
         shares_ << share;
         rows << QStringList{i.description(), decimalText(i.value), share};
-        QPieSlice* slice = series->append(share, i.value);
         const QColor fill = i.colorIn(this);
-        slice->setColor(fill);
-        slice->setBorderColor(fill);
-        slice->setBorderWidth(0);
-        slice->setLabelVisible(true);
-        slice->setLabelPosition(QPieSlice::LabelInsideNormal);
         QColor ink = foregroundOn(fill);
         if (i.color.rgba() == ReportPieItem::kPrimary)
             ink = t.scheme.onPrimary;
         else if (i.color.rgba() == ReportPieItem::kTertiary)
             ink = t.scheme.tertiary.isValid() ? t.scheme.onTertiary : t.scheme.onSecondary;
-        slice->setLabelColor(ink);
-        QFont f = slice->labelFont();
-        f.setPixelSize(12);
-        f.setWeight(QFont::DemiBold);
-        slice->setLabelFont(f);
+        slices << ReportChartPlots::Slice{share, i.value, fill, ink};
     }
-    chart->addSeries(series);
-    auto* plot = chartView(chart);
-    // Slices that grow in from nothing leave the first frame empty, and a picture of the page
-    // taken then (a test's, or any grab) shows no donut: the ring stands at once.
-    chart->setAnimationOptions(QChart::NoAnimation);
+    const ReportChartPlots* plots = ReportChartPlots::get();
+    QWidget* plot = plots ? plots->donut(slices) : missingPlot();
     plot->setFixedSize(int(size), int(size));
     wrap(this, plot,
          {L10n::text(u"项目"_s, u"項目"_s, u"Category"_s), L10n::text(u"数值"_s, u"數值"_s, u"Value"_s),

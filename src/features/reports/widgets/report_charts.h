@@ -4,6 +4,7 @@
 // summary for screen readers and opens its values as a table; invalid values count as 0.
 
 #include "core/model/json.h"
+#include "features/reports/widgets/report_chart_plots.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -33,19 +34,6 @@ public:
     static void show(const QStringList& headers, const QList<QStringList>& rows);
 };
 
-// A zoomed window onto one axis: 1 to `maxScale` times, kept inside the whole range.
-struct ReportChartSpan
-{
-    double lo = 0, hi = 1;
-
-    // Scaled by `factor` (above 1 zooms in) about the point at `anchor` (0 = lo, 1 = hi).
-    ReportChartSpan zoomed(double factor, double anchor, ReportChartSpan whole, double maxScale) const;
-    // Moved by `delta` in axis units, stopping at the whole range's ends.
-    ReportChartSpan panned(double delta, ReportChartSpan whole) const;
-    double size() const { return hi - lo; }
-    bool operator==(const ReportChartSpan&) const = default;
-};
-
 class ReportLineChart : public QFrame
 {
     Q_OBJECT
@@ -64,11 +52,7 @@ public:
         // Off: the legend line has no caption at its end (the dashboard's charts).
         bool showCaption = true;
     };
-    struct Ranges
-    {
-        double minX = 0, maxX = 0, minY = 0, maxY = 0;
-        bool area = false;
-    };
+    using Ranges = ReportChartRanges;
     explicit ReportLineChart(Options options, QWidget* parent = nullptr);
 
     // A day in days since the epoch.
@@ -77,7 +61,7 @@ public:
     static QString summaryOf(const QList<ReportLinePoint>& points, bool money, const S& s);
     static QList<QStringList> rowsOf(const QList<ReportLinePoint>& points);
     QString summary() const { return accessibleName(); }
-    static constexpr double kMaxZoom = 10;
+    static constexpr double kMaxZoom = ReportChartPlots::kMaxZoom;
     // What the plot shows now: the whole ranges, or the zoomed window of them.
     Ranges visibleRanges() const;
 

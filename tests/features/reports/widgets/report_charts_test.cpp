@@ -32,6 +32,8 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
 #include <QtCharts/QValueAxis>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -606,4 +608,109 @@ TEST(ReportChartShots, ChartsSpeakTheLanguageInForce)
         }
     }
     ReducedMotion::setEnabled(false);
+}
+
+namespace {
+
+// The plots the charts are made with: each test puts back the ones linked into this library.
+class ReportChartPlotsSource : public ::testing::Test
+{
+protected:
+    void TearDown() override { ReportChartPlots::setForTesting(linked_); }
+
+    // One of each chart, the line drawn as an area.
+    struct Charts
+    {
+        ReportLineChart line{
+            ReportLineChart::Options{.points = QList<ReportLinePoint>{{QDateTime(QDate(2024, 5, 1), QTime(0, 0)), 10},
+                                                                      {QDateTime(QDate(2024, 5, 2), QTime(0, 0)), 20},
+                                                                      {QDateTime(QDate(2024, 5, 3), QTime(0, 0)), 35}},
+                                     .modern = true}};
+        ReportBarChart bar{{.labels = {u"张三"_s, u"李四"_s}, .values = {3, 4.5}}};
+        ReportDonutChart donut{{{30, QColor(Qt::red), u"会员"_s}, {70, QColor(Qt::blue), u"散客"_s}}};
+        QList<QFrame*> all() { return {&line, &bar, &donut}; }
+    };
+
+    // What a chart's plot shows, in words: its series with their values, and its axes.
+    static QStringList plotOf(QWidget* chart)
+    {
+        auto* view = chart->findChild<QChartView*>(u"report-chart-plot"_s);
+        if (!view)
+            return {u"no plot"_s};
+        QStringList out;
+        for (QAbstractSeries* s : view->chart()->series()) {
+            QString line = QString::fromLatin1(s->metaObject()->className());
+            if (auto* area = qobject_cast<QAreaSeries*>(s))
+                s = area->upperSeries();
+            if (auto* xy = qobject_cast<QXYSeries*>(s))
+                for (const QPointF& p : xy->points())
+                    line += u" %1/%2"_s.arg(p.x(), 0, 'f', 0).arg(p.y());
+            if (auto* bars = qobject_cast<QBarSeries*>(s))
+                for (QBarSet* set : bars->barSets())
+                    for (int i = 0; i < set->count(); ++i)
+                        line += u" "_s + QString::number(set->at(i));
+            if (auto* pie = qobject_cast<QPieSeries*>(s))
+                for (QPieSlice* slice : pie->slices())
+                    line += u" %1=%2"_s.arg(slice->label()).arg(slice->value());
+            out << line;
+        }
+        for (QAbstractAxis* a : view->chart()->axes())
+            out << QString::fromLatin1(a->metaObject()->className());
+        return out;
+    }
+
+    const ReportChartPlots* linked_ = ReportChartPlots::get();
+};
+
+} // namespace
+
+// The program's library has no plots of its own and loads the module: it must load on its own and
+// make what the plots linked into this library make.
+TEST_F(ReportChartPlotsSource, TheModuleLoadsOnItsOwnAndMakesTheSamePlots)
+{
+    LanguageScope zh(S::Kind::Zh);
+    QString error;
+    const ReportChartPlots* module = ReportChartPlots::load(QStringLiteral(TESSARO_REPORT_CHARTS_MODULE), &error);
+    ASSERT_NE(module, nullptr) << error.toStdString();
+    ASSERT_NE(linked_, nullptr);
+    EXPECT_NE(module, linked_) << "the module's own plots";
+    QList<QStringList> made;
+    for (const ReportChartPlots* plots : {linked_, module}) {
+        ReportChartPlots::setForTesting(plots);
+        Charts charts;
+        QStringList all;
+        for (QFrame* chart : charts.all())
+            all << plotOf(chart);
+        made << all;
+    }
+    EXPECT_EQ(made[0], made[1]);
+    EXPECT_FALSE(made[0].contains(u"no plot"_s));
+    EXPECT_EQ(made[0].size(), 8) << made[0].join(u"\n"_s).toStdString(); // area, dots, 2 axes; bars, 2 axes; ring
+}
+
+TEST_F(ReportChartPlotsSource, WithoutTheModuleEveryChartKeepsItsFrameItsTableAndWhatItSays)
+{
+    QString error;
+    EXPECT_EQ(ReportChartPlots::load(u"/nonexistent/report_charts"_s, &error), nullptr);
+    EXPECT_FALSE(error.isEmpty());
+
+    LanguageScope zh(S::Kind::Zh);
+    QStringList spoken;
+    {
+        Charts withPlots;
+        for (QFrame* chart : withPlots.all())
+            spoken << chart->accessibleName();
+    }
+    ReportChartPlots::setForTesting(nullptr);
+    Charts charts;
+    for (qsizetype i = 0; i < charts.all().size(); ++i) {
+        QFrame* chart = charts.all()[i];
+        EXPECT_EQ(plotOf(chart), QStringList{u"no plot"_s}) << chart->objectName().toStdString();
+        EXPECT_NE(chart->findChild<QWidget*>(u"report-chart-no-plot"_s), nullptr);
+        EXPECT_NE(chart->findChild<QWidget*>(u"report-chart-table-action"_s), nullptr);
+        EXPECT_EQ(chart->accessibleName(), spoken[i]);
+    }
+    const ReportLineChart::Ranges whole = charts.line.visibleRanges();
+    EXPECT_LT(whole.minX, whole.maxX);
+    EXPECT_TRUE(whole.area);
 }

@@ -1,0 +1,392 @@
+// The report charts' plots over Qt Charts, built into the module the application loads for them.
+// The curved line of the area mode is drawn straight: Qt 6.4 has no smoothness control for spline
+// series, and a spline overshoots below zero.
+#include "features/reports/widgets/report_chart_plots.h"
+
+#include <QDateTime>
+#include <QEasingCurve>
+#include <QFontMetricsF>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWheelEvent>
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr double kDayMs = 86400000.0;
+
+QChartView* chartView(QChart* chart, bool animated, QChartView* view = nullptr, bool takesInput = false)
+{
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 0, 0, 0));
+    chart->setAnimationOptions(animated ? QChart::SeriesAnimations : QChart::NoAnimation);
+    chart->setAnimationDuration(150);
+    chart->setAnimationEasingCurve(QEasingCurve::Linear);
+    if (!view)
+        view = new QChartView(chart);
+    view->setObjectName(u"report-chart-plot"_s);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setRubberBand(QChartView::NoRubberBand);
+    view->setInteractive(false);
+    // Only a plot with input of its own (zoom and pan) takes the mouse.
+    view->setAttribute(Qt::WA_TransparentForMouseEvents, !takesInput);
+    return view;
+}
+
+// The line chart's plot: its visible window, zoomed and panned when allowed, and the axis titles
+// drawn inside the plot when asked.
+class LinePlotView : public QChartView
+{
+public:
+    struct Setup
+    {
+        QDateTimeAxis* xAxis = nullptr;
+        QValueAxis* yAxis = nullptr;
+        QXYSeries* anchor = nullptr; // maps values to the plot
+        ReportChartRanges whole;
+        double firstX = 0; // date titles count their interval from here
+        int valueParts = 5;
+        bool zoomable = false;
+        bool insideTitles = false;
+        std::function<QString(double)> valueTitle;
+    };
+    LinePlotView(QChart* chart, Setup setup) : QChartView(chart), s_(setup)
+    {
+        wholeX_ = x_ = {s_.whole.minX, s_.whole.maxX};
+        wholeY_ = y_ = {s_.whole.minY, s_.whole.maxY};
+        if (s_.insideTitles) {
+            s_.xAxis->setLabelsVisible(false);
+            s_.yAxis->setLabelsVisible(false);
+            QObject::connect(chart, &QChart::plotAreaChanged, this, [this] { placeTitles(); });
+        } else {
+            // The axis cuts every label to "…" once a tick has less room than a label's line.
+            QObject::connect(chart, &QChart::plotAreaChanged, this,
+                             [this](const QRectF& plot) { fitValueTicks(plot); });
+        }
+        apply();
+    }
+    // The value ticks a plot of this height can label whole: two lines of room each, at most the parts asked.
+    static int valueTicksFor(double plotHeight, double lineHeight, int parts)
+    {
+        const int fit = lineHeight > 0 ? int(std::floor(plotHeight / (2 * lineHeight))) : parts;
+        return std::clamp(fit, 1, parts) + 1;
+    }
+    ReportChartRanges visible() const
+    {
+        ReportChartRanges r = s_.whole;
+        r.minX = x_.lo;
+        r.maxX = x_.hi;
+        r.minY = y_.lo;
+        r.maxY = y_.hi;
+        return r;
+    }
+
+protected:
+    void wheelEvent(QWheelEvent* e) override
+    {
+        if (!s_.zoomable)
+            return QChartView::wheelEvent(e);
+        const QRectF plot = chart()->plotArea();
+        const QPointF at = e->position();
+        const double factor = std::pow(2.0, e->angleDelta().y() / 480.0);
+        x_ = x_.zoomed(factor, (at.x() - plot.left()) / plot.width(), wholeX_, ReportChartPlots::kMaxZoom);
+        y_ = y_.zoomed(factor, (plot.bottom() - at.y()) / plot.height(), wholeY_, ReportChartPlots::kMaxZoom);
+        apply();
+        e->accept();
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        dragFrom_ = e->position();
+        e->accept();
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (!s_.zoomable || !(e->buttons() & Qt::LeftButton))
+            return;
+        const QRectF plot = chart()->plotArea();
+        const QPointF d = e->position() - dragFrom_;
+        dragFrom_ = e->position();
+        x_ = x_.panned(-d.x() * x_.size() / plot.width(), wholeX_);
+        y_ = y_.panned(d.y() * y_.size() / plot.height(), wholeY_);
+        apply();
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        // Back to the whole chart.
+        if (!s_.zoomable)
+            return QChartView::mouseDoubleClickEvent(e);
+        x_ = wholeX_;
+        y_ = wholeY_;
+        apply();
+    }
+
+private:
+    void fitValueTicks(const QRectF& plot)
+    {
+        if (plot.isEmpty())
+            return;
+        const int ticks = valueTicksFor(plot.height(), QFontMetricsF(s_.yAxis->labelsFont()).height(), s_.valueParts);
+        if (s_.yAxis->tickCount() != ticks)
+            s_.yAxis->setTickCount(ticks);
+    }
+    void apply()
+    {
+        s_.xAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(x_.lo * kDayMs))),
+                           QDateTime::fromMSecsSinceEpoch(qint64(std::llround(x_.hi * kDayMs))));
+        s_.yAxis->setRange(y_.lo, y_.hi);
+        placeTitles();
+    }
+    QGraphicsSimpleTextItem* title(const QString& text, const char* kind)
+    {
+        auto* item = new QGraphicsSimpleTextItem(text, chart());
+        item->setData(0, QString::fromLatin1(kind));
+        item->setFont(s_.xAxis->labelsFont());
+        item->setBrush(s_.xAxis->labelsColor());
+        titles_ << item;
+        return item;
+    }
+    void placeTitles()
+    {
+        if (!s_.insideTitles)
+            return;
+        qDeleteAll(titles_);
+        titles_.clear();
+        const QRectF plot = chart()->plotArea();
+        if (plot.isEmpty())
+            return;
+        const auto at = [&](double days, double value) {
+            return chart()->mapToPosition(QPointF(days * kDayMs, value), s_.anchor);
+        };
+        // Dates along the top edge, every interval from the first day, both ends included.
+        const double interval = std::max(1.0, std::ceil(x_.size() / 5));
+        QList<double> days{x_.lo};
+        for (double d = s_.firstX + std::ceil((x_.lo - s_.firstX) / interval) * interval; d < x_.hi; d += interval)
+            if (d - x_.lo > 0.3 * interval && x_.hi - d > 0.3 * interval)
+                days << d;
+        days << x_.hi;
+        // The ends first, so a short plot keeps them and drops the titles between that would overlap.
+        std::swap(days[1], days.last());
+        double datesBottom = plot.top();
+        QList<QRectF> placed;
+        QStringList dateTexts;
+        for (double d : days) {
+            const QString text = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(d * kDayMs))).toString(u"MM-dd"_s);
+            if (dateTexts.contains(text))
+                continue;
+            QGraphicsSimpleTextItem* item = title(text, "report-chart-title-date");
+            const QRectF box = item->boundingRect();
+            const double left = std::clamp(at(d, y_.lo).x() - box.width() / 2, plot.left(), plot.right() - box.width());
+            const QRectF spot{QPointF(left, plot.top() + 2), box.size()};
+            if (overlapsAny(spot, placed)) {
+                drop(item);
+                continue;
+            }
+            item->setPos(spot.topLeft());
+            placed << spot;
+            dateTexts << text;
+            datesBottom = std::max(datesBottom, spot.bottom());
+        }
+        // Values along the left edge, every part of the axis, both ends included.
+        QList<int> parts{0, s_.valueParts};
+        for (int i = 1; i < s_.valueParts; ++i)
+            parts << i;
+        placed.clear();
+        for (int i : parts) {
+            const double v = y_.lo + y_.size() * i / s_.valueParts;
+            QGraphicsSimpleTextItem* item = title(s_.valueTitle(v), "report-chart-title-value");
+            const QRectF box = item->boundingRect();
+            const double top =
+                std::clamp(at(x_.lo, v).y() - box.height() / 2, datesBottom, plot.bottom() - box.height());
+            const QRectF spot{QPointF(plot.left() + 2, top), box.size()};
+            if (overlapsAny(spot, placed)) {
+                drop(item);
+                continue;
+            }
+            item->setPos(spot.topLeft());
+            placed << spot;
+        }
+    }
+    static bool overlapsAny(const QRectF& box, const QList<QRectF>& placed)
+    {
+        return std::any_of(placed.begin(), placed.end(), [&](const QRectF& p) { return p.intersects(box); });
+    }
+    void drop(QGraphicsSimpleTextItem* item)
+    {
+        titles_.removeOne(item);
+        delete item;
+    }
+
+    Setup s_;
+    ReportChartSpan wholeX_, wholeY_, x_, y_;
+    QPointF dragFrom_;
+    QList<QGraphicsSimpleTextItem*> titles_;
+};
+
+class QtChartsPlots final : public ReportChartPlots
+{
+public:
+    LinePlot line(const LineSpec& spec) const override
+    {
+        const ReportChartRanges& r = spec.whole;
+        auto* chart = new QChart;
+        auto* line = new QLineSeries;
+        for (const QPointF& p : spec.points)
+            line->append(p);
+        QPen pen(spec.line);
+        pen.setWidthF(spec.lineWidth);
+        line->setPen(pen);
+        auto* dots = new QScatterSeries;
+        dots->append(line->points());
+        dots->setMarkerSize(6);
+        dots->setColor(spec.line);
+        dots->setBorderColor(spec.dotBorder);
+        if (r.area) {
+            auto* area = new QAreaSeries(line);
+            // The area does not own its edge, and the chart never holds the line itself.
+            line->setParent(area);
+            QLinearGradient fill(0, 0, 0, 1);
+            fill.setCoordinateMode(QGradient::ObjectBoundingMode);
+            fill.setColorAt(0, spec.areaTop);
+            fill.setColorAt(1, spec.areaBottom);
+            area->setBrush(fill);
+            area->setPen(pen);
+            chart->addSeries(area);
+        } else {
+            chart->addSeries(line);
+        }
+        chart->addSeries(dots);
+        auto* xAxis = new QDateTimeAxis;
+        xAxis->setFormat(u"MM-dd"_s);
+        xAxis->setTickCount(spec.dateTicks);
+        auto* yAxis = new QValueAxis;
+        yAxis->setTickCount(spec.valueParts + 1);
+        yAxis->setLabelFormat(u"%g"_s);
+        for (QAbstractAxis* a : {static_cast<QAbstractAxis*>(xAxis), static_cast<QAbstractAxis*>(yAxis)}) {
+            a->setGridLineColor(spec.grid);
+            a->setLinePenColor(Qt::transparent);
+            a->setLabelsColor(spec.labelColor);
+            QFont f = a->labelsFont();
+            f.setPixelSize(12);
+            a->setLabelsFont(f);
+        }
+        // Inside titles read down from the top: the date axis stands there.
+        chart->addAxis(xAxis, spec.insideTitles ? Qt::AlignTop : Qt::AlignBottom);
+        chart->addAxis(yAxis, Qt::AlignLeft);
+        for (QAbstractSeries* s : chart->series()) {
+            s->attachAxis(xAxis);
+            s->attachAxis(yAxis);
+        }
+        auto* linePlot = new LinePlotView(chart,
+                                          {.xAxis = xAxis,
+                                           .yAxis = yAxis,
+                                           .anchor = dots,
+                                           .whole = r,
+                                           .firstX = spec.firstX,
+                                           .valueParts = spec.valueParts,
+                                           .zoomable = spec.zoomable,
+                                           .insideTitles = spec.insideTitles,
+                                           .valueTitle = spec.valueTitle});
+        QChartView* view = chartView(chart, spec.animated, linePlot, spec.zoomable);
+        QPointer<LinePlotView> guarded = linePlot;
+        return {view, [guarded, r] { return guarded ? guarded->visible() : r; }};
+    }
+
+    QWidget* bar(const BarSpec& spec) const override
+    {
+        const qsizetype n = spec.values.size();
+        auto* chart = new QChart;
+        auto* set = new QBarSet(QString());
+        set->setColor(spec.bar);
+        set->setBorderColor(Qt::transparent);
+        for (double v : spec.values)
+            *set << v;
+        auto* series = new QBarSeries;
+        series->append(set);
+        series->setBarWidth(0.6);
+        chart->addSeries(series);
+        auto* xAxis = new QBarCategoryAxis;
+        xAxis->append(spec.categories.isEmpty() ? QStringList{QString()} : spec.categories);
+        auto* yAxis = new QValueAxis;
+        yAxis->setRange(spec.minValue, spec.maxValue);
+        yAxis->setTickCount(5);
+        yAxis->setGridLineVisible(false);
+        // The chart's own titles stand beside it: the axis would print "-0" and too many decimals.
+        yAxis->setLabelsVisible(false);
+        chart->addAxis(xAxis, Qt::AlignBottom);
+        chart->addAxis(yAxis, Qt::AlignLeft);
+        series->attachAxis(xAxis);
+        series->attachAxis(yAxis);
+        // A full-height track behind each bar; a second bar series would stand beside the bars, not behind.
+        QList<QGraphicsRectItem*> tracks;
+        for (qsizetype i = 0; i < n; ++i) {
+            auto* r = new QGraphicsRectItem(chart);
+            r->setPen(Qt::NoPen);
+            r->setBrush(spec.track);
+            r->setZValue(-1);
+            tracks << r;
+        }
+        QObject::connect(chart, &QChart::plotAreaChanged, chart,
+                         [tracks, width = series->barWidth()](const QRectF& plot) {
+                             const double slot = tracks.isEmpty() ? 0 : plot.width() / tracks.size();
+                             for (qsizetype i = 0; i < tracks.size(); ++i)
+                                 tracks[i]->setRect(plot.left() + slot * (i + (1 - width) / 2), plot.top(),
+                                                    slot * width, plot.height());
+                         });
+        for (QAbstractAxis* a : {static_cast<QAbstractAxis*>(xAxis), static_cast<QAbstractAxis*>(yAxis)}) {
+            a->setLinePenColor(spec.axisLine);
+            a->setLabelsColor(spec.labelColor);
+            a->setGridLineVisible(false);
+        }
+        return chartView(chart, spec.animated);
+    }
+
+    QWidget* donut(const QList<Slice>& slices) const override
+    {
+        auto* chart = new QChart;
+        auto* series = new QPieSeries;
+        series->setHoleSize(1.0 / 3.0); // hole radius size / 6 of a diameter of size
+        series->setPieSize(1.0);
+        series->setPieStartAngle(0);
+        for (const Slice& s : slices) {
+            QPieSlice* slice = series->append(s.label, s.value);
+            slice->setColor(s.fill);
+            slice->setBorderColor(s.fill);
+            slice->setBorderWidth(0);
+            slice->setLabelVisible(true);
+            slice->setLabelPosition(QPieSlice::LabelInsideNormal);
+            slice->setLabelColor(s.ink);
+            QFont f = slice->labelFont();
+            f.setPixelSize(12);
+            f.setWeight(QFont::DemiBold);
+            slice->setLabelFont(f);
+        }
+        chart->addSeries(series);
+        // Slices that grow in from nothing leave the first frame empty, and a picture of the page
+        // taken then (a test's, or any grab) shows no donut: the ring stands at once.
+        return chartView(chart, false);
+    }
+};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT const ReportChartPlots* tessaroReportChartPlots()
+{
+    static const QtChartsPlots plots;
+    return &plots;
+}
