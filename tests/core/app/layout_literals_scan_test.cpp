@@ -63,7 +63,7 @@ const Allowed kAllowed[] = {
      "the bar chart has 10 of space at the right of and below the plot"},
     {"features/reports/widgets/report_charts.cpp", "setContentsMargins", "28",
      "the bar chart's value titles end above the 18 reserved for bar titles and the 10 below the plot"},
-    {"features/reports/widgets/report_charts.cpp", "setPixelSize", "12",
+    {"features/reports/widgets/report_chart_plots.cpp", "setPixelSize", "12",
      "the axis titles and the donut's share titles are 12-pixel text"},
     {"features/reports/widgets/report_panels.cpp", "addSpacing", "5", "a bill card's picture stands 5 below its lines"},
     {"features/reports/widgets/report_panels.cpp", "setContentsMargins", "5",
