@@ -28,8 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double kDayMs = 86400000.0;
-
 QChartView* chartView(QChart* chart, bool animated, QChartView* view = nullptr, bool takesInput = false)
 {
     chart->legend()->hide();
@@ -147,8 +145,8 @@ private:
     }
     void apply()
     {
-        s_.xAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(x_.lo * kDayMs))),
-                           QDateTime::fromMSecsSinceEpoch(qint64(std::llround(x_.hi * kDayMs))));
+        s_.xAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(x_.lo * kReportChartDayMs))),
+                           QDateTime::fromMSecsSinceEpoch(qint64(std::llround(x_.hi * kReportChartDayMs))));
         s_.yAxis->setRange(y_.lo, y_.hi);
         placeTitles();
     }
@@ -171,7 +169,7 @@ private:
         if (plot.isEmpty())
             return;
         const auto at = [&](double days, double value) {
-            return chart()->mapToPosition(QPointF(days * kDayMs, value), s_.anchor);
+            return chart()->mapToPosition(QPointF(days * kReportChartDayMs, value), s_.anchor);
         };
         // Dates along the top edge, every interval from the first day, both ends included.
         const double interval = std::max(1.0, std::ceil(x_.size() / 5));
@@ -186,7 +184,8 @@ private:
         QList<QRectF> placed;
         QStringList dateTexts;
         for (double d : days) {
-            const QString text = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(d * kDayMs))).toString(u"MM-dd"_s);
+            const QString text =
+                QDateTime::fromMSecsSinceEpoch(qint64(std::llround(d * kReportChartDayMs))).toString(u"MM-dd"_s);
             if (dateTexts.contains(text))
                 continue;
             QGraphicsSimpleTextItem* item = title(text, "report-chart-title-date");

@@ -17,6 +17,9 @@
 
 class QWidget;
 
+// A day in the plots' time axis, whose points are in milliseconds and whose ranges are in days.
+inline constexpr double kReportChartDayMs = 86400000.0;
+
 // What a line plot's axes span, in days since the epoch and in values.
 struct ReportChartRanges
 {

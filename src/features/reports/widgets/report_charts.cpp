@@ -48,8 +48,6 @@ using PageLayout::Inset;
 
 namespace {
 
-constexpr double kDayMs = 86400000.0;
-
 double finiteOr0(double v)
 {
     return std::isfinite(v) ? v : 0.0;
@@ -287,7 +285,7 @@ void ReportChartTable::show(const QStringList& headers, const QList<QStringList>
 
 double ReportLineChart::x(const QDateTime& day)
 {
-    return double(day.toMSecsSinceEpoch()) / kDayMs;
+    return double(day.toMSecsSinceEpoch()) / kReportChartDayMs;
 }
 
 ReportLineChart::Ranges ReportLineChart::rangesOf(const QList<ReportLinePoint>& points, bool modern,
