@@ -85,8 +85,10 @@ private:
     {
         tried_ = true;
         QLibrary module(modulePath_);
-        // Its objects live as long as the program: it is never unloaded under them.
-        module.setLoadHints(QLibrary::PreventUnloadHint);
+        // Every symbol is resolved as it loads, so a module the program cannot serve fails here with
+        // its reason rather than at its first signal. Its objects live as long as the program: it is
+        // never unloaded under them.
+        module.setLoadHints(QLibrary::ResolveAllSymbolsHint | QLibrary::PreventUnloadHint);
         using Make = BleDeviceLayer* (*)();
         auto make = reinterpret_cast<Make>(module.resolve(kQtBleModuleEntry));
         if (!make) {
