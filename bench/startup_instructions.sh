@@ -5,8 +5,9 @@
 # closing it. Each is counted at its second start, after one start outside valgrind (the paint
 # cache filled, files cached) and, for the program, with the privacy consent given, as a user's
 # second start finds it; the program's first start (a new store: the consent is asked for over
-# the first frame, the caches are empty) is counted too. Prints the totals, their ratio, and where
-# the instructions go by object and by function.
+# the first frame, the caches are empty) is counted too, and so is the window with only the login
+# page's texts in plain widgets, the floor that Qt's text costs put under the program. Prints the
+# totals, their ratios, and where the instructions go by object and by function.
 # Usage: bench/startup_instructions.sh [top-N] (needs a built tree in build/ and valgrind).
 set -euo pipefail
 TOP="${1:-12}"
@@ -14,9 +15,9 @@ command -v valgrind >/dev/null || { echo "valgrind is needed (apt-get install va
 # shellcheck source=bench/startup_programs.sh
 source "$(dirname "${BASH_SOURCE[0]}")/startup_programs.sh"
 
-python3 - "$PROGRAM" "$EMPTY" "$TOP" <<'PY'
+python3 - "$PROGRAM" "$EMPTY" "$TEXTS" "$TOP" <<'PY'
 import collections, glob, os, re, subprocess, sys, tempfile
-program, empty, top = sys.argv[1], sys.argv[2], int(sys.argv[3])
+program, empty, texts, top = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 work = tempfile.mkdtemp(prefix="tessaro-callgrind-")
 
 def homeEnv(name, consented):
@@ -100,6 +101,7 @@ def short(ob):
     return os.path.basename(ob)
 
 results = {"program": profile("program", program), "empty": profile("empty", empty)}
+floor = profile("texts", texts)
 first = profile("program-first-start", program, second=False)
 pt, et = results["program"][0], results["empty"][0]
 pw, ew = pt + results["program"][3], et + results["empty"][3]
@@ -109,6 +111,9 @@ print("  Tessaro program :               %10s   %10s" % (mega(pt), mega(pw)))
 print("  ratio           :               %9.2fx   %9.2fx  (aim: at most 2.5x)" % (pt / et, pw / ew))
 print("  program's first start:          %10s   %10s  (%.2fx; the consent made after the frame)"
       % (mega(first[0]), mega(first[0] + first[3]), (first[0] + first[3]) / ew))
+# The floor: the page's texts alone in plain widgets. Its own ratio is what text costs in Qt here.
+print("  login texts only:               %10s   %10s  (%.2fx; the program %.2fx this floor)"
+      % (mega(floor[0]), mega(floor[0] + floor[3]), (floor[0] + floor[3]) / ew, pw / (floor[0] + floor[3])))
 for label, (total, objects, functions, _) in results.items():
     print("\n%s: by object (self cost)" % label)
     for ob, cost in objects.most_common(top):
