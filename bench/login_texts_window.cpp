@@ -3,9 +3,10 @@
 // labels, fields and buttons: no style sheet, pictures, shadows or layout of the program's own. What
 // this costs above the empty window is what showing the page's text costs in Qt on this machine.
 // Reports its first frame and peak memory as the empty window does.
+#include "window_report.h"
+
 #include <QApplication>
 #include <QCheckBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,22 +14,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <cstdio>
-#include <ctime>
-
 namespace {
-
-// Kept out of line: the instruction count of start-up is cut where it is first called.
-[[gnu::noinline]] long long peakResidentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
 
 class TextsWindow : public QWidget
 {
@@ -40,10 +26,7 @@ protected:
             return;
         reported_ = true;
         QTimer::singleShot(0, qApp, [] {
-            timespec now{};
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            std::fprintf(stderr, "first-frame-monotonic-ms=%lld peak-rss-kib=%lld\n",
-                         static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000, peakResidentKiB());
+            reportFirstFrame();
             QApplication::quit();
         });
     }
