@@ -31,6 +31,28 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The back or close button comes once the route is known, after all the page built, so the focus
+// chain has it last. It opens the bar: put it before the scaffold's first Tab stop.
+void leadTabOrder(QWidget* leading, QWidget* scaffold)
+{
+    QWidget* window = scaffold->window();
+    QWidget* first = nullptr;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (w != leading && scaffold->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)) {
+            first = w;
+            break;
+        }
+    }
+    if (!first)
+        return;
+    // Qt orders only widgets that take the focus: the nearest of them before the first stop.
+    QWidget* before = first->previousInFocusChain();
+    while (before != first && before->focusPolicy() == Qt::NoFocus)
+        before = before->previousInFocusChain();
+    if (before != first && before != leading)
+        QWidget::setTabOrder(before, leading);
+}
 constexpr double kLeadingWidth = 56;
 
 QString addText()
@@ -425,12 +447,13 @@ NavBar::NavBar(Config config, QWidget* parent) : QWidget(parent), config_(std::m
         subtitle_ = new QLabel(config_.subtitle, this);
         subtitle_->setObjectName(u"navSubtitle"_s);
     }
+    // The leading button is read first, so Tab reaches it before the actions.
+    if (config_.leading)
+        config_.leading->setParent(this);
     for (QWidget* a : config_.actions) {
         a->setParent(this);
         a->installEventFilter(this);
     }
-    if (config_.leading)
-        config_.leading->setParent(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     applyTheme();
 }
@@ -831,6 +854,8 @@ void NavScaffold::refreshLeading()
     QWidget* old = leading_;
     leading_ = *wanted;
     bar_->setLeading(*wanted);
+    if (*wanted)
+        leadTabOrder(*wanted, this);
     if (old)
         old->deleteLater();
     updateBrandHeight();

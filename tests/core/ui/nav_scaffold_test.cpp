@@ -9,6 +9,7 @@
 #include "support/nav_harness.h"
 #include "ui_sample_pages.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -172,6 +173,63 @@ TEST_F(LeadingButtonTest, ShowBackOffAndOwnLeadingWin)
     nav.settle();
     EXPECT_EQ(forcedScaffold->leadingButton(), close);
     EXPECT_EQ(forcedScaffold->bar()->leading(), close);
+}
+
+// The stops of a page in the order Tab visits them from `from`, once round.
+QStringList tabStopsFrom(QWidget* from, QWidget* page)
+{
+    from->setFocus();
+    QStringList stops;
+    for (int i = 0; i < 20; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || (!stops.isEmpty() && focused == from))
+            break;
+        if (page->isAncestorOf(focused))
+            stops << focused->objectName();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    return stops;
+}
+
+// Header and body are made before their scaffold, and the back button only once the route is known;
+// a stop above the scaffold (a tab strip of the shell, say) comes before it all.
+TEST_F(LeadingButtonTest, TabReachesTheLeadingButtonBeforeTheActionsAndThePage)
+{
+    nav.setRoot(u"HomePage"_s);
+    for (const bool ownLeading : {false, true}) {
+        SCOPED_TRACE(ownLeading ? "a leading of the page's own" : "the back button");
+        auto* page = new PlainPage(u"TabPage"_s);
+        auto* column = new QVBoxLayout(page);
+        auto* above = new QLineEdit(page);
+        above->setObjectName(u"above"_s);
+        column->addWidget(above);
+        NavScaffoldOptions o;
+        o.title = u"Members"_s;
+        auto* search = new QLineEdit;
+        search->setObjectName(u"search"_s);
+        o.header = search;
+        auto* body = new QWidget;
+        auto* fields = new QVBoxLayout(body);
+        for (const QString& name : {u"first"_s, u"second"_s}) {
+            auto* field = new QLineEdit;
+            field->setObjectName(name);
+            fields->addWidget(field);
+        }
+        o.body = body;
+        auto* add = NavAction::add([] {});
+        add->setObjectName(u"add"_s);
+        o.actions = {add};
+        if (ownLeading)
+            o.leading = new NavCloseButton;
+        auto* scaffold = new NavScaffold(o, page);
+        column->addWidget(scaffold);
+        AppNavigator::push(page);
+        nav.settle();
+        ASSERT_NE(scaffold->leadingButton(), nullptr);
+        EXPECT_EQ(tabStopsFrom(above, page),
+                  (QStringList{u"above"_s, ownLeading ? u"NavCloseButton"_s : u"NavBackButton"_s, u"add"_s, u"search"_s,
+                               u"first"_s, u"second"_s}));
+    }
 }
 
 TEST(NavBrandHeader, ExpandedHeightRules)
