@@ -3,12 +3,45 @@
 #include "core/ui/list/paged_list_controller.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <climits>
+#include <cstdlib>
+
 namespace {
+
+// A row the keys scrolled out of view would still take Enter, unseen: the focus goes to the row in
+// view nearest to it (the top one after a page down, the bottom one after a page up).
+void keepFocusInView(QAbstractScrollArea* area)
+{
+    QWidget* viewport = area->viewport();
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !viewport->isAncestorOf(focused))
+        return;
+    const QRect view = viewport->rect();
+    const auto placed = [viewport](const QWidget* w) { return QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()); };
+    if (view.contains(placed(focused)))
+        return;
+    const int from = placed(focused).center().y();
+    QWidget* nearest = nullptr;
+    int distance = INT_MAX;
+    for (QWidget* w : viewport->findChildren<QWidget*>()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(viewport)
+            || !view.contains(placed(w)))
+            continue;
+        const int d = std::abs(placed(w).center().y() - from);
+        if (d < distance) {
+            nearest = w;
+            distance = d;
+        }
+    }
+    if (nearest)
+        nearest->setFocus(Qt::OtherFocusReason);
+}
 
 class ScrollBinding : public QObject
 {
@@ -30,6 +63,10 @@ protected:
     {
         if (watched == area_ && event->type() == QEvent::Show)
             checkLater();
+        // A key a focused row left to the list: the list scrolls on it, then the focus follows.
+        if (event->type() == QEvent::KeyPress && watched == area_)
+            QMetaObject::invokeMethod(
+                this, [this] { keepFocusInView(area_); }, Qt::QueuedConnection);
         // The type first: the area sends events to itself while it is destroyed, when its own
         // members may no longer be called.
         if (event->type() == QEvent::Wheel && watched == area_->viewport()) {

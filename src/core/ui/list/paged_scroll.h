@@ -5,7 +5,8 @@
 // pixels of the bottom of the view: after a scroll, after a page stands, when the view is shown
 // or grows, and when the wheel turns down at the very end. A page that does not fill the view thus
 // asks for the next one by itself. After a failed page only the user's own scroll or wheel asks
-// again, so an offline list does not retry in a loop.
+// again, so an offline list does not retry in a loop. The keys that scroll the list from a focused
+// row take the focus along to a row in view.
 
 class PagedListNotifier;
 class QAbstractScrollArea;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -632,6 +633,64 @@ TEST(PagedListScrollTest, TheWheelUpAtTheTopReloads)
         EXPECT_EQ(server.requests.back()->page, 1);
         server.answerNext(page(namesFrom(0, 40), envelope(1, 1)));
     }
+}
+
+// Page down from a focused row scrolls the list and takes the focus to the row in view nearest to
+// it, page up brings it back the same way; the wheel leaves the focus where it is.
+TEST(PagedListScrollTest, PagingKeysTakeTheFocusToARowInView)
+{
+    HeldPageServer<Row> server;
+    PagedListController<Row> controller{server.fetch(), [](std::exception_ptr) {}};
+    QWidget window;
+    window.resize(420, 300);
+    auto* layout = new QVBoxLayout(&window);
+    auto* view = new PagedListView(&controller, [&controller](int i) {
+        auto* row = new QPushButton(controller.items[i].str(u"NAME"_s));
+        row->setObjectName(controller.items[i].str(u"NAME"_s));
+        row->setFixedHeight(40);
+        return row;
+    });
+    layout->addWidget(view);
+    window.show();
+    controller.loadData();
+    server.answerNext(page(namesFrom(0, 40), envelope(1, 1)));
+    settleTurns();
+    QWidget* viewport = view->viewport();
+    const auto inView = [viewport](const QWidget* w) {
+        return viewport->rect().contains(QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()));
+    };
+    auto* first = view->findChild<QPushButton*>(namesFrom(0, 1).first());
+    ASSERT_NE(first, nullptr);
+    first->setFocus();
+
+    QTest::keyClick(first, Qt::Key_PageDown);
+    settleTurns();
+    ASSERT_GT(view->verticalScrollBar()->value(), 0) << "page down did not scroll";
+    auto* down = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    ASSERT_NE(down, nullptr);
+    ASSERT_NE(down, first) << "the focus stayed on a row out of view";
+    EXPECT_TRUE(inView(down));
+    for (auto* row : view->findChildren<QPushButton*>())
+        if (inView(row))
+            EXPECT_LE(down->mapTo(viewport, QPoint()).y(), row->mapTo(viewport, QPoint()).y())
+                << "not the top row in view";
+
+    QTest::keyClick(down, Qt::Key_PageUp);
+    settleTurns();
+    auto* up = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    ASSERT_NE(up, nullptr);
+    EXPECT_TRUE(inView(up));
+    for (auto* row : view->findChildren<QPushButton*>())
+        if (inView(row))
+            EXPECT_GE(up->mapTo(viewport, QPoint()).y(), row->mapTo(viewport, QPoint()).y())
+                << "not the bottom row in view";
+
+    // The wheel scrolls for the mouse: the focus stays where the user left it.
+    for (int i = 0; i < 5; ++i)
+        wheel(view, -120);
+    settleTurns();
+    ASSERT_FALSE(inView(up));
+    EXPECT_EQ(QApplication::focusWidget(), up) << "the wheel moved the focus";
 }
 
 // A row that can shrink well below the height it asks for, with or without its height following
