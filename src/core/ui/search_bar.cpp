@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,8 @@
 #include <QPainterPath>
 #include <QStyle>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -213,9 +216,13 @@ void LegacySearchBar::refresh()
     } else if (auto* l = qobject_cast<QLabel*>(icon_)) {
         l->setPixmap(glyph);
     }
-    field_->setFont(UiText::font(t, t.textTheme.bodyLarge));
+    const QFont font = UiText::font(t, t.textTheme.bodyLarge);
+    field_->setFont(font);
     makeBare(field_, QMargins(0, 13, 0, 13), t.scheme.onSurface, t.scheme.onSurfaceVariant);
-    field_->setMinimumHeight(24 + 26);
+    // One height, the one the field asks for (its line, the text margins and a pixel above and
+    // below): the layout took the minimum until a focus change had it ask again, and the list below
+    // moved by 2 pixels.
+    field_->setFixedHeight(std::max(24, QFontMetrics(font).height()) + 26 + 2);
     update();
 }
 

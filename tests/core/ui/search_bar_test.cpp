@@ -103,6 +103,31 @@ TEST_P(SearchBarTest, BorderFollowsFocusAndHover)
     EXPECT_EQ(bar->borderColor(), t.scheme.outline);
 }
 
+// The focus changes the outline only: the bar above a list, laid out at the height it asks for,
+// does not move the list as the focus comes and goes.
+TEST_P(SearchBarTest, KeepsItsHeightAsTheFocusComesAndGoes)
+{
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* above = new LegacySearchBar({});
+    auto* below = new QLineEdit;
+    column->addWidget(above);
+    column->addWidget(below);
+    column->addStretch(1);
+    page.resize(400, 300);
+    page.show();
+    QCoreApplication::processEvents();
+    const int first = above->height();
+    for (const bool toTheBar : {true, false, true}) {
+        (toTheBar ? static_cast<QWidget*>(above->field()) : below)->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(above->height(), first) << (toTheBar ? "focused" : "unfocused");
+    }
+    QTest::keyClicks(above->field(), u"abc"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(above->height(), first) << "with text and its clear button";
+}
+
 TEST_P(SearchBarTest, ScanButtonInsideModernOutsideClassic)
 {
     const bool inside = bar->findChild<QWidget*>(u"searchBarBox"_s)->isAncestorOf(bar->scanButton());
