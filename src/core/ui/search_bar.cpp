@@ -218,11 +218,12 @@ void LegacySearchBar::refresh()
     }
     const QFont font = UiText::font(t, t.textTheme.bodyLarge);
     field_->setFont(font);
-    makeBare(field_, QMargins(0, 13, 0, 13), t.scheme.onSurface, t.scheme.onSurfaceVariant);
+    const QMargins margins(0, 13, 0, 13);
+    makeBare(field_, margins, t.scheme.onSurface, t.scheme.onSurfaceVariant);
     // One height, the one the field asks for (its line, the text margins and a pixel above and
     // below): the layout took the minimum until a focus change had it ask again, and the list below
     // moved by 2 pixels.
-    field_->setFixedHeight(std::max(24, QFontMetrics(font).height()) + 26 + 2);
+    field_->setFixedHeight(std::max(24, QFontMetrics(font).height()) + margins.top() + margins.bottom() + 2);
     update();
 }
 
