@@ -206,12 +206,12 @@ TEST_F(ShopPageTest, AMissingFigureShowsZeroAndARefusedAnswerKeepsTheTexts)
     server.once(ShopRequests::kTodayCode, LoopbackReply::fail(u"服务繁忙"_s));
     page->viewWillAppear();
     ASSERT_TRUE(waitFor([&] { return todayRequests() == 2; }));
+    // The refusal reaches the page after the server has counted the request.
+    ASSERT_TRUE(waitFor([&] { return find<QLabel>(u"shop-figures-failure-text"_s) != nullptr; }));
     NavHarness::settle();
     EXPECT_EQ(page->figureTexts(), (QList<QString>{u"1,200.5"_s, u"0"_s, u"300"_s, u"45.67"_s, u"0"_s}));
     EXPECT_EQ(Hud::history(), hudBefore) << "the page says it, not a passing message";
-    auto* failure = find<QLabel>(u"shop-figures-failure-text"_s);
-    ASSERT_NE(failure, nullptr);
-    EXPECT_EQ(failure->text(), u"服务繁忙"_s);
+    EXPECT_EQ(find<QLabel>(u"shop-figures-failure-text"_s)->text(), u"服务繁忙"_s);
 }
 
 // A store whose figures never load shows none, not a day of zero takings, and says why with a
