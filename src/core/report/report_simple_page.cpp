@@ -25,6 +25,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -144,6 +146,39 @@ int columnWidth(const QFontMetrics& fm, const QStringList& texts, int limit)
     return std::min(widest, limit);
 }
 
+// The rows' scroll area, asking for the height of its rows: a dialog around the page takes its
+// height from the page's hint, and QScrollArea answers the hint of its first content (the heading
+// alone, before the answer) ever after, so the drill-down stayed a strip over its first row.
+class RowsScrollArea : public QScrollArea
+{
+public:
+    void follow(QWidget* content)
+    {
+        setWidget(content);
+        content->installEventFilter(this);
+    }
+    QSize sizeHint() const override
+    {
+        QWidget* content = widget();
+        if (!content)
+            return QScrollArea::sizeHint();
+        const int frame = 2 * frameWidth();
+        const QSize hint = content->sizeHint();
+        const int width = viewport()->width() > 0 ? viewport()->width() : hint.width();
+        const int height = content->hasHeightForWidth() ? content->heightForWidth(width) : hint.height();
+        return {hint.width() + frame, std::max(height, content->minimumSizeHint().height()) + frame};
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Rows came or went: the page, and a dialog sized to it, asks again.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 // The wide layout's table in a filled card; the card scrolls sideways rather than squeezing its
@@ -224,11 +259,12 @@ void ReportSimplePage::setupContent()
     body_ = new QVBoxLayout(content);
     body_->setContentsMargins(0, 0, 0, 16);
     body_->setSpacing(UiStyleProbe::isClassic(this) ? 0 : 12);
-    scroll_ = new QScrollArea;
+    auto* rows = new RowsScrollArea;
+    scroll_ = rows;
     scroll_->setObjectName(u"report-simple-rows"_s);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidget(content);
+    rows->follow(content);
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { maybeLoadMore(); });
 
     NavScaffoldOptions o;

@@ -1,5 +1,14 @@
 #include "core/ui/measured_label.h"
 
+#include "core/ui/shown_text.h"
+
+MeasuredLabel::MeasuredLabel(const QString& text, QWidget* parent) : QLabel(ShownText::cut(text), parent) {}
+
+void MeasuredLabel::setText(const QString& text)
+{
+    QLabel::setText(ShownText::cut(text));
+}
+
 void MeasuredLabel::refresh() const
 {
     // The style sheet sets the font and the margins when the label is polished: measure after.

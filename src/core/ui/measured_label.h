@@ -16,7 +16,10 @@ class MeasuredLabel : public QLabel
     Q_OBJECT
 public:
     explicit MeasuredLabel(QWidget* parent = nullptr) : QLabel(parent) {}
-    explicit MeasuredLabel(const QString& text, QWidget* parent = nullptr) : QLabel(text, parent) {}
+    explicit MeasuredLabel(const QString& text, QWidget* parent = nullptr);
+
+    // Shows at most ShownText::cut of the text: a wrapped label lays all of it out.
+    void setText(const QString& text);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -2,6 +2,7 @@
 
 #include "core/l10n/s.h"
 #include "core/model/j.h"
+#include "core/utils/no_figure.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -232,8 +233,52 @@ Decimal Fmt::toDecimal(const Json& value)
     return Decimal::fromDouble(J::dbl(value));
 }
 
+namespace {
+
+// Whether a count's value has digits a 64-bit integer holds. At or beyond its limits, Infinity and
+// NaN, J::integer answers the limit or 0, which a page would show as a figure.
+bool holdsInteger(const Json& value)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    switch (value.type()) {
+    case Json::Type::Int:
+        return value.intValue() != kMax && value.intValue() != kMin;
+    case Json::Type::Real: {
+        const double d = value.realValue();
+        return std::isfinite(d) && std::fabs(std::trunc(d)) < 9.2e18;
+    }
+    case Json::Type::Decimal:
+        return value.decimalValue().abs() < Decimal(kMax);
+    case Json::Type::String: {
+        static const QRegularExpression notFinite(QStringLiteral("^\\s*[+-]?(inf(inity)?|nan)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression digits(QStringLiteral("^\\s*[+-]?(\\d+)"));
+        const QString& text = value.stringValue();
+        if (notFinite.match(text).hasMatch())
+            return false;
+        const auto m = digits.match(text);
+        if (!m.hasMatch())
+            return true; // no number at all reads as 0, as ever
+        const QStringView whole = m.capturedView(1);
+        qsizetype lead = 0;
+        while (lead + 1 < whole.size() && whole.at(lead) == u'0')
+            ++lead;
+        // 19 digits reach 9223372036854775807; the exponent form is read as a real.
+        const double d = J::dbl(value);
+        return whole.size() - lead < 19 && std::isfinite(d) && std::fabs(d) < 9.2e18;
+    }
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
 QString Fmt::zi(const Json& value)
 {
+    if (!holdsInteger(value))
+        return kNoFigure;
     return QString::number(J::integer(value));
 }
 

@@ -35,7 +35,8 @@ public:
     // Exact decimals unchanged, integers exactly, reals through their shortest text, texts
     // trimmed and parsed (else through J::dbl); nothing, NaN and infinities give 0.
     static Decimal toDecimal(const Json& value);
-    // J::integer of the value in decimal, no padding or grouping.
+    // J::integer of the value in decimal, no padding or grouping; a value no 64-bit count holds
+    // (its limits, Infinity, NaN, 1e30, as number or text) gives kNoFigure of core/utils/no_figure.h.
     static QString zi(const Json& value);
 
     // The empty value of a server amount that is no amount (J::amount): not finite, unreadable

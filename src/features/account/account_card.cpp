@@ -1,6 +1,7 @@
 #include "features/account/account_card.h"
 
 #include "core/ui/page_layout.h"
+#include "core/ui/shown_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
@@ -12,8 +13,9 @@
 
 using PageLayout::Inset;
 
+// Names and remarks are the server's: a wrapped label lays all of its text out on every question.
 AccountLabel::AccountLabel(const QString& text, StyleFn style, ColorFn color, QWidget* parent)
-    : QLabel(text, parent), style_(std::move(style)), color_(std::move(color))
+    : QLabel(ShownText::cut(text), parent), style_(std::move(style)), color_(std::move(color))
 {
     setWordWrap(true);
     setTextFormat(Qt::PlainText);

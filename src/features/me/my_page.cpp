@@ -22,6 +22,7 @@
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/preference_fields.h"
+#include "core/ui/theme/theme_manager.h"
 #include "core/ui/theme/theme_palette.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_style_probe.h"
@@ -88,13 +89,12 @@ void paintState(QPainter& p, const QAbstractButton* w, bool selected)
 class AccountTile : public QAbstractButton
 {
 public:
-    explicit AccountTile(bool modern, QWidget* parent = nullptr) : QAbstractButton(parent)
+    explicit AccountTile(bool modern, QWidget* parent = nullptr) : QAbstractButton(parent), modern_(modern)
     {
         setObjectName(u"my-page-account"_s);
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         const LoginModel login = Session::instance().loginModelOrEmpty();
-        const AppTheme& t = AppTheme::of(this);
         ServerImageView::Options image;
         image.folder = u"headimage"_s;
         image.name = login.CompanyID();
@@ -105,13 +105,13 @@ public:
         auto* head = new ServerImageView(image);
         head->setObjectName(u"my-page-head-image"_s);
         head->setFixedSize(kHeadImage, kHeadImage);
-        auto* name = new ElidedLabel(login.CompanyName(), 2);
-        name->setObjectName(u"my-page-company"_s);
-        UiText::apply(name, t, modern ? t.textTheme.titleMedium : UiText::withWeight(t.textTheme.titleMedium, 700),
-                      t.scheme.onSurface);
-        auto* shop = new ElidedLabel(login.ShopName(), 2);
-        shop->setObjectName(u"my-page-shop"_s);
-        UiText::apply(shop, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
+        name_ = new ElidedLabel(login.CompanyName(), 2);
+        name_->setObjectName(u"my-page-company"_s);
+        shop_ = new ElidedLabel(login.ShopName(), 2);
+        shop_->setObjectName(u"my-page-shop"_s);
+        applyTheme();
+        ElidedLabel* name = name_;
+        ElidedLabel* shop = shop_;
         setAccessibleName(login.CompanyName() + u", "_s + login.ShopName());
         for (QWidget* w : {static_cast<QWidget*>(head), static_cast<QWidget*>(name), static_cast<QWidget*>(shop)})
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -138,8 +138,26 @@ protected:
         paintState(p, this, selected_);
         paintChevron(p, this, width() - PageLayout::marginsOf(PageLayout::Inset::row, this).right());
     }
+    bool event(QEvent* event) override
+    {
+        if (isThemeChange(event))
+            applyTheme();
+        return QAbstractButton::event(event);
+    }
 
 private:
+    // The palette colours of the texts are the theme's at the time they are set.
+    void applyTheme()
+    {
+        const AppTheme& t = AppTheme::of(this);
+        UiText::apply(name_, t, modern_ ? t.textTheme.titleMedium : UiText::withWeight(t.textTheme.titleMedium, 700),
+                      t.scheme.onSurface);
+        UiText::apply(shop_, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
+    }
+
+    bool modern_ = false;
+    ElidedLabel* name_ = nullptr;
+    ElidedLabel* shop_ = nullptr;
     bool selected_ = false;
 };
 
@@ -318,6 +336,15 @@ MyPage::MyPage(QWidget* parent) : AppPage(parent), PageLifecycle(this), inDrawer
 }
 
 MyPage::~MyPage() = default;
+
+bool MyPage::event(QEvent* event)
+{
+    // The menu, the account tile and the title keep the texts they were built with.
+    if (event->type() == QEvent::LanguageChange)
+        QMetaObject::invokeMethod(
+            this, [this] { setupContent(); }, Qt::QueuedConnection);
+    return AppPage::event(event);
+}
 
 QList<MyPageMenuRecord> MyPage::entries() const
 {

@@ -103,6 +103,9 @@ public:
     void resetDetailPane();
     int detailGeneration() const { return generation_; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void setupContent();
     QWidget* buildList(ListDetailLayout* layout);

@@ -2,10 +2,12 @@
 
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
+#include "core/model/j.h"
 #include "core/ui/adaptive/two_pane.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/report_image.h"
 #include "core/utils/fmt.h"
+#include "core/utils/no_figure.h"
 #include "features/reports/report_page_kit.h"
 #include "features/reports/reports_requests.h"
 #include "features/reports/widgets/report_panels.h"
@@ -96,15 +98,18 @@ DPJYGKHeaderData DPJYGKHeaderData::from(const std::optional<JsonMap>& data)
     ReportPieItem member{1, QColor::fromRgba(ReportPieItem::kPrimary), ReportPieItem::kMemberSales};
     ReportPieItem guest{0, QColor::fromRgba(ReportPieItem::kTertiary), ReportPieItem::kGuestSales};
     if (!data) {
-        d.texts = {u"¥0.00"_s, u"¥0.00"_s, s.reportsBDpjygkMemberCountValue(u"0"_s), u"¥0.00"_s, u"0"_s, u"¥0.00"_s};
+        // No figures before the answer: zeros would read as a day without business.
+        d.texts = QStringList(6, kNoFigure);
     } else {
         const DPJYGKReportModel m(*data);
-        d.texts = {money(m.raw(u"AddMoney"_s)),
-                   money(m.raw(u"SaleMoney"_s)),
-                   s.reportsBDpjygkMemberCountValue(Fmt::zi(m.raw(u"RegCount"_s))),
-                   money(m.raw(u"CommisstionMoney"_s)),
+        const auto figure = [](const Json& v) { return J::amount(v) ? money(v) : kNoFigure; };
+        const QString members = Fmt::zi(m.raw(u"RegCount"_s));
+        d.texts = {figure(m.raw(u"AddMoney"_s)),
+                   figure(m.raw(u"SaleMoney"_s)),
+                   members == kNoFigure ? members : s.reportsBDpjygkMemberCountValue(members),
+                   figure(m.raw(u"CommisstionMoney"_s)),
                    Fmt::zi(m.raw(u"StockQty"_s)),
-                   money(m.raw(u"OutMoney"_s))};
+                   figure(m.raw(u"OutMoney"_s))};
         member.value = m.SaleVipMoney();
         guest.value = m.SaleGuestMoney();
     }

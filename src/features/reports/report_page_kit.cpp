@@ -1,6 +1,7 @@
 #include "features/reports/report_page_kit.h"
 
 #include "core/l10n/l10n.h"
+#include "core/model/j.h"
 #include "core/report/report_tab.h"
 #include "core/ui/bill_info_navigation.h"
 #include "core/ui/page_layout.h"
@@ -9,6 +10,7 @@
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
+#include "core/utils/no_figure.h"
 #include "features/reports/widgets/report_panels.h"
 #include "features/reports/widgets/report_summary_bar.h"
 #include "features/reports/widgets/report_texts.h"
@@ -54,16 +56,19 @@ QString money(const Json& value)
     return u"¥"_s + Fmt::money(value);
 }
 
+// Before the answer the sums show a dash, not a zero that would read as a sum.
 QString billCountText(const std::optional<JsonMap>& data, const S& s)
 {
-    const QString count = Fmt::zi(data ? data->value(u"billcount"_s) : Json());
-    return s.pick(u"合计单据数:"_s, u"合計單據數:"_s, u"Bills: "_s) + count + s.pick(u"笔"_s, u"筆"_s, u""_s);
+    const QString label = s.pick(u"合计单据数:"_s, u"合計單據數:"_s, u"Bills: "_s);
+    const QString count = data ? Fmt::zi(data->value(u"billcount"_s)) : kNoFigure;
+    return count == kNoFigure ? label + count : label + count + s.pick(u"笔"_s, u"筆"_s, u""_s);
 }
 
 QString billTotalText(const std::optional<JsonMap>& data, const S& s)
 {
-    const QString amount = Fmt::money(data ? data->value(u"totalmoney"_s) : Json());
-    return s.pick(u"合计金额:¥"_s, u"合計金額:¥"_s, u"Total: ¥"_s) + amount;
+    const QString label = s.pick(u"合计金额:"_s, u"合計金額:"_s, u"Total: "_s);
+    const Json total = data ? data->value(u"totalmoney"_s) : Json();
+    return data && J::amount(total) ? label + u"¥"_s + Fmt::money(total) : label + kNoFigure;
 }
 
 QWidget* billSummary(ReportTab* tab)

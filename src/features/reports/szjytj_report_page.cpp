@@ -2,6 +2,7 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
+#include "core/model/j.h"
 #include "core/report/report_simple_page.h"
 #include "core/ui/adaptive/stat_tile.h"
 #include "core/ui/bill_info_navigation.h"
@@ -13,6 +14,7 @@
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
+#include "core/utils/no_figure.h"
 #include "features/reports/report_bill_lists.h"
 #include "features/reports/report_page_kit.h"
 #include "features/reports/reports_requests.h"
@@ -161,7 +163,8 @@ QWidget* payRow(const ReportRowCtx& ctx)
     int at = 0;
     if (ctx.tab)
         for (const ReportRow& r : ctx.tab->rows())
-            amounts << SZJYTJReport_PayListModel(r->values()).MONEY();
+            // A share of Infinity or 9223372036854775807 is no share: it counts as none in the sum.
+            amounts << J::amount(SZJYTJReport_PayListModel(r->values()).raw(u"MONEY"_s)).value_or(0);
     at = std::max(0, ctx.index);
     const QList<double> shares = SZJYTJReportPage::shareLengths(amounts);
     const auto bold = ReportToneStyle::of(14, ReportTone::dark, 700);
@@ -210,12 +213,13 @@ SZJYTJReportPage::SZJYTJReportPage() : ReportChartPage(options())
 
 QStringList SZJYTJReportPage::headerTexts(const std::optional<JsonMap>& data)
 {
+    // Before the answer, or for a value no amount can be, a dash: a zero would read as a figure.
     if (!data)
-        return QStringList(5, u"0.00"_s);
+        return QStringList(5, kNoFigure);
     const SZJYTJReportModel m(*data);
     QStringList out;
     for (const QString& key : {u"GainMoney"_s, u"SaleMoney"_s, u"ExpMoney"_s, u"SaleVipMoney"_s, u"AddMoney"_s})
-        out << Fmt::money(m.raw(key));
+        out << (J::amount(m.raw(key)) ? Fmt::money(m.raw(key)) : kNoFigure);
     return out;
 }
 

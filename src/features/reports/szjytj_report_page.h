@@ -12,7 +12,8 @@ public:
     SZJYTJReportPage();
     QString routeName() const override { return QStringLiteral("SZJYTJReportPage"); }
 
-    // Balance, daily sales, shop expenses, member sales, member recharge; "0.00" before an answer.
+    // Balance, daily sales, shop expenses, member sales, member recharge; a dash before an answer
+    // and for a value no amount can be.
     static QStringList headerTexts(const std::optional<JsonMap>& data);
     // Each pay type's share of the tab's takings, as a bar length of 1 to 100.
     static QList<double> shareLengths(const QList<double>& amounts);

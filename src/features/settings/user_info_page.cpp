@@ -16,6 +16,7 @@
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
+#include "core/ui/shown_text.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
@@ -164,7 +165,11 @@ private:
     {
         const AppTheme& t = AppTheme::of(this);
         UiText::apply(title_, t, UiText::withWeight(t.textTheme.titleMedium, QFont::DemiBold), t.scheme.onSurface);
-        title_->setText(spansHtml(UserInfoTexts::titleSpans(user_, t.scheme.primary)));
+        // The name and account are the server's: a rich text lays all of its runs out.
+        QList<TextSpan> spans = UserInfoTexts::titleSpans(user_, t.scheme.primary);
+        for (TextSpan& span : spans)
+            span.text = ShownText::cut(span.text);
+        title_->setText(spansHtml(spans));
         UiText::apply(subtitle_, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
         UiText::apply(role_, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
     }

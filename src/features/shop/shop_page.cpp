@@ -22,6 +22,7 @@
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
+#include "core/ui/shown_text.h"
 #include "core/ui/tap_area.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
@@ -34,6 +35,8 @@
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/error_text.h"
+#include "core/utils/no_figure.h"
 #include "features/auth/shop_picker_view.h"
 #include "features/reports/report_nav_entries.h"
 #include "features/shop/shop_nav_entries.h"
@@ -156,7 +159,7 @@ public:
         const QFont f = UiText::font(this, style_);
         const QFontMetrics fm(f);
         const int lines = std::max<int>(1, int(ElidedLabel::elidedLines(name_, f, 600, 2).size()));
-        return {std::min(600, fm.horizontalAdvance(name_)) + kArrow + 8, lines * fm.height() + 8};
+        return {std::min(600, fm.horizontalAdvance(ShownText::cut(name_, 600))) + kArrow + 8, lines * fm.height() + 8};
     }
     QSize minimumSizeHint() const override { return {kArrow + 40, QFontMetrics(UiText::font(this, style_)).height()}; }
 
@@ -240,8 +243,10 @@ private:
 
 QLabel* label(const QString& text, const TextStyle& style, const QColor& colour, const QString& name = {})
 {
-    auto* l = new QLabel(text);
+    auto* l = new QLabel;
     l->setTextFormat(Qt::PlainText);
+    // The store's broadcast is the server's text: a wrapped label would lay out all of it.
+    l->setText(ShownText::cut(text));
     if (!name.isEmpty())
         l->setObjectName(name);
     UiText::apply(l, AppTheme::of(l), style, colour);
@@ -663,8 +668,9 @@ void orderModernFocus(QWidget* page)
 ShopPage::ShopPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
 {
     setObjectName(u"ShopPage"_s);
+    // No figure before the answer: a zero would read as a day without takings.
     for (int i = 0; i < ShopRequests::kFigureCount; ++i)
-        figures_.append(u"0"_s);
+        figures_.append(kNoFigure);
     // The page takes the focus when built; Tab passes it by.
     setFocusPolicy(Qt::ClickFocus);
     const struct
@@ -737,19 +743,66 @@ QCoro::Task<void> ShopPage::initReportData()
     QPointer<ShopPage> self = this;
     const int load = ++figuresLoad_;
     Json answer;
+    std::optional<QString> failure;
     try {
         QCoro::Task<Json> call = ShopRequests::today();
         answer = co_await std::move(call);
-    } catch (const ApiException&) {
-        // Silent: the figures keep their texts and the next appearance tries again.
-        co_return;
+    } catch (const ApiException& e) {
+        failure = e.message();
+    } catch (...) {
+        failure = errorText(std::current_exception(), u"Error"_s);
     }
     if (!self || load != self->figuresLoad_)
+        co_return;
+    // A failed load says so on the page and offers another try; figures of an earlier answer stay,
+    // those never loaded keep showing none.
+    self->figuresFailure_ = failure;
+    self->showFiguresFailure();
+    if (failure)
         co_return;
     // Checked now that the answer is here: a list loaded meanwhile counts.
     self->figures_ =
         ShopRequests::figureTexts(answer, [](const QString& code) { return Purview::instance().check(code); });
     self->applyFigures();
+}
+
+void ShopPage::showFiguresFailure()
+{
+    if (failureBar_) {
+        column_->removeWidget(failureBar_);
+        failureBar_->hide();
+        failureBar_->deleteLater();
+    }
+    if (!figuresFailure_)
+        return;
+    const AppTheme& t = AppTheme::of(this);
+    auto* bar = new FillStrip([](const AppTheme& theme) { return theme.scheme.errorContainer; });
+    bar->setObjectName(u"shop-figures-failure"_s);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::row, this));
+    row->setSpacing(PageLayout::spacingOf(Gap::item, this));
+    auto* message = new ElidedLabel(*figuresFailure_, 2);
+    message->setObjectName(u"shop-figures-failure-text"_s);
+    UiText::apply(message, t, t.textTheme.bodyMedium, t.scheme.onErrorContainer);
+    auto* retry = new PaintedButton(tx(u"重试"_s, u"重試"_s, u"Retry"_s), PaintedButton::textLook([](const QWidget* w) {
+                                        return AppTheme::of(w).scheme.onErrorContainer;
+                                    }));
+    retry->setObjectName(u"shop-figures-retry"_s);
+    retry->setCursor(Qt::PointingHandCursor);
+    QPointer<ShopPage> self = this;
+    connect(retry, &QPushButton::clicked, this, [self] {
+        launchDetached([self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->initReportData();
+        });
+    });
+    row->addWidget(message, 1);
+    row->addWidget(retry, 0, Qt::AlignVCenter);
+    column_->insertWidget(0, bar);
+    failureBar_ = bar;
+    const QString said = *figuresFailure_;
+    QMetaObject::invokeMethod(
+        message, [message, said] { Announcer::announce(message, said); }, Qt::QueuedConnection);
 }
 
 void ShopPage::applyFigures()
@@ -874,8 +927,9 @@ bool ShopPage::showsKeyTexts() const
 
 bool ShopPage::event(QEvent* event)
 {
-    const bool styleChanged = isThemeChange(event) && isClassicUi(AppTheme::of(this)) != classic_;
-    if (event->type() == QEvent::LanguageChange || styleChanged)
+    // The classic header's texts take their colours from the theme they were built in, so a
+    // brightness or palette change builds them again, as a change of look does.
+    if (event->type() == QEvent::LanguageChange || isThemeChange(event))
         QMetaObject::invokeMethod(
             this, [this] { setupContent(); }, Qt::QueuedConnection);
     return AppPage::event(event);
@@ -926,6 +980,7 @@ void ShopPage::setupContent()
     content_ = classic_ ? classicContent() : modernContent();
     column_->addWidget(content_);
     applyFigures();
+    showFiguresFailure();
     PageLifecycle::mountSubtree(content_);
     if (hadFocus || !QApplication::focusWidget())
         setFocus();

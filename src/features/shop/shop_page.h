@@ -31,7 +31,8 @@ public:
     void viewWillAppear() override;
     void viewWillDisappear() override;
 
-    // Loads today's figures of the current store; a refused request keeps the texts as they are.
+    // Loads today's figures of the current store; a failed load keeps the texts as they are and
+    // shows its message with a retry above them.
     QCoro::Task<void> initReportData();
     // The five texts in the answer's order: day sales, shop expense, member recharge, member
     // sales, net balance.
@@ -60,6 +61,7 @@ private:
     void setupContent();
     void refitKeyTexts();
     void applyFigures();
+    void showFiguresFailure();
     QCoro::Task<void> reloadOncePermitted();
     void openDetail(ReportBillKind kind, const QString& code, const QString& denial);
     void openMenu(QWidget* context, std::optional<QString> code, std::function<AppPage*()> builder);
@@ -68,6 +70,9 @@ private:
     QWidget* classicContent();
 
     QList<QString> figures_;
+    // The message of the last figure load when it failed.
+    std::optional<QString> figuresFailure_;
+    QPointer<QWidget> failureBar_;
     QList<QShortcut*> shortcuts_; // Ctrl+1 and Ctrl+2
     QWidget* content_ = nullptr;
     QVBoxLayout* column_ = nullptr;

@@ -3,6 +3,7 @@
 #include "core/model/j.h"
 #include "core/net/api.h"
 #include "core/report/report_query.h"
+#include "core/utils/no_figure.h"
 
 #include <QRegularExpression>
 #include <limits>
@@ -81,6 +82,21 @@ QString shopMoneyText(const Json& value)
 {
     if (value.isNull())
         return u"0"_s;
+    // Infinity, NaN or 9223372036854775807 are no takings, as number or as text: their raw text
+    // would stand as a figure. A text of the server's own ("***", "暂无") is shown as sent, but a
+    // figure's text is short, so a long one is none either.
+    if (value.isString()) {
+        static const QRegularExpression notFinite(u"^\\s*[+-]?(inf(inity)?|nan)\\s*$"_s,
+                                                  QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression number(u"^\\s*[+-]?\\.?\\d"_s);
+        constexpr qsizetype kLongestFigure = 40;
+        const QString& text = value.stringValue();
+        if (text.size() > kLongestFigure || notFinite.match(text).hasMatch()
+            || (number.match(text).hasMatch() && !J::amount(value)))
+            return kNoFigure;
+    } else if (!J::amount(value)) {
+        return kNoFigure;
+    }
     const QString text = J::str(value);
     const qsizetype dot = text.indexOf(u'.');
     if (dot < 0)

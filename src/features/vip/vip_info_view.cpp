@@ -6,6 +6,7 @@
 #include "core/ui/elided_label.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/report_image.h"
+#include "core/ui/shown_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/theme/theme_palette.h"
@@ -173,7 +174,8 @@ public:
         : index_(index), money_(money), large_(large), oneLine_(oneLine)
     {
         setObjectName(u"VipInfoView.stat."_s + QString::number(index));
-        setText(value);
+        // Painted and measured whole on every layout pass: a server's text is cut first.
+        setText(ShownText::cut(value));
         setMinimumSize(48, 48);
         setCursor(Qt::PointingHandCursor);
         const QString spoken = money ? A11yFormat::money(Json(value), L10n::current()) : value;
@@ -244,7 +246,7 @@ private:
 QLabel* textLabel(const QString& text, const QString& name, const TextStyle& style, const QColor& color,
                   const AppTheme& t)
 {
-    auto* label = new QLabel(text);
+    auto* label = new QLabel(ShownText::cut(text));
     label->setObjectName(name);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     UiText::apply(label, t, style, color);
@@ -437,7 +439,7 @@ QString VipInfoView::spokenLabel() const
     if (!name.isEmpty())
         lines << name;
     lines << sexText(model_.raw(u"SEX"_s));
-    const QString pinyin = pinyinOf(name);
+    const QString pinyin = pinyinOf(ShownText::cut(name));
     if (!pinyin.isEmpty())
         lines << pinyin;
     const QString abbr = sexAbbr(model_.raw(u"SEX"_s));
@@ -484,7 +486,7 @@ QWidget* VipInfoView::memberBlock(bool includeCard)
     QBoxLayout* nameLine = PageLayout::rowLayout({name, sex, PageLayout::stretch()}, Gap::item);
 
     QLabel* pinyin = nullptr;
-    const QString roman = QStringList{pinyinOf(model_.NAME()), sexAbbr(model_.raw(u"SEX"_s))}
+    const QString roman = QStringList{pinyinOf(ShownText::cut(model_.NAME())), sexAbbr(model_.raw(u"SEX"_s))}
                               .filter(QRegularExpression(u"."_s))
                               .join(u"  "_s);
     if (!roman.isEmpty())
@@ -500,7 +502,7 @@ QWidget* VipInfoView::memberBlock(bool includeCard)
     QLabel* remark = nullptr;
     if (!raw && !model_.str(u"REMARK"_s).isEmpty()) {
         remark = kind == Presentation::plain ? new ElidedLabel(model_.str(u"REMARK"_s), 4)
-                                             : new QLabel(model_.str(u"REMARK"_s));
+                                             : new QLabel(ShownText::cut(model_.str(u"REMARK"_s)));
         remark->setObjectName(u"VipInfoView.remark"_s);
         remark->setWordWrap(true);
         UiText::apply(remark, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
@@ -566,7 +568,7 @@ QWidget* VipInfoView::compactBlock()
         : textLabel(model_.NAME(), u"VipInfoView.name"_s, t.textTheme.titleMedium, t.scheme.onSurface, t);
     auto* sex = new MemberChip(sexText(model_.raw(u"SEX"_s)), true, true, nullptr, nullptr, {});
     QWidget* more = collapsible ? moreToggle() : nullptr;
-    const QString roman = QStringList{pinyinOf(model_.NAME()), sexAbbr(model_.raw(u"SEX"_s))}
+    const QString roman = QStringList{pinyinOf(ShownText::cut(model_.NAME())), sexAbbr(model_.raw(u"SEX"_s))}
                               .filter(QRegularExpression(u"."_s))
                               .join(u"  "_s);
     QLabel* pinyin = showAll && !roman.isEmpty()

@@ -3,6 +3,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/hud.h"
+#include "core/ui/nav/route_view.h"
 #include "core/ui/ui_colors.h"
 #include "core/utils/a11y_format.h"
 #include "held_report_sender.h"
@@ -249,6 +250,54 @@ TEST_F(ReportSimplePageTest, OneClickAnywhereInATableRowOpensItsRecord)
         QWidget* target = table->childAt(c.at) ? table->childAt(c.at) : table;
         QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(table, c.at));
         EXPECT_EQ(tapped, QList<qint64>{2});
+    }
+}
+
+// A drill-down opened as a dialog grows with its rows once they come, up to the window: it was a
+// strip of about 146 pixels over the heading, sized to the page before its answer.
+TEST_F(ReportSimplePageTest, ADrillDownDialogTakesTheHeightOfItsRowsUpToTheWindow)
+{
+    const struct
+    {
+        const char* name;
+        int rows;
+        bool fillsWindow;
+    } cases[] = {{"three rows", 3, false}, {"a full page", 20, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        nav.setRoot(u"HomePage"_s);
+        auto* page = new ReportSimplePage(
+            u"__report_bill_day_sale_title__"_s,
+            [] {
+                return ReportRequest{u"21002071201_01_v2"_s, JsonMap()};
+            },
+            {}, false);
+        const size_t request = held.size();
+        auto shown = AppNavigator::pushAdaptive(page, PresentKind::largeDialog);
+        Q_UNUSED(shown);
+        NavHarness::settle();
+        ASSERT_EQ(held.size(), request + 1);
+        auto* view = qobject_cast<RouteView*>(nav.navigator->top()->view());
+        ASSERT_NE(view, nullptr);
+        QWidget* frame = view->frameWidget();
+        ASSERT_TRUE(frame->isAncestorOf(page));
+        const int before = frame->height();
+        held.answer(request, HeldReportSender::page(c.rows, 1, 1, c.rows));
+        NavHarness::settle();
+        ASSERT_EQ(page->rows().size(), c.rows);
+        const int window = nav.window->height();
+        EXPECT_GT(frame->height(), before + 40 * c.rows / 2) << before << " -> " << frame->height();
+        EXPECT_LE(frame->height(), window);
+        auto* rows = page->findChild<QScrollArea*>(u"report-simple-rows"_s);
+        ASSERT_NE(rows, nullptr);
+        if (c.fillsWindow) {
+            EXPECT_GE(frame->height(), int(0.8 * window) - 24) << "as tall as the window lets it";
+        } else {
+            EXPECT_LT(frame->height(), int(0.8 * window)) << "no taller than its rows";
+            EXPECT_EQ(rows->verticalScrollBar()->maximum(), 0) << "every row shows without scrolling";
+        }
+        AppNavigator::pop(page);
+        NavHarness::settle();
     }
 }
 

@@ -2,6 +2,7 @@
 // ellipsis only when text is left over; its height is the lines it shows.
 
 #include "core/ui/elided_label.h"
+#include "core/ui/shown_text.h"
 #include "support/thread_cpu_clock.h"
 
 #include <QApplication>
@@ -222,6 +223,34 @@ TEST(ElidedLabel, ARememberedHeightFollowsEveryChangeOfTextFontLimitAndWidth)
         EXPECT_NE(after, remembered) << "the change must show in the height for the case to hold anything";
         EXPECT_EQ(label->isElided(), fresh->isElided());
     }
+}
+
+// What a widget shows of a text it did not write: all of a short one; of a long one the first
+// characters and an ellipsis, never half of a character drawn from two code units.
+TEST(ShownText, CutsOnlyBeyondItsLimitAndKeepsCharactersWhole)
+{
+    const QString face = QString::fromUtf8("😀");
+    const struct
+    {
+        const char* name;
+        QString text;
+        qsizetype limit;
+        QString shown;
+    } cases[] = {
+        {"empty", QString(), 4, QString()},
+        {"at the limit", u"abcd"_s, 4, u"abcd"_s},
+        {"past the limit", u"abcde"_s, 4, u"abcd"_s + kEllipsis},
+        {"a pair across the limit", u"abc"_s + face + u"x"_s, 4, u"abc"_s + kEllipsis},
+        {"a pair inside the limit", u"ab"_s + face + u"xy"_s, 4, u"ab"_s + face + kEllipsis},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ShownText::cut(c.text, c.limit), c.shown);
+    }
+    const QString huge(10 * 1024 * 1024, u'商');
+    const QString cut = ShownText::cut(huge);
+    EXPECT_EQ(cut.size(), ShownText::kMaxChars + 1);
+    EXPECT_TRUE(cut.endsWith(kEllipsis));
 }
 
 // A server text of 10 MB: only what can reach the lines is laid out, so showing, measuring and

@@ -3,6 +3,9 @@
 
 #include "core/ui/measured_label.h"
 
+#include "core/ui/shown_text.h"
+#include "support/thread_cpu_clock.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <functional>
@@ -117,3 +120,29 @@ TEST(MeasuredLabel, MeasuresAgainAfterAnyChangeItDependsOn)
 }
 
 } // namespace
+
+// A server text of 10 MB, given at construction or later: a wrapped QLabel lays all of it out for
+// every hint it is asked (seconds each); this one keeps a screenful and an ellipsis.
+TEST(MeasuredLabel, ATenMegabyteTextIsCutBeforeItIsLaidOut)
+{
+    const QString huge = QString(u"很长的文字 "_s).repeated(2 * 1024 * 1024);
+    for (const bool later : {false, true}) {
+        SCOPED_TRACE(later ? "setText" : "constructor");
+        QWidget window;
+        window.resize(400, 600);
+        const ThreadCpuClock cpu;
+        auto* label = later ? new MeasuredLabel(&window) : new MeasuredLabel(huge, &window);
+        if (later)
+            label->setText(huge);
+        label->setWordWrap(true);
+        (void)label->sizeHint();
+        (void)label->heightForWidth(380);
+        window.show();
+        window.repaint();
+        QCoreApplication::processEvents();
+        EXPECT_LE(cpu.elapsedMs(), 500) << "ms";
+        EXPECT_EQ(label->text().size(), ShownText::kMaxChars + 1);
+        EXPECT_TRUE(huge.startsWith(label->text().chopped(1)));
+        EXPECT_EQ(label->text().back(), QChar(0x2026));
+    }
+}

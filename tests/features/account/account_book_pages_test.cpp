@@ -2,6 +2,7 @@
 // transfer forms with their pickers, and the journal's first request and rows.
 
 #include "features/account/account_book_forms.h"
+#include "features/account/account_card.h"
 #include "features/account/account_page.h"
 #include "features/account/account_requests.h"
 #include "features/account/input_account_page.h"
@@ -10,12 +11,14 @@
 #include "../settings/settings_fixture.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/shown_text.h"
 #include "core/ui/tap_area.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/reports/widgets/hi_text.h"
 #include "features/settings/choose_pay_type_page.h"
+#include "support/thread_cpu_clock.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -287,4 +290,22 @@ TEST_F(AccountBookTest, TheJournalFilterHidesOnlyStoredValueAndScanPayment)
     click(shown(u"choose-pay-type-row-9"_s));
     ASSERT_TRUE(waitFor([&] { return filter->result().payTypeID == u"9"_s; }));
     EXPECT_EQ(account->value(), u"欠款"_s);
+}
+
+// An account's name or remark of 10 MB: the card's wrapped label keeps a screenful and an ellipsis,
+// so measuring it costs no long frame.
+TEST(AccountLabel, ATenMegabyteTextIsCutBeforeLayout)
+{
+    const QString huge = QString(u"账户 "_s).repeated(1536 * 1024); // 10 MB as UTF-8
+    QWidget window;
+    window.resize(400, 600);
+    const ThreadCpuClock cpu;
+    auto* label = new AccountLabel(huge, AccountLabel::titleMedium(), {}, &window);
+    (void)label->sizeHint();
+    (void)label->heightForWidth(380);
+    window.show();
+    window.repaint();
+    EXPECT_LE(cpu.elapsedMs(), 500) << "ms";
+    EXPECT_EQ(label->text().size(), ShownText::kMaxChars + 1);
+    EXPECT_TRUE(huge.startsWith(label->text().chopped(1)));
 }

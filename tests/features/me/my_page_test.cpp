@@ -5,9 +5,12 @@
 #include "core/app/app_navigator.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/list_detail_layout.h"
+#include "core/ui/nav_scaffold.h"
 #include "features/me/my_entries.h"
 #include "features/me/my_page.h"
+#include "support/ink_contrast.h"
 #include "support/language_scope.h"
+#include "support/look_scope.h"
 #include "support/nav_harness.h"
 
 #include <QAbstractButton>
@@ -204,4 +207,57 @@ TEST_F(MyPageTest, TheDrawersPreferenceTilesOpenTheirFields)
         NavHarness::settle();
     }
     delete scope;
+}
+
+// The menu's texts follow each change of language, back to simplified Chinese too, in both looks.
+TEST_F(MyPageTest, EveryLanguageChangeRebuildsTheTexts)
+{
+    for (const UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        SCOPED_TRACE(lookName(style));
+        LookScope look(style);
+        MyPage* page = open(QSize(1280, 800));
+        const auto shown = [&] {
+            QStringList out;
+            for (auto* tile : page->findChildren<MyPageMenuTile*>())
+                if (tile->isVisibleTo(page))
+                    out.append(tile->text());
+            return out;
+        };
+        const auto change = [&](S::Kind kind) {
+            L10n::setCurrent(LanguageScope::setOf(kind));
+            QEvent event(QEvent::LanguageChange);
+            QCoreApplication::sendEvent(nav->window.get(), &event);
+            NavHarness::settle();
+        };
+        const QStringList chinese = shown();
+        ASSERT_TRUE(chinese.contains(u"设置"_s));
+        change(S::Kind::En);
+        EXPECT_TRUE(shown().contains(u"Settings"_s)) << shown().join(u", "_s).toStdString();
+        EXPECT_FALSE(shown().contains(u"设置"_s));
+        change(S::Kind::Zh);
+        EXPECT_EQ(shown(), chinese);
+        nav.reset();
+    }
+}
+
+// The company and shop names on the account tile read on the page in the dark classic look, also
+// when the brightness changed under a built page.
+TEST_F(MyPageTest, TheAccountNamesReadInTheDarkClassicLook)
+{
+    for (const bool switched : {false, true}) {
+        SCOPED_TRACE(switched ? "switched from light" : "built dark");
+        LookScope look(UiStyle::classic, switched ? Brightness::light : Brightness::dark);
+        open(QSize(1280, 800));
+        if (switched) {
+            LookScope::apply(UiStyle::classic, Brightness::dark);
+            NavHarness::settle();
+        }
+        QWidget* tile = find(u"my-page-account"_s);
+        ASSERT_NE(tile, nullptr);
+        const QColor fill = shownColorAt(tile, QPoint(tile->width() / 2, 1));
+        EXPECT_LT(ColorOps::relativeLuminance(fill), 0.2) << "a dark page";
+        EXPECT_GE(inkContrast(find(u"my-page-company"_s), fill), 4.5);
+        EXPECT_GE(inkContrast(find(u"my-page-shop"_s), fill), 3.0);
+        nav.reset();
+    }
 }

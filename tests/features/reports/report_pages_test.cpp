@@ -43,6 +43,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -145,6 +146,35 @@ protected:
 };
 
 // ---- checkout ----------------------------------------------------------------------------------
+
+// The bill lists' sums: a dash before the answer and for a sum no amount can be, never a zero or
+// a raw value.
+TEST(ReportBillSummary, SumsShowADashWithoutAFigure)
+{
+    const std::shared_ptr<const S> zh = LanguageScope::setOf(S::Kind::Zh);
+    const S& s = *zh;
+    const struct
+    {
+        const char* name;
+        std::optional<JsonMap> data;
+        QString count, total;
+    } cases[] = {
+        {"before the answer", std::nullopt, u"合计单据数:\u2014"_s, u"合计金额:\u2014"_s},
+        {"figures", JsonMap{{u"billcount"_s, 3}, {u"totalmoney"_s, 12.5}}, u"合计单据数:3笔"_s, u"合计金额:¥12.50"_s},
+        {"missing sums", JsonMap{}, u"合计单据数:0笔"_s, u"合计金额:¥0.00"_s},
+        {"no figures",
+         JsonMap{{u"billcount"_s, std::numeric_limits<qint64>::max()},
+                 {u"totalmoney"_s, std::numeric_limits<double>::infinity()}},
+         u"合计单据数:\u2014"_s, u"合计金额:\u2014"_s},
+        {"texts that are no figures", JsonMap{{u"billcount"_s, u"NaN"_s}, {u"totalmoney"_s, u"9223372036854775807"_s}},
+         u"合计单据数:\u2014"_s, u"合计金额:\u2014"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReportPageKit::billCountText(c.data, s), c.count);
+        EXPECT_EQ(ReportPageKit::billTotalText(c.data, s), c.total);
+    }
+}
 
 TEST_F(ReportPagesTest, CheckoutCustomNegativeBillsThenAPresetTabSendsOnlyTheLoginShop)
 {
@@ -362,7 +392,14 @@ TEST_F(ReportPagesTest, ShopBalanceSharesCountsAndTheDailySalesBills)
         LanguageScope en(S::Kind::En);
         EXPECT_EQ(SZJYTJReportPage::countText(3), u"3 transactions"_s);
     }
-    EXPECT_EQ(SZJYTJReportPage::headerTexts(std::nullopt), QStringList(5, u"0.00"_s));
+    // No zeros before the answer, and no raw value for a figure no amount can be.
+    EXPECT_EQ(SZJYTJReportPage::headerTexts(std::nullopt), QStringList(5, u"\u2014"_s));
+    EXPECT_EQ(SZJYTJReportPage::headerTexts(JsonMap{{u"GainMoney"_s, std::numeric_limits<double>::infinity()},
+                                                    {u"SaleMoney"_s, std::numeric_limits<qint64>::max()},
+                                                    {u"ExpMoney"_s, u"NaN"_s},
+                                                    {u"SaleVipMoney"_s, 12.5},
+                                                    {u"AddMoney"_s, u"9223372036854775807"_s}}),
+              (QStringList{u"\u2014"_s, u"\u2014"_s, u"\u2014"_s, u"12.50"_s, u"\u2014"_s}));
 
     StatTile* daily = nullptr;
     for (StatTile* t : page->findChildren<StatTile*>())
@@ -396,7 +433,16 @@ TEST_F(ReportPagesTest, BusinessOverviewReadsZeroBeforeAnswersAndPayTypesFromJso
             .after(0);
     });
     const DPJYGKHeaderData before = DPJYGKHeaderData::from(std::nullopt);
-    EXPECT_EQ(before.texts, (QStringList{u"¥0.00"_s, u"¥0.00"_s, u"0人"_s, u"¥0.00"_s, u"0"_s, u"¥0.00"_s}));
+    EXPECT_EQ(before.texts, QStringList(6, u"\u2014"_s)) << "no zeros before the answer";
+    const DPJYGKHeaderData hostile =
+        DPJYGKHeaderData::from(JsonMap{{u"AddMoney"_s, std::numeric_limits<double>::infinity()},
+                                       {u"SaleMoney"_s, 8},
+                                       {u"RegCount"_s, std::numeric_limits<qint64>::max()},
+                                       {u"CommisstionMoney"_s, u"NaN"_s},
+                                       {u"StockQty"_s, std::numeric_limits<double>::quiet_NaN()},
+                                       {u"OutMoney"_s, std::numeric_limits<qint64>::min()}});
+    EXPECT_EQ(hostile.texts,
+              (QStringList{u"\u2014"_s, u"¥8.00"_s, u"\u2014"_s, u"\u2014"_s, u"\u2014"_s, u"\u2014"_s}));
     EXPECT_EQ(before.pie.at(0).value, 1);
     EXPECT_EQ(before.pie.at(1).value, 0);
 

@@ -12,6 +12,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -91,6 +93,24 @@ TEST_F(PayTypePageTest, TheListAsksWithAnEmptyNamePageByPage)
     EXPECT_EQ(page->list()->itemCount(), 25);
     EXPECT_EQ(server.requestsFor(R::kPayTypeListCode).last().param(u"PN"_s), u"2"_s);
     EXPECT_NE(shown(u"pay-type-row-2"_s), nullptr);
+}
+
+// 10 MB in a pay type's name and remark: the list laid them out whole and held the window for over
+// a minute; the rows show the start of each, and the page stands at once.
+TEST_F(PayTypePageTest, AHostileAnswerStandsAtOnce)
+{
+    const QString huge = QString(u"方式 "_s).repeated(1536 * 1024); // 10 MB as UTF-8
+    types = {payType(u"1"_s, huge, false, huge), payType(u"2"_s, u"微信"_s, false)};
+    QElapsedTimer clock;
+    clock.start();
+    auto* page = push(new PayTypePage);
+    ASSERT_TRUE(waitFor([&] { return page->list()->itemCount() == 2; }));
+    ASSERT_NE(shown(u"pay-type-row-1"_s), nullptr);
+    NavHarness::settle();
+    EXPECT_LE(clock.elapsed(), 2000) << "ms";
+    for (QLabel* label : shown(u"pay-type-row-1"_s)->findChildren<QLabel*>())
+        EXPECT_LE(label->text().size(), 4001) << label->objectName().toStdString();
+    EXPECT_EQ(page->list()->items.at(0).NAME(), huge) << "the list keeps the whole text";
 }
 
 // A blank name is refused under the field and as a toast, with the focus there; a name with spaces

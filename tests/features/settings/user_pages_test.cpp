@@ -125,6 +125,22 @@ TEST_F(UserPagesTest, TheListPagesThroughTheUsersWithTheirCounts)
     EXPECT_EQ(UserInfoTexts::subtitle(admin), u"All permissions"_s);
 }
 
+// 10 MB in a user's name and account: the list stands at once and its row shows the start of it.
+TEST_F(UserPagesTest, AHostileAnswerStandsAtOnce)
+{
+    const QString huge = QString(u"用户 "_s).repeated(1536 * 1024); // 10 MB as UTF-8
+    users = {Json(userRow(u"1"_s, huge, huge)), Json(userRow(u"2"_s, u"u2"_s, u"用户2"_s))};
+    QElapsedTimer clock;
+    clock.start();
+    auto* page = push(new UserInfoPage);
+    ASSERT_TRUE(waitFor([&] { return page->list()->itemCount() == 2; }));
+    ASSERT_NE(shown(u"settings-b-user-row-1"_s), nullptr);
+    NavHarness::settle();
+    EXPECT_LE(clock.elapsed(), 2000) << "ms";
+    for (QLabel* label : shown(u"settings-b-user-row-1"_s)->findChildren<QLabel*>())
+        EXPECT_LE(label->text().size(), 10000) << label->objectName().toStdString();
+}
+
 // A blank name and a blank account show only the name's error; typing removes it; nothing is sent.
 // Then a user without shops or permissions goes with empty arrays and the digest of "".
 TEST_F(UserPagesTest, AddingChecksTheNameFirstAndSendsEmptyArrays)

@@ -10,13 +10,16 @@
 #include "core/ui/input_mode.h"
 #include "core/ui/menu_tile.h"
 #include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/shown_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/brand_artwork.h"
 #include "core/ui/theme/classic_theme.h"
+#include "core/utils/no_figure.h"
 #include "features/auth/shop_picker_view.h"
 #include "features/shop/shop_nav_entries.h"
 #include "features/shop/shop_page.h"
 #include "features/shop/shop_requests.h"
+#include "support/ink_contrast.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
@@ -24,6 +27,7 @@
 #include "support/shots.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -149,7 +153,7 @@ TEST_F(ShopPageTest, EachAppearanceAsksTodaysFiguresOfTheStoreInWholeSeconds)
         server.clearRequests();
         signIn(true, c.shopId);
         ShopPage* page = open();
-        ASSERT_TRUE(waitFor([&] { return page->figureTexts().first() != u"0"; }));
+        ASSERT_TRUE(waitFor([&] { return page->figureTexts().first() != kNoFigure; }));
         const QList<LoopbackRequest> sent = server.requestsFor(ShopRequests::kTodayCode);
         ASSERT_EQ(sent.size(), 1);
         EXPECT_EQ(sent.first().param(u"ShipIDList"_s), c.sent);
@@ -195,16 +199,46 @@ TEST_F(ShopPageTest, AMissingFigureShowsZeroAndARefusedAnswerKeepsTheTexts)
     signIn(true);
     server.onFixture(ShopRequests::kTodayCode, fixture(u"shop/today_no_gain.json"_s));
     ShopPage* page = open();
-    ASSERT_TRUE(waitFor([&] { return page->figureTexts().first() != u"0"; }));
+    ASSERT_TRUE(waitFor([&] { return page->figureTexts().first() != kNoFigure; }));
     EXPECT_EQ(page->figureTexts(), (QList<QString>{u"1,200.5"_s, u"0"_s, u"300"_s, u"45.67"_s, u"0"_s}));
 
     const QStringList hudBefore = Hud::history();
     server.once(ShopRequests::kTodayCode, LoopbackReply::fail(u"服务繁忙"_s));
     page->viewWillAppear();
     ASSERT_TRUE(waitFor([&] { return todayRequests() == 2; }));
+    // The refusal reaches the page after the server has counted the request.
+    ASSERT_TRUE(waitFor([&] { return find<QLabel>(u"shop-figures-failure-text"_s) != nullptr; }));
     NavHarness::settle();
     EXPECT_EQ(page->figureTexts(), (QList<QString>{u"1,200.5"_s, u"0"_s, u"300"_s, u"45.67"_s, u"0"_s}));
-    EXPECT_EQ(Hud::history(), hudBefore) << "a refused figure request is silent";
+    EXPECT_EQ(Hud::history(), hudBefore) << "the page says it, not a passing message";
+    EXPECT_EQ(find<QLabel>(u"shop-figures-failure-text"_s)->text(), u"服务繁忙"_s);
+}
+
+// A store whose figures never load shows none, not a day of zero takings, and says why with a
+// retry; the retry that succeeds shows the figures and takes the message away.
+TEST_F(ShopPageTest, AFailedFirstLoadShowsNoFigureTheMessageAndARetry)
+{
+    for (const UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        SCOPED_TRACE(lookName(style));
+        LookScope look(style);
+        signIn(true);
+        server.once(ShopRequests::kTodayCode, LoopbackReply::fail(u"网络异常"_s));
+        const int before = todayRequests();
+        ShopPage* page = open();
+        ASSERT_TRUE(waitFor([&] { return find(u"shop-figures-failure"_s) != nullptr; }));
+        EXPECT_EQ(todayRequests(), before + 1);
+        EXPECT_EQ(page->figureTexts(), QList<QString>(5, kNoFigure));
+        EXPECT_EQ(find<QLabel>(u"shop-figures-failure-text"_s)->text(), u"网络异常"_s);
+
+        tap(u"shop-figures-retry"_s);
+        ASSERT_TRUE(waitFor([&] { return page->figureTexts().first() != kNoFigure; }));
+        NavHarness::settle();
+        EXPECT_EQ(todayRequests(), before + 2);
+        EXPECT_EQ(page->figureTexts(), (QList<QString>{u"12.34"_s, u"12.050"_s, u"12.5"_s, u"-3.99"_s, u"88"_s}));
+        QWidget* bar = find(u"shop-figures-failure"_s);
+        EXPECT_TRUE(bar == nullptr || !bar->isVisible());
+        nav.reset();
+    }
 }
 
 TEST_F(ShopPageTest, BeforeThePermissionsLoadEveryFigureIsMaskedAndReloadsOnceThey)
@@ -648,6 +682,68 @@ TEST_F(ShopPageTest, TheClassicHeaderTakesThePaletteOrTheDarkColours)
     }
 }
 
+// The classic header's texts, the broadcast and the support icon read on their fill in the dark
+// theme, whether the page was built in it or the brightness changed under a built page.
+TEST_F(ShopPageTest, TheClassicHeaderTextsReadOnTheirFillInTheDarkTheme)
+{
+    for (const bool switched : {false, true}) {
+        SCOPED_TRACE(switched ? "switched from light" : "built dark");
+        LookScope look(UiStyle::classic, switched ? Brightness::light : Brightness::dark);
+        signIn(true, u"12"_s, u"2"_s, u"今日会员日，充值满 100 送 20"_s);
+        open(QSize(1000, 900));
+        if (switched) {
+            LookScope::apply(UiStyle::classic, Brightness::dark);
+            NavHarness::settle();
+        }
+        QWidget* header = find(u"classic-shop-header"_s);
+        ASSERT_NE(header, nullptr);
+        const QColor fill = shownColorAt(header, QPoint(2, 1));
+        QList<QWidget*> parts = header->findChildren<QWidget*>(u"shop-stat-label"_s);
+        parts += header->findChildren<QWidget*>(u"shop-stat-value"_s);
+        for (const char* name : {"shop-home-switch-shop", "shop-reports-button", "classic-shop-customer-service"})
+            parts += header->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_EQ(parts.size(), 13);
+        for (QWidget* part : parts) {
+            ASSERT_NE(part, nullptr);
+            if (part->objectName() == u"shop-stat-value" && part->property("text").toString().isEmpty())
+                continue;
+            EXPECT_GE(inkContrast(part, fill), 4.5) << part->objectName().toStdString();
+        }
+        QWidget* strip = find(u"shop-broadcast"_s);
+        ASSERT_NE(strip, nullptr);
+        EXPECT_GE(inkContrast(find(u"shop-broadcast-text"_s), shownColorAt(strip, QPoint(1, 1))), 4.5);
+        nav.reset();
+    }
+}
+
+// The store's broadcast is the server's text: 10 MB of it once held the shop home for seconds.
+TEST_F(ShopPageTest, ATenMegabyteBroadcastAndStoreNameCostNoLongFrame)
+{
+    const QString huge = QString(u"通知 "_s).repeated(1536 * 1024); // 10 MB as UTF-8
+    for (const UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        SCOPED_TRACE(lookName(style));
+        LookScope look(style);
+        JsonMap m;
+        m.insert(u"UserID"_s, u"u-7"_s);
+        m.insert(u"CompanyID"_s, u"c-77"_s);
+        m.insert(u"ShopID"_s, u"12"_s);
+        m.insert(u"ShopName"_s, huge);
+        m.insert(u"TradeType"_s, u"2"_s);
+        m.insert(u"IsAdmin"_s, true);
+        m.insert(u"Broadcast"_s, huge);
+        Session::instance().beginLogin(LoginModel(m), u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
+        QElapsedTimer clock;
+        clock.start();
+        open(QSize(1000, 900));
+        EXPECT_LE(clock.elapsed(), 2000) << "ms";
+        auto* text = find<QLabel>(u"shop-broadcast-text"_s);
+        ASSERT_NE(text, nullptr);
+        EXPECT_LE(text->text().size(), ShownText::kMaxChars + 1);
+        EXPECT_TRUE(text->text().endsWith(QChar(0x2026)));
+        nav.reset();
+    }
+}
+
 // The compact header's motto is painted above the artwork, and the shop title too, since Qt stacks a
 // later sibling over an earlier one; a header no wider than 350 shows no motto.
 TEST_F(ShopPageTest, TheCompactHeaderShowsItsMottoAndTitleAboveTheArtwork)
@@ -686,7 +782,7 @@ TEST_F(ShopPageTest, TabWalksTheFiguresInTheirShownOrderAndEnterOpensOne)
 {
     signIn(true);
     ShopPage* page = open();
-    ASSERT_TRUE(waitFor([&] { return page->figureTexts().first() != u"0"; }));
+    ASSERT_TRUE(waitFor([&] { return page->figureTexts().first() != kNoFigure; }));
     NavHarness::settle();
     const QStringList order = {u"shop-home-switch-shop"_s,  u"shop-reports-button"_s, u"shop-stat-day-sale"_s,
                                u"shop-stat-net-balance"_s,  u"shop-stat-vip-sale"_s,  u"shop-stat-vip-recharge"_s,
@@ -782,7 +878,7 @@ TEST_F(ShopPageTest, Pictures)
                 LanguageScope language(kinds[k]);
                 signIn(true, u"12"_s, u"2"_s, k == 0 ? u"本周六起会员日全场九折"_s : QString());
                 ShopPage* page = open(l.size);
-                ASSERT_TRUE(waitFor([&] { return page->figureTexts().first() != u"0"; }));
+                ASSERT_TRUE(waitFor([&] { return page->figureTexts().first() != kNoFigure; }));
                 NavHarness::settle();
                 ASSERT_NE(find(u"shop-home-switch-shop"_s), nullptr);
                 saveShot(

@@ -108,6 +108,19 @@ TEST(ShopMoneyText, CutsOnlyWhenTheDecimalsReadAbove100)
         {Json(u"1,234.5678"_s), u"1,234.56"_s},
         {Json(u"1.2.345"_s), u"1.2.345"_s},
         {Json(u"5.x999"_s), u"5.x999"_s},
+        // No figure, however it comes: never its raw text, never a zero.
+        {Json(std::numeric_limits<qint64>::max()), u"\u2014"_s},
+        {Json(std::numeric_limits<qint64>::min()), u"\u2014"_s},
+        {Json(std::numeric_limits<double>::infinity()), u"\u2014"_s},
+        {Json(-std::numeric_limits<double>::infinity()), u"\u2014"_s},
+        {Json(std::numeric_limits<double>::quiet_NaN()), u"\u2014"_s},
+        {Json(1e300), u"\u2014"_s},
+        {Json(u"9223372036854775807"_s), u"\u2014"_s},
+        {Json(u"Infinity"_s), u"\u2014"_s},
+        {Json(u" -infinity"_s), u"\u2014"_s},
+        {Json(u"NaN"_s), u"\u2014"_s},
+        {Json(QString(10 * 1024 * 1024, u'8')), u"\u2014"_s},
+        {Json(QString(10 * 1024 * 1024, u'字')), u"\u2014"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value.encodeText().toStdString());

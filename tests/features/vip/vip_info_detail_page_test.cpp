@@ -18,6 +18,7 @@
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
 
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -230,6 +232,35 @@ TEST_F(VipInfoDetailPageTest, RowsShowTheRecordsFigures)
         ASSERT_TRUE(waitReloads(1));
         EXPECT_TRUE(QTest::qWaitFor([&] { return value(c.row) == c.value; }, kBound)) << value(c.row).toStdString();
     }
+}
+
+// A hostile answer: 10 MB in the member's texts and figures no field can hold. Laid out whole the
+// page held the window for over a minute; now it stands at once, and no figure shows a raw value.
+TEST_F(VipInfoDetailPageTest, AHostileAnswerStandsAtOnceAndShowsNoRawFigure)
+{
+    LanguageScope zh(S::Kind::Zh);
+    const QString huge = QString(u"会员 "_s).repeated(1536 * 1024); // 10 MB as UTF-8
+    JsonMap record{{u"ID"_s, u"V7"_s},
+                   {u"NAME"_s, huge},
+                   {u"REMARK"_s, huge},
+                   {u"PAYMONEY"_s, std::numeric_limits<double>::infinity()},
+                   {u"ADDMONEY"_s, u"NaN"_s},
+                   {u"OWEMONEY"_s, std::numeric_limits<qint64>::max()},
+                   {u"EXCHANGEINTEGRAL"_s, std::numeric_limits<qint64>::max()}};
+    answerReloads(record);
+    QElapsedTimer clock;
+    clock.start();
+    open(record);
+    ASSERT_TRUE(waitReloads(1));
+    NavHarness::settle();
+    EXPECT_LE(clock.elapsed(), 2000) << "ms";
+    for (const QString& row : {u"spend"_s, u"recharge"_s, u"owe"_s, u"exchange"_s}) {
+        SCOPED_TRACE(row.toStdString());
+        const QString shown = value(row);
+        EXPECT_TRUE(shown == u"-"_s || shown == u"\u2014"_s) << shown.toStdString();
+    }
+    for (QLabel* label : nav->window->findChildren<QLabel*>())
+        EXPECT_LE(label->text().size(), 4001) << label->objectName().toStdString();
 }
 
 TEST_F(VipInfoDetailPageTest, AFailedReloadKeepsTheRecordAndSaysWhy)

@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/list/paged_scroll.h"
+#include "core/ui/shown_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
@@ -340,7 +341,8 @@ void PagedDataTable::buildRow(int r)
 {
     const QStringList cells = rowBuilder_(r);
     for (int c = 0; c < columns_.size(); ++c) {
-        auto* item = new QTableWidgetItem(c < cells.size() ? cells[c] : QString());
+        // A cell is measured and painted whole: a server's megabytes are cut to what it can show.
+        auto* item = new QTableWidgetItem(c < cells.size() ? ShownText::cut(cells[c]) : QString());
         item->setTextAlignment(columns_[c].alignment);
         if (columns_[c].ink.isValid())
             item->setForeground(columns_[c].ink);

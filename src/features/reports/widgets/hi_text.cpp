@@ -2,6 +2,7 @@
 
 #include "features/reports/widgets/hi_text.h"
 
+#include "core/ui/shown_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
@@ -11,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -20,6 +22,22 @@ struct Laid
     QString text;
     QList<QTextLayout::FormatRange> formats;
 };
+
+// The runs as far as a label shows them: a server's megabytes are neither shaped nor copied.
+QList<HiSpan> shownSpans(QList<HiSpan> spans)
+{
+    qsizetype left = ShownText::kMaxChars;
+    for (qsizetype i = 0; i < spans.size(); ++i) {
+        if (spans[i].text.size() <= left) {
+            left -= spans[i].text.size();
+            continue;
+        }
+        spans[i].text = ShownText::cut(spans[i].text, left);
+        spans.resize(i + 1);
+        break;
+    }
+    return spans;
+}
 
 Laid laidOut(const QWidget* w, const QList<HiSpan>& spans)
 {
@@ -102,7 +120,7 @@ struct SpanText::Broken
 const SpanText::Broken& SpanText::broken(int width) const
 {
     // A layout asks the same widths over and over as rows come; breaking CJK text is shaping it.
-    const QList<HiSpan> s = spans();
+    const QList<HiSpan> s = shownSpans(spans());
     const QString key = breakKey(this, s);
     for (const auto& b : broken_)
         if (b->width == width && b->key == key)
@@ -118,7 +136,7 @@ SpanText::SpanText(Builder builder, int maxLines, QWidget* parent)
     : QWidget(parent), builder_(std::move(builder)), maxLines_(maxLines)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    setAccessibleName(text());
+    setAccessibleName(ShownText::cut(text()));
 }
 
 QString SpanText::text() const
@@ -136,8 +154,8 @@ QStringList SpanText::shownLines(int width) const
 
 QSize SpanText::sizeHint() const
 {
-    const QList<HiSpan> s = spans();
-    if (text().isEmpty())
+    const QList<HiSpan> s = shownSpans(spans());
+    if (std::all_of(s.begin(), s.end(), [](const HiSpan& span) { return span.text.isEmpty(); }))
         return {0, 0};
     double w = 0;
     for (const HiSpan& span : s)
@@ -153,14 +171,12 @@ QSize SpanText::minimumSizeHint() const
 
 int SpanText::heightForWidth(int width) const
 {
-    if (text().isEmpty())
-        return 0;
     return int(std::ceil(broken(width).lines.height));
 }
 
 void SpanText::paintEvent(QPaintEvent*)
 {
-    const QList<HiSpan> s = spans();
+    const QList<HiSpan> s = shownSpans(spans());
     const Laid laid = laidOut(this, s);
     if (laid.text.isEmpty())
         return;

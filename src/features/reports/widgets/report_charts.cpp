@@ -11,6 +11,7 @@
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/reduced_motion.h"
+#include "core/ui/shown_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
 #include "core/ui/theme/color_ops.h"
@@ -262,7 +263,7 @@ ReportChartTable::ReportChartTable(const QStringList& headers, const QList<QStri
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < headers.size(); ++c)
-            table->setItem(r, c, new QTableWidgetItem(rows[r].value(c)));
+            table->setItem(r, c, new QTableWidgetItem(ShownText::cut(rows[r].value(c))));
     table->resizeColumnsToContents();
     col->addWidget(table, 1);
     col->addSpacing(PageLayout::spacingOf(Gap::loose, this));

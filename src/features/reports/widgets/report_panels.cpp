@@ -10,6 +10,7 @@
 #include "core/ui/form/form_rows.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/report_image.h"
+#include "core/ui/shown_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_palette.h"
@@ -309,7 +310,7 @@ ReportsBDataTable::ReportsBDataTable(QList<ReportsBColumn> columns, QList<QStrin
                                                   : Qt::AlignLeft | Qt::AlignVCenter);
         table->setHorizontalHeaderItem(c, head);
         for (int r = 0; r < cells.size(); ++r) {
-            auto* item = new QTableWidgetItem(cells[r].value(c));
+            auto* item = new QTableWidgetItem(ShownText::cut(cells[r].value(c)));
             item->setTextAlignment(Qt::Alignment(head->textAlignment()));
             table->setItem(r, c, item);
         }

@@ -14,6 +14,7 @@
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/report_image.h"
+#include "core/ui/shown_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
 #include "core/ui/theme/theme_manager.h"
@@ -97,7 +98,9 @@ void SaCell::paintEvent(QPaintEvent*)
     p.fillRect(QRect(inset, height() - 1, width() - inset, 1), t.scheme.outlineVariant);
 }
 
-SaRowText::SaRowText(const QString& text, Tone tone, QWidget* parent) : QLabel(text, parent), tone_(tone)
+// A wrapped label lays all of its text out on every question; a server's name or remark can be megabytes.
+SaRowText::SaRowText(const QString& text, Tone tone, QWidget* parent)
+    : QLabel(ShownText::cut(text), parent), tone_(tone)
 {
     applyTheme();
 }

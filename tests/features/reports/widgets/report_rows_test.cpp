@@ -5,6 +5,7 @@
 #include "core/report/report_segment_bar.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/segmented_control.h"
+#include "core/ui/shown_text.h"
 #include "core/ui/switches.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_style_probe.h"
@@ -18,6 +19,7 @@
 #include "features/reports/widgets/report_tone.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
+#include "support/thread_cpu_clock.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -25,6 +27,7 @@
 #include <QLayout>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -134,6 +137,51 @@ TEST(SpanText, RememberedLinesFollowTheTextAndTheTextScale)
     EXPECT_GT(text.heightForWidth(120), tall);
     UiText::setScale(1.0);
     EXPECT_EQ(text.heightForWidth(120), tall);
+}
+
+// A server text of 10 MB in a row's runs: shaped whole it held the window for over a minute; only
+// what a label shows is laid out, the last shown line says more follows, and the runs keep it all.
+TEST(SpanText, ATenMegabyteRunIsLaidOutOnlyAsFarAsItShows)
+{
+    const QString huge(10 * 1024 * 1024, u'商');
+    const struct
+    {
+        const char* name;
+        QList<HiSpan> spans;
+        int maxLines;
+    } cases[] = {
+        {"one run, no line limit", {{huge, HiText::defaultStyle()}}, 0},
+        {"one run, two lines", {{huge, HiText::defaultStyle()}}, 2},
+        {"a short run before the huge one", {{u"单号 "_s, HiText::defaultStyle()}, {huge, styled(0xFFFF0000)}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(400, 600);
+        auto* column = new QVBoxLayout(&window);
+        const QList<HiSpan> spans = c.spans;
+        const ThreadCpuClock cpu;
+        auto* text = new SpanText([spans](const QWidget*) { return spans; }, c.maxLines, &window);
+        column->addWidget(text);
+        window.show();
+        (void)text->minimumSizeHint();
+        (void)text->sizeHint();
+        window.repaint();
+        QCoreApplication::processEvents();
+        EXPECT_LE(cpu.elapsedMs(), 500) << "ms";
+
+        const QStringList lines = text->shownLines(380);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
+        if (c.maxLines > 0) {
+            EXPECT_EQ(lines.size(), c.maxLines);
+        }
+        qsizetype shown = 0;
+        for (const QString& l : lines)
+            shown += l.size();
+        EXPECT_LE(shown, ShownText::kMaxChars + 1);
+        EXPECT_GT(text->text().size(), huge.size() - 1) << "the runs keep the whole text";
+    }
 }
 
 TEST(ReportRowInset, RowsStayAtMost960Wide)

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/ui/elided_label.h"
+
+#include <QString>
+
+// What a widget of ours lays out of a text it did not write: the first `limit` characters and an
+// ellipsis, so a server's megabytes cost a frame no longer than a screenful does. The model keeps
+// the whole text; labels, painted cells and styled runs show this.
+class ShownText
+{
+public:
+    static constexpr qsizetype kMaxChars = ElidedLabel::kMaxShownChars;
+    static QString cut(const QString& text, qsizetype limit = kMaxChars);
+};
