@@ -37,11 +37,10 @@ struct CupsJob
     int state; // IPP job-state: 3 pending, 4 held, 5 processing, 6 stopped, 7 cancelled, 8 aborted, 9 completed
     int size;
     int priority;
-    long long completedTime;
-    long long creationTime;
-    long long processingTime;
+    time_t completedTime;
+    time_t creationTime;
+    time_t processingTime;
 };
-static_assert(sizeof(long long) == sizeof(time_t), "cups_job_t holds time_t");
 
 struct CupsApi
 {
