@@ -200,14 +200,13 @@ QCoro::Task<Result> send(QString code, JsonMap params, BillLookup lookup)
             QCoro::Task<Json> detail = PayRequests::payBizOrderDetail(clientSn);
             std::function<void(Json &&)> late;
             const std::optional<Json> answer = co_await withTimeLimit(std::move(detail), lookupLimit, std::move(late));
-            if (!answer)
-                throw ApiException(QString());
-            const PayRequests::PayBizOrderReplay order = PayRequests::payBizOrderReplayFrom(*answer);
-            if (order.syncStatus == u"SYNCED") {
+            const PayRequests::PayBizOrderReplay order = PayRequests::payBizOrderReplayFrom(answer.value_or(Json()));
+            if (answer && order.syncStatus == u"SYNCED") {
                 unanswered.forget(key);
                 co_return Result{.outcome = Outcome::bookedUnanswered};
             }
-            found = orderOpenText(clientSn);
+            if (answer)
+                found = orderOpenText(clientSn);
         } else if (!lookup.listCode.isEmpty()) {
             QCoro::Task<std::optional<FoundBill>> looking = findRecentBill(lookup, sentAt);
             std::function<void(std::optional<FoundBill> &&)> late;
