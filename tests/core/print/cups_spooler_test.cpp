@@ -44,7 +44,7 @@ struct FakeScheduler
     // What the scheduler answers to each cancel, in turn; the last one stays.
     QList<int> cancelAnswers{kIppOk};
     // The job-state each listing of the jobs reports for the last job, in turn; the last one
-    // stays. -1: the scheduler does not answer the listing.
+    // stays. -1: the scheduler does not answer the listing; 0: the job is not listed.
     QList<int> jobStates{kJobCompleted};
     int listings = 0;
     // The job's own connection is made; the one its cancel needs is refused.
@@ -121,7 +121,7 @@ struct FakeScheduler
             listed[1].id = current->nextJob - 1;
             listed[1].state = state;
             *jobs = listed;
-            return 2;
+            return state == 0 ? 1 : 2;
         };
         a.freeJobs = [](int, CupsJob*) {};
         a.lastError = [] { return current->lastStatus; };
@@ -229,8 +229,9 @@ void PrintTo(const CompletionCase& c, std::ostream* os)
 class CupsCompletion : public ::testing::TestWithParam<CompletionCase>
 {};
 
-// A job the scheduler accepted is done only once it reports it completed; one it holds, stops or
-// still works on when the watch ends may print later, and one it cannot report on is unknown.
+// A job the scheduler accepted is done only once it reports it completed or no longer holds it;
+// one it holds, stops or still works on when the watch ends may print later, and one it cannot
+// report on is unknown.
 TEST_P(CupsCompletion, AJobIsDoneOnlyWhenTheSchedulerReportsItCompleted)
 {
     const CompletionCase& c = GetParam();
@@ -247,16 +248,16 @@ TEST_P(CupsCompletion, AJobIsDoneOnlyWhenTheSchedulerReportsItCompleted)
 
 INSTANTIATE_TEST_SUITE_P(
     States, CupsCompletion,
-    ::testing::Values(CompletionCase{"completed", {kJobCompleted}, SpoolStatus::ok, 1},
-                      CompletionCase{"processing, then completed",
-                                     {kJobProcessing, kJobProcessing, kJobCompleted},
-                                     SpoolStatus::ok,
-                                     3},
-                      CompletionCase{"processing throughout", {kJobProcessing}, SpoolStatus::pending, 3},
-                      CompletionCase{"held", {kJobHeld}, SpoolStatus::pending, 1},
-                      CompletionCase{"stopped", {kJobProcessing, kJobStopped}, SpoolStatus::pending, 2},
-                      CompletionCase{"aborted by the scheduler", {kJobAborted}, SpoolStatus::failed, 1},
-                      CompletionCase{"scheduler stops answering", {kJobProcessing, -1}, SpoolStatus::left, 2}),
+    ::testing::Values(
+        CompletionCase{"completed", {kJobCompleted}, SpoolStatus::ok, 1},
+        CompletionCase{
+            "processing, then completed", {kJobProcessing, kJobProcessing, kJobCompleted}, SpoolStatus::ok, 3},
+        CompletionCase{"processing throughout", {kJobProcessing}, SpoolStatus::pending, 3},
+        CompletionCase{"held", {kJobHeld}, SpoolStatus::pending, 1},
+        CompletionCase{"stopped", {kJobProcessing, kJobStopped}, SpoolStatus::pending, 2},
+        CompletionCase{"aborted by the scheduler", {kJobAborted}, SpoolStatus::failed, 1},
+        CompletionCase{"dropped from a scheduler without history", {kJobProcessing, 0}, SpoolStatus::ok, 2},
+        CompletionCase{"scheduler stops answering", {kJobProcessing, -1}, SpoolStatus::left, 2}),
     [](const ::testing::TestParamInfo<CompletionCase>& i) {
         std::string n = i.param.name;
         std::replace_if(

@@ -284,13 +284,20 @@ private:
     {
         CupsJob* jobs = nullptr;
         const int n = cups().getJobs2(q.http, &jobs, q.name.constData(), 1, -1);
-        int state = 0;
+        if (n < 0 || (n == 0 && cups().lastError() > kIppOkMax)) {
+            if (jobs)
+                cups().freeJobs(0, jobs);
+            return 0;
+        }
+        // A scheduler that keeps no history drops a finished job at once; one it no longer
+        // holds cannot print later, which is what matters here.
+        int state = kJobCompleted;
         for (int i = 0; i < n; ++i) {
             if (jobs[i].id == jobId)
                 state = jobs[i].state;
         }
         if (jobs)
-            cups().freeJobs(std::max(n, 0), jobs);
+            cups().freeJobs(n, jobs);
         return state;
     }
 
