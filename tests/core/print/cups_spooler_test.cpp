@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QLibrary>
 #include <QMap>
 #include <QStringList>
 #include <algorithm>
@@ -282,6 +283,16 @@ TEST(CupsSpooler, AJobLeftBehindIsCancelledByTheNextCallAndThenForgotten)
     scheduler.calls.clear();
     EXPECT_TRUE(spooler->enumPrinters());
     EXPECT_EQ(scheduler.calls, QStringList{u"list"_s}) << "a cancelled job is not cancelled again";
+}
+
+// Every entry of the table names a real libcups function: one misspelt name would leave the
+// whole spooler unsupported on a machine that has CUPS.
+TEST(CupsLibrary, ResolvesEveryEntryWhereLibcupsIsInstalled)
+{
+    QLibrary probe(u"cups"_s, 2);
+    if (!probe.load())
+        GTEST_SKIP() << "libcups is not installed here";
+    EXPECT_TRUE(CupsApi::library().ok);
 }
 
 } // namespace
