@@ -13,6 +13,8 @@
 #include "core/pay/pay_requests.h"
 #include "core/session/session.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/hud.h"
+#include "core/utils/time_limit.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -173,6 +175,8 @@ QCoro::Task<Result> send(QString code, JsonMap params, BillLookup lookup)
 
     const QString clientSn = J::str(params.value(u"client_sn"_s));
     const QDateTime sentAt = QDateTime::currentDateTime();
+    // The cashier sees the wait and how long it lasts, up to the honest message at its end.
+    const HudWaitScope waiting;
     std::optional<QString> lost;
     try {
         QCoro::Task<Json> call = Api::call(code, params);
@@ -194,17 +198,22 @@ QCoro::Task<Result> send(QString code, JsonMap params, BillLookup lookup)
     try {
         if (!clientSn.isEmpty()) {
             QCoro::Task<Json> detail = PayRequests::payBizOrderDetail(clientSn);
-            const Json answer = co_await std::move(detail);
-            const PayRequests::PayBizOrderReplay order = PayRequests::payBizOrderReplayFrom(answer);
-            if (order.syncStatus == u"SYNCED") {
+            std::function<void(Json &&)> late;
+            const std::optional<Json> answer = co_await withTimeLimit(std::move(detail), lookupLimit, std::move(late));
+            const PayRequests::PayBizOrderReplay order = PayRequests::payBizOrderReplayFrom(answer.value_or(Json()));
+            if (answer && order.syncStatus == u"SYNCED") {
                 unanswered.forget(key);
                 co_return Result{.outcome = Outcome::bookedUnanswered};
             }
-            found = orderOpenText(clientSn);
+            if (answer)
+                found = orderOpenText(clientSn);
         } else if (!lookup.listCode.isEmpty()) {
             QCoro::Task<std::optional<FoundBill>> looking = findRecentBill(lookup, sentAt);
-            const std::optional<FoundBill> bill = co_await std::move(looking);
-            found = bill ? foundBillText(*bill) : noBillText();
+            std::function<void(std::optional<FoundBill> &&)> late;
+            const std::optional<std::optional<FoundBill>> bill =
+                co_await withTimeLimit(std::move(looking), lookupLimit, std::move(late));
+            if (bill)
+                found = *bill ? foundBillText(**bill) : noBillText();
         }
     } catch (const ApiException&) {}
     QString message = lostMessage(*lost);

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <chrono>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -54,6 +55,10 @@ QString fingerprint(const QString& code, const JsonMap& params);
 // sent) is thrown as its ApiException, as Api::call does; one after a paid scan payment still marks
 // the call's cart as charged until its order is synchronised.
 QCoro::Task<Result> send(QString code, JsonMap params, BillLookup lookup);
+
+// How long the server is asked what became of a lost call, after the call's own limit has run
+// out: short, so the wait stays about that limit. Tests shorten it.
+inline std::chrono::milliseconds lookupLimit{8000};
 
 // Before a scan charge for this call: with an unsettled scan payment for the same call, the
 // alert that refuses a second charge and false; with an unanswered call paid otherwise, the

@@ -15,26 +15,6 @@ namespace {
 
 std::chrono::milliseconds connectWait = 7s;
 
-// Dispatches waiting for a connection share one overlay: the first shows it, the last removes it.
-int waitingCount = 0;
-
-class WaitingOverlay
-{
-public:
-    WaitingOverlay()
-    {
-        ++waitingCount;
-        Hud::waiting();
-    }
-    ~WaitingOverlay()
-    {
-        if (--waitingCount == 0)
-            Hud::dismiss();
-    }
-    WaitingOverlay(const WaitingOverlay&) = delete;
-    WaitingOverlay& operator=(const WaitingOverlay&) = delete;
-};
-
 // Gives the connection its chance to become ready: the connect already running, bounded, or a
 // silent reconnect to the saved printer. Neither outcome is reported here; the page shows them.
 QCoro::Task<void> waitForConnection(PrinterConnection& connection, PrinterRole role)
@@ -42,7 +22,8 @@ QCoro::Task<void> waitForConnection(PrinterConnection& connection, PrinterRole r
     const std::optional<SharedTask<bool>> pending = connection.pendingConnect();
     if (!pending && !(role.savedEndpoint() && !connection.currentId()))
         co_return;
-    WaitingOverlay overlay;
+    // Dispatches waiting for a connection share one overlay.
+    const HudWaitScope overlay;
     try {
         if (pending) {
             // Named arguments: g++ 12 destroys a temporary argument of a co_await twice.

@@ -12,13 +12,13 @@
 #include "core/ui/ui_colors.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -42,6 +42,11 @@ struct HudState
     QPointer<QWidget> waitingEntry;
     std::optional<QString> waitingMessage;
     int waitingGeneration = 0;
+    // When the overlay went up; a new text keeps the count going.
+    std::optional<qint64> waitingSince;
+    int waitScopes = 0;
+    bool waitScopesOwn = false; // the scopes showed the overlay, so the last one out removes it
+    HudClock* clock = nullptr;
     bool promptPending = false;
     QPointer<QWidget> promptEntry;
     int promptGeneration = 0;
@@ -295,7 +300,71 @@ protected:
     }
 };
 
-// The dimmed, non-dismissible barrier with a spinner and an optional text.
+// The system's clock, beating four times a second while anything listens.
+class SystemClock : public HudClock
+{
+public:
+    SystemClock()
+    {
+        started_.start();
+        beat_.setInterval(250);
+        connect(&beat_, &QTimer::timeout, this, &HudClock::ticked);
+        beat_.start();
+    }
+    qint64 nowMs() const override { return started_.elapsed(); }
+
+private:
+    QElapsedTimer started_;
+    QTimer beat_;
+};
+
+HudClock& waitClock()
+{
+    if (hud().clock)
+        return *hud().clock;
+    static SystemClock* system = new SystemClock;
+    return *system;
+}
+
+// A turning arc in the primary colour; its angle comes from the clock, so it moves from the
+// first beat and shows the same turn for the same time.
+class WaitingSpinner : public QWidget
+{
+public:
+    explicit WaitingSpinner(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(u"hud-waiting-spinner"_s);
+        setFixedSize(40, 40);
+        connect(&waitClock(), &HudClock::ticked, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        constexpr int kTurnMs = 1000;
+        const double turn = double(waitClock().nowMs() % kTurnMs) / kTurnMs;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(UiColors::primary(this), 4);
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+        const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
+        p.drawArc(box, int(-turn * 360 * 16), 270 * 16);
+    }
+};
+
+QString waitedText(qint64 ms)
+{
+    const qint64 secs = ms / 1000;
+    if (secs < 60)
+        return L10n::text(u"已等待 %1 秒"_s, u"已等待 %1 秒"_s, u"Waiting for %1 s"_s).arg(secs);
+    return L10n::text(u"已等待 %1 分 %2 秒"_s, u"已等待 %1 分 %2 秒"_s, u"Waiting for %1 min %2 s"_s)
+        .arg(secs / 60)
+        .arg(secs % 60);
+}
+
+// The dimmed, non-dismissible barrier with a spinner, an optional text and, once the wait is no
+// longer short, how long it has lasted.
 class WaitingLayer : public QWidget
 {
 public:
@@ -307,17 +376,18 @@ public:
         auto* column = new QVBoxLayout(card_);
         column->setContentsMargins(24, 24, 24, 24);
         column->setSpacing(16);
-        auto* spinner = new QProgressBar(card_);
-        spinner->setObjectName(u"hud-waiting-spinner"_s);
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        spinner->setFixedSize(48, 6);
-        column->addWidget(spinner, 0, Qt::AlignHCenter);
+        column->addWidget(new WaitingSpinner(card_), 0, Qt::AlignHCenter);
         text_ = new QLabel(card_);
         text_->setObjectName(u"hud-waiting-text"_s);
         text_->setWordWrap(true);
         text_->setAlignment(Qt::AlignCenter);
         column->addWidget(text_);
+        waited_ = new QLabel(card_);
+        waited_->setObjectName(u"hud-waiting-elapsed"_s);
+        waited_->setAlignment(Qt::AlignCenter);
+        waited_->setVisible(false);
+        column->addWidget(waited_);
+        connect(&waitClock(), &HudClock::ticked, this, [this] { showWaited(); });
         new CoverFilter(this, host);
         rebuild();
         show();
@@ -330,7 +400,20 @@ public:
         text_->setText(text);
         text_->setVisible(!text.isEmpty());
         card_->setAccessibleName(text.isEmpty() ? L10n::text(u"加载中"_s, u"載入中"_s, u"Loading"_s) : text);
+        showWaited();
         layoutCard();
+    }
+
+    void showWaited()
+    {
+        const qint64 waited = hud().waitingSince ? waitClock().nowMs() - *hud().waitingSince : 0;
+        const bool show = waited >= Hud::kWaitedShownAfterMs;
+        const bool changed = show != waited_->isVisible();
+        if (show)
+            waited_->setText(waitedText(waited));
+        waited_->setVisible(show);
+        if (changed)
+            layoutCard();
     }
 
 protected:
@@ -353,6 +436,7 @@ private:
     }
     QFrame* card_;
     QLabel* text_;
+    QLabel* waited_;
 };
 
 QWidget* overlayHost()
@@ -365,6 +449,7 @@ void removeWaiting()
     ++hud().waitingGeneration;
     hud().waitingActive = false;
     hud().waitingMessage.reset();
+    hud().waitingSince.reset();
     removeEntry(hud().waitingEntry);
     recompute();
 }
@@ -598,6 +683,8 @@ QCoro::Task<void> Hud::waiting(const std::optional<QString>& text)
         return done();
     }
     hud().waitingActive = true;
+    if (!hud().waitingSince)
+        hud().waitingSince = waitClock().nowMs();
     recompute();
     if (auto* existing = static_cast<WaitingLayer*>(hud().waitingEntry.data())) {
         existing->rebuild();
@@ -606,6 +693,30 @@ QCoro::Task<void> Hud::waiting(const std::optional<QString>& text)
     ++hud().waitingGeneration;
     hud().waitingEntry = new WaitingLayer(host);
     return done();
+}
+
+void Hud::setClock(HudClock* c)
+{
+    hud().clock = c;
+}
+
+HudWaitScope::HudWaitScope(const std::optional<QString>& text)
+{
+    if (hud().waitScopes++ > 0)
+        return;
+    hud().waitScopesOwn = !Hud::waitingActive();
+    if (hud().waitScopesOwn)
+        Hud::waiting(text);
+}
+
+HudWaitScope::~HudWaitScope()
+{
+    if (--hud().waitScopes > 0 || !hud().waitScopesOwn)
+        return;
+    hud().waitScopesOwn = false;
+    // Only the overlay the scopes showed: a message shown meanwhile has replaced it already.
+    if (Hud::waitingActive())
+        Hud::dismiss();
 }
 
 void Hud::dismiss()

@@ -32,6 +32,18 @@ private:
     bool value_ = false;
 };
 
+// The time the waiting overlay counts and the beat it moves on; tests step one by hand.
+class HudClock : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual qint64 nowMs() const = 0;
+
+signals:
+    void ticked();
+};
+
 // Transient messages without a screen context: snack bars, blocking prompts and the waiting
 // overlay, all drawn over the root navigator. Every call returns at once.
 class Hud
@@ -45,6 +57,11 @@ public:
     static QCoro::Task<void> showFor(const QString& text); // blocking prompt, 5 s
     static QCoro::Task<void> waiting(const std::optional<QString>& text = std::nullopt);
     static void dismiss();
+
+    // The waiting overlay says how long it has waited once this much has passed.
+    static constexpr int kWaitedShownAfterMs = 3000;
+    // The clock of the waiting overlay; none restores the system's. The clock must outlive its use.
+    static void setClock(HudClock* clock);
 
     // True while the waiting overlay or a blocking prompt is wanted or shown.
     static BoolNotifier* blocksInteractionNotifier();
@@ -72,4 +89,15 @@ public:
 
     // The duration a message of the requested length stays visible.
     static int visibleDurationMs(int requestedMs);
+};
+
+// Shows the waiting overlay for as long as it lives. Scopes that overlap share one overlay, which
+// the last of them to end removes; an overlay that other code showed is left to that code.
+class HudWaitScope
+{
+public:
+    explicit HudWaitScope(const std::optional<QString>& text = std::nullopt);
+    ~HudWaitScope();
+    HudWaitScope(const HudWaitScope&) = delete;
+    HudWaitScope& operator=(const HudWaitScope&) = delete;
 };

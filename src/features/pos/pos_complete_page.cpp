@@ -303,8 +303,8 @@ void PosCompletePage::setupContent()
 
     const QString title = kind_ == exchange ? L10n::text(u"兑换成功"_s, u"兌換成功"_s, u"Redemption successful"_s)
                                             : L10n::text(u"收款成功"_s, u"收款成功"_s, u"Payment successful"_s);
-    auto* print =
-        new NavAction({.label = L10n::text(u"打印"_s, u"列印"_s, u"Print"_s), .onPressed = [this] { printBill(); }});
+    auto* print = new NavAction(
+        {.label = L10n::text(u"打印"_s, u"列印"_s, u"Print"_s), .onPressed = [this] { printBill(true); }});
     print->setObjectName(u"posCompletePrint"_s);
 
     NavScaffoldOptions o;
@@ -406,7 +406,7 @@ QWidget* PosCompletePage::buildReprint()
                                                       [](const QWidget* w) { return AppTheme::of(w).scheme.outline; }));
     again->setObjectName(u"posCompleteReprint"_s);
     again->setMinimumHeight(40);
-    connect(again, &QAbstractButton::clicked, this, [this] { printBill(); });
+    connect(again, &QAbstractButton::clicked, this, [this] { printBill(true); });
     col->addWidget(again, 0, Qt::AlignHCenter);
     return box;
 }
@@ -575,29 +575,33 @@ bool PosCompletePage::refuseBack()
     return false;
 }
 
-void PosCompletePage::printBill()
+void PosCompletePage::printBill(bool asked)
 {
     // Printing shows why it failed; the page keeps the fact and a way to print again.
-    launchDetached([self = QPointer<PosCompletePage>(this), billId = billId_, kind = kind_]() -> QCoro::Task<void> {
-        bool printed = false;
-        try {
-            QCoro::Task<bool> printing = printer(billId, kind);
-            printed = co_await std::move(printing);
-        } catch (...) {
-            // Not printed, whatever the reason; the printing side said why.
-        }
-        if (!self || self->receiptMissing_ == !printed)
-            co_return;
-        self->receiptMissing_ = !printed;
-        // In a later turn: the tap that asked for the print may still be on the button rebuilt here.
-        QMetaObject::invokeMethod(
-            self,
-            [self] {
-                if (self)
-                    self->rebuild();
-            },
-            Qt::QueuedConnection);
-    });
+    launchDetached(
+        [self = QPointer<PosCompletePage>(this), billId = billId_, kind = kind_, asked]() -> QCoro::Task<void> {
+            bool printed = false;
+            try {
+                QCoro::Task<bool> printing = printer(billId, kind);
+                printed = co_await std::move(printing);
+            } catch (...) {
+                // Not printed, whatever the reason; the printing side said why.
+            }
+            if (self && asked && printed)
+                Hud::toast(L10n::text(u"小票已发送到打印机"_s, u"小票已傳送到印表機"_s,
+                                      u"The receipt was sent to the printer"_s));
+            if (!self || self->receiptMissing_ == !printed)
+                co_return;
+            self->receiptMissing_ = !printed;
+            // In a later turn: the tap that asked for the print may still be on the button rebuilt here.
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    if (self)
+                        self->rebuild();
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void PosCompletePage::continueSelling()

@@ -67,7 +67,8 @@ private:
     bool showsQr() const;
     bool isDialog() const;
     void rebuild();
-    void printBill();
+    // asked: the cashier pressed print, so a receipt that went is said too.
+    void printBill(bool asked = false);
     void continueSelling();
     void giftCoupon();
     QCoro::Task<void> loadShopQr();

@@ -25,6 +25,7 @@ public:
     bool failWrite = false;
     bool abortWorks = true;
     bool endDocLeavesJob = false;
+    quint32 endDocError = 31;
     bool holdCalls = false;
     int stuck = 0;
 
@@ -79,7 +80,7 @@ public:
     {
         FakeSpooler::endDoc(h);
         if (endDocLeavesJob)
-            error = 31;
+            error = endDocError;
         return !endDocLeavesJob;
     }
     bool abortPrinter(Handle h) override
@@ -143,7 +144,45 @@ INSTANTIATE_TEST_SUITE_P(
                         s.errorText = u"Connection refused"_s;
                     },
                     SpoolStatus::unavailable, QStringList{u"open"_s},
-                    [] { return u"The system print service is unavailable: Connection refused"_s; }},
+                    [] {
+                        return u"The system print service is unavailable (the print service is not running). Check "
+                               u"the print service and try again"_s;
+                    }},
+        OutcomeCase{"print service stopped, in the system's words",
+                    [](ScriptedSpooler& s) {
+                        s.openError = Spooler::kServiceUnavailable;
+                        s.errorText = u"Host is down"_s;
+                    },
+                    SpoolStatus::unavailable, QStringList{u"open"_s},
+                    [] {
+                        return u"The system print service is unavailable (the print service is not running). Check "
+                               u"the print service and try again"_s;
+                    }},
+        OutcomeCase{"print service that gave no answer",
+                    [](ScriptedSpooler& s) {
+                        s.openError = Spooler::kServiceUnavailable;
+                        s.errorText = u"Success"_s;
+                    },
+                    SpoolStatus::unavailable, QStringList{u"open"_s}, &Win32Spooler::notAnsweringMessage},
+        OutcomeCase{"print service failing in words of its own",
+                    [](ScriptedSpooler& s) {
+                        s.openError = Spooler::kServiceUnavailable;
+                        s.errorText = u"Scheduler quota exceeded"_s;
+                    },
+                    SpoolStatus::unavailable, QStringList{u"open"_s},
+                    [] {
+                        return u"The system print service is unavailable. Check the print service and try again\n"
+                               u"Details: Scheduler quota exceeded"_s;
+                    }},
+        OutcomeCase{
+            "job queued whole but not reported printed",
+            [](ScriptedSpooler& s) {
+                s.endDocLeavesJob = true;
+                s.endDocError = Spooler::kJobPending;
+            },
+            SpoolStatus::pending,
+            QStringList{u"open"_s, u"startDoc Mercavo RAW"_s, u"startPage"_s, u"endPage"_s, u"endDoc"_s, u"close"_s},
+            &Win32Spooler::pendingMessage},
         OutcomeCase{"failed job taken back out of the queue", [](ScriptedSpooler& s) { s.failWrite = true; },
                     SpoolStatus::failed, kAborted, &Win32Spooler::sendFailedMessage},
         OutcomeCase{"failed job that stays queued",
@@ -156,6 +195,37 @@ INSTANTIATE_TEST_SUITE_P(
             "job whose end was not confirmed", [](ScriptedSpooler& s) { s.endDocLeavesJob = true; }, SpoolStatus::left,
             QStringList{u"open"_s, u"startDoc Mercavo RAW"_s, u"startPage"_s, u"endPage"_s, u"endDoc"_s, u"close"_s},
             &Win32Spooler::leftInQueueMessage}));
+
+struct ServiceWordsCase
+{
+    const char* words;
+    S::Kind language;
+    QString message;
+};
+
+// The system names its failure in its own language; the cashier reads it in the program's, and a
+// service that gave no answer reads the same as one that hung past the limit.
+TEST(ServiceFailureText, TheSystemsWordsAreShownInTheProgramsLanguage)
+{
+    const ServiceWordsCase cases[] = {
+        {"Host is down", S::Kind::Zh, u"系统打印服务不可用（打印服务未运行），请检查打印服务后重试"_s},
+        {"Connection refused", S::Kind::ZhHant, u"系統列印服務無法使用（列印服務未執行），請檢查列印服務後重試"_s},
+        {"No route to host", S::Kind::Zh,
+         u"系统打印服务不可用（无法连接到打印服务所在的电脑），请检查打印服务后重试"_s},
+        {"Forbidden", S::Kind::En,
+         u"The system print service is unavailable (no permission to use the print service). Check the print "
+         u"service and try again"_s},
+        {"Unknown quirk", S::Kind::Zh, u"系统打印服务不可用，请检查打印服务后重试\n详情：Unknown quirk"_s},
+        {"", S::Kind::Zh, u"系统打印服务没有响应，请检查打印服务后重试"_s},
+        {"Connection timed out", S::Kind::Zh, u"系统打印服务没有响应，请检查打印服务后重试"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        useLanguage(c.language);
+        EXPECT_EQ(Win32Spooler::serviceFailedMessage(QString::fromUtf8(c.words)), c.message);
+    }
+    useLanguage(S::Kind::Zh);
+}
 
 struct StallCase
 {

@@ -5,9 +5,11 @@
 #include "support/await_task.h"
 #include "support/nav_harness.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +48,98 @@ TEST_F(HudTest, ErrorRemovesTheWaitingOverlayAndShowsAtOnce)
     ASSERT_NE(Hud::snackBar(), nullptr);
     EXPECT_EQ(Hud::snackBar()->property("visibleDurationMs").toInt(), 1500);
     EXPECT_EQ(Hud::history().mid(Hud::history().size() - 3), (QStringList{u"A"_s, u"B"_s, u"failed"_s}));
+}
+
+// A clock the test steps: each step is one beat.
+class SteppedClock : public HudClock
+{
+public:
+    qint64 nowMs() const override { return now; }
+    void advance(qint64 ms)
+    {
+        now += ms;
+        emit ticked();
+    }
+    qint64 now = 100'000;
+};
+
+class HudWaitingTest : public HudTest
+{
+protected:
+    SteppedClock clock;
+    void SetUp() override
+    {
+        HudTest::SetUp();
+        Hud::setClock(&clock);
+    }
+    void TearDown() override
+    {
+        HudTest::TearDown();
+        Hud::setClock(nullptr);
+    }
+    QWidget* part(const QString& name) const
+    {
+        return Hud::waitingOverlay() ? Hud::waitingOverlay()->findChild<QWidget*>(name) : nullptr;
+    }
+    QString waited() const
+    {
+        auto* label = qobject_cast<QLabel*>(part(u"hud-waiting-elapsed"_s));
+        return label && label->isVisible() ? label->text() : QString();
+    }
+    QImage spinnerPicture() const { return part(u"hud-waiting-spinner"_s)->grab().toImage(); }
+};
+
+// The spinner turns from the first beat; once the wait passes a few seconds the overlay says how
+// long it has lasted, counting on through a change of text, and a new wait counts from zero.
+TEST_F(HudWaitingTest, TheOverlayTurnsFromTheStartAndSaysHowLongItHasWaited)
+{
+    Hud::waiting();
+    NavHarness::settle();
+    ASSERT_NE(part(u"hud-waiting-spinner"_s), nullptr);
+    EXPECT_TRUE(part(u"hud-waiting-spinner"_s)->isVisible());
+    const QImage before = spinnerPicture();
+    clock.advance(250);
+    EXPECT_NE(spinnerPicture(), before) << "the spinner moves with the clock";
+
+    const struct
+    {
+        qint64 at; // since the overlay went up
+        const char* waited;
+    } steps[] = {{2'999, ""}, {3'000, "已等待 3 秒"}, {12'400, "已等待 12 秒"}, {65'000, "已等待 1 分 5 秒"}};
+    qint64 at = 250;
+    for (const auto& step : steps) {
+        clock.advance(step.at - at);
+        at = step.at;
+        EXPECT_EQ(waited(), QString::fromUtf8(step.waited)) << step.at;
+        if (step.at == 12'400)
+            Hud::waiting(u"正在保存"_s);
+    }
+    EXPECT_EQ(Hud::waitingOverlay()->findChild<QLabel*>(u"hud-waiting-text"_s)->text(), u"正在保存"_s);
+
+    Hud::dismiss();
+    Hud::waiting();
+    NavHarness::settle();
+    clock.advance(1'000);
+    EXPECT_EQ(waited(), QString()) << "a new wait counts from its own start";
+}
+
+// Overlapping scopes share one overlay, removed by the last to end whichever began it; an
+// overlay shown by other code stays.
+TEST_F(HudWaitingTest, WaitScopesShareOneOverlayAndLeaveAnothersAlone)
+{
+    auto first = std::make_unique<HudWaitScope>();
+    auto second = std::make_unique<HudWaitScope>(u"second"_s);
+    EXPECT_TRUE(Hud::waitingActive());
+    first.reset();
+    EXPECT_TRUE(Hud::waitingActive()) << "the second scope still waits";
+    second.reset();
+    EXPECT_FALSE(Hud::waitingActive());
+
+    Hud::waiting(u"page"_s);
+    {
+        const HudWaitScope scope;
+    }
+    EXPECT_TRUE(Hud::waitingActive());
 }
 
 TEST_F(HudTest, TwoLoadingsInOneFrameInsertOnlyTheSecondPrompt)

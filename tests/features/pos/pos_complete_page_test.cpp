@@ -133,6 +133,8 @@ TEST_F(PosCompletePageTest, TitleValueAndStatusFollowTheKind)
 
 TEST_F(PosCompletePageTest, AutoPrintPrintsOnceAfterTheFirstFrameAndPrintPrintsAgain)
 {
+    const QString sent = u"小票已发送到打印机"_s;
+    const qsizetype saidBefore = Hud::history().count(sent);
     open(PosCompletePage::goodsSale, member({{u"OPENID"_s, u""_s}}), true);
     EXPECT_TRUE(printed.isEmpty()) << "nothing before the first frame";
     NavHarness::settle();
@@ -140,9 +142,12 @@ TEST_F(PosCompletePageTest, AutoPrintPrintsOnceAfterTheFirstFrameAndPrintPrintsA
     EXPECT_EQ(printed.first(), std::make_pair(u"B-100"_s, 2));
     FrameScheduler::settle();
     EXPECT_EQ(printed.size(), 1) << "later frames print nothing more";
+    EXPECT_EQ(Hud::history().count(sent), saidBefore) << "the first print speaks for itself";
     click(u"posCompletePrint"_s);
     click(u"posCompletePrint"_s);
     EXPECT_EQ(printed.size(), 3);
+    // A reprint the cashier asked for says that it went.
+    EXPECT_EQ(Hud::history().count(sent), saidBefore + 2);
 
     printed.clear();
     open(PosCompletePage::goodsSale, member({{u"OPENID"_s, u""_s}}), false);

@@ -9,9 +9,11 @@
 #include "core/pay/pending_scan_pay_guard.h"
 #include "core/pay/sale_submission.h"
 #include "core/pay/scan_bar_code_pay.h"
+#include "core/ui/hud.h"
 #include "features/pos/pos_requests.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 
 using namespace Qt::StringLiterals;
 using namespace checkout_fixture;
@@ -220,6 +222,36 @@ TEST_F(SaleAnswerLostTest, ALostScanSaleIsSettledByItsOrderAndTheCartIsNotCharge
     EXPECT_TRUE(server.requestsFor(u"000330_10"_s).isEmpty());
     EXPECT_TRUE(server.requestsFor(u"000330_11"_s).isEmpty());
     EXPECT_EQ(sales(), 0);
+}
+
+// A frozen server: neither the sale's answer nor the look-up after it comes. The overlay turns
+// from the start, and the honest message comes after the call's limit and a short look-up, not
+// after a second full limit.
+TEST_F(SaleAnswerLostTest, AFrozenServerIsWaitedOutUnderTheOverlayWithinAboutOneLimit)
+{
+    constexpr std::chrono::milliseconds kCallLimit{1500};
+    Api::instance().setTimeout(kCallLimit);
+    const std::chrono::milliseconds savedLookup = SaleSubmission::lookupLimit;
+    SaleSubmission::lookupLimit = std::chrono::milliseconds(100);
+    server.on(SaleSubmission::kDaySalesList,
+              [](const LoopbackRequest&) { return LoopbackReply::ok(JsonMap{}).after(5000); });
+    nextLoss = Loss::late;
+    open(30);
+    confirm();
+    QElapsedTimer clock;
+    clock.start();
+    pay(u"现金"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sales() == 1; }, 5000));
+    ASSERT_NE(Hud::waitingOverlay(), nullptr) << "the wait shows while the sale is out";
+    EXPECT_NE(Hud::waitingOverlay()->findChild<QWidget*>(u"hud-waiting-spinner"_s), nullptr);
+
+    waitForAlert([](const QString& t) { return !t.isEmpty(); });
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_TRUE(alertText().startsWith(SaleSubmission::lostMessage(u"请求超时。"_s))) << alertText().toStdString();
+    EXPECT_GE(elapsed, kCallLimit.count() - 50);
+    EXPECT_LT(elapsed, kCallLimit.count() * 2 - 500) << "the look-up after a lost answer takes no second limit";
+    EXPECT_EQ(Hud::waitingOverlay(), nullptr);
+    SaleSubmission::lookupLimit = savedLookup;
 }
 
 } // namespace

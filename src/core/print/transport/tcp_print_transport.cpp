@@ -9,6 +9,8 @@
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QSocketNotifier>
+#include <cerrno>
 #include <qcoro/qcorotimer.h>
 
 #ifdef _WIN32
@@ -28,6 +30,13 @@ namespace {
 
 // The connect attempt gave no answer in time: not retried.
 class ConnectAbandoned : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The printer closed or reset the connection before the job's end: some of it may have printed.
+class CutShort : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
@@ -93,37 +102,19 @@ std::optional<SendQueue> sendQueue(qintptr fd)
 #endif
 }
 
-// Reads a connection's send queue, also after Qt has closed its descriptor on the printer's close:
-// a second descriptor of our own keeps the connection's state readable until we let it go.
+#ifdef _WIN32
+// Reads a connection's send queue while Qt still holds its descriptor.
 class QueueProbe
 {
 public:
-    explicit QueueProbe(const QTcpSocket& s) : socket_(s)
-    {
-#ifndef _WIN32
-        if (s.socketDescriptor() >= 0)
-            own_ = ::dup(int(s.socketDescriptor()));
-#endif
-    }
-    ~QueueProbe()
-    {
-#ifndef _WIN32
-        if (own_ >= 0)
-            ::close(own_);
-#endif
-    }
-    QueueProbe(const QueueProbe&) = delete;
-    QueueProbe& operator=(const QueueProbe&) = delete;
+    explicit QueueProbe(const QTcpSocket& s) : socket_(s) {}
 
-    std::optional<SendQueue> read() const
-    {
-        return sendQueue(own_ >= 0 ? qintptr(own_) : socket_.socketDescriptor());
-    }
+    std::optional<SendQueue> read() const { return sendQueue(socket_.socketDescriptor()); }
 
 private:
     const QTcpSocket& socket_;
-    int own_ = -1;
 };
+#endif
 
 // On Windows the system would take the bytes into a buffer of its own, out of sight of the
 // in-flight count; without one, what it reports is everything not yet delivered.
@@ -140,6 +131,7 @@ void keepNoSendBuffer(QTcpSocket& s)
 #endif
 }
 
+#ifdef _WIN32
 // Waits until the printer has taken every byte: the system holds none of them any more. A
 // printer that stops reading leaves them queued, one that closes or resets first has lost them;
 // both are failures, and so is a queue that does not empty within the time left.
@@ -168,8 +160,8 @@ QCoro::Task<void> untilDelivered(QTcpSocket& s, const std::function<milliseconds
             noteLoss();
         const std::optional<SendQueue> queue = lost ? atLoss : probe.read();
         if (lost && queue && queue->bytes > 0)
-            throw std::runtime_error("the printer closed the connection with " + std::to_string(queue->bytes)
-                                     + " bytes not taken: " + s.errorString().toStdString());
+            throw CutShort("the printer closed the connection with " + std::to_string(queue->bytes)
+                           + " bytes not taken: " + s.errorString().toStdString());
         // A system that cannot tell leaves only what Qt knows: its own buffer is empty.
         if (!queue || queue->bytes == 0)
             co_return;
@@ -183,18 +175,116 @@ QCoro::Task<void> untilDelivered(QTcpSocket& s, const std::function<milliseconds
     }
 }
 
+#endif
+
+#ifndef _WIN32
+// How the printer's side stands once what it sent is read and dropped: still open, closed after
+// its last read, or reset. A printer that closes with bytes of the job unread resets.
+enum class PeerEnd { open, closed, reset };
+
+PeerEnd drainPeer(int fd)
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0)
+            continue;
+        if (n == 0)
+            return PeerEnd::closed;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return PeerEnd::open;
+        return PeerEnd::reset;
+    }
+}
+
+// A descriptor of our own for the end of a job: Qt reads a reset as a normal close, which would
+// pass a job the printer dropped half-way as sent. Unless kept, it resets on release, so nothing
+// of a failed job goes out later.
+class OwnedConnection
+{
+public:
+    explicit OwnedConnection(const QTcpSocket& s)
+        : fd_(s.socketDescriptor() >= 0 ? ::dup(int(s.socketDescriptor())) : -1)
+    {}
+    ~OwnedConnection()
+    {
+        if (fd_ < 0)
+            return;
+        if (!kept_) {
+            const linger off{1, 0};
+            setsockopt(fd_, SOL_SOCKET, SO_LINGER, &off, sizeof off);
+        }
+        ::close(fd_);
+    }
+    OwnedConnection(const OwnedConnection&) = delete;
+    OwnedConnection& operator=(const OwnedConnection&) = delete;
+
+    int fd() const { return fd_; }
+    void keep() { kept_ = true; }
+
+private:
+    int fd_;
+    bool kept_ = false;
+};
+
+// Every byte is with the system: close our sending side, wait until the printer acknowledged
+// them all, then give it closeWait to close its side. A reset at any point, or a close while
+// bytes are unacknowledged, means the printer did not take the whole job.
+QCoro::Task<void> finishJob(int fd, const std::function<milliseconds()>& left, milliseconds closeWait, qint64 total)
+{
+    constexpr milliseconds kPoll{10};
+    ::shutdown(fd, SHUT_WR);
+    QSocketNotifier readable(qintptr(fd), QSocketNotifier::Read);
+    std::optional<milliseconds> drainUntil;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const PeerEnd end = drainPeer(fd);
+        const std::optional<SendQueue> queue = sendQueue(fd);
+        // Our FIN takes a place in the queue too: one left is that alone, every byte acknowledged.
+        const qint64 pending = queue ? std::max<qint64>(0, queue->bytes - 1) : 0;
+        if (end == PeerEnd::reset)
+            throw CutShort("the printer reset the connection with " + std::to_string(pending)
+                           + " bytes not acknowledged");
+        if (end == PeerEnd::closed) {
+            if (pending > 0)
+                throw CutShort("the printer closed the connection with " + std::to_string(pending)
+                               + " bytes not taken");
+            co_return;
+        }
+        milliseconds wait = kPoll;
+        if (pending > 0) {
+            if (left() <= milliseconds(0))
+                throw std::runtime_error("the printer took " + std::to_string(std::max<qint64>(0, total - pending))
+                                         + " of " + std::to_string(total) + " bytes in time");
+            wait = std::min(kPoll, left());
+        } else {
+            if (!drainUntil)
+                drainUntil = milliseconds(clock.elapsed()) + std::max(milliseconds(0), std::min(closeWait, left()));
+            wait = *drainUntil - milliseconds(clock.elapsed());
+            // A printer that keeps its side open has had its chance: the job is sent.
+            if (wait <= milliseconds(0))
+                co_return;
+        }
+        Latch change;
+        change.releaseOn(&readable, &QSocketNotifier::activated);
+        co_await change.wait(wait);
+    }
+}
+#endif
+
+#ifdef _WIN32
 // Sends FIN after the queued bytes while the receiving side stays open for the drain.
 void shutdownSending(QTcpSocket& s)
 {
     const qintptr fd = s.socketDescriptor();
     if (fd == -1)
         return;
-#ifdef _WIN32
     ::shutdown(SOCKET(fd), SD_SEND);
-#else
-    ::shutdown(int(fd), SHUT_WR);
-#endif
 }
+#endif
 
 } // namespace
 
@@ -228,6 +318,15 @@ QString TcpPrintTransport::sendFailedMessage()
     return L10n::text(QStringLiteral("发送失败，请检查网络打印机是否开机并在同一网络"),
                       QStringLiteral("傳送失敗，請檢查網路印表機是否開機並在同一網路"),
                       QStringLiteral("Send failed. Check that the network printer is on and on the same network"));
+}
+
+QString TcpPrintTransport::cutShortMessage()
+{
+    return L10n::text(
+        QStringLiteral("网络打印机在打印任务结束前断开了连接，可能只打印了开头部分；重新打印时开头部分可能会打印两次"),
+        QStringLiteral("網路印表機在列印工作結束前中斷了連線，可能只列印了開頭部分；重新列印時開頭部分可能會列印兩次"),
+        QStringLiteral("The network printer closed the connection before the end of the job, so only its start may "
+                       "have printed. Printing again may print the start twice"));
 }
 
 QString TcpPrintTransport::where() const
@@ -310,21 +409,31 @@ QCoro::Task<void> TcpPrintTransport::send(QTcpSocket& s, QByteArray bytes)
         throw std::runtime_error("write: " + s.errorString().toStdString());
     while (s.bytesToWrite() > 0) {
         if (s.state() != QAbstractSocket::ConnectedState)
-            throw std::runtime_error("connection lost: " + s.errorString().toStdString());
+            throw CutShort("connection lost: " + s.errorString().toStdString());
         if (left() <= milliseconds(0))
             throw std::runtime_error("send took longer than " + std::to_string(writeTimeout.count()) + " ms");
         co_await socketProgress(s, left(), false);
     }
     s.flush();
-    shutdownSending(s);
     // "Sent" means the printer has every byte, not that the system took them into its buffers.
     const std::function<milliseconds()> remaining = left;
+#ifndef _WIN32
+    OwnedConnection own(s);
+    if (own.fd() < 0)
+        throw std::runtime_error("no descriptor for the end of the job");
+    s.abort();
+    auto finishing = finishJob(own.fd(), remaining, closeWait, bytes.size());
+    co_await std::move(finishing);
+    own.keep();
+#else
+    shutdownSending(s);
     auto delivered = untilDelivered(s, remaining, bytes.size());
     co_await std::move(delivered);
     // Let the printer close its side, but do not wait long for it.
     const auto drain = std::min(closeWait, left());
     if (drain > milliseconds(0) && s.state() == QAbstractSocket::ConnectedState)
         co_await socketProgress(s, drain, true);
+#endif
 }
 
 QCoro::Task<void> TcpPrintTransport::write(QByteArray bytes)
@@ -332,11 +441,16 @@ QCoro::Task<void> TcpPrintTransport::write(QByteArray bytes)
     if (!ready_)
         throw PrintException(notSelectedMessage());
     bool failed = false;
+    bool cutShort = false;
     QString failure;
     TcpSocketPtr socket;
     try {
         socket = co_await connectForSending();
         co_await send(*socket, std::move(bytes));
+    } catch (const CutShort& e) {
+        failed = true;
+        cutShort = true;
+        failure = QString::fromUtf8(e.what());
     } catch (const std::exception& e) {
         failed = true;
         failure = QString::fromUtf8(e.what());
@@ -347,5 +461,5 @@ QCoro::Task<void> TcpPrintTransport::write(QByteArray bytes)
     if (!failed)
         co_return;
     qDebug().noquote() << QStringLiteral("TCP print: send to ") + where() + QStringLiteral(" failed: ") + failure;
-    throw PrintException(sendFailedMessage());
+    throw PrintException(cutShort ? cutShortMessage() : sendFailedMessage());
 }

@@ -53,6 +53,8 @@ public:
     static QString unreachableMessage();
     static QString notSelectedMessage();
     static QString sendFailedMessage();
+    // The printer closed or reset the connection before the job's end: part of it may have printed.
+    static QString cutShortMessage();
 
     const QString& host() const { return host_; }
     int port() const { return port_; }

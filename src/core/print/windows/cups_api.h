@@ -6,7 +6,9 @@
 
 #include "core/print/windows/spooler.h"
 
+#include <chrono>
 #include <cstddef>
+#include <ctime>
 #include <memory>
 
 struct CupsOption
@@ -22,6 +24,22 @@ struct CupsDest
     int isDefault;
     int numOptions;
     CupsOption* options;
+};
+
+// cups_job_t: one job as the scheduler lists it.
+struct CupsJob
+{
+    int id;
+    char* dest;
+    char* title;
+    char* user;
+    char* format;
+    int state; // IPP job-state: 3 pending, 4 held, 5 processing, 6 stopped, 7 cancelled, 8 aborted, 9 completed
+    int size;
+    int priority;
+    time_t completedTime;
+    time_t creationTime;
+    time_t processingTime;
 };
 
 struct CupsApi
@@ -40,6 +58,9 @@ struct CupsApi
     int (*finishDocument)(Http* http, const char* name) = nullptr;
     // IPP status: 0 (successful-ok) when the job was cancelled; unlike cupsCancelJob, not a truth value.
     int (*cancelJob2)(Http* http, const char* name, int jobId, int purge) = nullptr;
+    // The number of jobs listed, or -1; which: -1 all, 0 active, 1 completed.
+    int (*getJobs2)(Http* http, CupsJob** jobs, const char* name, int myJobs, int which) = nullptr;
+    void (*freeJobs)(int numJobs, CupsJob* jobs) = nullptr;
     int (*lastError)() = nullptr;
     const char* (*lastErrorString)() = nullptr;
     const char* (*server)() = nullptr;
@@ -55,7 +76,14 @@ struct CupsApi
     static const CupsApi& library();
 };
 
+// How long a finished document is watched for the scheduler to report the job printed.
+struct CupsJobWatch
+{
+    int polls = 40;
+    std::chrono::milliseconds interval{250};
+};
+
 // A spooler over CUPS raw queues through the given table, which must outlive it.
-std::shared_ptr<Spooler> makeCupsSpooler(const CupsApi& api);
+std::shared_ptr<Spooler> makeCupsSpooler(const CupsApi& api, CupsJobWatch watch = {});
 
 #endif

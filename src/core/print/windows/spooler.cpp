@@ -35,6 +35,8 @@ struct OpenJob
     SpoolResult fail(quint32 code, QString detail = {})
     {
         const bool left = release();
+        if (left && code == Spooler::kJobPending)
+            return {SpoolStatus::pending, code, std::move(detail)};
         if (left)
             return {SpoolStatus::left, code, std::move(detail)};
         if (code == Spooler::kServiceUnavailable)

@@ -9,8 +9,9 @@
 
 // paused and rejecting: the printer would hold the job, so it is not sent; unavailable: the print
 // service itself failed or did not answer; left: a failed job that could not be taken back out of
-// the queue and may still print.
-enum class SpoolStatus { ok, notFound, failed, paused, rejecting, unavailable, left };
+// the queue and may still print; pending: the job is queued whole but the service has not
+// reported it printed, so it may print later.
+enum class SpoolStatus { ok, notFound, failed, paused, rejecting, unavailable, left, pending };
 
 struct SpoolResult
 {
@@ -32,6 +33,8 @@ public:
     static constexpr quint32 kInvalidPrinterName = 1801;
     // The print service is not running or not reachable (RPC_S_SERVER_UNAVAILABLE).
     static constexpr quint32 kServiceUnavailable = 1722;
+    // The document went whole but the job is still waiting in the queue (ERROR_IO_PENDING).
+    static constexpr quint32 kJobPending = 997;
 
     virtual ~Spooler() = default;
     virtual std::optional<Handle> openPrinter(const QString& name) = 0;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QThreadStorage>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -16,6 +17,12 @@ constexpr int kIppNotFound = 0x0406;
 constexpr int kIppNotPossible = 0x040C; // the job is done already: completed, cancelled or aborted
 constexpr int kIppServiceUnavailable = 0x0503;
 constexpr int kIppStopped = 5; // printer-state "stopped": the queue is paused
+// job-state values
+constexpr int kJobHeld = 4;
+constexpr int kJobStopped = 6;
+constexpr int kJobCancelled = 7;
+constexpr int kJobAborted = 8;
+constexpr int kJobCompleted = 9;
 constexpr quint32 kNotSupported = 50; // "not supported", as the Windows code reads
 constexpr quint32 kFailed = 31; // "a device attached to the system is not functioning"
 // libcups gives up on a request that hears nothing for this long, so a stuck scheduler frees the
@@ -40,10 +47,10 @@ struct LoadedCups
         a.ok = get(a.getDests2, "cupsGetDests2") && get(a.freeDests, "cupsFreeDests")
             && get(a.createJob, "cupsCreateJob") && get(a.startDocument, "cupsStartDocument")
             && get(a.writeRequestData, "cupsWriteRequestData") && get(a.finishDocument, "cupsFinishDocument")
-            && get(a.cancelJob2, "cupsCancelJob2") && get(a.lastError, "cupsLastError")
-            && get(a.lastErrorString, "cupsLastErrorString") && get(a.server, "cupsServer") && get(a.ippPort, "ippPort")
-            && get(a.encryption, "cupsEncryption") && get(a.connect2, "httpConnect2")
-            && get(a.setTimeout, "httpSetTimeout") && get(a.close, "httpClose");
+            && get(a.cancelJob2, "cupsCancelJob2") && get(a.getJobs2, "cupsGetJobs2") && get(a.freeJobs, "cupsFreeJobs")
+            && get(a.lastError, "cupsLastError") && get(a.lastErrorString, "cupsLastErrorString")
+            && get(a.server, "cupsServer") && get(a.ippPort, "ippPort") && get(a.encryption, "cupsEncryption")
+            && get(a.connect2, "httpConnect2") && get(a.setTimeout, "httpSetTimeout") && get(a.close, "httpClose");
     }
 };
 
@@ -94,7 +101,7 @@ class CupsSpooler : public Spooler
 {
 public:
     // Without a table, libcups itself, loaded by the first call on a worker rather than here.
-    explicit CupsSpooler(const CupsApi* api) : api_(api) {}
+    CupsSpooler(const CupsApi* api, CupsJobWatch watch) : api_(api), watch_(watch) {}
 
     std::optional<Handle> openPrinter(const QString& name) override
     {
@@ -164,14 +171,28 @@ public:
     {
         Queue* q = queue(h);
         const int status = cups().finishDocument(q->http, q->name.constData());
-        if (status <= kIppOkMax) {
-            q->jobId = 0;
-            return true;
-        }
-        // Every byte went; whether the scheduler kept the job is not known, so it counts as queued.
-        failedFromCups(kFailed);
-        q->left = true;
+        const int jobId = q->jobId;
         q->jobId = 0;
+        if (status > kIppOkMax) {
+            // Every byte went; whether the scheduler kept the job is not known, so it counts as queued.
+            failedFromCups(kFailed);
+            q->left = true;
+            return false;
+        }
+        // An accepted document is not a printed one: a stalled service keeps it and prints it
+        // when it resumes, after the cashier may have printed it again.
+        const int state = watchJob(*q, jobId);
+        if (state == kJobCompleted)
+            return true;
+        if (state == kJobCancelled || state == kJobAborted) {
+            error().setLocalData({kFailed, {}});
+            return false;
+        }
+        q->left = true;
+        if (state > 0)
+            error().setLocalData({kJobPending, {}});
+        else
+            failedFromCups(kFailed);
         return false;
     }
 
@@ -209,6 +230,7 @@ private:
     };
 
     const CupsApi* api_;
+    CupsJobWatch watch_;
     std::mutex orphansMutex_;
     QList<Orphan> orphans_;
 
@@ -241,6 +263,42 @@ private:
     {
         failedFromCups(code);
         return std::nullopt;
+    }
+
+    // The job's state once it has ended or stopped moving on its own, or as the last poll found
+    // it; 0 when the scheduler could not tell.
+    int watchJob(const Queue& q, int jobId) const
+    {
+        int state = 0;
+        for (int poll = 0; poll < std::max(1, watch_.polls); ++poll) {
+            if (poll > 0)
+                std::this_thread::sleep_for(watch_.interval);
+            state = jobState(q, jobId);
+            if (state <= 0 || state == kJobHeld || state >= kJobStopped)
+                return state;
+        }
+        return state;
+    }
+
+    int jobState(const Queue& q, int jobId) const
+    {
+        CupsJob* jobs = nullptr;
+        const int n = cups().getJobs2(q.http, &jobs, q.name.constData(), 1, -1);
+        if (n < 0 || (n == 0 && cups().lastError() > kIppOkMax)) {
+            if (jobs)
+                cups().freeJobs(0, jobs);
+            return 0;
+        }
+        // A scheduler that keeps no history drops a finished job at once; one it no longer
+        // holds cannot print later, which is what matters here.
+        int state = kJobCompleted;
+        for (int i = 0; i < n; ++i) {
+            if (jobs[i].id == jobId)
+                state = jobs[i].state;
+        }
+        if (jobs)
+            cups().freeJobs(n, jobs);
+        return state;
     }
 
     // Takes a started job back out of the queue, on a connection of its own since the job's may
@@ -333,14 +391,14 @@ const CupsApi& CupsApi::library()
     return loaded.api;
 }
 
-std::shared_ptr<Spooler> makeCupsSpooler(const CupsApi& api)
+std::shared_ptr<Spooler> makeCupsSpooler(const CupsApi& api, CupsJobWatch watch)
 {
-    return std::make_shared<CupsSpooler>(&api);
+    return std::make_shared<CupsSpooler>(&api, watch);
 }
 
 std::shared_ptr<Spooler> Spooler::platform()
 {
-    static auto spooler = std::make_shared<CupsSpooler>(nullptr);
+    static auto spooler = std::make_shared<CupsSpooler>(nullptr, CupsJobWatch{});
     return spooler;
 }
 

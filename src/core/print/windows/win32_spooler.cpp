@@ -6,6 +6,8 @@
 
 #include <QDebug>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // What a worker learnt about the printer list: none when it could not be read.
@@ -73,16 +75,83 @@ QString Win32Spooler::notAnsweringMessage()
         QStringLiteral("The system print service is not answering. Check the print service and try again"));
 }
 
+namespace {
+
+// The system's words for the common ways a print service fails, in the program's language. The
+// words come in the system's language whatever the program's, so they are never shown as such.
+struct ServiceReason
+{
+    QStringList systemWords;
+    const char16_t* zh;
+    const char16_t* zhHant;
+    const char16_t* en;
+};
+
+const QList<ServiceReason>& serviceReasons()
+{
+    static const QList<ServiceReason> reasons{
+        {{u"Host is down"_s, u"Connection refused"_s, u"No such file or directory"_s},
+         u"打印服务未运行",
+         u"列印服務未執行",
+         u"the print service is not running"},
+        {{u"Network is unreachable"_s, u"No route to host"_s, u"Name or service not known"_s,
+          u"Temporary failure in name resolution"_s},
+         u"无法连接到打印服务所在的电脑",
+         u"無法連線至列印服務所在的電腦",
+         u"the computer of the print service cannot be reached"},
+        {{u"Permission denied"_s, u"Forbidden"_s, u"Unauthorized"_s, u"Not authorized"_s},
+         u"没有使用打印服务的权限",
+         u"沒有使用列印服務的權限",
+         u"no permission to use the print service"},
+        {{u"Connection reset"_s, u"Broken pipe"_s, u"Bad file descriptor"_s},
+         u"与打印服务的连接中断",
+         u"與列印服務的連線中斷",
+         u"the connection to the print service broke off"},
+    };
+    return reasons;
+}
+
+// Words that say the service did not answer, rather than why it failed.
+bool saysNoAnswer(const QString& detail)
+{
+    return detail.isEmpty() || detail.compare(u"Success", Qt::CaseInsensitive) == 0
+        || detail.contains(u"timed out", Qt::CaseInsensitive)
+        || detail.contains(u"Resource temporarily unavailable", Qt::CaseInsensitive);
+}
+
+} // namespace
+
 QString Win32Spooler::serviceFailedMessage(const QString& detail)
 {
-    if (detail.trimmed().isEmpty())
-        return L10n::text(
-            QStringLiteral("系统打印服务不可用，请检查打印服务后重试"),
-            QStringLiteral("系統列印服務無法使用，請檢查列印服務後重試"),
-            QStringLiteral("The system print service is unavailable. Check the print service and try again"));
-    return L10n::text(QStringLiteral("系统打印服务不可用："), QStringLiteral("系統列印服務無法使用："),
-                      QStringLiteral("The system print service is unavailable: "))
-        + detail.trimmed();
+    const QString words = detail.trimmed();
+    // A stuck service reads the same whether a print or the printer list ran into it.
+    if (saysNoAnswer(words))
+        return notAnsweringMessage();
+    for (const ServiceReason& r : serviceReasons()) {
+        for (const QString& w : r.systemWords) {
+            if (!words.contains(w, Qt::CaseInsensitive))
+                continue;
+            const QString reason =
+                L10n::text(QString::fromUtf16(r.zh), QString::fromUtf16(r.zhHant), QString::fromUtf16(r.en));
+            return L10n::text(u"系统打印服务不可用（%1），请检查打印服务后重试"_s,
+                              u"系統列印服務無法使用（%1），請檢查列印服務後重試"_s,
+                              u"The system print service is unavailable (%1). Check the print service and try again"_s)
+                .arg(reason);
+        }
+    }
+    // Words we do not know stay as a detail under the message, not inside it.
+    return L10n::text(u"系统打印服务不可用，请检查打印服务后重试"_s, u"系統列印服務無法使用，請檢查列印服務後重試"_s,
+                      u"The system print service is unavailable. Check the print service and try again"_s)
+        + u'\n' + L10n::text(u"详情："_s, u"詳情："_s, u"Details: "_s) + words;
+}
+
+QString Win32Spooler::pendingMessage()
+{
+    return L10n::text(
+        u"打印任务已进入系统打印队列，但尚未打印；打印服务恢复后会自动打印，请先查看打印队列，以免重复打印"_s,
+        u"列印工作已進入系統列印佇列，但尚未列印；列印服務恢復後會自動列印，請先查看列印佇列，以免重複列印"_s,
+        u"The print job is in the system's print queue but has not printed yet. It prints when the print service "
+        u"resumes; check the queue before printing again"_s);
 }
 
 QString Win32Spooler::pausedMessage()
@@ -222,6 +291,10 @@ QCoro::Task<void> Win32Spooler::sendRaw(QString name, QByteArray bytes) const
     case SpoolStatus::unavailable:
         debugLine(QStringLiteral("USB print: print service unavailable: ") + result->detail);
         throw serviceFailure(*result);
+    case SpoolStatus::pending:
+        debugLine(QStringLiteral("USB print: job to ") + quotedName(name)
+                  + QStringLiteral(" is queued but not reported printed"));
+        throw PrintException(pendingMessage());
     case SpoolStatus::left:
         debugLine(QStringLiteral("USB print: failed job left in the queue, win32 error ")
                   + QString::number(result->code));

@@ -38,6 +38,8 @@ public:
     static QString pausedMessage();
     static QString rejectingMessage();
     static QString leftInQueueMessage();
+    // The job is queued whole and the service has not reported it printed.
+    static QString pendingMessage();
 
     // The threads every spooler call runs on; shared by all spoolers of the process.
     static std::shared_ptr<BlockingPool> defaultPool();
