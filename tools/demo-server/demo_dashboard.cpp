@@ -1,7 +1,8 @@
 // The demo's dashboard analytics: the overview, the six member reports and the goods and services
 // reports. Each answer echoes the shop, dates and page it was asked for, grants the requested
-// sections the signed-in account holds and keeps every contract of the client's readers. Figures
-// are made up from the shop and the day, so the same question gets the same answer in a run.
+// sections the signed-in account holds and keeps every contract of the client's readers. The
+// overview adds up the shop's bills in the books; the member and item reports are made up from the
+// shop and the day, so the same question gets the same answer in a run.
 // Each company's second shop refuses its first overview of a run with the rate-limit marker.
 #include "demo_ledger.h"
 #include "demo_state.h"
@@ -13,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
+#include <QMap>
 #include <QTimeZone>
 #include <algorithm>
 #include <cmath>
@@ -146,52 +148,55 @@ LoopbackReply overview(const StatePtr& st, const LoopbackRequest& r)
         return LoopbackReply::fail(u"无权查看仪表盘"_s);
     JsonMap result = head(*a, sections);
 
-    double sale = 0, recharge = 0;
+    // The figures are the books': the bills of the shop on the days asked, seeded and made alike.
+    const QList<JsonMap> bs = billsOfDays(*st, {a->shop}, a->begin, a->end);
+    const BookSums sums = bookSums(bs);
+    QMap<QDate, QList<JsonMap>> byDay;
+    for (const JsonMap& b : bs)
+        byDay[QDateTime::fromMSecsSinceEpoch(billTime(b)).date()] << b;
     JsonList trend;
-    for (const QDate& d : reportedDays(*a, u"overview"_s)) {
-        const QString key = a->shop + d.toString(Qt::ISODate);
-        const double daySale = cents(300 + unit(u"sale"_s + key) * 2400);
-        const double dayRecharge = unit(u"top"_s + key) < 0.4 ? 0 : cents(100 + unit(u"topAmount"_s + key) * 900);
-        sale += daySale;
-        recharge += dayRecharge;
-        JsonMap point{{u"Date"_s, d.toString(u"yyyy-MM-dd"_s)}};
+    for (auto it = byDay.cbegin(); it != byDay.cend(); ++it) {
+        const BookSums day = bookSums(it.value());
+        JsonMap point{{u"Date"_s, it.key().toString(u"yyyy-MM-dd"_s)}};
         if (sections.contains(u"salesTrend"_s))
-            point.insert(u"SaleMoney"_s, daySale);
+            point.insert(u"SaleMoney"_s, day.sale);
         if (sections.contains(u"rechargeTrend"_s))
-            point.insert(u"AddMoney"_s, dayRecharge);
+            point.insert(u"AddMoney"_s, day.add);
         trend.append(point);
     }
-    sale = cents(sale);
-    recharge = cents(recharge);
-    const qint64 days = a->begin.daysTo(a->end) + 1;
     JsonMap summary;
     if (sections.contains(u"sale"_s))
-        summary.insert(u"SaleMoney"_s, sale);
+        summary.insert(u"SaleMoney"_s, sums.sale);
     if (sections.contains(u"recharge"_s))
-        summary.insert(u"AddMoney"_s, recharge);
+        summary.insert(u"AddMoney"_s, sums.add);
     if (sections.contains(u"expense"_s))
-        summary.insert(u"OutMoney"_s, cents(days * 35.5 * unit(u"out"_s + a->shop)));
+        summary.insert(u"OutMoney"_s, sums.expense);
     if (sections.contains(u"registration"_s))
-        summary.insert(u"RegCount"_s, qint64(days * (1 + unit(u"reg"_s + a->shop) * 2)));
+        summary.insert(u"RegCount"_s, registrationsBetween(*st, a->begin, a->end));
     if (sections.contains(u"customerMix"_s)) {
-        const double vip = cents(sale * 0.62);
-        summary.insert(u"SaleVipMoney"_s, vip);
-        summary.insert(u"SaleGuestMoney"_s, cents(sale - vip));
+        summary.insert(u"SaleVipMoney"_s, sums.saleVip);
+        summary.insert(u"SaleGuestMoney"_s, cents(sums.sale - sums.saleVip));
     }
     if (!summary.isEmpty())
         result.insert(u"Summary"_s, summary);
     if (sections.contains(u"salesTrend"_s) || sections.contains(u"rechargeTrend"_s))
         result.insert(u"Trend"_s, trend);
     if (sections.contains(u"payments"_s)) {
-        JsonList payments;
-        double left = sale;
-        const JsonList methods = dashboardData(st).value(u"payments"_s).listValue();
-        for (qsizetype i = 0; i < methods.size(); ++i) {
-            const JsonMap m = methods.at(i).mapValue();
-            const double money = i + 1 == methods.size() ? cents(left) : cents(sale * J::dbl(m.value(u"Share"_s)));
-            left -= money;
-            payments.append(JsonMap{{u"Name"_s, J::str(m.value(u"Name"_s))}, {u"Money"_s, money}});
+        // The sales by the pay type they came in by; what returns paid back is a line of its own.
+        QList<std::pair<QString, double>> byPayType;
+        for (const JsonMap& b : bs) {
+            if (!isTakingBill(b) || !isSaleType(J::integer(b.value(u"BILLTYPE"_s))))
+                continue;
+            const QString name = takingOfBill(b) < 0 ? u"退款"_s : J::str(b.value(u"PAYTYPENAME"_s));
+            auto it = std::find_if(byPayType.begin(), byPayType.end(), [&](const auto& p) { return p.first == name; });
+            if (it == byPayType.end())
+                byPayType << std::pair{name, cents(takingOfBill(b))};
+            else
+                it->second = cents(it->second + takingOfBill(b));
         }
+        JsonList payments;
+        for (const auto& [name, money] : byPayType)
+            payments.append(JsonMap{{u"Name"_s, name}, {u"Money"_s, money}});
         result.insert(u"PaymentMethods"_s, payments);
     }
     return answer(result);

@@ -32,22 +32,6 @@ JsonMap config(const StatePtr& st)
     return st->data.value(u"report_pages"_s).mapValue();
 }
 
-// Seeded bills name no shop: they are the first shop's.
-QString shopOfBill(const StatePtr& st, const JsonMap& bill)
-{
-    const QString shop = J::str(bill.value(u"SHOPID"_s));
-    if (!shop.isEmpty())
-        return shop;
-    const JsonList shops = itemAt(st->companies, 0).mapValue().value(u"shops"_s).listValue();
-    return J::str(itemAt(shops, 0).mapValue().value(u"ID"_s));
-}
-
-qint64 billTime(const JsonMap& bill)
-{
-    const QDateTime t = QDateTime::fromString(J::str(bill.value(u"WRITETIME"_s)), u"yyyy-MM-dd HH:mm:ss"_s);
-    return t.isValid() ? t.toMSecsSinceEpoch() : 0;
-}
-
 // The server counts days: a range of one moment is that moment's whole day.
 struct Range
 {
@@ -70,11 +54,6 @@ Range rangeOf(const LoopbackRequest& r)
             QDateTime::fromMSecsSinceEpoch(r.param(u"EndDate"_s).toLongLong()).date(), false};
 }
 
-bool isSale(qint64 t)
-{
-    return (t >= 0 && t <= 5) || t == 9;
-}
-
 // The bills of the shops and days a request asks for, newest first.
 QList<JsonMap> billsFor(const StatePtr& st, const LoopbackRequest& r, const QString& shopKey,
                         const std::function<bool(const JsonMap&)>& keep)
@@ -85,7 +64,7 @@ QList<JsonMap> billsFor(const StatePtr& st, const LoopbackRequest& r, const QStr
     const JsonList all = bills(*st);
     for (qsizetype i = all.size() - 1; i >= 0; --i) {
         const JsonMap b = all.at(i).mapValue();
-        if (shops.contains(shopOfBill(st, b)) && range.holds(billTime(b)) && keep(b))
+        if (shops.contains(shopOfBill(*st, b)) && range.holds(billTime(b)) && keep(b))
             out << b;
     }
     std::stable_sort(out.begin(), out.end(),
@@ -161,18 +140,6 @@ JsonMap rechargeRow(const StatePtr& st, const JsonMap& b, qint64 rn)
     return row;
 }
 
-// Sales and stored-value top-ups are takings; what a sale paid from the balance is not new money.
-bool isTaking(const JsonMap& b)
-{
-    const qint64 t = J::integer(b.value(u"BILLTYPE"_s));
-    return (isSale(t) || t == 6) && !J::boolean(b.value(u"ISCANCEL"_s));
-}
-
-double takingOf(const JsonMap& b)
-{
-    return J::integer(b.value(u"BILLTYPE"_s)) == 6 ? money(b, u"ADDMONEY"_s) : money(b, u"PAYMONEY"_s);
-}
-
 // A bill's pay type: its own id, else the id of the pay type of its name (the seeded bills name theirs).
 QString payIdOf(const StatePtr& st, const JsonMap& b)
 {
@@ -196,7 +163,7 @@ QList<PayTotal> payTotals(const StatePtr& st, const QList<JsonMap>& bs)
 {
     QList<PayTotal> out;
     for (const JsonMap& b : bs) {
-        if (!isTaking(b))
+        if (!isTakingBill(b))
             continue;
         const QString name = J::str(b.value(u"PAYTYPENAME"_s));
         auto it = std::find_if(out.begin(), out.end(), [&](const PayTotal& p) { return p.name == name; });
@@ -205,34 +172,9 @@ QList<PayTotal> payTotals(const StatePtr& st, const QList<JsonMap>& bs)
             it = out.end() - 1;
         }
         ++it->count;
-        it->money = cents(it->money + takingOf(b));
+        it->money = cents(it->money + takingOfBill(b));
     }
     return out;
-}
-
-struct Sums
-{
-    double sale = 0, saleVip = 0, add = 0, expense = 0;
-};
-
-Sums sumsOf(const QList<JsonMap>& bs)
-{
-    Sums s;
-    for (const JsonMap& b : bs) {
-        if (J::boolean(b.value(u"ISCANCEL"_s)))
-            continue;
-        const qint64 t = J::integer(b.value(u"BILLTYPE"_s));
-        if (isSale(t)) {
-            s.sale = cents(s.sale + money(b, u"PAYMONEY"_s));
-            if (!J::str(b.value(u"VIPCODE"_s)).isEmpty())
-                s.saleVip = cents(s.saleVip + money(b, u"PAYMONEY"_s));
-        } else if (t == 6) {
-            s.add = cents(s.add + money(b, u"ADDMONEY"_s));
-        } else if (t == 10) {
-            s.expense = cents(s.expense + money(b, u"EXPENDMONEY"_s));
-        }
-    }
-    return s;
 }
 
 QString text(const JsonList& list, qsizetype i)
@@ -257,10 +199,13 @@ void seedHistory(const StatePtr& st)
     const JsonList expenseItems = c.value(u"expenseItems"_s).listValue();
     JsonList ledger = bills(*st);
     const QDateTime now = QDateTime::currentDateTime();
+    int shopOrdinal = 0;
     for (const Json& co : st->companies) {
         const JsonMap company = co.mapValue();
         const JsonList people = members(*st, J::str(company.value(u"CompanyID"_s)));
         for (const Json& sh : company.value(u"shops"_s).listValue()) {
+            // Each shop sells a little differently, so a switch of shop shows in every figure.
+            const double shopShift = 0.1 * shopOrdinal++;
             const QString shop = J::str(sh.mapValue().value(u"ID"_s));
             const QString shopName = J::str(sh.mapValue().value(u"NAME"_s));
             int n = 0;
@@ -302,7 +247,8 @@ void seedHistory(const StatePtr& st)
                     head(J::integer(type.value(u"BILLTYPE"_s)), J::str(type.value(u"BILLTYPENAME"_s)), i, sales);
                 named(b, i);
                 // Every fifteenth bill is a return.
-                const double paid = cents((i % 15 == 7 ? -1 : 1) * (12.5 + (i * 37) % 180 + (i % 4) * 0.35));
+                const double paid =
+                    cents((i % 15 == 7 ? -1 : 1) * (12.5 + (i * 37) % 180 + (i % 4) * 0.35 + shopShift));
                 b.insert(u"PAYMONEY"_s, paid);
                 b.insert(u"FAVORMONEY"_s, i % 5 == 0 ? cents(paid * 0.1) : 0.0);
                 if (i % 9 == 4) {
@@ -331,7 +277,7 @@ void seedHistory(const StatePtr& st)
                     b.insert(u"VIPNAME"_s, m.value(u"NAME"_s));
                     b.insert(u"VIPCODE"_s, m.value(u"CODE"_s));
                 }
-                const double add = double(100 * (1 + i % 5));
+                const double add = double(100 * (1 + i % 5)) + 10 * shopShift;
                 b.insert(u"ADDMONEY"_s, add);
                 b.insert(u"GIFTMONEY"_s, i % 2 == 0 ? cents(add * 0.1) : 0.0);
                 b.insert(u"ADDMONEYTYPE"_s, text(rechargeTypes, i));
@@ -347,7 +293,7 @@ void seedHistory(const StatePtr& st)
             for (int i = 0; i < int(expenseItems.size()); ++i) {
                 JsonMap b = head(10, u"店铺支出"_s, i, int(expenseItems.size()));
                 b.insert(u"ITEMNAME"_s, expenseItems.at(i));
-                b.insert(u"EXPENDMONEY"_s, double(80 + 150 * i));
+                b.insert(u"EXPENDMONEY"_s, double(80 + 150 * i) + shopShift);
                 ledger.append(Json(b));
             }
         }
@@ -381,6 +327,17 @@ QList<std::pair<QDate, qint64>> registrations(const StatePtr& st)
 
 } // namespace
 
+qint64 registrationsBetween(const DemoService::State& st, QDate begin, QDate end)
+{
+    const JsonList counts = st.data.value(u"report_pages"_s).mapValue().value(u"registrationsPerDay"_s).listValue();
+    qint64 n = 0;
+    const QDate today = QDate::currentDate();
+    for (int d = 0; d < 75 && !counts.isEmpty(); ++d)
+        if (const QDate day = today.addDays(-d); day >= begin && day <= end)
+            n += J::integer(counts.at(d % counts.size()));
+    return n;
+}
+
 void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st);
 
 void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
@@ -394,7 +351,7 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
         const QList<JsonMap> bs = billsFor(st, r, u"ShopID"_s, [saleType, back](const JsonMap& b) {
             const qint64 t = J::integer(b.value(u"BILLTYPE"_s));
             const qint64 kind = t == 0 ? 0 : (t == 3 ? 2 : (t == 4 ? 3 : 1));
-            return isSale(t) && t != 5 && kind == saleType && !J::boolean(b.value(u"ISCANCEL"_s))
+            return isSaleType(t) && t != 5 && kind == saleType && !J::boolean(b.value(u"ISCANCEL"_s))
                 && (J::dbl(b.value(u"PAYMONEY"_s)) < 0) == back;
         });
         JsonList rows;
@@ -413,7 +370,7 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
         const qint64 kind = r.param(u"BillType"_s).toLongLong();
         const QList<JsonMap> bs = billsFor(st, r, u"Shops"_s, [kind](const JsonMap& b) {
             const qint64 t = J::integer(b.value(u"BILLTYPE"_s));
-            return J::boolean(b.value(u"ISCANCEL"_s)) && (kind == 0 ? isSale(t) : (t >= 6 && t <= 8));
+            return J::boolean(b.value(u"ISCANCEL"_s)) && (kind == 0 ? isSaleType(t) : (t >= 6 && t <= 8));
         });
         JsonList rows;
         double total = 0;
@@ -432,7 +389,7 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
 
     server.on(u"21002071201"_s, [st](const LoopbackRequest& r) {
         const QList<JsonMap> bs = billsFor(st, r, u"ShipIDList"_s, [](const JsonMap&) { return true; });
-        const Sums s = sumsOf(bs);
+        const BookSums s = bookSums(bs);
         JsonMap data;
         data.insert(u"GainMoney"_s, cents(s.sale - s.saleVip + s.add - s.expense));
         data.insert(u"SaleMoney"_s, s.sale);
@@ -456,7 +413,7 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
     server.on(u"21002071201_05_v2"_s, [st](const LoopbackRequest& r) {
         const QString payType = r.param(u"PayTypeId"_s);
         const QList<JsonMap> bs = billsFor(st, r, u"ShipIDList"_s, [st, payType](const JsonMap& b) {
-            return isTaking(b) && payIdOf(st, b) == payType;
+            return isTakingBill(b) && payIdOf(st, b) == payType;
         });
         JsonList rows;
         for (const JsonMap& b : bs) {
@@ -470,7 +427,7 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
             row.insert(u"CAPTION"_s, b.value(u"BILLTYPENAME"_s));
             row.insert(u"CAPTION1"_s, b.value(u"PAYTYPENAME"_s));
             row.insert(u"SM"_s, b.value(u"VIPNAME"_s).isNull() ? Json(u"散客"_s) : b.value(u"VIPNAME"_s));
-            row.insert(u"CAPTION2"_s, QString::number(takingOf(b), 'f', 2));
+            row.insert(u"CAPTION2"_s, QString::number(takingOfBill(b), 'f', 2));
             row.insert(u"CAPTION3"_s, b.value(u"BILLNO"_s));
             row.insert(u"USERNAME"_s, b.value(u"USERNAME"_s));
             rows.append(Json(row));
@@ -480,7 +437,7 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
 
     server.on(u"21002070901_v1"_s, [st](const LoopbackRequest& r) {
         const QList<JsonMap> bs = billsFor(st, r, u"ShipIDList"_s, [](const JsonMap&) { return true; });
-        const Sums s = sumsOf(bs);
+        const BookSums s = bookSums(bs);
         const Range range = rangeOf(r);
         qint64 registered = 0;
         for (const auto& [day, count] : registrations(st))
@@ -635,7 +592,7 @@ QList<JsonMap> salesFor(const StatePtr& st, const LoopbackRequest& r, const QStr
 {
     return billsFor(st, r, shopKey, [](const JsonMap& b) {
         const qint64 t = J::integer(b.value(u"BILLTYPE"_s));
-        return isSale(t) && t != 5 && !J::boolean(b.value(u"ISCANCEL"_s));
+        return isSaleType(t) && t != 5 && !J::boolean(b.value(u"ISCANCEL"_s));
     });
 }
 
@@ -779,7 +736,7 @@ void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st)
     auto performed = [st](const LoopbackRequest& r) {
         return billsFor(st, r, u"ShopID"_s, [](const JsonMap& b) {
             const qint64 t = J::integer(b.value(u"BILLTYPE"_s));
-            return ((isSale(t) && t != 5) || t == 6) && !J::boolean(b.value(u"ISCANCEL"_s));
+            return ((isSaleType(t) && t != 5) || t == 6) && !J::boolean(b.value(u"ISCANCEL"_s));
         });
     };
     server.on(u"21002070801_v6"_s, [st, performed](const LoopbackRequest& r) {
@@ -904,7 +861,7 @@ void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st)
         JsonList rows;
         const QList<JsonMap> bs = billsFor(st, r, u"Shops"_s, [](const JsonMap& b) {
             const qint64 t = J::integer(b.value(u"BILLTYPE"_s));
-            return ((isSale(t) && t != 5) || t == 6) && !J::boolean(b.value(u"ISCANCEL"_s));
+            return ((isSaleType(t) && t != 5) || t == 6) && !J::boolean(b.value(u"ISCANCEL"_s));
         });
         for (const JsonMap& b : bs) {
             const QString code = J::str(b.value(u"VIPCODE"_s));
