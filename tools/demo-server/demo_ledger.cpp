@@ -77,6 +77,20 @@ std::optional<JsonMap> requestUser(DemoService::State& st, const LoopbackRequest
     return std::nullopt;
 }
 
+JsonList shopsOfUser(const JsonList& shops, const std::optional<JsonMap>& user)
+{
+    if (!user || J::boolean(user->value(u"IsAdmin"_s)) || !user->value(u"shops"_s).isList())
+        return shops;
+    QSet<QString> allowed;
+    for (const Json& id : user->value(u"shops"_s).listValue())
+        allowed.insert(J::str(id));
+    JsonList out;
+    for (const Json& s : shops)
+        if (allowed.contains(J::str(s.mapValue().value(u"ID"_s))))
+            out.append(s);
+    return out;
+}
+
 QString operatorName(DemoService::State& st, const LoopbackRequest& r)
 {
     const auto user = requestUser(st, r);

@@ -20,6 +20,9 @@ namespace demo {
 QByteArray openSession(DemoService::State& st, const QString& userId);
 // The user of the request's session; without one, the first user of the company the request is for.
 std::optional<JsonMap> requestUser(DemoService::State& st, const LoopbackRequest& r);
+// Keeps of the shop rows those the user may work in: an administrator and a user whose record names
+// no shops may work in every one.
+JsonList shopsOfUser(const JsonList& shops, const std::optional<JsonMap>& user);
 // That user's name, as bills and journal rows name their operator.
 QString operatorName(DemoService::State& st, const LoopbackRequest& r);
 

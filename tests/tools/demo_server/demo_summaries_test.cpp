@@ -43,14 +43,15 @@ protected:
     static Figures dashboard()
     {
         const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
-        const JsonMap result = J::map(J::map(awaitTask(Api::call(
-                                                 u"210020730"_s, JsonMap{{u"ShopID"_s, kShop},
+        const JsonMap result = J::map(J::map(awaitTask(Api::call(u"210020730"_s,
+                                                                 JsonMap{{u"ShopID"_s, kShop},
                                                                          {u"BeginDate"_s, today},
                                                                          {u"EndDate"_s, today},
-                                                                         {u"Sections"_s, u"sale,recharge,expense,"
-                                                                                         u"registration,salesTrend,"
-                                                                                         u"rechargeTrend,customerMix,"
-                                                                                         u"payments"_s}})))
+                                                                         {u"Sections"_s,
+                                                                          u"sale,recharge,expense,"
+                                                                          u"registration,salesTrend,"
+                                                                          u"rechargeTrend,customerMix,"
+                                                                          u"payments"_s}})))
                                           .value(u"Result"_s));
         const JsonMap s = J::map(result.value(u"Summary"_s));
         // The day's trend point and the pay types tell the same day.
@@ -101,21 +102,23 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
     const auto before = summaries();
 
     call(u"210020501_v3"_s, JsonMap{{u"ShopId"_s, kShop}, {u"Money"_s, 36.5}, {u"PaytypeId"_s, u"1"_s}});
-    call(u"210020111_v2"_s, JsonMap{{u"ID"_s, u"9001V003"_s},
-                                    {u"AddMoney"_s, 100},
-                                    {u"GiftMoney"_s, 20},
-                                    {u"ShopId"_s, kShop},
-                                    {u"PayTypeID"_s, u"1"_s}});
+    call(u"210020111_v2"_s,
+         JsonMap{{u"ID"_s, u"9001V003"_s},
+                 {u"AddMoney"_s, 100},
+                 {u"GiftMoney"_s, 20},
+                 {u"ShopId"_s, kShop},
+                 {u"PayTypeID"_s, u"1"_s}});
     const QString voided =
         call(u"210020501_v3"_s, JsonMap{{u"ShopId"_s, kShop}, {u"Money"_s, 9.99}, {u"PaytypeId"_s, u"1"_s}});
     ASSERT_FALSE(voided.isEmpty());
     awaitTask(Api::call(u"210020534_v1"_s, JsonMap{{u"BillId"_s, voided}}));
-    awaitTask(Api::call(u"210020810"_s, JsonMap{{u"ShopId"_s, kShop},
-                                                {u"ItemId"_s, u"4"_s},
-                                                {u"PayTypeId"_s, u"1"_s},
-                                                {u"EmpId"_s, u"E02"_s},
-                                                {u"BillDate"_s, QDateTime::currentMSecsSinceEpoch()},
-                                                {u"Money"_s, 12.34}}));
+    awaitTask(Api::call(u"210020810"_s,
+                        JsonMap{{u"ShopId"_s, kShop},
+                                {u"ItemId"_s, u"4"_s},
+                                {u"PayTypeId"_s, u"1"_s},
+                                {u"EmpId"_s, u"E02"_s},
+                                {u"BillDate"_s, QDateTime::currentMSecsSinceEpoch()},
+                                {u"Money"_s, 12.34}}));
 
     const auto after = summaries();
     ASSERT_EQ(before.size(), after.size());
