@@ -338,6 +338,13 @@ JsonMap openBill(DemoService::State& st, const LoopbackRequest& r, const BillHea
     bill.insert(u"SHOPADDRESS"_s, contact.value(u"SHOPADDRESS"_s));
     bill.insert(u"REMARK"_s, r.param(u"Remark"_s));
     bill.insert(u"IMAGECOUNT"_s, r.param(u"ImageCount"_s).toLongLong());
+    // The salespeople the bill's commission goes to, by employee id.
+    JsonList staff;
+    for (const QString& key : {u"commissionList"_s, u"SaleEmpList"_s})
+        for (const JsonMap& row : J::mapList(Json::parse(r.param(key)).value_or(Json())))
+            if (!J::str(row.value(u"EmpID"_s)).isEmpty())
+                staff.append(J::str(row.value(u"EmpID"_s)));
+    bill.insert(u"SALEEMPIDS"_s, staff);
     if (member) {
         bill.insert(u"VIPID"_s, member->value(u"ID"_s));
         bill.insert(u"VIPCODE"_s, member->value(u"CODE"_s));
@@ -394,7 +401,7 @@ void startEmptyHistory(DemoService::State& st, const QString& memberId)
 JsonMap billAnswer(const JsonMap& bill)
 {
     JsonMap out = bill.deepCopy();
-    for (const QString& key : {u"BALANCEMOVE"_s, u"DEBTMOVE"_s, u"COMPANYID"_s})
+    for (const QString& key : {u"BALANCEMOVE"_s, u"DEBTMOVE"_s, u"COMPANYID"_s, u"SALEEMPIDS"_s})
         out.remove(key);
     return out;
 }

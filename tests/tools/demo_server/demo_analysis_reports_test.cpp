@@ -169,7 +169,8 @@ TEST_F(DemoAnalysisReportsTest, CountCardUsesFilterByMemberAndServiceAndPointsAn
         types.insert(J::str(r.mapValue().value(u"EXCHANGETYPENAME"_s)));
         points += J::integer(r.mapValue().value(u"GETINTEGRAL"_s));
     }
-    EXPECT_EQ(types.size(), 4) << "every type of change";
+    for (const QString& kind : {u"消费结帐"_s, u"兑换礼品"_s, u"计次充值"_s, u"时段充值"_s})
+        EXPECT_TRUE(types.contains(kind)) << "every type of change: " << kind.toStdString();
     EXPECT_EQ(points, J::integer(changes.value(u"totalintegral"_s)));
     const JsonList gifts =
         rowsOf(call(u"21002070301_v2"_s, query(30, u"Shops"_s, {{u"BillType"_s, u"1"_s}, {u"VipCode"_s, u""_s}})));

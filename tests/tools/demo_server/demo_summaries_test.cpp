@@ -1,6 +1,7 @@
-// The demo's summaries against its books: after a day of a sale, a member top-up, a voided sale and
-// an expense, the dashboard, the shop home, the business overview and the shop balance report
-// must give the same figures to the cent, each moved by exactly what was done.
+// The demo's summaries against its books: after a day of a goods sale, a quick sale, a member top-up,
+// a voided sale and an expense, the dashboard, the shop home, the business overview and the shop
+// balance report must give the same figures to the cent, each moved by exactly what was done, and
+// the detail reports must name what was sold, the salesperson and the points.
 
 #include "demo_fixture.h"
 
@@ -14,6 +15,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kShop = u"900101"_s;
+const QString kCola = u"9001G001"_s; // 3.00
 
 struct Figures
 {
@@ -79,6 +81,80 @@ protected:
                 J::dbl(m.value(u"SaleVipMoney"_s))};
     }
 
+    static QString colaLine(qint64 qty, double price)
+    {
+        return Json(JsonList{JsonMap{{u"GoodsId"_s, kCola},
+                                     {u"Qty"_s, qty},
+                                     {u"Price"_s, QString::number(price, 'f', 2)},
+                                     {u"PayPrice"_s, QString::number(qty * price, 'f', 2)},
+                                     {u"Discount"_s, 1}}})
+            .encodeText();
+    }
+
+    static qint64 memberPoints(const QString& id)
+    {
+        return J::integer(
+            J::map(J::map(awaitTask(Api::call(u"210020104_2_v1"_s, JsonMap{{u"ID"_s, id}}))).value(u"obj"_s))
+                .value(u"INTEGRAL"_s));
+    }
+
+    // Every row of a report of today's bills of the shop (up to five pages).
+    static QList<JsonMap> reportRows(const QString& code, const JsonMap& extra, const QString& shopKey)
+    {
+        QList<JsonMap> out;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        for (qint64 page = 1; page <= 5; ++page) {
+            JsonMap p = extra.deepCopy();
+            p.insert(u"BeginDate"_s, now);
+            p.insert(u"EndDate"_s, now);
+            p.insert(shopKey, u"'%1'"_s.arg(kShop));
+            p.insert(u"PN"_s, page);
+            const QList<JsonMap> rows =
+                J::mapList(J::map(J::map(awaitTask(Api::call(code, p))).value(u"PageData"_s)).value(u"DataArr"_s));
+            if (rows.isEmpty())
+                break;
+            out << rows;
+        }
+        return out;
+    }
+    static JsonMap rowOf(const QString& code, const JsonMap& extra, const QString& shopKey, const QString& billId)
+    {
+        for (const JsonMap& row : reportRows(code, extra, shopKey))
+            if (J::str(row.value(u"BILLID"_s)) == billId)
+                return row;
+        return {};
+    }
+    static bool listsBill(const QString& code, const JsonMap& extra, const QString& shopKey, const QString& billId)
+    {
+        return !rowOf(code, extra, shopKey, billId).isEmpty();
+    }
+
+    static JsonMap soldInAnalysis(const QString& goodsId)
+    {
+        for (const JsonMap& row : reportRows(u"21002070701_v3"_s, {{u"GoodCode"_s, u""_s}}, u"Shops"_s))
+            if (J::str(row.value(u"GOODSID"_s)) == goodsId)
+                return row;
+        return {};
+    }
+
+    static JsonMap soldOnDashboard(const QString& goodsId)
+    {
+        const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+        for (qint64 page = 1; page <= 5; ++page) {
+            const JsonMap result = J::map(J::map(awaitTask(Api::call(u"210020730_10"_s,
+                                                                     JsonMap{{u"ShopID"_s, kShop},
+                                                                             {u"BeginDate"_s, today},
+                                                                             {u"EndDate"_s, today},
+                                                                             {u"Page"_s, page},
+                                                                             {u"Sections"_s, u"details"_s}})))
+                                              .value(u"Result"_s));
+            for (const JsonMap& row : J::mapList(result.value(u"Rows"_s)))
+                if (J::str(row.value(u"GoodsID"_s)) == goodsId)
+                    return row;
+        }
+        return {};
+    }
+
     // Every summary of the day: the dashboard, the shop home, the overview and the balance report.
     static QList<std::pair<const char*, Figures>> summaries()
     {
@@ -100,17 +176,33 @@ protected:
 TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
 {
     const auto before = summaries();
+    const JsonMap colaBefore = soldInAnalysis(kCola);
+    const JsonMap colaCardBefore = soldOnDashboard(kCola);
 
-    call(u"210020501_v3"_s, JsonMap{{u"ShopId"_s, kShop}, {u"Money"_s, 36.5}, {u"PaytypeId"_s, u"1"_s}});
-    call(u"210020111_v2"_s,
-         JsonMap{{u"ID"_s, u"9001V003"_s},
-                 {u"AddMoney"_s, 100},
-                 {u"GiftMoney"_s, 20},
-                 {u"ShopId"_s, kShop},
-                 {u"PayTypeID"_s, u"1"_s}});
+    // Cola 2 × 3.00 to a walk-in customer, with no salesperson.
+    const QString goodsSale = call(u"210020502_v4"_s,
+                                   JsonMap{{u"ShopId"_s, kShop},
+                                           {u"Money"_s, 6},
+                                           {u"DiscountMoney"_s, 0},
+                                           {u"PaytypeId"_s, u"1"_s},
+                                           {u"goodsdetail"_s, colaLine(2, 3)}});
+    // A quick sale whose commission goes to 李娜.
+    const QString staffed =
+        call(u"210020501_v3"_s,
+             JsonMap{{u"ShopId"_s, kShop},
+                     {u"Money"_s, 30.5},
+                     {u"PaytypeId"_s, u"1"_s},
+                     {u"commissionList"_s, u"[{\"EmpID\":\"E02\",\"CalcValue\":5,\"Money\":30.5}]"_s}});
+    const qint64 pointsBefore = memberPoints(u"9001V003"_s);
+    const QString topUp = call(u"210020111_v2"_s,
+                               JsonMap{{u"ID"_s, u"9001V003"_s},
+                                       {u"AddMoney"_s, 3000},
+                                       {u"GiftMoney"_s, 300},
+                                       {u"ShopId"_s, kShop},
+                                       {u"PayTypeID"_s, u"1"_s}});
     const QString voided =
         call(u"210020501_v3"_s, JsonMap{{u"ShopId"_s, kShop}, {u"Money"_s, 9.99}, {u"PaytypeId"_s, u"1"_s}});
-    ASSERT_FALSE(voided.isEmpty());
+    ASSERT_FALSE(goodsSale.isEmpty() || staffed.isEmpty() || topUp.isEmpty() || voided.isEmpty());
     awaitTask(Api::call(u"210020534_v1"_s, JsonMap{{u"BillId"_s, voided}}));
     awaitTask(Api::call(u"210020810"_s,
                         JsonMap{{u"ShopId"_s, kShop},
@@ -126,14 +218,32 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
         SCOPED_TRACE(after[i].first);
         const Figures& b = before[i].second;
         const Figures& a = after[i].second;
-        EXPECT_NEAR(a.sale - b.sale, 36.5, 0.001) << "the sale counts, the voided one does not";
-        EXPECT_NEAR(a.add - b.add, 100, 0.001) << "what the member paid, not the gift";
+        EXPECT_NEAR(a.sale - b.sale, 36.5, 0.001) << "the two sales count, the voided one does not";
+        EXPECT_NEAR(a.add - b.add, 3000, 0.001) << "what the member paid, not the gift";
         EXPECT_NEAR(a.expense - b.expense, 12.34, 0.001);
-        EXPECT_NEAR(a.saleVip - b.saleVip, 0, 0.001) << "a walk-in sale is not a member's";
+        EXPECT_NEAR(a.saleVip - b.saleVip, 0, 0.001) << "walk-in sales are not a member's";
         // Every summary tells the same figures.
         EXPECT_DOUBLE_EQ(a.sale, after[0].second.sale);
         EXPECT_DOUBLE_EQ(a.add, after[0].second.add);
         EXPECT_DOUBLE_EQ(a.expense, after[0].second.expense);
         EXPECT_DOUBLE_EQ(a.saleVip, after[0].second.saleVip);
     }
+
+    // The details name what was sold, to whom the commission went, and the points the top-up gave.
+    const JsonMap cola = soldInAnalysis(kCola);
+    EXPECT_DOUBLE_EQ(J::dbl(cola.value(u"DETAILQTY"_s)) - J::dbl(colaBefore.value(u"DETAILQTY"_s)), 2);
+    EXPECT_NEAR(J::dbl(cola.value(u"SALEMONEY"_s)) - J::dbl(colaBefore.value(u"SALEMONEY"_s)), 6, 0.001);
+    EXPECT_TRUE(listsBill(u"21002070702_v2"_s, {{u"Goodsid"_s, kCola}}, u"Shops"_s, goodsSale));
+    const JsonMap colaCard = soldOnDashboard(kCola);
+    EXPECT_DOUBLE_EQ(J::dbl(colaCard.value(u"Quantity"_s)) - J::dbl(colaCardBefore.value(u"Quantity"_s)), 2);
+    EXPECT_NEAR(J::dbl(colaCard.value(u"Amount"_s)) - J::dbl(colaCardBefore.value(u"Amount"_s)), 6, 0.001);
+
+    EXPECT_TRUE(listsBill(u"21002070802_v4"_s, {{u"SaleEmpID"_s, u"E02"_s}}, u"ShopID"_s, staffed));
+    EXPECT_FALSE(listsBill(u"21002070802_v4"_s, {{u"SaleEmpID"_s, u""_s}}, u"ShopID"_s, goodsSale))
+        << "a sale without staff is nobody's performance";
+
+    const JsonMap points = rowOf(u"21002070301_v2"_s, {{u"BillType"_s, u""_s}}, u"Shops"_s, topUp);
+    EXPECT_EQ(J::integer(points.value(u"GETINTEGRAL"_s)), 200) << "the gift rule's points";
+    EXPECT_EQ(J::integer(points.value(u"CURRINTEGRAL"_s)), pointsBefore) << "the member's points before";
+    EXPECT_EQ(J::str(points.value(u"EXCHANGETYPENAME"_s)), u"会员充值"_s) << "a stored-value top-up, not a card's";
 }
