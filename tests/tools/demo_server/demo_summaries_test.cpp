@@ -242,6 +242,15 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
     EXPECT_FALSE(listsBill(u"21002070802_v4"_s, {{u"SaleEmpID"_s, u""_s}}, u"ShopID"_s, goodsSale))
         << "a sale without staff is nobody's performance";
 
+    // The bill lists: the checkout of goods sales, the voided bills and the recharges.
+    const JsonMap checkout =
+        rowOf(u"21002070201_v4"_s, {{u"SaleTypes"_s, 1}, {u"isBack"_s, u"false"_s}}, u"ShopID"_s, goodsSale);
+    EXPECT_DOUBLE_EQ(J::dbl(checkout.value(u"PAYMONEY"_s)), 6);
+    EXPECT_TRUE(listsBill(u"210020714"_s, {{u"BillType"_s, 0}}, u"Shops"_s, voided));
+    EXPECT_FALSE(listsBill(u"21002070201_v4"_s, {{u"SaleTypes"_s, 0}, {u"isBack"_s, u"false"_s}}, u"ShopID"_s, voided))
+        << "a voided sale leaves the checkout";
+    EXPECT_DOUBLE_EQ(J::dbl(rowOf(u"21002070101_v2"_s, {}, u"Shops"_s, topUp).value(u"ADDMONEY"_s)), 3000);
+
     const JsonMap points = rowOf(u"21002070301_v2"_s, {{u"BillType"_s, u""_s}}, u"Shops"_s, topUp);
     EXPECT_EQ(J::integer(points.value(u"GETINTEGRAL"_s)), 200) << "the gift rule's points";
     EXPECT_EQ(J::integer(points.value(u"CURRINTEGRAL"_s)), pointsBefore) << "the member's points before";
