@@ -1024,12 +1024,21 @@ void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st)
             row.insert(u"BILLDATE"_s, billTime(b));
             row.insert(u"VIPNAME"_s, b.value(u"VIPNAME"_s).isNull() ? Json(u"散客"_s) : b.value(u"VIPNAME"_s));
             row.insert(u"VIPCODE"_s, b.value(u"VIPCODE"_s).isNull() ? Json(u""_s) : b.value(u"VIPCODE"_s));
-            row.insert(u"GOODSID"_s, u"SV"_s + QString::number(i % std::max<qsizetype>(1, services.size())));
-            row.insert(u"GOODSNAME"_s, text(services, i));
-            row.insert(u"GOODSCODE"_s, u"S"_s + QString::number(2001 + i % std::max<qsizetype>(1, services.size())));
-            const double price = double(60 + (i % 4) * 20);
+            // The service the bill used, from its line; a bill without one keeps the demo's own.
+            const JsonMap line = J::mapList(b.value(u"GoodsList"_s)).value(0);
+            const bool lined = !J::str(line.value(u"GOODSID"_s)).isEmpty();
+            row.insert(u"GOODSID"_s,
+                       lined ? line.value(u"GOODSID"_s)
+                             : Json(u"SV"_s + QString::number(i % std::max<qsizetype>(1, services.size()))));
+            row.insert(u"GOODSNAME"_s, lined ? line.value(u"GOODSNAME"_s) : Json(text(services, i)));
+            row.insert(u"GOODSCODE"_s,
+                       lined ? line.value(u"GOODSCODE"_s)
+                             : Json(u"S"_s + QString::number(2001 + i % std::max<qsizetype>(1, services.size()))));
+            const qint64 used =
+                lined ? std::max<qint64>(1, std::llround(std::abs(J::dbl(line.value(u"QTY"_s))))) : 1 + i % 2;
+            const double price = lined && J::dbl(line.value(u"PRICE"_s)) > 0 ? J::dbl(line.value(u"PRICE"_s))
+                                                                             : double(60 + (i % 4) * 20);
             const double per = cents(price * 0.8);
-            const qint64 used = 1 + i % 2;
             row.insert(u"PRICE"_s, QString::number(price, 'f', 1));
             row.insert(u"CALCPRICE"_s, QString::number(per, 'f', 2));
             row.insert(u"PAYCOUNT"_s, used);

@@ -183,3 +183,35 @@ TEST_F(DemoAnalysisReportsTest, CountCardUsesFilterByMemberAndServiceAndPointsAn
     EXPECT_EQ(J::integer(redeemed.value(u"billcount"_s)), total(redeemed));
     EXPECT_TRUE(isBill(J::str(taken.at(0).mapValue().value(u"BILLID"_s))));
 }
+
+// The convenience store's reports name what it sells: goods and services of its own catalogue.
+TEST_F(DemoAnalysisReportsTest, TheStoresItemReportsNameItsOwnCatalogue)
+{
+    const struct
+    {
+        const char* name;
+        QString code;
+        JsonMap extra;
+    } cases[] = {
+        {"sales analysis", u"21002070701_v3"_s, {{u"GoodCode"_s, u""_s}}},
+        {"count-card uses", u"210020713"_s, {{u"VipCode"_s, u""_s}, {u"GoodsCode"_s, u""_s}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JsonList rows = all(c.code, query(30, u"Shops"_s, c.extra));
+        ASSERT_FALSE(rows.isEmpty());
+        for (const Json& row : rows) {
+            const QString id = J::str(row.mapValue().value(u"GOODSID"_s));
+            QString name;
+            try {
+                name =
+                    J::str(J::map(call(u"21002030102"_s, {{u"ID"_s, id}, {u"ShopId"_s, u"900101"_s}}).value(u"obj"_s))
+                               .value(u"NAME"_s));
+            } catch (const ApiException& e) {
+                ADD_FAILURE() << id.toStdString() << " is not the store's: " << e.message().toStdString();
+                continue;
+            }
+            EXPECT_EQ(name, J::str(row.mapValue().value(u"GOODSNAME"_s))) << id.toStdString();
+        }
+    }
+}
