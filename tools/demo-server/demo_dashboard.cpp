@@ -1,8 +1,8 @@
 // The demo's dashboard analytics: the overview, the six member reports and the goods and services
 // reports. Each answer echoes the shop, dates and page it was asked for, grants the requested
 // sections the signed-in account holds and keeps every contract of the client's readers. The
-// overview adds up the shop's bills in the books; the member and item reports are made up from the
-// shop and the day, so the same question gets the same answer in a run.
+// overview and the goods and services reports add up the shop's bills in the books; the member
+// reports are made up from the shop and the day, so the same question gets the same answer in a run.
 // Each company's second shop refuses its first overview of a run with the rate-limit marker.
 #include "demo_ledger.h"
 #include "demo_state.h"

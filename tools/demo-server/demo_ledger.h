@@ -88,8 +88,9 @@ struct BookSums
 BookSums bookSums(const QList<JsonMap>& bills);
 // The bills of the shops written on the days from begin to end, both included, oldest first.
 QList<JsonMap> billsOfDays(DemoService::State& st, const QStringList& shops, QDate begin, QDate end);
-// The members registered on the days from begin to end, both included (demo_report_pages.cpp).
-qint64 registrationsBetween(const DemoService::State& st, QDate begin, QDate end);
+// The members registered on the days from begin to end, both included, those added in the run among
+// them (demo_report_pages.cpp).
+qint64 registrationsBetween(DemoService::State& st, QDate begin, QDate end);
 // Clears business data of the company (its shops' bills and stock journal), and with each flag its
 // expenses, members and goods.
 struct DataClear

@@ -372,27 +372,50 @@ JsonMap memberRow(const JsonMap& m)
     return row;
 }
 
-// The registrations of the last days, newest first: a day and its count.
-QList<std::pair<QDate, qint64>> registrations(const StatePtr& st)
+// The members added in the run ("REGTIME"), newest first.
+QList<JsonMap> addedMembers(DemoService::State& st)
 {
-    const JsonList counts = config(st).value(u"registrationsPerDay"_s).listValue();
+    QList<JsonMap> out;
+    for (const Json& c : st.companies)
+        for (const Json& m : members(st, J::str(c.mapValue().value(u"CompanyID"_s))))
+            if (J::integer(m.mapValue().value(u"REGTIME"_s)) > 0)
+                out << m.mapValue();
+    std::stable_sort(out.begin(), out.end(), [](const JsonMap& a, const JsonMap& b) {
+        return J::integer(a.value(u"REGTIME"_s)) > J::integer(b.value(u"REGTIME"_s));
+    });
+    return out;
+}
+
+QDate addedOn(const JsonMap& member)
+{
+    return QDateTime::fromMSecsSinceEpoch(J::integer(member.value(u"REGTIME"_s))).date();
+}
+
+// The registrations of the last days, newest first: a day and its count, the history's and the
+// members added in the run.
+QList<std::pair<QDate, qint64>> registrations(DemoService::State& st)
+{
+    const JsonList counts = st.data.value(u"report_pages"_s).mapValue().value(u"registrationsPerDay"_s).listValue();
+    const QList<JsonMap> added = addedMembers(st);
     QList<std::pair<QDate, qint64>> out;
     const QDate today = QDate::currentDate();
-    for (int d = 0; d < 75; ++d)
-        out << std::pair{today.addDays(-d), counts.isEmpty() ? 0 : J::integer(counts.at(d % counts.size()))};
+    for (int d = 0; d < 75; ++d) {
+        const QDate day = today.addDays(-d);
+        const qint64 run =
+            std::count_if(added.begin(), added.end(), [&](const JsonMap& m) { return addedOn(m) == day; });
+        out << std::pair{day, (counts.isEmpty() ? 0 : J::integer(counts.at(d % counts.size()))) + run};
+    }
     return out;
 }
 
 } // namespace
 
-qint64 registrationsBetween(const DemoService::State& st, QDate begin, QDate end)
+qint64 registrationsBetween(DemoService::State& st, QDate begin, QDate end)
 {
-    const JsonList counts = st.data.value(u"report_pages"_s).mapValue().value(u"registrationsPerDay"_s).listValue();
     qint64 n = 0;
-    const QDate today = QDate::currentDate();
-    for (int d = 0; d < 75 && !counts.isEmpty(); ++d)
-        if (const QDate day = today.addDays(-d); day >= begin && day <= end)
-            n += J::integer(counts.at(d % counts.size()));
+    for (const auto& [day, count] : registrations(st))
+        if (day >= begin && day <= end)
+            n += count;
     return n;
 }
 
@@ -498,7 +521,7 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
         const BookSums s = bookSums(bs);
         const Range range = rangeOf(r);
         qint64 registered = 0;
-        for (const auto& [day, count] : registrations(st))
+        for (const auto& [day, count] : registrations(*st))
             if (range.holds(day.startOfDay().toMSecsSinceEpoch()))
                 registered += count;
         double stock = 0;
@@ -566,7 +589,7 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
         const bool monthly = r.param(u"Type"_s) == u"1"_s;
         JsonList rows;
         QList<std::pair<QString, qint64>> periods;
-        for (const auto& [day, count] : registrations(st)) {
+        for (const auto& [day, count] : registrations(*st)) {
             const QString label = monthly ? day.toString(u"yyyy-MM"_s) : day.toString(u"yyyy-MM-dd"_s);
             if (!periods.isEmpty() && periods.last().first == label)
                 periods.last().second += count;
@@ -587,14 +610,23 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
         JsonList people = members(*st, J::str(itemAt(st->companies, 0).mapValue().value(u"CompanyID"_s)));
         JsonList rows;
         qsizetype next = 0;
-        for (const auto& [day, count] : registrations(st)) {
+        const QList<JsonMap> added = addedMembers(*st);
+        for (const auto& [day, count] : registrations(*st)) {
             if (!range.holds(day.startOfDay().toMSecsSinceEpoch()))
                 continue;
-            for (qint64 i = 0; i < count && !people.isEmpty(); ++i, ++next) {
-                const JsonMap m = people.at(next % people.size()).mapValue();
+            // The members added that day come first, as they are; the history's after them.
+            QList<JsonMap> ofDay;
+            for (const JsonMap& m : added)
+                if (addedOn(m) == day)
+                    ofDay << m;
+            for (qint64 i = 0; i < count && (!people.isEmpty() || i < ofDay.size()); ++i) {
+                const bool own = i < ofDay.size();
+                const JsonMap m = own ? ofDay.at(i) : people.at(next++ % people.size()).mapValue();
                 JsonMap row;
                 row.insert(u"RN"_s, qint64(rows.size() + 1));
-                row.insert(u"DATESTR"_s, day.toString(u"yyyy-MM-dd"_s) + u" 10:00:00"_s);
+                row.insert(u"DATESTR"_s,
+                           own ? timeText(J::integer(m.value(u"REGTIME"_s)))
+                               : day.toString(u"yyyy-MM-dd"_s) + u" 10:00:00"_s);
                 row.insert(u"CAPTION"_s, m.value(u"NAME"_s));
                 row.insert(u"CAPTION1"_s, m.value(u"CODE"_s));
                 row.insert(u"SM"_s, m.value(u"MOBILENODISPLAY"_s));

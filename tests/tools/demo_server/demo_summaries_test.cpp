@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -20,6 +21,7 @@ const QString kCola = u"9001G001"_s; // 3.00
 struct Figures
 {
     double sale = 0, add = 0, expense = 0, saleVip = 0;
+    std::optional<qint64> registered; // the summaries that count new members
 };
 
 class DemoSummariesTest : public DemoTest
@@ -72,13 +74,16 @@ protected:
         EXPECT_DOUBLE_EQ(J::dbl(s.value(u"SaleVipMoney"_s)) + J::dbl(s.value(u"SaleGuestMoney"_s)),
                          J::dbl(s.value(u"SaleMoney"_s)));
         return {J::dbl(s.value(u"SaleMoney"_s)), J::dbl(s.value(u"AddMoney"_s)), J::dbl(s.value(u"OutMoney"_s)),
-                J::dbl(s.value(u"SaleVipMoney"_s))};
+                J::dbl(s.value(u"SaleVipMoney"_s)), J::integer(s.value(u"RegCount"_s))};
     }
 
     static Figures fromMap(const JsonMap& m, const QString& expenseKey)
     {
-        return {J::dbl(m.value(u"SaleMoney"_s)), J::dbl(m.value(u"AddMoney"_s)), J::dbl(m.value(expenseKey)),
-                J::dbl(m.value(u"SaleVipMoney"_s))};
+        Figures f{J::dbl(m.value(u"SaleMoney"_s)), J::dbl(m.value(u"AddMoney"_s)), J::dbl(m.value(expenseKey)),
+                  J::dbl(m.value(u"SaleVipMoney"_s))};
+        if (m.contains(u"RegCount"_s))
+            f.registered = J::integer(m.value(u"RegCount"_s));
+        return f;
     }
 
     static QString colaLine(qint64 qty, double price)
@@ -202,6 +207,12 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
                                        {u"PayTypeID"_s, u"1"_s}});
     const QString voided =
         call(u"210020501_v3"_s, JsonMap{{u"ShopId"_s, kShop}, {u"Money"_s, 9.99}, {u"PaytypeId"_s, u"1"_s}});
+    // A new member joins.
+    awaitTask(Api::call(u"210020102"_s,
+                        JsonMap{{u"Code"_s, u"V9901"_s},
+                                {u"Name"_s, u"新会员 小杜"_s},
+                                {u"PhoneNo"_s, u"13900009901"_s},
+                                {u"ShopID"_s, kShop}}));
     ASSERT_FALSE(goodsSale.isEmpty() || staffed.isEmpty() || topUp.isEmpty() || voided.isEmpty());
     awaitTask(Api::call(u"210020534_v1"_s, JsonMap{{u"BillId"_s, voided}}));
     awaitTask(Api::call(u"210020810"_s,
@@ -222,6 +233,8 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
         EXPECT_NEAR(a.add - b.add, 3000, 0.001) << "what the member paid, not the gift";
         EXPECT_NEAR(a.expense - b.expense, 12.34, 0.001);
         EXPECT_NEAR(a.saleVip - b.saleVip, 0, 0.001) << "walk-in sales are not a member's";
+        if (a.registered && b.registered)
+            EXPECT_EQ(*a.registered - *b.registered, 1) << "the new member";
         // Every summary tells the same figures.
         EXPECT_DOUBLE_EQ(a.sale, after[0].second.sale);
         EXPECT_DOUBLE_EQ(a.add, after[0].second.add);
@@ -241,6 +254,12 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
     EXPECT_TRUE(listsBill(u"21002070802_v4"_s, {{u"SaleEmpID"_s, u"E02"_s}}, u"ShopID"_s, staffed));
     EXPECT_FALSE(listsBill(u"21002070802_v4"_s, {{u"SaleEmpID"_s, u""_s}}, u"ShopID"_s, goodsSale))
         << "a sale without staff is nobody's performance";
+
+    // The registrations list the new member among today's.
+    bool joined = false;
+    for (const JsonMap& row : reportRows(u"210020710_01_v1"_s, {}, u"Shops"_s))
+        joined = joined || J::str(row.value(u"CAPTION"_s)) == u"新会员 小杜"_s;
+    EXPECT_TRUE(joined);
 
     // The bill lists: the checkout of goods sales, the voided bills and the recharges.
     const JsonMap checkout =
