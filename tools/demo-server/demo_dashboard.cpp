@@ -1,7 +1,8 @@
 // The demo's dashboard analytics: the overview, the six member reports and the goods and services
 // reports. Each answer echoes the shop, dates and page it was asked for, grants the requested
-// sections the signed-in account holds and keeps every contract of the client's readers. Figures
-// are made up from the shop and the day, so the same question gets the same answer in a run.
+// sections the signed-in account holds and keeps every contract of the client's readers. The
+// overview and the goods and services reports add up the shop's bills in the books; the member
+// reports are made up from the shop and the day, so the same question gets the same answer in a run.
 // Each company's second shop refuses its first overview of a run with the rate-limit marker.
 #include "demo_ledger.h"
 #include "demo_state.h"
@@ -13,9 +14,12 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
+#include <QMap>
+#include <QSet>
 #include <QTimeZone>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -146,52 +150,55 @@ LoopbackReply overview(const StatePtr& st, const LoopbackRequest& r)
         return LoopbackReply::fail(u"无权查看仪表盘"_s);
     JsonMap result = head(*a, sections);
 
-    double sale = 0, recharge = 0;
+    // The figures are the books': the bills of the shop on the days asked, seeded and made alike.
+    const QList<JsonMap> bs = billsOfDays(*st, {a->shop}, a->begin, a->end);
+    const BookSums sums = bookSums(bs);
+    QMap<QDate, QList<JsonMap>> byDay;
+    for (const JsonMap& b : bs)
+        byDay[QDateTime::fromMSecsSinceEpoch(billTime(b)).date()] << b;
     JsonList trend;
-    for (const QDate& d : reportedDays(*a, u"overview"_s)) {
-        const QString key = a->shop + d.toString(Qt::ISODate);
-        const double daySale = cents(300 + unit(u"sale"_s + key) * 2400);
-        const double dayRecharge = unit(u"top"_s + key) < 0.4 ? 0 : cents(100 + unit(u"topAmount"_s + key) * 900);
-        sale += daySale;
-        recharge += dayRecharge;
-        JsonMap point{{u"Date"_s, d.toString(u"yyyy-MM-dd"_s)}};
+    for (auto it = byDay.cbegin(); it != byDay.cend(); ++it) {
+        const BookSums day = bookSums(it.value());
+        JsonMap point{{u"Date"_s, it.key().toString(u"yyyy-MM-dd"_s)}};
         if (sections.contains(u"salesTrend"_s))
-            point.insert(u"SaleMoney"_s, daySale);
+            point.insert(u"SaleMoney"_s, day.sale);
         if (sections.contains(u"rechargeTrend"_s))
-            point.insert(u"AddMoney"_s, dayRecharge);
+            point.insert(u"AddMoney"_s, day.add);
         trend.append(point);
     }
-    sale = cents(sale);
-    recharge = cents(recharge);
-    const qint64 days = a->begin.daysTo(a->end) + 1;
     JsonMap summary;
     if (sections.contains(u"sale"_s))
-        summary.insert(u"SaleMoney"_s, sale);
+        summary.insert(u"SaleMoney"_s, sums.sale);
     if (sections.contains(u"recharge"_s))
-        summary.insert(u"AddMoney"_s, recharge);
+        summary.insert(u"AddMoney"_s, sums.add);
     if (sections.contains(u"expense"_s))
-        summary.insert(u"OutMoney"_s, cents(days * 35.5 * unit(u"out"_s + a->shop)));
+        summary.insert(u"OutMoney"_s, sums.expense);
     if (sections.contains(u"registration"_s))
-        summary.insert(u"RegCount"_s, qint64(days * (1 + unit(u"reg"_s + a->shop) * 2)));
+        summary.insert(u"RegCount"_s, registrationsBetween(*st, a->begin, a->end));
     if (sections.contains(u"customerMix"_s)) {
-        const double vip = cents(sale * 0.62);
-        summary.insert(u"SaleVipMoney"_s, vip);
-        summary.insert(u"SaleGuestMoney"_s, cents(sale - vip));
+        summary.insert(u"SaleVipMoney"_s, sums.saleVip);
+        summary.insert(u"SaleGuestMoney"_s, cents(sums.sale - sums.saleVip));
     }
     if (!summary.isEmpty())
         result.insert(u"Summary"_s, summary);
     if (sections.contains(u"salesTrend"_s) || sections.contains(u"rechargeTrend"_s))
         result.insert(u"Trend"_s, trend);
     if (sections.contains(u"payments"_s)) {
-        JsonList payments;
-        double left = sale;
-        const JsonList methods = dashboardData(st).value(u"payments"_s).listValue();
-        for (qsizetype i = 0; i < methods.size(); ++i) {
-            const JsonMap m = methods.at(i).mapValue();
-            const double money = i + 1 == methods.size() ? cents(left) : cents(sale * J::dbl(m.value(u"Share"_s)));
-            left -= money;
-            payments.append(JsonMap{{u"Name"_s, J::str(m.value(u"Name"_s))}, {u"Money"_s, money}});
+        // The sales by the pay type they came in by; what returns paid back is a line of its own.
+        QList<std::pair<QString, double>> byPayType;
+        for (const JsonMap& b : bs) {
+            if (!isTakingBill(b) || !isSaleType(J::integer(b.value(u"BILLTYPE"_s))))
+                continue;
+            const QString name = takingOfBill(b) < 0 ? u"退款"_s : J::str(b.value(u"PAYTYPENAME"_s));
+            auto it = std::find_if(byPayType.begin(), byPayType.end(), [&](const auto& p) { return p.first == name; });
+            if (it == byPayType.end())
+                byPayType << std::pair{name, cents(takingOfBill(b))};
+            else
+                it->second = cents(it->second + takingOfBill(b));
         }
+        JsonList payments;
+        for (const auto& [name, money] : byPayType)
+            payments.append(JsonMap{{u"Name"_s, name}, {u"Money"_s, money}});
         result.insert(u"PaymentMethods"_s, payments);
     }
     return answer(result);
@@ -367,16 +374,67 @@ LoopbackReply memberReport(const StatePtr& st, const LoopbackRequest& r, const M
 
 // ---- goods and services ---------------------------------------------------------------------------
 
-JsonMap itemRow(const JsonMap& item, const Asked& a, qint64 days)
+// What the not voided sales of the shop and days sold, goods or services: per item its amount,
+// quantity and bills, per day the same, and what card uses took.
+struct ItemSales
 {
-    const QString key = a.shop + J::str(item.value(u"GoodsID"_s)) + a.end.toString(Qt::ISODate);
-    const double quantity = double(std::max<qint64>(1, qint64(days * (0.2 + unit(u"qty"_s + key) * 3))));
-    return JsonMap{{u"GoodsID"_s, J::str(item.value(u"GoodsID"_s))},
-                   {u"Code"_s, J::str(item.value(u"Code"_s))},
-                   {u"Name"_s, J::str(item.value(u"Name"_s))},
-                   {u"Amount"_s, cents(quantity * J::dbl(item.value(u"Price"_s)))},
-                   {u"Quantity"_s, quantity},
-                   {u"Orders"_s, std::max<qint64>(1, qint64(quantity * 0.7))}};
+    QList<JsonMap> rows; // ranked by amount
+    QMap<QDate, std::tuple<double, double, QSet<QString>>> days; // amount, quantity, bills
+    double amount = 0, quantity = 0, countQuantity = 0, countValue = 0, periodQuantity = 0;
+    QSet<QString> bills;
+};
+
+ItemSales itemSales(const StatePtr& st, const Asked& a, bool goods)
+{
+    ItemSales out;
+    QMap<QString, JsonMap> byItem;
+    QMap<QString, QSet<QString>> billsOfItem;
+    for (const JsonMap& b : billsOfDays(*st, {a.shop}, a.begin, a.end)) {
+        const qint64 type = J::integer(b.value(u"BILLTYPE"_s));
+        if (J::boolean(b.value(u"ISCANCEL"_s)) || !isSaleType(type) || type == 5)
+            continue;
+        const QString billId = J::str(b.value(u"BILLID"_s));
+        const QDate day = QDateTime::fromMSecsSinceEpoch(billTime(b)).date();
+        for (const JsonMap& line : J::mapList(b.value(u"GoodsList"_s))) {
+            if ((J::integer(line.value(u"GOODSMODE"_s)) == 0) != goods)
+                continue;
+            const QString id = J::str(line.value(u"GOODSID"_s));
+            const double qty = J::dbl(line.value(u"QTY"_s));
+            const double money = J::dbl(line.value(u"PAYPRICE"_s));
+            JsonMap& row = byItem[id];
+            if (row.isEmpty())
+                row = JsonMap{{u"GoodsID"_s, id},
+                              {u"Code"_s, J::str(line.value(u"GOODSCODE"_s))},
+                              {u"Name"_s, J::str(line.value(u"GOODSNAME"_s))},
+                              {u"Amount"_s, 0.0},
+                              {u"Quantity"_s, 0.0}};
+            row.insert(u"Amount"_s, cents(J::dbl(row.value(u"Amount"_s)) + money));
+            row.insert(u"Quantity"_s, J::dbl(row.value(u"Quantity"_s)) + qty);
+            billsOfItem[id].insert(billId);
+            auto& [dayAmount, dayQty, dayBills] = out.days[day];
+            dayAmount = cents(dayAmount + money);
+            dayQty += qty;
+            dayBills.insert(billId);
+            out.amount = cents(out.amount + money);
+            out.quantity += qty;
+            out.bills.insert(billId);
+            if (type == 3) {
+                out.countQuantity += qty;
+                out.countValue = cents(out.countValue + money);
+            } else if (type == 4) {
+                out.periodQuantity += qty;
+            }
+        }
+    }
+    for (auto it = byItem.begin(); it != byItem.end(); ++it) {
+        it->insert(u"Orders"_s, qint64(billsOfItem.value(it.key()).size()));
+        out.rows << *it;
+    }
+    std::sort(out.rows.begin(), out.rows.end(), [](const JsonMap& x, const JsonMap& y) {
+        const double ax = J::dbl(x.value(u"Amount"_s)), ay = J::dbl(y.value(u"Amount"_s));
+        return ax != ay ? ax > ay : J::str(x.value(u"GoodsID"_s)) < J::str(y.value(u"GoodsID"_s));
+    });
+    return out;
 }
 
 LoopbackReply goodsServices(const StatePtr& st, const LoopbackRequest& r, bool goods)
@@ -393,43 +451,31 @@ LoopbackReply goodsServices(const StatePtr& st, const LoopbackRequest& r, bool g
     result.insert(u"Page"_s, a->page);
     result.insert(u"PageSize"_s, kPageSize);
 
-    const qint64 days = a->begin.daysTo(a->end) + 1;
-    QList<JsonMap> rows;
-    for (const Json& item : dashboardData(st).value(goods ? u"goods"_s : u"services"_s).listValue())
-        rows.append(itemRow(item.mapValue(), *a, days));
-    std::sort(rows.begin(), rows.end(), [](const JsonMap& x, const JsonMap& y) {
-        const double ax = J::dbl(x.value(u"Amount"_s)), ay = J::dbl(y.value(u"Amount"_s));
-        return ax != ay ? ax > ay : J::str(x.value(u"GoodsID"_s)) < J::str(y.value(u"GoodsID"_s));
-    });
-    double amount = 0, quantity = 0;
-    qint64 orders = 0;
-    for (const JsonMap& row : rows) {
-        amount += J::dbl(row.value(u"Amount"_s));
-        quantity += J::dbl(row.value(u"Quantity"_s));
-        orders += J::integer(row.value(u"Orders"_s));
-    }
+    // The card, its chart and its lists all add up the same lines of the books.
+    const ItemSales sold = itemSales(st, *a, goods);
+    const QList<JsonMap>& rows = sold.rows;
     JsonMap metrics;
     const auto metric = [&](const QString& key, const Json& value) {
         if (sections.contains(key))
             metrics.insert(key, value);
     };
-    metric(u"amount"_s, cents(amount));
-    metric(u"quantity"_s, quantity);
-    metric(u"orders"_s, orders);
+    metric(u"amount"_s, sold.amount);
+    metric(u"quantity"_s, sold.quantity);
+    metric(u"orders"_s, qint64(sold.bills.size()));
     metric(u"items"_s, qint64(rows.size()));
-    metric(u"countQuantity"_s, std::round(quantity * 0.3));
-    metric(u"countValue"_s, cents(amount * 0.25));
-    metric(u"periodQuantity"_s, std::round(quantity * 0.1));
+    metric(u"countQuantity"_s, sold.countQuantity);
+    metric(u"countValue"_s, sold.countValue);
+    metric(u"periodQuantity"_s, sold.periodQuantity);
     if (!metrics.isEmpty())
         result.insert(u"Metrics"_s, metrics);
     if (sections.contains(u"trend"_s)) {
         JsonList trend;
-        for (const QDate& d : reportedDays(*a, code)) {
-            const double u = unit(code + a->shop + d.toString(Qt::ISODate));
-            trend.append(JsonMap{{u"Date"_s, d.toString(u"yyyy-MM-dd"_s)},
-                                 {u"Amount"_s, cents(amount / days * (0.5 + u))},
-                                 {u"Quantity"_s, std::round(quantity / days * (0.5 + u))},
-                                 {u"Orders"_s, qint64(orders / days * (0.5 + u))}});
+        for (auto it = sold.days.cbegin(); it != sold.days.cend(); ++it) {
+            const auto& [amount, quantity, bills] = it.value();
+            trend.append(JsonMap{{u"Date"_s, it.key().toString(u"yyyy-MM-dd"_s)},
+                                 {u"Amount"_s, amount},
+                                 {u"Quantity"_s, quantity},
+                                 {u"Orders"_s, qint64(bills.size())}});
         }
         result.insert(u"Trend"_s, trend);
     }

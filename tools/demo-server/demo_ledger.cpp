@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -74,6 +75,20 @@ std::optional<JsonMap> requestUser(DemoService::State& st, const LoopbackRequest
         for (const Json& u : company->value(u"users"_s).listValue())
             return u.mapValue();
     return std::nullopt;
+}
+
+JsonList shopsOfUser(const JsonList& shops, const std::optional<JsonMap>& user)
+{
+    if (!user || J::boolean(user->value(u"IsAdmin"_s)) || !user->value(u"shops"_s).isList())
+        return shops;
+    QSet<QString> allowed;
+    for (const Json& id : user->value(u"shops"_s).listValue())
+        allowed.insert(J::str(id));
+    JsonList out;
+    for (const Json& s : shops)
+        if (allowed.contains(J::str(s.mapValue().value(u"ID"_s))))
+            out.append(s);
+    return out;
 }
 
 QString operatorName(DemoService::State& st, const LoopbackRequest& r)
@@ -201,6 +216,91 @@ std::optional<JsonMap> billById(DemoService::State& st, const QString& billId)
     return std::nullopt;
 }
 
+QString shopOfBill(const DemoService::State& st, const JsonMap& bill)
+{
+    const QString shop = J::str(bill.value(u"SHOPID"_s));
+    if (!shop.isEmpty() || st.companies.isEmpty())
+        return shop;
+    const JsonList shops = st.companies.at(0).mapValue().value(u"shops"_s).listValue();
+    return shops.isEmpty() ? QString() : J::str(shops.at(0).mapValue().value(u"ID"_s));
+}
+
+qint64 billTime(const JsonMap& bill)
+{
+    const QDateTime t = QDateTime::fromString(J::str(bill.value(u"WRITETIME"_s)), u"yyyy-MM-dd HH:mm:ss"_s);
+    return t.isValid() ? t.toMSecsSinceEpoch() : 0;
+}
+
+bool isSaleType(qint64 t)
+{
+    return (t >= 0 && t <= 5) || t == 9;
+}
+
+bool isTakingBill(const JsonMap& b)
+{
+    const qint64 t = J::integer(b.value(u"BILLTYPE"_s));
+    return (isSaleType(t) || t == 6) && !J::boolean(b.value(u"ISCANCEL"_s));
+}
+
+double takingOfBill(const JsonMap& b)
+{
+    return J::dbl(b.value(J::integer(b.value(u"BILLTYPE"_s)) == 6 ? u"ADDMONEY"_s : u"PAYMONEY"_s));
+}
+
+BookSums bookSums(const QList<JsonMap>& bs)
+{
+    BookSums s;
+    for (const JsonMap& b : bs) {
+        if (J::boolean(b.value(u"ISCANCEL"_s)))
+            continue;
+        const qint64 t = J::integer(b.value(u"BILLTYPE"_s));
+        if (isSaleType(t)) {
+            s.sale = cents(s.sale + J::dbl(b.value(u"PAYMONEY"_s)));
+            if (!J::str(b.value(u"VIPCODE"_s)).isEmpty())
+                s.saleVip = cents(s.saleVip + J::dbl(b.value(u"PAYMONEY"_s)));
+        } else if (t == 6) {
+            s.add = cents(s.add + J::dbl(b.value(u"ADDMONEY"_s)));
+        } else if (t == 10) {
+            s.expense = cents(s.expense + J::dbl(b.value(u"EXPENDMONEY"_s)));
+        }
+    }
+    return s;
+}
+
+QList<JsonMap> billsOfDays(DemoService::State& st, const QStringList& shops, QDate begin, QDate end)
+{
+    QList<JsonMap> out;
+    for (const Json& item : bills(st)) {
+        const JsonMap b = item.mapValue();
+        const QDate day = QDateTime::fromMSecsSinceEpoch(billTime(b)).date();
+        if (shops.contains(shopOfBill(st, b)) && day >= begin && day <= end)
+            out << b;
+    }
+    return out;
+}
+
+void clearCompanyData(DemoService::State& st, const JsonMap& company, const DataClear& clear)
+{
+    QSet<QString> shops;
+    for (const Json& s : company.value(u"shops"_s).listValue())
+        shops.insert(J::str(s.mapValue().value(u"ID"_s)));
+    JsonList all = bills(st);
+    for (qsizetype i = all.size() - 1; i >= 0; --i) {
+        const JsonMap b = all.at(i).mapValue();
+        const bool expense = J::integer(b.value(u"BILLTYPE"_s)) == 10;
+        if (shops.contains(shopOfBill(st, b)) && (!expense || clear.expenses))
+            all.removeAt(i);
+    }
+    JsonList moves = journal(st);
+    for (qsizetype i = moves.size() - 1; i >= 0; --i)
+        if (shops.contains(J::str(moves.at(i).mapValue().value(u"SHOPID"_s))))
+            moves.removeAt(i);
+    if (clear.members)
+        members(st, J::str(company.value(u"CompanyID"_s))).clear();
+    if (clear.goods)
+        childList(company, u"goods"_s).clear();
+}
+
 QString payTypeIdOf(const LoopbackRequest& r)
 {
     return r.hasParam(u"PaytypeId"_s) ? r.param(u"PaytypeId"_s) : r.param(u"PayTypeID"_s);
@@ -238,6 +338,13 @@ JsonMap openBill(DemoService::State& st, const LoopbackRequest& r, const BillHea
     bill.insert(u"SHOPADDRESS"_s, contact.value(u"SHOPADDRESS"_s));
     bill.insert(u"REMARK"_s, r.param(u"Remark"_s));
     bill.insert(u"IMAGECOUNT"_s, r.param(u"ImageCount"_s).toLongLong());
+    // The salespeople the bill's commission goes to, by employee id.
+    JsonList staff;
+    for (const QString& key : {u"commissionList"_s, u"SaleEmpList"_s})
+        for (const JsonMap& row : J::mapList(Json::parse(r.param(key)).value_or(Json())))
+            if (!J::str(row.value(u"EmpID"_s)).isEmpty())
+                staff.append(J::str(row.value(u"EmpID"_s)));
+    bill.insert(u"SALEEMPIDS"_s, staff);
     if (member) {
         bill.insert(u"VIPID"_s, member->value(u"ID"_s));
         bill.insert(u"VIPCODE"_s, member->value(u"CODE"_s));
@@ -294,7 +401,7 @@ void startEmptyHistory(DemoService::State& st, const QString& memberId)
 JsonMap billAnswer(const JsonMap& bill)
 {
     JsonMap out = bill.deepCopy();
-    for (const QString& key : {u"BALANCEMOVE"_s, u"DEBTMOVE"_s, u"COMPANYID"_s})
+    for (const QString& key : {u"BALANCEMOVE"_s, u"DEBTMOVE"_s, u"COMPANYID"_s, u"SALEEMPIDS"_s})
         out.remove(key);
     return out;
 }

@@ -7,6 +7,8 @@
 #include "demo_state.h"
 
 #include <QByteArray>
+#include <QDate>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -18,6 +20,9 @@ namespace demo {
 QByteArray openSession(DemoService::State& st, const QString& userId);
 // The user of the request's session; without one, the first user of the company the request is for.
 std::optional<JsonMap> requestUser(DemoService::State& st, const LoopbackRequest& r);
+// Keeps of the shop rows those the user may work in: an administrator and a user whose record names
+// no shops may work in every one.
+JsonList shopsOfUser(const JsonList& shops, const std::optional<JsonMap>& user);
 // That user's name, as bills and journal rows name their operator.
 QString operatorName(DemoService::State& st, const LoopbackRequest& r);
 
@@ -66,6 +71,35 @@ JsonList journal(DemoService::State& st);
 // The bills of the run, oldest first: the seeded ones of bills.json and every one made since.
 JsonList bills(DemoService::State& st);
 std::optional<JsonMap> billById(DemoService::State& st, const QString& billId);
+// The shop of a bill; the seeded bills that name none are the first company's first shop.
+QString shopOfBill(const DemoService::State& st, const JsonMap& bill);
+// The moment a bill was written (epoch ms), 0 when it has no readable time.
+qint64 billTime(const JsonMap& bill);
+// Bill kinds that sell: quick and goods sales, card uses, points exchanges and debt repayments.
+bool isSaleType(qint64 billType);
+// Sales and stored-value top-ups are takings; what a sale paid from the balance is not new money.
+bool isTakingBill(const JsonMap& bill);
+double takingOfBill(const JsonMap& bill);
+// What some bills took, voided ones aside: every report and summary of takings adds them up so.
+struct BookSums
+{
+    double sale = 0, saleVip = 0, add = 0, expense = 0;
+};
+BookSums bookSums(const QList<JsonMap>& bills);
+// The bills of the shops written on the days from begin to end, both included, oldest first.
+QList<JsonMap> billsOfDays(DemoService::State& st, const QStringList& shops, QDate begin, QDate end);
+// The members registered on the days from begin to end, both included, those added in the run among
+// them (demo_report_pages.cpp).
+qint64 registrationsBetween(DemoService::State& st, QDate begin, QDate end);
+// Clears business data of the company (its shops' bills and stock journal), and with each flag its
+// expenses, members and goods.
+struct DataClear
+{
+    bool expenses = false;
+    bool members = false;
+    bool goods = false;
+};
+void clearCompanyData(DemoService::State& st, const JsonMap& company, const DataClear& clear);
 
 // What a new bill of the cashier is: its kind, and who, where and when.
 struct BillHead

@@ -133,6 +133,8 @@ void installMemberEditHandlers(LoopbackServer& server, const StatePtr& st)
         member.insert(u"EMAIL"_s, r.param(u"EMail"_s));
         member.insert(u"ADDRESS"_s, r.param(u"Address"_s));
         member.insert(u"REMARK"_s, r.param(u"Remark"_s));
+        // When it joined, which the registration figures count.
+        member.insert(u"REGTIME"_s, QDateTime::currentMSecsSinceEpoch());
         members.insert(0, Json(member));
         demo::startEmptyHistory(*st, J::str(member.value(u"ID"_s)));
         return LoopbackReply::ok(JsonMap());

@@ -74,7 +74,7 @@ QString serviceName(const demo::StatePtr& st, const LoopbackRequest& r, const QS
 // The top-up's bill in the books, with what its receipt prints: the amounts, the card and the
 // member's balance and points after it.
 LoopbackReply billReply(const demo::StatePtr& st, const LoopbackRequest& r, JsonMap member, qint64 type,
-                        const QString& typeName, std::optional<JsonMap> card, qint64 addedQty)
+                        const QString& typeName, std::optional<JsonMap> card, qint64 addedQty, qint64 giftPoints = 0)
 {
     const QString billId = nextBill(st);
     JsonMap bill = demo::openBill(*st, r, {billId, type, typeName}, member);
@@ -85,7 +85,7 @@ LoopbackReply billReply(const demo::StatePtr& st, const LoopbackRequest& r, Json
     bill.insert(u"PAYTYPENAME"_s, demo::payTypeName(*st, payTypeId));
     bill.insert(u"ADDMONEY"_s, paid);
     bill.insert(u"PAYMONEY1"_s, 0);
-    bill.insert(u"GETINTEGRAL"_s, r.param(u"GetIntegral"_s).toLongLong());
+    bill.insert(u"GETINTEGRAL"_s, r.param(u"GetIntegral"_s).toLongLong() + giftPoints);
     if (type == 6) {
         bill.insert(u"GIFTMONEY"_s, gift);
         bill.insert(u"ADDSUMMONEY"_s, demo::cents(paid + gift));
@@ -159,8 +159,12 @@ void installRechargeHandlers(LoopbackServer& server, const StatePtr& st)
             return LoopbackReply::fail(u"会员不存在"_s);
         const double added = r.param(u"AddMoney"_s).toDouble() + r.param(u"GiftMoney"_s).toDouble();
         member->insert(u"MONEY"_s, demo::cents(J::dbl(member->value(u"MONEY"_s)) + added));
-        member->insert(u"INTEGRAL"_s, J::integer(member->value(u"INTEGRAL"_s)) + points(r));
-        return billReply(st, r, *member, 6, u"会员充值"_s, std::nullopt, 0);
+        // The stored-value page sends no points: those of the gift rule the amount reaches are the
+        // server's to credit, as the lookup showed them.
+        const auto rule = giftFor(st, r.param(u"AddMoney"_s).toDouble());
+        const qint64 giftPoints = rule ? J::integer(rule->value(u"INTEGRAL"_s)) : 0;
+        member->insert(u"INTEGRAL"_s, J::integer(member->value(u"INTEGRAL"_s)) + points(r) + giftPoints);
+        return billReply(st, r, *member, 6, u"会员充值"_s, std::nullopt, 0, giftPoints);
     });
 
     server.on(u"210020112_v3"_s, [st](const LoopbackRequest& r) {

@@ -32,22 +32,6 @@ JsonMap config(const StatePtr& st)
     return st->data.value(u"report_pages"_s).mapValue();
 }
 
-// Seeded bills name no shop: they are the first shop's.
-QString shopOfBill(const StatePtr& st, const JsonMap& bill)
-{
-    const QString shop = J::str(bill.value(u"SHOPID"_s));
-    if (!shop.isEmpty())
-        return shop;
-    const JsonList shops = itemAt(st->companies, 0).mapValue().value(u"shops"_s).listValue();
-    return J::str(itemAt(shops, 0).mapValue().value(u"ID"_s));
-}
-
-qint64 billTime(const JsonMap& bill)
-{
-    const QDateTime t = QDateTime::fromString(J::str(bill.value(u"WRITETIME"_s)), u"yyyy-MM-dd HH:mm:ss"_s);
-    return t.isValid() ? t.toMSecsSinceEpoch() : 0;
-}
-
 // The server counts days: a range of one moment is that moment's whole day.
 struct Range
 {
@@ -70,11 +54,6 @@ Range rangeOf(const LoopbackRequest& r)
             QDateTime::fromMSecsSinceEpoch(r.param(u"EndDate"_s).toLongLong()).date(), false};
 }
 
-bool isSale(qint64 t)
-{
-    return (t >= 0 && t <= 5) || t == 9;
-}
-
 // The bills of the shops and days a request asks for, newest first.
 QList<JsonMap> billsFor(const StatePtr& st, const LoopbackRequest& r, const QString& shopKey,
                         const std::function<bool(const JsonMap&)>& keep)
@@ -85,7 +64,7 @@ QList<JsonMap> billsFor(const StatePtr& st, const LoopbackRequest& r, const QStr
     const JsonList all = bills(*st);
     for (qsizetype i = all.size() - 1; i >= 0; --i) {
         const JsonMap b = all.at(i).mapValue();
-        if (shops.contains(shopOfBill(st, b)) && range.holds(billTime(b)) && keep(b))
+        if (shops.contains(shopOfBill(*st, b)) && range.holds(billTime(b)) && keep(b))
             out << b;
     }
     std::stable_sort(out.begin(), out.end(),
@@ -161,18 +140,6 @@ JsonMap rechargeRow(const StatePtr& st, const JsonMap& b, qint64 rn)
     return row;
 }
 
-// Sales and stored-value top-ups are takings; what a sale paid from the balance is not new money.
-bool isTaking(const JsonMap& b)
-{
-    const qint64 t = J::integer(b.value(u"BILLTYPE"_s));
-    return (isSale(t) || t == 6) && !J::boolean(b.value(u"ISCANCEL"_s));
-}
-
-double takingOf(const JsonMap& b)
-{
-    return J::integer(b.value(u"BILLTYPE"_s)) == 6 ? money(b, u"ADDMONEY"_s) : money(b, u"PAYMONEY"_s);
-}
-
 // A bill's pay type: its own id, else the id of the pay type of its name (the seeded bills name theirs).
 QString payIdOf(const StatePtr& st, const JsonMap& b)
 {
@@ -196,7 +163,7 @@ QList<PayTotal> payTotals(const StatePtr& st, const QList<JsonMap>& bs)
 {
     QList<PayTotal> out;
     for (const JsonMap& b : bs) {
-        if (!isTaking(b))
+        if (!isTakingBill(b))
             continue;
         const QString name = J::str(b.value(u"PAYTYPENAME"_s));
         auto it = std::find_if(out.begin(), out.end(), [&](const PayTotal& p) { return p.name == name; });
@@ -205,39 +172,47 @@ QList<PayTotal> payTotals(const StatePtr& st, const QList<JsonMap>& bs)
             it = out.end() - 1;
         }
         ++it->count;
-        it->money = cents(it->money + takingOf(b));
+        it->money = cents(it->money + takingOfBill(b));
     }
     return out;
-}
-
-struct Sums
-{
-    double sale = 0, saleVip = 0, add = 0, expense = 0;
-};
-
-Sums sumsOf(const QList<JsonMap>& bs)
-{
-    Sums s;
-    for (const JsonMap& b : bs) {
-        if (J::boolean(b.value(u"ISCANCEL"_s)))
-            continue;
-        const qint64 t = J::integer(b.value(u"BILLTYPE"_s));
-        if (isSale(t)) {
-            s.sale = cents(s.sale + money(b, u"PAYMONEY"_s));
-            if (!J::str(b.value(u"VIPCODE"_s)).isEmpty())
-                s.saleVip = cents(s.saleVip + money(b, u"PAYMONEY"_s));
-        } else if (t == 6) {
-            s.add = cents(s.add + money(b, u"ADDMONEY"_s));
-        } else if (t == 10) {
-            s.expense = cents(s.expense + money(b, u"EXPENDMONEY"_s));
-        }
-    }
-    return s;
 }
 
 QString text(const JsonList& list, qsizetype i)
 {
     return list.isEmpty() ? QString() : J::str(list.at(i % list.size()));
+}
+
+// The lines of a history sale: a goods sale sells two of the catalogue's goods, a card use one
+// service, a quick sale nothing; together they come to what the bill was paid, a return's negative.
+JsonList historyLines(qint64 type, int i, double paid, const QList<JsonMap>& stocked, const QList<JsonMap>& services)
+{
+    const QList<JsonMap>& from = type == 1 ? stocked : services;
+    if (type == 0 || type > 4 || from.isEmpty())
+        return {};
+    const int count = type == 1 ? 2 : 1;
+    const double sign = paid < 0 ? -1 : 1;
+    QList<double> qty;
+    double allQty = 0;
+    for (int k = 0; k < count; ++k) {
+        qty << 1 + (i + k) % 3;
+        allQty += qty.last();
+    }
+    JsonList lines;
+    double left = paid;
+    for (int k = 0; k < count; ++k) {
+        const JsonMap g = from.at((i * 7 + k * 13) % from.size());
+        const double money = k + 1 == count ? cents(left) : cents(paid * qty.at(k) / allQty);
+        left -= money;
+        lines.append(JsonMap{{u"GOODSID"_s, g.value(u"ID"_s)},
+                             {u"GOODSCODE"_s, g.value(u"CODE"_s)},
+                             {u"GOODSNAME"_s, g.value(u"NAME"_s)},
+                             {u"GOODSMODE"_s, g.value(u"GOODSMODE"_s)},
+                             {u"PRICE"_s, cents(std::abs(money) / qty.at(k))},
+                             {u"PAYPRICE"_s, money},
+                             {u"QTY"_s, sign * qty.at(k)},
+                             {u"DISCOUNT"_s, 1}});
+    }
+    return lines;
 }
 
 // A month of bills for each shop, made the same way on every start.
@@ -257,10 +232,17 @@ void seedHistory(const StatePtr& st)
     const JsonList expenseItems = c.value(u"expenseItems"_s).listValue();
     JsonList ledger = bills(*st);
     const QDateTime now = QDateTime::currentDateTime();
+    int shopOrdinal = 0;
     for (const Json& co : st->companies) {
         const JsonMap company = co.mapValue();
         const JsonList people = members(*st, J::str(company.value(u"CompanyID"_s)));
+        // The company's own catalogue: what its history sold, goods over the counter, services on cards.
+        QList<JsonMap> stocked, services;
+        for (const Json& g : company.value(u"goods"_s).listValue())
+            (J::integer(g.mapValue().value(u"GOODSMODE"_s)) == 0 ? stocked : services) << g.mapValue();
         for (const Json& sh : company.value(u"shops"_s).listValue()) {
+            // Each shop sells a little differently, so a switch of shop shows in every figure.
+            const double shopShift = 0.1 * shopOrdinal++;
             const QString shop = J::str(sh.mapValue().value(u"ID"_s));
             const QString shopName = J::str(sh.mapValue().value(u"NAME"_s));
             int n = 0;
@@ -302,7 +284,8 @@ void seedHistory(const StatePtr& st)
                     head(J::integer(type.value(u"BILLTYPE"_s)), J::str(type.value(u"BILLTYPENAME"_s)), i, sales);
                 named(b, i);
                 // Every fifteenth bill is a return.
-                const double paid = cents((i % 15 == 7 ? -1 : 1) * (12.5 + (i * 37) % 180 + (i % 4) * 0.35));
+                const double paid =
+                    cents((i % 15 == 7 ? -1 : 1) * (12.5 + (i * 37) % 180 + (i % 4) * 0.35 + shopShift));
                 b.insert(u"PAYMONEY"_s, paid);
                 b.insert(u"FAVORMONEY"_s, i % 5 == 0 ? cents(paid * 0.1) : 0.0);
                 if (i % 9 == 4) {
@@ -315,6 +298,7 @@ void seedHistory(const StatePtr& st)
                 b.insert(u"INTEGRALMONEY"_s, i % 7 == 3 ? 1.0 : 0.0);
                 b.insert(u"GETINTEGRAL"_s, b.contains(u"VIPCODE"_s) ? qint64(std::max(0.0, paid)) : qint64(0));
                 b.insert(u"IMAGECOUNT"_s, qint64(i % 6 == 1 ? 1 + i % 3 : 0));
+                b.insert(u"GoodsList"_s, historyLines(J::integer(b.value(u"BILLTYPE"_s)), i, paid, stocked, services));
                 b.insert(u"COMMISSIONREMARK"_s, text(saleRemarks, i));
                 // The voided ones are among today's and yesterday's.
                 if (i >= 4 && i < 4 + voided) {
@@ -331,7 +315,7 @@ void seedHistory(const StatePtr& st)
                     b.insert(u"VIPNAME"_s, m.value(u"NAME"_s));
                     b.insert(u"VIPCODE"_s, m.value(u"CODE"_s));
                 }
-                const double add = double(100 * (1 + i % 5));
+                const double add = double(100 * (1 + i % 5)) + 10 * shopShift;
                 b.insert(u"ADDMONEY"_s, add);
                 b.insert(u"GIFTMONEY"_s, i % 2 == 0 ? cents(add * 0.1) : 0.0);
                 b.insert(u"ADDMONEYTYPE"_s, text(rechargeTypes, i));
@@ -344,10 +328,30 @@ void seedHistory(const StatePtr& st)
                 }
                 ledger.append(Json(b));
             }
+            // A few card top-ups: a count card, then a time card, each of one of the services.
+            for (int i = 0; i < 4 && !services.isEmpty() && !people.isEmpty(); ++i) {
+                const bool count = i % 2 == 0;
+                JsonMap b = head(count ? 7 : 8, count ? u"充次"_s : u"充时"_s, i, 4);
+                const JsonMap m = people.at((i * 5 + 1) % people.size()).mapValue();
+                const JsonMap service = services.at(i % services.size());
+                const double paid = count ? 200.0 : 600.0;
+                b.insert(u"VIPNAME"_s, m.value(u"NAME"_s));
+                b.insert(u"VIPCODE"_s, m.value(u"CODE"_s));
+                b.insert(u"ADDMONEY"_s, paid);
+                b.insert(u"PAYMONEY"_s, paid);
+                b.insert(u"GETINTEGRAL"_s, qint64(paid / 10));
+                b.insert(u"GOODSNAME"_s, service.value(u"NAME"_s));
+                b.insert(u"GoodsList"_s,
+                         JsonList{JsonMap{{u"GOODSID"_s, service.value(u"ID"_s)},
+                                          {u"GOODSNAME"_s, service.value(u"NAME"_s)},
+                                          {u"GOODSMODE"_s, service.value(u"GOODSMODE"_s)},
+                                          {u"QTY"_s, count ? 10 : 1}}});
+                ledger.append(Json(b));
+            }
             for (int i = 0; i < int(expenseItems.size()); ++i) {
                 JsonMap b = head(10, u"店铺支出"_s, i, int(expenseItems.size()));
                 b.insert(u"ITEMNAME"_s, expenseItems.at(i));
-                b.insert(u"EXPENDMONEY"_s, double(80 + 150 * i));
+                b.insert(u"EXPENDMONEY"_s, double(80 + 150 * i) + shopShift);
                 ledger.append(Json(b));
             }
         }
@@ -368,18 +372,52 @@ JsonMap memberRow(const JsonMap& m)
     return row;
 }
 
-// The registrations of the last days, newest first: a day and its count.
-QList<std::pair<QDate, qint64>> registrations(const StatePtr& st)
+// The members added in the run ("REGTIME"), newest first.
+QList<JsonMap> addedMembers(DemoService::State& st)
 {
-    const JsonList counts = config(st).value(u"registrationsPerDay"_s).listValue();
+    QList<JsonMap> out;
+    for (const Json& c : st.companies)
+        for (const Json& m : members(st, J::str(c.mapValue().value(u"CompanyID"_s))))
+            if (J::integer(m.mapValue().value(u"REGTIME"_s)) > 0)
+                out << m.mapValue();
+    std::stable_sort(out.begin(), out.end(), [](const JsonMap& a, const JsonMap& b) {
+        return J::integer(a.value(u"REGTIME"_s)) > J::integer(b.value(u"REGTIME"_s));
+    });
+    return out;
+}
+
+QDate addedOn(const JsonMap& member)
+{
+    return QDateTime::fromMSecsSinceEpoch(J::integer(member.value(u"REGTIME"_s))).date();
+}
+
+// The registrations of the last days, newest first: a day and its count, the history's and the
+// members added in the run.
+QList<std::pair<QDate, qint64>> registrations(DemoService::State& st)
+{
+    const JsonList counts = st.data.value(u"report_pages"_s).mapValue().value(u"registrationsPerDay"_s).listValue();
+    const QList<JsonMap> added = addedMembers(st);
     QList<std::pair<QDate, qint64>> out;
     const QDate today = QDate::currentDate();
-    for (int d = 0; d < 75; ++d)
-        out << std::pair{today.addDays(-d), counts.isEmpty() ? 0 : J::integer(counts.at(d % counts.size()))};
+    for (int d = 0; d < 75; ++d) {
+        const QDate day = today.addDays(-d);
+        const qint64 run =
+            std::count_if(added.begin(), added.end(), [&](const JsonMap& m) { return addedOn(m) == day; });
+        out << std::pair{day, (counts.isEmpty() ? 0 : J::integer(counts.at(d % counts.size()))) + run};
+    }
     return out;
 }
 
 } // namespace
+
+qint64 registrationsBetween(DemoService::State& st, QDate begin, QDate end)
+{
+    qint64 n = 0;
+    for (const auto& [day, count] : registrations(st))
+        if (day >= begin && day <= end)
+            n += count;
+    return n;
+}
 
 void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st);
 
@@ -394,7 +432,7 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
         const QList<JsonMap> bs = billsFor(st, r, u"ShopID"_s, [saleType, back](const JsonMap& b) {
             const qint64 t = J::integer(b.value(u"BILLTYPE"_s));
             const qint64 kind = t == 0 ? 0 : (t == 3 ? 2 : (t == 4 ? 3 : 1));
-            return isSale(t) && t != 5 && kind == saleType && !J::boolean(b.value(u"ISCANCEL"_s))
+            return isSaleType(t) && t != 5 && kind == saleType && !J::boolean(b.value(u"ISCANCEL"_s))
                 && (J::dbl(b.value(u"PAYMONEY"_s)) < 0) == back;
         });
         JsonList rows;
@@ -413,7 +451,7 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
         const qint64 kind = r.param(u"BillType"_s).toLongLong();
         const QList<JsonMap> bs = billsFor(st, r, u"Shops"_s, [kind](const JsonMap& b) {
             const qint64 t = J::integer(b.value(u"BILLTYPE"_s));
-            return J::boolean(b.value(u"ISCANCEL"_s)) && (kind == 0 ? isSale(t) : (t >= 6 && t <= 8));
+            return J::boolean(b.value(u"ISCANCEL"_s)) && (kind == 0 ? isSaleType(t) : (t >= 6 && t <= 8));
         });
         JsonList rows;
         double total = 0;
@@ -432,7 +470,7 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
 
     server.on(u"21002071201"_s, [st](const LoopbackRequest& r) {
         const QList<JsonMap> bs = billsFor(st, r, u"ShipIDList"_s, [](const JsonMap&) { return true; });
-        const Sums s = sumsOf(bs);
+        const BookSums s = bookSums(bs);
         JsonMap data;
         data.insert(u"GainMoney"_s, cents(s.sale - s.saleVip + s.add - s.expense));
         data.insert(u"SaleMoney"_s, s.sale);
@@ -456,7 +494,7 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
     server.on(u"21002071201_05_v2"_s, [st](const LoopbackRequest& r) {
         const QString payType = r.param(u"PayTypeId"_s);
         const QList<JsonMap> bs = billsFor(st, r, u"ShipIDList"_s, [st, payType](const JsonMap& b) {
-            return isTaking(b) && payIdOf(st, b) == payType;
+            return isTakingBill(b) && payIdOf(st, b) == payType;
         });
         JsonList rows;
         for (const JsonMap& b : bs) {
@@ -470,7 +508,7 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
             row.insert(u"CAPTION"_s, b.value(u"BILLTYPENAME"_s));
             row.insert(u"CAPTION1"_s, b.value(u"PAYTYPENAME"_s));
             row.insert(u"SM"_s, b.value(u"VIPNAME"_s).isNull() ? Json(u"散客"_s) : b.value(u"VIPNAME"_s));
-            row.insert(u"CAPTION2"_s, QString::number(takingOf(b), 'f', 2));
+            row.insert(u"CAPTION2"_s, QString::number(takingOfBill(b), 'f', 2));
             row.insert(u"CAPTION3"_s, b.value(u"BILLNO"_s));
             row.insert(u"USERNAME"_s, b.value(u"USERNAME"_s));
             rows.append(Json(row));
@@ -480,10 +518,10 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
 
     server.on(u"21002070901_v1"_s, [st](const LoopbackRequest& r) {
         const QList<JsonMap> bs = billsFor(st, r, u"ShipIDList"_s, [](const JsonMap&) { return true; });
-        const Sums s = sumsOf(bs);
+        const BookSums s = bookSums(bs);
         const Range range = rangeOf(r);
         qint64 registered = 0;
-        for (const auto& [day, count] : registrations(st))
+        for (const auto& [day, count] : registrations(*st))
             if (range.holds(day.startOfDay().toMSecsSinceEpoch()))
                 registered += count;
         double stock = 0;
@@ -551,7 +589,7 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
         const bool monthly = r.param(u"Type"_s) == u"1"_s;
         JsonList rows;
         QList<std::pair<QString, qint64>> periods;
-        for (const auto& [day, count] : registrations(st)) {
+        for (const auto& [day, count] : registrations(*st)) {
             const QString label = monthly ? day.toString(u"yyyy-MM"_s) : day.toString(u"yyyy-MM-dd"_s);
             if (!periods.isEmpty() && periods.last().first == label)
                 periods.last().second += count;
@@ -572,14 +610,23 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
         JsonList people = members(*st, J::str(itemAt(st->companies, 0).mapValue().value(u"CompanyID"_s)));
         JsonList rows;
         qsizetype next = 0;
-        for (const auto& [day, count] : registrations(st)) {
+        const QList<JsonMap> added = addedMembers(*st);
+        for (const auto& [day, count] : registrations(*st)) {
             if (!range.holds(day.startOfDay().toMSecsSinceEpoch()))
                 continue;
-            for (qint64 i = 0; i < count && !people.isEmpty(); ++i, ++next) {
-                const JsonMap m = people.at(next % people.size()).mapValue();
+            // The members added that day come first, as they are; the history's after them.
+            QList<JsonMap> ofDay;
+            for (const JsonMap& m : added)
+                if (addedOn(m) == day)
+                    ofDay << m;
+            for (qint64 i = 0; i < count && (!people.isEmpty() || i < ofDay.size()); ++i) {
+                const bool own = i < ofDay.size();
+                const JsonMap m = own ? ofDay.at(i) : people.at(next++ % people.size()).mapValue();
                 JsonMap row;
                 row.insert(u"RN"_s, qint64(rows.size() + 1));
-                row.insert(u"DATESTR"_s, day.toString(u"yyyy-MM-dd"_s) + u" 10:00:00"_s);
+                row.insert(u"DATESTR"_s,
+                           own ? timeText(J::integer(m.value(u"REGTIME"_s)))
+                               : day.toString(u"yyyy-MM-dd"_s) + u" 10:00:00"_s);
                 row.insert(u"CAPTION"_s, m.value(u"NAME"_s));
                 row.insert(u"CAPTION1"_s, m.value(u"CODE"_s));
                 row.insert(u"SM"_s, m.value(u"MOBILENODISPLAY"_s));
@@ -635,7 +682,7 @@ QList<JsonMap> salesFor(const StatePtr& st, const LoopbackRequest& r, const QStr
 {
     return billsFor(st, r, shopKey, [](const JsonMap& b) {
         const qint64 t = J::integer(b.value(u"BILLTYPE"_s));
-        return isSale(t) && t != 5 && !J::boolean(b.value(u"ISCANCEL"_s));
+        return isSaleType(t) && t != 5 && !J::boolean(b.value(u"ISCANCEL"_s));
     });
 }
 
@@ -643,28 +690,6 @@ QList<JsonMap> salesFor(const StatePtr& st, const LoopbackRequest& r, const QStr
 int seqOf(const JsonMap& b)
 {
     return J::str(b.value(u"BILLID"_s)).section(u'-', -1).toInt();
-}
-
-int itemOf(const StatePtr& st, const JsonMap& b)
-{
-    const int count = int(std::max<qint64>(1, J::integer(analysis(st).value(u"itemCount"_s))));
-    return (seqOf(b) * 7 + 3) % count;
-}
-
-JsonMap itemRow(const StatePtr& st, int i)
-{
-    const JsonMap a = analysis(st);
-    const bool service = i % 4 == 3;
-    const JsonList names = a.value(service ? u"services"_s : u"items"_s).listValue();
-    JsonMap row;
-    row.insert(u"GOODSID"_s, u"DG"_s + QString::number(i + 1).rightJustified(3, u'0'));
-    row.insert(u"GOODSNAME"_s,
-               text(names, i) + (i >= names.size() ? QString::number(i / names.size() + 1) : QString()));
-    row.insert(u"GOODSCODE"_s, (service ? u"S"_s : u"G"_s) + QString::number(1001 + i));
-    row.insert(u"GOODSMODE"_s, qint64(service ? 1 : 0));
-    row.insert(u"PRICE"_s, double(20 + (i * 13) % 90));
-    row.insert(u"IMAGECOUNT"_s, qint64(0));
-    return row;
 }
 
 QList<JsonMap> employees(const StatePtr& st)
@@ -675,10 +700,19 @@ QList<JsonMap> employees(const StatePtr& st)
     return out;
 }
 
-// The employee a bill's commission goes to.
-int employeeOf(const StatePtr& st, const JsonMap& b)
+// The employees a bill's commission goes to: a history bill's one, spread by its position, and the
+// salespeople a bill of the run named; a bill without staff gives no one.
+QList<int> employeesOf(const StatePtr& st, const JsonMap& b)
 {
-    return seqOf(b) % int(std::max<qsizetype>(1, employees(st).size()));
+    const QList<JsonMap> emps = employees(st);
+    if (J::str(b.value(u"BILLID"_s)).startsWith(u"RP"_s))
+        return {seqOf(b) % int(std::max<qsizetype>(1, emps.size()))};
+    QList<int> out;
+    for (const Json& id : b.value(u"SALEEMPIDS"_s).listValue())
+        for (int e = 0; e < emps.size(); ++e)
+            if (J::str(emps.at(e).value(u"EMPID"_s)) == J::str(id) && !out.contains(e))
+                out << e;
+    return out;
 }
 
 JsonMap billRow(const JsonMap& b, qint64 rn, qint64 billType, const QString& caption)
@@ -729,31 +763,48 @@ bool contains(const JsonMap& row, const QStringList& keys, const QString& text)
 
 void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st)
 {
-    // Sales analysis: each bill sold one of the items; some shops keep the profit hidden.
+    // Sales analysis: the lines the shops' sales sold, by goods; some items keep their profit hidden.
     server.on(u"21002070701_v3"_s, [st](const LoopbackRequest& r) {
         const int masked = int(std::max<qint64>(1, J::integer(analysis(st).value(u"maskedEvery"_s))));
-        QMap<int, std::pair<double, double>> sold; // item -> quantity, amount
-        for (const JsonMap& b : salesFor(st, r, u"Shops"_s)) {
-            auto& s = sold[itemOf(st, b)];
-            s.first += 1 + seqOf(b) % 3;
-            s.second = cents(s.second + std::abs(J::dbl(b.value(u"PAYMONEY"_s))));
-        }
+        struct Sold
+        {
+            JsonMap line;
+            double qty = 0, amount = 0;
+        };
+        QMap<QString, Sold> sold;
+        for (const JsonMap& b : salesFor(st, r, u"Shops"_s))
+            for (const JsonMap& line : J::mapList(b.value(u"GoodsList"_s))) {
+                Sold& s = sold[J::str(line.value(u"GOODSID"_s))];
+                if (s.line.isEmpty())
+                    s.line = line;
+                s.qty += J::dbl(line.value(u"QTY"_s));
+                s.amount = cents(s.amount + J::dbl(line.value(u"PAYPRICE"_s)));
+            }
+        const std::optional<JsonMap> company = companyOfShopId(st->companies, shopsOfRequest(r, u"Shops"_s).value(0));
         JsonList rows;
         double qty = 0, amount = 0, profit = 0;
-        for (auto it = sold.cbegin(); it != sold.cend(); ++it) {
-            JsonMap row = itemRow(st, it.key());
+        int index = 0;
+        for (auto it = sold.cbegin(); it != sold.cend(); ++it, ++index) {
+            const JsonMap& line = it->line;
+            JsonMap row;
+            for (const QString& key : {u"GOODSID"_s, u"GOODSNAME"_s, u"GOODSCODE"_s, u"GOODSMODE"_s})
+                row.insert(key, line.value(key));
             if (!contains(row, {u"GOODSNAME"_s, u"GOODSCODE"_s}, r.param(u"GoodCode"_s)))
                 continue;
-            const double gain = cents(it->second * 0.3);
-            row.insert(u"DETAILQTY"_s, it->first);
-            row.insert(u"SALEMONEY"_s, it->second);
-            row.insert(u"DETAILPRICE"_s, cents(it->second / it->first));
-            const bool hidden = it.key() % masked == masked - 1;
-            row.insert(u"PURPRICE"_s, hidden ? Json(u"***"_s) : Json(cents(it->second / it->first * 0.7)));
+            const JsonMap goods = company ? goodsIn(*company, it.key()).value_or(JsonMap()) : JsonMap();
+            const double cost = J::dbl(goods.value(u"PURPRICE"_s));
+            const double gain = cents(it->amount - it->qty * cost);
+            row.insert(u"PRICE"_s, goods.contains(u"PRICE"_s) ? goods.value(u"PRICE"_s) : line.value(u"PRICE"_s));
+            row.insert(u"IMAGECOUNT"_s, qint64(0));
+            row.insert(u"DETAILQTY"_s, it->qty);
+            row.insert(u"SALEMONEY"_s, it->amount);
+            row.insert(u"DETAILPRICE"_s, it->qty != 0 ? cents(it->amount / it->qty) : 0.0);
+            const bool hidden = index % masked == masked - 1;
+            row.insert(u"PURPRICE"_s, hidden ? Json(u"***"_s) : Json(cost));
             row.insert(u"GROSSPROFITMONEY"_s, hidden ? Json(u"***"_s) : Json(gain));
             rows.append(Json(row));
-            qty += it->first;
-            amount = cents(amount + it->second);
+            qty += it->qty;
+            amount = cents(amount + it->amount);
             profit = cents(profit + gain);
         }
         JsonMap data = paged(st, rows, r);
@@ -766,12 +817,17 @@ void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st)
         return LoopbackReply::ok(data);
     });
 
+    // The sales that sold the goods.
     server.on(u"21002070702_v2"_s, [st](const LoopbackRequest& r) {
         const QString goods = r.param(u"Goodsid"_s);
         JsonList rows;
-        for (const JsonMap& b : salesFor(st, r, u"Shops"_s))
-            if (goods.isEmpty() || J::str(itemRow(st, itemOf(st, b)).value(u"GOODSID"_s)) == goods)
+        for (const JsonMap& b : salesFor(st, r, u"Shops"_s)) {
+            const QList<JsonMap> lines = J::mapList(b.value(u"GoodsList"_s));
+            if (goods.isEmpty() ? !lines.isEmpty() : std::any_of(lines.begin(), lines.end(), [&](const JsonMap& l) {
+                    return J::str(l.value(u"GOODSID"_s)) == goods;
+                }))
                 rows.append(Json(billRow(b, rows.size() + 1, 1, J::str(b.value(u"BILLTYPENAME"_s)))));
+        }
         return LoopbackReply::ok(paged(st, rows, r));
     });
 
@@ -779,7 +835,7 @@ void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st)
     auto performed = [st](const LoopbackRequest& r) {
         return billsFor(st, r, u"ShopID"_s, [](const JsonMap& b) {
             const qint64 t = J::integer(b.value(u"BILLTYPE"_s));
-            return ((isSale(t) && t != 5) || t == 6) && !J::boolean(b.value(u"ISCANCEL"_s));
+            return ((isSaleType(t) && t != 5) || t == 6) && !J::boolean(b.value(u"ISCANCEL"_s));
         });
     };
     server.on(u"21002070801_v6"_s, [st, performed](const LoopbackRequest& r) {
@@ -789,11 +845,19 @@ void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st)
         QList<int> sales(emps.size(), 0), recharges(emps.size(), 0);
         double total = 0;
         for (const JsonMap& b : performed(r)) {
-            const int e = employeeOf(st, b);
+            const QList<int> staff = employeesOf(st, b);
             const double paid = std::abs(J::dbl(b.value(u"PAYMONEY"_s)));
-            amounts[e] = cents(amounts.at(e) + paid);
-            ++(J::integer(b.value(u"BILLTYPE"_s)) == 6 ? recharges : sales)[e];
-            total = cents(total + paid);
+            // Several salespeople share the bill's amount.
+            double left = paid;
+            for (qsizetype k = 0; k < staff.size(); ++k) {
+                const int e = staff.at(k);
+                const double share = k + 1 == staff.size() ? cents(left) : cents(paid / double(staff.size()));
+                left -= share;
+                amounts[e] = cents(amounts.at(e) + share);
+                ++(J::integer(b.value(u"BILLTYPE"_s)) == 6 ? recharges : sales)[e];
+            }
+            if (!staff.isEmpty())
+                total = cents(total + paid);
         }
         JsonList rows;
         for (int e = 0; e < emps.size(); ++e) {
@@ -819,7 +883,10 @@ void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st)
         const QString emp = r.param(u"SaleEmpID"_s);
         JsonList rows;
         for (const JsonMap& b : performed(r)) {
-            if (!emp.isEmpty() && J::str(emps.value(employeeOf(st, b)).value(u"EMPID"_s)) != emp)
+            const QList<int> staff = employeesOf(st, b);
+            if (staff.isEmpty() || (!emp.isEmpty() && std::none_of(staff.begin(), staff.end(), [&](int e) {
+                    return J::str(emps.value(e).value(u"EMPID"_s)) == emp;
+                })))
                 continue;
             const bool recharge = J::integer(b.value(u"BILLTYPE"_s)) == 6;
             rows.append(Json(billRow(b, rows.size() + 1, recharge ? 0 : 1, J::str(b.value(u"BILLTYPENAME"_s)))));
@@ -904,7 +971,7 @@ void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st)
         JsonList rows;
         const QList<JsonMap> bs = billsFor(st, r, u"Shops"_s, [](const JsonMap& b) {
             const qint64 t = J::integer(b.value(u"BILLTYPE"_s));
-            return ((isSale(t) && t != 5) || t == 6) && !J::boolean(b.value(u"ISCANCEL"_s));
+            return ((isSaleType(t) && t != 5) || t == 6) && !J::boolean(b.value(u"ISCANCEL"_s));
         });
         for (const JsonMap& b : bs) {
             const QString code = J::str(b.value(u"VIPCODE"_s));
@@ -989,12 +1056,21 @@ void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st)
             row.insert(u"BILLDATE"_s, billTime(b));
             row.insert(u"VIPNAME"_s, b.value(u"VIPNAME"_s).isNull() ? Json(u"散客"_s) : b.value(u"VIPNAME"_s));
             row.insert(u"VIPCODE"_s, b.value(u"VIPCODE"_s).isNull() ? Json(u""_s) : b.value(u"VIPCODE"_s));
-            row.insert(u"GOODSID"_s, u"SV"_s + QString::number(i % std::max<qsizetype>(1, services.size())));
-            row.insert(u"GOODSNAME"_s, text(services, i));
-            row.insert(u"GOODSCODE"_s, u"S"_s + QString::number(2001 + i % std::max<qsizetype>(1, services.size())));
-            const double price = double(60 + (i % 4) * 20);
+            // The service the bill used, from its line; a bill without one keeps the demo's own.
+            const JsonMap line = J::mapList(b.value(u"GoodsList"_s)).value(0);
+            const bool lined = !J::str(line.value(u"GOODSID"_s)).isEmpty();
+            row.insert(u"GOODSID"_s,
+                       lined ? line.value(u"GOODSID"_s)
+                             : Json(u"SV"_s + QString::number(i % std::max<qsizetype>(1, services.size()))));
+            row.insert(u"GOODSNAME"_s, lined ? line.value(u"GOODSNAME"_s) : Json(text(services, i)));
+            row.insert(u"GOODSCODE"_s,
+                       lined ? line.value(u"GOODSCODE"_s)
+                             : Json(u"S"_s + QString::number(2001 + i % std::max<qsizetype>(1, services.size()))));
+            const qint64 used =
+                lined ? std::max<qint64>(1, std::llround(std::abs(J::dbl(line.value(u"QTY"_s))))) : 1 + i % 2;
+            const double price = lined && J::dbl(line.value(u"PRICE"_s)) > 0 ? J::dbl(line.value(u"PRICE"_s))
+                                                                             : double(60 + (i % 4) * 20);
             const double per = cents(price * 0.8);
-            const qint64 used = 1 + i % 2;
             row.insert(u"PRICE"_s, QString::number(price, 'f', 1));
             row.insert(u"CALCPRICE"_s, QString::number(per, 'f', 2));
             row.insert(u"PAYCOUNT"_s, used);
@@ -1017,64 +1093,62 @@ void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st)
         return LoopbackReply::ok(data);
     });
 
-    // Points: what sales earned, what gifts cost, and what card recharges gave.
+    // Points: what each bill of the books moved, of the kind its bill is: sales earn, exchanges and
+    // sales paid with points spend, top-ups give.
+    struct PointMove
+    {
+        qint64 kind; // the BillType the client filters by; -1 a stored-value top-up, listed under all kinds
+        JsonMap row;
+        qint64 points;
+    };
     auto pointRows = [st](const LoopbackRequest& r, const QString& shopKey) {
-        QList<std::pair<qint64, JsonMap>> out; // type, row
-        for (const JsonMap& b : salesFor(st, r, shopKey)) {
+        QList<PointMove> out;
+        const QList<JsonMap> bs = billsFor(st, r, shopKey, [](const JsonMap& b) {
+            const qint64 t = J::integer(b.value(u"BILLTYPE"_s));
+            return (isSaleType(t) || (t >= 6 && t <= 8)) && !J::boolean(b.value(u"ISCANCEL"_s));
+        });
+        for (const JsonMap& b : bs) {
+            const qint64 t = J::integer(b.value(u"BILLTYPE"_s));
             const qint64 got = J::integer(b.value(u"GETINTEGRAL"_s));
             const qint64 paid = J::integer(b.value(u"PAYINTEGRAL"_s));
             if (got == 0 && paid == 0)
                 continue;
+            const qint64 kind = paid > 0 ? 1 : (t == 7 ? 2 : (t == 8 ? 3 : (t == 6 ? -1 : 0)));
+            const qint64 points = paid > 0 ? -paid : got;
             JsonMap row;
             row.insert(u"BILLID"_s, b.value(u"BILLID"_s));
             row.insert(u"VIPNAME"_s, b.value(u"VIPNAME"_s).isNull() ? Json(u"散客"_s) : b.value(u"VIPNAME"_s));
             row.insert(u"VIPCODE"_s, b.value(u"VIPCODE"_s).isNull() ? Json(u""_s) : b.value(u"VIPCODE"_s));
             row.insert(u"IMAGEURL"_s, u""_s);
             row.insert(u"DATESTR"_s, b.value(u"WRITETIME"_s));
-            row.insert(u"CURRINTEGRAL"_s, qint64(200 + (seqOf(b) * 53) % 900));
+            // The points before: a bill of the run knows the member's points after it; the
+            // history names no member record.
+            row.insert(u"CURRINTEGRAL"_s,
+                       b.contains(u"CURRINTEGRAL"_s) ? J::integer(b.value(u"CURRINTEGRAL"_s)) - points
+                                                     : qint64(200 + (seqOf(b) * 53) % 900));
             if (!J::str(b.value(u"REMARK"_s)).isEmpty())
                 row.insert(u"REMARK"_s, b.value(u"REMARK"_s));
-            if (paid > 0)
-                out << std::pair{qint64(1), row};
-            else
-                out << std::pair{qint64(0), row};
+            out << PointMove{kind, row, points};
         }
         return out;
     };
     server.on(u"21002070301_v2"_s, [st, pointRows](const LoopbackRequest& r) {
-        const JsonMap a = analysis(st);
-        const JsonList gifts = a.value(u"gifts"_s).listValue();
+        const JsonList gifts = analysis(st).value(u"gifts"_s).listValue();
         const QString type = r.param(u"BillType"_s);
         static const QStringList names{u"消费结帐"_s, u"兑换礼品"_s, u"计次充值"_s, u"时段充值"_s};
         JsonList rows;
         qint64 total = 0;
-        auto add = [&](qint64 t, JsonMap row, qint64 points, const QString& memo) {
-            if (!type.isEmpty() && type != QString::number(t))
-                return;
+        int g = 0;
+        for (auto [kind, row, points] : pointRows(r, u"Shops"_s)) {
+            const QString memo =
+                kind == 1 ? u"兑换"_s + text(gifts, g++) : (kind == 0 ? u"消费获得积分"_s : u"充值赠送积分"_s);
+            if (!type.isEmpty() && type != QString::number(kind))
+                continue;
             row.insert(u"GETINTEGRAL"_s, points);
-            row.insert(u"EXCHANGETYPENAME"_s, names.at(int(t)));
+            row.insert(u"EXCHANGETYPENAME"_s, kind < 0 ? u"会员充值"_s : names.at(int(kind)));
             row.insert(u"EXCHANGEMEMO"_s, memo);
             rows.append(Json(row));
             total += points;
-        };
-        int g = 0;
-        for (auto [t, row] : pointRows(r, u"Shops"_s)) {
-            const qint64 points = t == 1 ? -100 : qint64(J::integer(row.value(u"CURRINTEGRAL"_s)) % 97 + 10);
-            add(t, row, points, t == 1 ? u"兑换"_s + text(gifts, g++) : u"消费获得积分"_s);
-        }
-        // The card recharges of the books give points as well.
-        const QList<JsonMap> recharges = billsFor(st, r, u"Shops"_s, [](const JsonMap& b) {
-            return J::integer(b.value(u"BILLTYPE"_s)) == 6 && !J::boolean(b.value(u"ISCANCEL"_s));
-        });
-        for (const JsonMap& b : recharges) {
-            const qint64 t = 2 + seqOf(b) % 2;
-            JsonMap row;
-            row.insert(u"VIPNAME"_s, b.value(u"VIPNAME"_s));
-            row.insert(u"VIPCODE"_s, b.value(u"VIPCODE"_s));
-            row.insert(u"IMAGEURL"_s, u""_s);
-            row.insert(u"DATESTR"_s, b.value(u"WRITETIME"_s));
-            row.insert(u"CURRINTEGRAL"_s, qint64(300 + seqOf(b) * 17 % 500));
-            add(t, row, J::integer(b.value(u"GETINTEGRAL"_s)), t == 2 ? u"计次卡充值赠送"_s : u"时段卡充值赠送"_s);
         }
         JsonMap data = paged(st, rows, r);
         data.insert(u"billcount"_s, qint64(rows.size()));
@@ -1088,8 +1162,8 @@ void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st)
         JsonList rows;
         qint64 total = 0;
         int g = 0;
-        for (auto [t, row] : pointRows(r, u"Shops"_s)) {
-            if (t != 1)
+        for (auto [kind, row, points] : pointRows(r, u"Shops"_s)) {
+            if (kind != 1)
                 continue;
             row.insert(u"GOODSNAME"_s, text(gifts, g));
             row.insert(u"QTY"_s, qint64(1 + g % 2));

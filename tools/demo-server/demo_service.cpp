@@ -16,6 +16,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTextStream>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -71,7 +72,13 @@ JsonMap loginRecord(const JsonMap& company, const JsonMap& user)
     out.insert(u"UserCode"_s, J::str(user.value(u"UserCode"_s)));
     out.insert(u"UserName"_s, J::str(user.value(u"UserName"_s)));
     out.insert(u"IsAdmin"_s, J::boolean(user.value(u"IsAdmin"_s)));
-    const QString shopId = J::str(user.value(u"ShopID"_s));
+    // The shop of the record only while the user may still work in it, else none: the picker
+    // preselects the shop named here and would let it be entered.
+    QString shopId = J::str(user.value(u"ShopID"_s));
+    const JsonList allowed = demo::shopsOfUser(company.value(u"shops"_s).listValue(), user);
+    if (std::none_of(allowed.begin(), allowed.end(),
+                     [&](const Json& s) { return J::str(s.mapValue().value(u"ID"_s)) == shopId; }))
+        shopId.clear();
     out.insert(u"ShopID"_s, shopId);
     QString shopName;
     for (const Json& s : company.value(u"shops"_s).listValue()) {
@@ -324,8 +331,14 @@ void DemoService::install(LoopbackServer& server)
     auto shops = [st](const LoopbackRequest& r) {
         const qint64 page = std::max<qint64>(1, r.param(u"PN"_s).toLongLong());
         JsonList rows;
-        if (const auto company = companyById(st->companies, r.param(u"Companyid"_s)); company && page == 1)
-            rows = company->value(u"shops"_s).listValue();
+        // The shops the user's record allows, as the sign-in and the shop switch offer them.
+        if (const auto company = companyById(st->companies, r.param(u"Companyid"_s)); company && page == 1) {
+            std::optional<JsonMap> user;
+            for (const Json& u : company->value(u"users"_s).listValue())
+                if (J::str(u.mapValue().value(u"UserID"_s)) == r.param(u"userid"_s))
+                    user = u.mapValue();
+            rows = demo::shopsOfUser(company->value(u"shops"_s).listValue(), user);
+        }
         JsonMap data;
         data.insert(u"PageNumber"_s, qint64(1));
         data.insert(u"PN"_s, page);

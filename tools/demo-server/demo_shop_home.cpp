@@ -1,9 +1,11 @@
-// The demo's shop home: today's five figures of each demo store, different for every store so a
-// switch shows; a store the data does not know has nothing taken today.
-#include "demo_state.h"
+// The demo's shop home: today's five figures of a store, added up from the day's bills in the
+// books, so a sale, a top-up, a void or an expense shows at the next load.
+#include "demo_ledger.h"
 
 #include "core/model/j.h"
 #include "server/loopback_server.h"
+
+#include <QDateTime>
 
 using namespace Qt::StringLiterals;
 
@@ -12,15 +14,19 @@ namespace demo {
 void installShopHomeHandlers(LoopbackServer& server, const StatePtr& st)
 {
     server.on(u"21002071201_v1"_s, [st](const LoopbackRequest& r) {
-        // The list holds one quoted store: "'900101'".
-        QString shop = r.param(u"ShipIDList"_s).trimmed();
-        if (shop.size() >= 2 && shop.startsWith(u'\'') && shop.endsWith(u'\''))
-            shop = shop.mid(1, shop.size() - 2);
-        const JsonMap today = st->data.value(u"shop_home"_s).mapValue().value(u"today"_s).mapValue();
-        const JsonMap figures = today.value(shop).mapValue();
+        // The home asks for today; the days of the request are the ones counted.
+        const auto dayOf = [&r](const QString& key) {
+            return r.hasParam(key) ? QDateTime::fromMSecsSinceEpoch(r.param(key).toLongLong()).date()
+                                   : QDate::currentDate();
+        };
+        const BookSums s =
+            bookSums(billsOfDays(*st, shopsOfRequest(r, u"ShipIDList"_s), dayOf(u"BeginDate"_s), dayOf(u"EndDate"_s)));
         JsonMap data;
-        for (const QString& key : {u"SaleMoney"_s, u"ExpMoney"_s, u"AddMoney"_s, u"SaleVipMoney"_s, u"GainMoney"_s})
-            data.insert(key, figures.contains(key) ? figures.value(key) : Json(qint64(0)));
+        data.insert(u"SaleMoney"_s, s.sale);
+        data.insert(u"ExpMoney"_s, s.expense);
+        data.insert(u"AddMoney"_s, s.add);
+        data.insert(u"SaleVipMoney"_s, s.saleVip);
+        data.insert(u"GainMoney"_s, cents(s.sale - s.saleVip + s.add - s.expense));
         return LoopbackReply::ok(data);
     });
 }

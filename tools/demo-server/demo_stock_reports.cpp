@@ -1,13 +1,15 @@
 // The demo's answers for the purchase, transfer and stock-count statistics and their details by
 // goods. Each seeded row moved on a few days before today; a request sees a row once for every
-// such day its dates cover, in its segment, and when its name or code holds the filter.
-#include "demo_state.h"
+// such day its dates cover, in its segment, and when its name or code holds the filter. On top of
+// that history come the moves of the stock journal, so a purchase, transfer or count booked shows.
+#include "demo_ledger.h"
 
 #include "core/model/j.h"
 #include "server/goods_query.h"
 #include "server/loopback_server.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -74,6 +76,41 @@ JsonList seeded(const demo::StatePtr& st, const Report& report, const LoopbackRe
     return out;
 }
 
+// The journal rows of the request's shops and days that the report and its segment count: goods
+// received on purchase bills; transfers in (segment 0) or out (1); counts that found the stock right (0),
+// more (1) or less (2). A voided bill's rows go with it.
+QList<JsonMap> journalMoves(const demo::StatePtr& st, const Report& report, const LoopbackRequest& r)
+{
+    const QStringList shops = demo::shopsOfRequest(r, u"Shops"_s);
+    const QDate from = dayOf(r.param(u"BeginDate"_s)), to = dayOf(r.param(u"EndDate"_s));
+    const qint64 segment = report.segmented ? r.param(u"type"_s).toLongLong() : 0;
+    const JsonList all = demo::journal(*st);
+    QSet<QString> voided;
+    for (const Json& item : all)
+        if (J::str(item.mapValue().value(u"BILLTYPENAME"_s)).endsWith(u"作废"_s))
+            voided.insert(J::str(item.mapValue().value(u"BILLNO"_s)));
+    QList<JsonMap> out;
+    for (const Json& item : all) {
+        const JsonMap m = item.mapValue();
+        const QDate day = QDateTime::fromMSecsSinceEpoch(J::integer(m.value(u"BILLDATE"_s))).date();
+        if (!shops.contains(J::str(m.value(u"SHOPID"_s))) || day < from || day > to
+            || voided.contains(J::str(m.value(u"BILLNO"_s))))
+            continue;
+        const qint64 type = J::integer(m.value(u"BILLTYPE"_s));
+        const double qty = J::dbl(m.value(u"QTY"_s));
+        bool counted = false;
+        if (report.kind == u"purchase")
+            counted = type == 1;
+        else if (report.kind == u"transfer")
+            counted = type == (segment == 0 ? 2 : 3);
+        else
+            counted = type == 4 && (segment == 0 ? qty == 0 : (segment == 1 ? qty > 0 : qty < 0));
+        if (counted)
+            out << m;
+    }
+    return out;
+}
+
 Json listAnswer(const demo::StatePtr& st, const Report& report, const LoopbackRequest& r)
 {
     const QString filter = r.param(u"filter"_s);
@@ -104,6 +141,45 @@ Json listAnswer(const demo::StatePtr& st, const Report& report, const LoopbackRe
             totalMoney += amount;
         }
         rows.append(row);
+    }
+    // The moves of the books join the row of their goods, or make one.
+    const auto company = demo::companyOfShop(st->companies, r);
+    for (const JsonMap& move : journalMoves(st, report, r)) {
+        const QString goodsId = J::str(move.value(u"GOODSID"_s));
+        JsonMap row;
+        for (const Json& existing : rows)
+            if (J::str(existing.mapValue().value(u"GOODSID"_s)) == goodsId)
+                row = existing.mapValue();
+        if (row.isEmpty()) {
+            const JsonMap goods = company ? demo::goodsIn(*company, goodsId).value_or(JsonMap()) : JsonMap();
+            row.insert(u"GOODSID"_s, goodsId);
+            row.insert(u"GOODSNAME"_s, goods.value(u"NAME"_s));
+            row.insert(u"GOODSCODE"_s, goods.value(u"CODE"_s));
+            if (!filterMatches(row, filter))
+                continue;
+            row.insert(u"RN"_s, qint64(rows.size() + 1));
+            if (report.kind == u"check")
+                row.insert(u"OLDQTY"_s, J::dbl(move.value(u"OLDQTY"_s)));
+            else
+                row.insert(u"MONEY"_s, 0.0);
+            rows.append(row);
+        }
+        const double qty = J::dbl(move.value(u"QTY"_s));
+        if (report.kind == u"check") {
+            // The counted quantity moves by what the count found over the book.
+            const double counted =
+                row.contains(u"NEWQTY"_s) ? J::dbl(row.value(u"NEWQTY"_s)) : J::dbl(row.value(u"OLDQTY"_s));
+            row.insert(u"NEWQTY"_s, counted + qty);
+            totalDiff += qty;
+        } else {
+            // A transfer out takes from the shop; the statistics count what went.
+            const double sign = report.kind == u"transfer" && qty < 0 ? -1 : 1;
+            const double money = (qty < 0 ? -1 : 1) * sign * J::dbl(move.value(u"PRICETEXT"_s));
+            row.insert(u"QTY"_s, J::dbl(row.value(u"QTY"_s)) + sign * qty);
+            row.insert(u"MONEY"_s, demo::cents(J::dbl(row.value(u"MONEY"_s)) + money));
+            totalQty += sign * qty;
+            totalMoney += money;
+        }
     }
     JsonMap data;
     data.insert(u"PageData"_s, GoodsQuery::page(rows, pageOf(r), kPageSize));
@@ -157,6 +233,31 @@ Json detailAnswer(const demo::StatePtr& st, const Report& report, const Loopback
             rows.append(row);
         }
     }
+    // The bills of the books that moved it, newest first among the rest.
+    const QList<JsonMap> moves = journalMoves(st, report, r);
+    for (const JsonMap& m : moves) {
+        if (J::str(m.value(u"GOODSID"_s)) != goodsId)
+            continue;
+        const double qty = J::dbl(m.value(u"QTY"_s));
+        JsonMap row;
+        row.insert(u"DATESTR"_s, demo::timeText(J::integer(m.value(u"BILLDATE"_s))));
+        row.insert(u"CAPTION"_s, names.value(int(type), names.value(0)));
+        row.insert(u"CAPTION1"_s, rows.isEmpty() ? QString() : J::str(rows.at(0).mapValue().value(u"CAPTION1"_s)));
+        if (report.kind == u"check") {
+            row.insert(u"SM"_s,
+                       u"原有 %1 → 盘点 %2"_s.arg(J::dbl(m.value(u"OLDQTY"_s))).arg(J::dbl(m.value(u"NEWQTY"_s))));
+            row.insert(u"CAPTION2"_s, QString::number(J::dbl(m.value(u"NEWQTY"_s))));
+        } else {
+            row.insert(u"SM"_s, u"数量 "_s + QString::number(std::abs(qty)));
+            row.insert(u"CAPTION2"_s, u"¥"_s + J::str(m.value(u"PRICETEXT"_s)));
+        }
+        row.insert(u"CAPTION3"_s, J::str(m.value(u"BILLNO"_s)));
+        row.insert(u"USERNAME"_s, J::str(m.value(u"USERNAME"_s)));
+        row.insert(u"REMARK"_s, QString());
+        rows.insert(0, Json(row));
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        rows[i].mapValue().insert(u"RN"_s, qint64(i + 1));
     JsonMap data;
     data.insert(u"PageData"_s, GoodsQuery::page(rows, pageOf(r), kPageSize));
     return data;

@@ -190,11 +190,16 @@ void installSupplierHandlers(LoopbackServer& server, const StatePtr& st)
     server.on(u"21002061101"_s, [st](const LoopbackRequest& r) {
         JsonMap area = areaOf(st, r);
         const QString filter = r.param(u"FilterStr"_s);
+        const auto company = demo::companyOfShop(st->companies, r);
+        const QString companyId = company ? J::str(company->value(u"CompanyID"_s)) : QString();
         QList<JsonMap> rows;
         for (const Json& s : suppliersOf(area))
             if (matches(s.mapValue(), filter)) {
                 JsonMap row = s.mapValue().shallowCopy();
                 row.remove(u"PURCHASES"_s);
+                // What is owed now, as the statement ends: the opening balance and the bills since.
+                if (const auto balance = supplierBalance(*st, companyId, J::str(row.value(u"ID"_s))))
+                    row.insert(u"CURRMONEY"_s, *balance);
                 rows.append(row);
             }
         return LoopbackReply::ok(page(rows, pageOf(r)));

@@ -1,12 +1,21 @@
 // The demo's answers for the sign-in accounts and their permissions, the business parameters and the
 // clearing of business data. Users live in the companies' records of the run, so an added user or a
 // new password signs in; the parameters stay on the company, so the next sign-in carries them.
-#include "demo_state.h"
+#include "demo_ledger.h"
 
+#include "core/l10n/s_zh.h"
 #include "core/model/j.h"
+#include "core/session/purview.h"
+#include "features/reports/report_nav_entries.h"
+#include "features/service/service_nav_entries.h"
+#include "features/settings/trade_config_nav_entries.h"
+#include "features/settings/widgets/settings_b_purview.h"
+#include "features/shop/shop_nav_entries.h"
+#include "features/stock/stock_nav_entries.h"
 #include "server/goods_query.h"
 #include "server/loopback_server.h"
 
+#include <QHash>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -20,7 +29,43 @@ struct Section
     const char16_t* name;
 };
 
-// Every permission code the client's tree knows, each named for the demo.
+// The name of each permission code as an owner reads it: the title of the entry it guards, the
+// label of a dashboard section, or what a data permission allows.
+const QHash<QString, QString>& purviewNames()
+{
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> out;
+        const SZh zh;
+        const auto addEntries = [&](const QList<NavEntry>& entries) {
+            for (const NavEntry& e : entries)
+                if (e.code && e.title)
+                    out.insert(*e.code, e.title(zh));
+        };
+        addEntries(shopQuickNavEntries());
+        addEntries(shopDailyNavEntries());
+        addEntries(shopMarketingNavEntries());
+        for (const auto& sections : {serviceNavSections(), stockNavSections(), reportNavSections()})
+            for (const NavSection& section : sections)
+                addEntries(section.entries);
+        for (const QList<NavEntry>& section : tradeConfigNavSections())
+            addEntries(section);
+        for (const DashboardPermissionGroup& group : dashboardPermissionCatalog())
+            for (const DashboardPermissionSection& section : group.sections)
+                out.insert(section.code, dashboardPurviewLabel(section.labelKey));
+        static const std::pair<const char16_t*, const char16_t*> actions[] = {
+            {u"210040602", u"作废单据"},     {u"210040603", u"修改折扣类型与售价"}, {u"210040604", u"收银整单折扣"},
+            {u"210040605", u"查看会员详情"}, {u"210040606", u"商品出入库"},         {u"210040607", u"选择积分类型"},
+            {u"210040608", u"打印单据"},     {u"210040609", u"快速充次"},
+        };
+        for (const auto& [code, name] : actions)
+            out.insert(QString::fromUtf16(code), QString::fromUtf16(name));
+        return out;
+    }();
+    return names;
+}
+
+// Every permission code the client's tree knows, each named for what it grants; a code no page of
+// the client names keeps its section's name and number.
 JsonList purviewTemplate()
 {
     static const Section sections[] = {
@@ -34,11 +79,11 @@ JsonList purviewTemplate()
     static const char16_t* settings[] = {u"积分设置", u"支付方式", u"消费折扣", u"门店档案", u"员工档案",
                                          u"用户管理", u"参数设置", u"系统重置", u"充次设置"};
     JsonList list;
-    const auto add = [&list](const QString& code, const QString& name) {
+    const auto add = [&list](const QString& code, const QString& fallback) {
         JsonMap e;
         e.insert(u"FUNID"_s, code);
         e.insert(u"MODULECODE"_s, code);
-        e.insert(u"MODULENAME"_s, name);
+        e.insert(u"MODULENAME"_s, purviewNames().value(code, fallback));
         e.insert(u"ISPURVIEW"_s, false);
         list.append(e);
     };
@@ -256,7 +301,12 @@ void installUserHandlers(LoopbackServer& server, const StatePtr& st)
     server.on(u"2100121"_s, [st](const LoopbackRequest& r) {
         if (r.param(u"VerifyCode"_s).trimmed() != J::str(st->settings().value(u"verifyCode"_s)))
             return LoopbackReply::fail(u"验证码错误"_s);
-        // The demo keeps its data: the clear is only acknowledged.
+        const auto company = companyOf(*st, r);
+        if (!company)
+            return LoopbackReply::fail(u"商家不存在"_s);
+        demo::clearCompanyData(
+            *st, *company,
+            {r.param(u"IsPay"_s) == u"true"_s, r.param(u"IsVip"_s) == u"true"_s, r.param(u"IsGoods"_s) == u"true"_s});
         return LoopbackReply::ok();
     });
 }

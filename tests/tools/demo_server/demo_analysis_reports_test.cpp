@@ -169,7 +169,8 @@ TEST_F(DemoAnalysisReportsTest, CountCardUsesFilterByMemberAndServiceAndPointsAn
         types.insert(J::str(r.mapValue().value(u"EXCHANGETYPENAME"_s)));
         points += J::integer(r.mapValue().value(u"GETINTEGRAL"_s));
     }
-    EXPECT_EQ(types.size(), 4) << "every type of change";
+    for (const QString& kind : {u"消费结帐"_s, u"兑换礼品"_s, u"计次充值"_s, u"时段充值"_s})
+        EXPECT_TRUE(types.contains(kind)) << "every type of change: " << kind.toStdString();
     EXPECT_EQ(points, J::integer(changes.value(u"totalintegral"_s)));
     const JsonList gifts =
         rowsOf(call(u"21002070301_v2"_s, query(30, u"Shops"_s, {{u"BillType"_s, u"1"_s}, {u"VipCode"_s, u""_s}})));
@@ -181,4 +182,36 @@ TEST_F(DemoAnalysisReportsTest, CountCardUsesFilterByMemberAndServiceAndPointsAn
     ASSERT_FALSE(taken.isEmpty());
     EXPECT_EQ(J::integer(redeemed.value(u"billcount"_s)), total(redeemed));
     EXPECT_TRUE(isBill(J::str(taken.at(0).mapValue().value(u"BILLID"_s))));
+}
+
+// The convenience store's reports name what it sells: goods and services of its own catalogue.
+TEST_F(DemoAnalysisReportsTest, TheStoresItemReportsNameItsOwnCatalogue)
+{
+    const struct
+    {
+        const char* name;
+        QString code;
+        JsonMap extra;
+    } cases[] = {
+        {"sales analysis", u"21002070701_v3"_s, {{u"GoodCode"_s, u""_s}}},
+        {"count-card uses", u"210020713"_s, {{u"VipCode"_s, u""_s}, {u"GoodsCode"_s, u""_s}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JsonList rows = all(c.code, query(30, u"Shops"_s, c.extra));
+        ASSERT_FALSE(rows.isEmpty());
+        for (const Json& row : rows) {
+            const QString id = J::str(row.mapValue().value(u"GOODSID"_s));
+            QString name;
+            try {
+                name =
+                    J::str(J::map(call(u"21002030102"_s, {{u"ID"_s, id}, {u"ShopId"_s, u"900101"_s}}).value(u"obj"_s))
+                               .value(u"NAME"_s));
+            } catch (const ApiException& e) {
+                ADD_FAILURE() << id.toStdString() << " is not the store's: " << e.message().toStdString();
+                continue;
+            }
+            EXPECT_EQ(name, J::str(row.mapValue().value(u"GOODSNAME"_s))) << id.toStdString();
+        }
+    }
 }

@@ -97,24 +97,36 @@ TEST_F(DemoDashboardTest, EveryMemberReportReadsOnEachOfItsThreePages)
 
 TEST_F(DemoDashboardTest, GoodsAndServicesReadWithTheirRankingAndPages)
 {
-    const GoodsServiceData goods =
-        awaitTask(GoodsServiceRepository::load(from(30), today(), GoodsServiceKind::goods, 1,
-                                               GoodsServiceKinds::sections(GoodsServiceKind::goods), u"900101"_s));
-    EXPECT_EQ(goods.total(), 45);
-    EXPECT_EQ(goods.ranking().size(), 10);
-    EXPECT_EQ(goods.rows().size(), 20);
-    QList<int> sizes;
-    for (int page = 2; page <= 4; ++page)
-        sizes << int(awaitTask(GoodsServiceRepository::load(from(7), today(), GoodsServiceKind::goods, page,
-                                                            {u"details"_s}, u"900101"_s))
-                         .rows()
-                         .size());
-    EXPECT_EQ(sizes, (QList<int>{20, 5, 0}));
-    const GoodsServiceData services =
-        awaitTask(GoodsServiceRepository::load(from(7), today(), GoodsServiceKind::services, 1,
-                                               GoodsServiceKinds::sections(GoodsServiceKind::services), u"900101"_s));
-    EXPECT_TRUE(services.metrics().periodQuantity);
-    EXPECT_EQ(services.total(), 14);
+    for (const GoodsServiceKind kind : {GoodsServiceKind::goods, GoodsServiceKind::services}) {
+        const GoodsServiceData data = awaitTask(
+            GoodsServiceRepository::load(from(30), today(), kind, 1, GoodsServiceKinds::sections(kind), u"900101"_s));
+        ASSERT_TRUE(data.total());
+        const qint64 total = *data.total();
+        EXPECT_GT(total, 0) << "the month's history sold some";
+        EXPECT_EQ(data.ranking().size(), std::min<qint64>(10, total));
+        EXPECT_EQ(data.rows().size(), std::min<qint64>(20, total));
+        EXPECT_EQ(data.metrics().items, total);
+        // The card, the chart, the ranking and the pages all tell the same lines.
+        double amount = 0, quantity = 0, chart = 0;
+        qint64 listed = 0;
+        for (int page = 1; page <= 5; ++page) {
+            const GoodsServiceData p =
+                awaitTask(GoodsServiceRepository::load(from(30), today(), kind, page, {u"details"_s}, u"900101"_s));
+            listed += p.rows().size();
+            for (const GoodsServiceRow& row : p.rows()) {
+                amount += row.amount;
+                quantity += row.quantity;
+            }
+        }
+        for (const GoodsServiceTrendPoint& point : data.trend())
+            chart += point.amount;
+        EXPECT_EQ(listed, total);
+        EXPECT_NEAR(amount, *data.metrics().amount, 0.005);
+        EXPECT_NEAR(chart, *data.metrics().amount, 0.005);
+        EXPECT_NEAR(quantity, *data.metrics().quantity, 0.005);
+        if (kind == GoodsServiceKind::services)
+            EXPECT_TRUE(data.metrics().periodQuantity);
+    }
 }
 
 TEST_F(DemoDashboardTest, PaymentsCarryARefundThatTheTotalStillMatches)

@@ -63,6 +63,36 @@ TEST_F(DemoRechargeTest, StoredValueAddsThePaymentAndTheGiftToTheBalance)
         apiError(R::submit(R::kMoneyCode, R::moneyParams({.common = common(u"nobody"_s, u"1"_s)}, u""_s))).isEmpty());
 }
 
+TEST_F(DemoRechargeTest, StoredValueCreditsThePointsOfTheGiftRuleItReaches)
+{
+    signInRetail();
+    // The page sends no points: a rule with a points gift (3000 gives 200) must still credit them.
+    const struct
+    {
+        const char* amount;
+        double gift;
+        qint64 points;
+    } cases[] = {{"3000", 300, 200}, {"100", 20, 0}, {"50", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount);
+        const qint64 before = J::integer(reloaded(u"9001V003"_s).value(u"INTEGRAL"_s));
+        const QString billId =
+            topUp(R::kMoneyCode,
+                  R::moneyParams({.common = common(u"9001V003"_s, QString::fromLatin1(c.amount)), .giftMoney = c.gift},
+                                 u""_s));
+        EXPECT_EQ(J::integer(reloaded(u"9001V003"_s).value(u"INTEGRAL"_s)), before + c.points);
+        const JsonList history =
+            J::map(awaitTask(Api::call(u"210020152_v1"_s,
+                                       JsonMap{{u"VipID"_s, u"9001V003"_s}, {u"Type"_s, 0}, {u"PN"_s, 1}})))
+                .value(u"DataArr"_s)
+                .listValue();
+        const bool noted = !history.isEmpty() && J::str(history.at(0).mapValue().value(u"SM"_s)) == billId;
+        EXPECT_EQ(noted, c.points != 0) << "the points history names the top-up that credited them";
+        if (noted)
+            EXPECT_EQ(J::integer(history.at(0).mapValue().value(u"GETINTEGRAL"_s)), c.points);
+    }
+}
+
 TEST_F(DemoRechargeTest, CardTopUpsAddTheMembersCardsAndPoints)
 {
     signInRetail();

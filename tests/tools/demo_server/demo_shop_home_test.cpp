@@ -3,6 +3,8 @@
 #include "core/session/purview.h"
 #include "features/shop/shop_requests.h"
 
+#include <QDateTime>
+
 using namespace Qt::StringLiterals;
 
 // The demo's shop home: each store's figures of today, and the retail cashier's masks.
@@ -10,10 +12,9 @@ using namespace Qt::StringLiterals;
 TEST_F(DemoTest, EachDemoStoreHasItsOwnFiguresToday)
 {
     const auto today = [](const QString& shops) {
-        return J::map(awaitTask(Api::call(ShopRequests::kTodayCode,
-                                          JsonMap{{u"ShipIDList"_s, shops},
-                                                  {u"BeginDate"_s, qint64(1700000000000)},
-                                                  {u"EndDate"_s, qint64(1700000000000)}})));
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        return J::map(awaitTask(Api::call(
+            ShopRequests::kTodayCode, JsonMap{{u"ShipIDList"_s, shops}, {u"BeginDate"_s, now}, {u"EndDate"_s, now}})));
     };
     const JsonMap first = today(u"'900101'"_s);
     const JsonMap second = today(u"'900102'"_s);

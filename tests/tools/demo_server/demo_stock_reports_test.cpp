@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 #include <gtest/gtest.h>
+#include <map>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 using namespace StockRequests;
@@ -164,5 +166,63 @@ TEST_F(DemoStockReportsTest, DetailsListOneRecordPerDayOfTheGoods)
         rowsOf(call(kPurchaseStatDetailCode, purchaseStatDetailParams(days(30, 0), Json(u"nope"_s)))).isEmpty());
     const JsonList today =
         rowsOf(call(kPurchaseStatDetailCode, purchaseStatDetailParams(days(0, 0), Json(u"9001G001"_s))));
-    EXPECT_EQ(today.size(), 1);
+    ASSERT_FALSE(today.isEmpty());
+    for (const Json& row : today)
+        EXPECT_TRUE(
+            J::str(row.mapValue().value(u"DATESTR"_s)).startsWith(QDate::currentDate().toString(u"yyyy-MM-dd"_s)))
+            << "today holds only today's records";
+}
+
+// A purchase booked today shows in the purchase statistics to the unit and the cent, with its bill
+// among the goods' records; its void takes it out again.
+TEST_F(DemoStockReportsTest, APurchaseOfTheBooksShowsInThePurchaseStatistics)
+{
+    const auto totals = [this] {
+        const JsonMap data = call(kPurchaseStatCode, purchaseStatParams(days(0, 0), QString()));
+        std::map<QString, double> qty;
+        for (const Json& row : rowsOf(data))
+            qty[J::str(row.mapValue().value(u"GOODSID"_s))] = J::dbl(row.mapValue().value(u"QTY"_s));
+        for (qint64 page = 2; page <= 5; ++page)
+            for (const Json& row : rowsOf(call(kPurchaseStatCode, purchaseStatParams(days(0, 0), QString()), page)))
+                qty[J::str(row.mapValue().value(u"GOODSID"_s))] = J::dbl(row.mapValue().value(u"QTY"_s));
+        return std::tuple(J::dbl(data.value(u"totalQty"_s)), J::dbl(data.value(u"totalMoney"_s)), qty);
+    };
+    const auto [qtyBefore, moneyBefore, rowsBefore] = totals();
+
+    // Cola 10 at 1.80 and washing liquid 5 at 4.00, completed at once.
+    JsonList lines{JsonMap{{u"GoodsID"_s, u"9001G001"_s}, {u"Qty"_s, 10}, {u"Price"_s, 1.8}, {u"ProduceDate"_s, 0}},
+                   JsonMap{{u"GoodsID"_s, u"9001G030"_s}, {u"Qty"_s, 5}, {u"Price"_s, 4}, {u"ProduceDate"_s, 0}}};
+    const JsonMap saved = call(u"21002030232"_s,
+                               JsonMap{{u"IsCheck"_s, u"true"_s},
+                                       {u"billid"_s, QString()},
+                                       {u"supplierid"_s, u"9001S002"_s},
+                                       {u"shopid"_s, u"900101"_s},
+                                       {u"remark"_s, QString()},
+                                       {u"List"_s, Json(lines).encodeText()},
+                                       {u"BillDate"_s, QDateTime::currentMSecsSinceEpoch()},
+                                       {u"totalMoney"_s, 38},
+                                       {u"goodsMoney"_s, 38},
+                                       {u"favorMoney"_s, 0},
+                                       {u"otherMoney"_s, 0},
+                                       {u"payMoney"_s, 38},
+                                       {u"payTypeID"_s, u"1"_s}});
+    const QString billId = J::str(saved.value(u"BillId"_s));
+    ASSERT_FALSE(billId.isEmpty());
+
+    const auto [qtyAfter, moneyAfter, rowsAfter] = totals();
+    EXPECT_DOUBLE_EQ(qtyAfter - qtyBefore, 15);
+    EXPECT_NEAR(moneyAfter - moneyBefore, 38, 0.001);
+    EXPECT_DOUBLE_EQ(rowsAfter.at(u"9001G001"_s) - rowsBefore.at(u"9001G001"_s), 10);
+    EXPECT_DOUBLE_EQ(rowsAfter.at(u"9001G030"_s) - (rowsBefore.count(u"9001G030"_s) ? rowsBefore.at(u"9001G030"_s) : 0),
+                     5);
+    const JsonList records =
+        rowsOf(call(kPurchaseStatDetailCode, purchaseStatDetailParams(days(0, 0), Json(u"9001G001"_s))));
+    ASSERT_FALSE(records.isEmpty());
+    EXPECT_EQ(J::str(records.at(0).mapValue().value(u"CAPTION"_s)), u"采购入库"_s);
+    EXPECT_EQ(J::str(records.at(0).mapValue().value(u"SM"_s)), u"数量 10"_s);
+
+    awaitTask(Api::call(u"21002030233"_s, purBillIdParams(Json(billId))));
+    const auto [qtyVoided, moneyVoided, rowsVoided] = totals();
+    EXPECT_DOUBLE_EQ(qtyVoided, qtyBefore) << "a voided purchase counts for nothing";
+    EXPECT_NEAR(moneyVoided, moneyBefore, 0.001);
 }

@@ -80,6 +80,8 @@ TEST_F(DemoSuppliersTest, ANewcomerAddsEditsAndDeletesASupplier)
     const SupplierModel added(found.at(0).mapValue());
     EXPECT_EQ(added.NAME(), u"新来的供应商"_s);
     EXPECT_DOUBLE_EQ(J::dbl(added.FIRSTMONEY()), 150);
+    EXPECT_DOUBLE_EQ(J::dbl(found.at(0).mapValue().value(u"CURRMONEY"_s)), 150)
+        << "the purchase editor's previous balance is the opening balance";
 
     StockOtherSupplierForm edit(added);
     edit.name = u"改过名的供应商"_s;
@@ -274,6 +276,10 @@ TEST_F(DemoSupplierBooksTest, StatementListsTheSuppliersCompletedBills)
     const JsonMap editor = J::map(
         awaitTask(Api::callMap(u"21002030231"_s, purBillIdParams(own.at(0).value(u"BILLID"_s)))).value(u"obj"_s));
     EXPECT_NEAR(J::dbl(editor.value(u"SUPPLIERCURRMONEY"_s)), owedNow, 0.005) << "the bill editor's balance";
+    for (const Json& row : call(kSupplierListCode, supplierListParams(1, u"华润"_s)).value(u"DataArr"_s).listValue())
+        if (J::str(row.mapValue().value(u"ID"_s)) == supplier)
+            EXPECT_NEAR(J::dbl(row.mapValue().value(u"CURRMONEY"_s)), owedNow, 0.005)
+                << "the supplier picker's previous balance";
 
     // Today alone: the opening balance is what the earlier bills left.
     const QDateTime midnight(today, QTime(0, 0));

@@ -1,0 +1,277 @@
+// The demo's summaries against its books: after a day of a goods sale, a quick sale, a member top-up,
+// a voided sale and an expense, the dashboard, the shop home, the business overview and the shop
+// balance report must give the same figures to the cent, each moved by exactly what was done, and
+// the detail reports must name what was sold, the salesperson and the points.
+
+#include "demo_fixture.h"
+
+#include "features/shop/shop_requests.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kShop = u"900101"_s;
+const QString kCola = u"9001G001"_s; // 3.00
+
+struct Figures
+{
+    double sale = 0, add = 0, expense = 0, saleVip = 0;
+    std::optional<qint64> registered; // the summaries that count new members
+};
+
+class DemoSummariesTest : public DemoTest
+{
+protected:
+    void SetUp() override
+    {
+        DemoTest::SetUp();
+        signInRetail();
+    }
+
+    static QString call(const QString& code, const JsonMap& params)
+    {
+        return J::str(J::map(awaitTask(Api::call(code, params))).value(u"BillId"_s));
+    }
+
+    static JsonMap dayParams()
+    {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        return JsonMap{{u"ShipIDList"_s, u"'%1'"_s.arg(kShop)}, {u"BeginDate"_s, now}, {u"EndDate"_s, now}};
+    }
+
+    static Figures dashboard()
+    {
+        const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+        const JsonMap result = J::map(J::map(awaitTask(Api::call(u"210020730"_s,
+                                                                 JsonMap{{u"ShopID"_s, kShop},
+                                                                         {u"BeginDate"_s, today},
+                                                                         {u"EndDate"_s, today},
+                                                                         {u"Sections"_s,
+                                                                          u"sale,recharge,expense,"
+                                                                          u"registration,salesTrend,"
+                                                                          u"rechargeTrend,customerMix,"
+                                                                          u"payments"_s}})))
+                                          .value(u"Result"_s));
+        const JsonMap s = J::map(result.value(u"Summary"_s));
+        // The day's trend point and the pay types tell the same day.
+        const JsonList trend = result.value(u"Trend"_s).listValue();
+        EXPECT_FALSE(trend.isEmpty());
+        if (!trend.isEmpty()) {
+            const JsonMap last = trend.at(trend.size() - 1).mapValue();
+            EXPECT_EQ(J::str(last.value(u"Date"_s)), today);
+            EXPECT_DOUBLE_EQ(J::dbl(last.value(u"SaleMoney"_s)), J::dbl(s.value(u"SaleMoney"_s)));
+            EXPECT_DOUBLE_EQ(J::dbl(last.value(u"AddMoney"_s)), J::dbl(s.value(u"AddMoney"_s)));
+        }
+        double paid = 0;
+        for (const JsonMap& p : J::mapList(result.value(u"PaymentMethods"_s)))
+            paid += J::dbl(p.value(u"Money"_s));
+        EXPECT_NEAR(paid, J::dbl(s.value(u"SaleMoney"_s)), 0.001) << "the pay types add up to the sales";
+        EXPECT_DOUBLE_EQ(J::dbl(s.value(u"SaleVipMoney"_s)) + J::dbl(s.value(u"SaleGuestMoney"_s)),
+                         J::dbl(s.value(u"SaleMoney"_s)));
+        return {J::dbl(s.value(u"SaleMoney"_s)), J::dbl(s.value(u"AddMoney"_s)), J::dbl(s.value(u"OutMoney"_s)),
+                J::dbl(s.value(u"SaleVipMoney"_s)), J::integer(s.value(u"RegCount"_s))};
+    }
+
+    static Figures fromMap(const JsonMap& m, const QString& expenseKey)
+    {
+        Figures f{J::dbl(m.value(u"SaleMoney"_s)), J::dbl(m.value(u"AddMoney"_s)), J::dbl(m.value(expenseKey)),
+                  J::dbl(m.value(u"SaleVipMoney"_s))};
+        if (m.contains(u"RegCount"_s))
+            f.registered = J::integer(m.value(u"RegCount"_s));
+        return f;
+    }
+
+    static QString colaLine(qint64 qty, double price)
+    {
+        return Json(JsonList{JsonMap{{u"GoodsId"_s, kCola},
+                                     {u"Qty"_s, qty},
+                                     {u"Price"_s, QString::number(price, 'f', 2)},
+                                     {u"PayPrice"_s, QString::number(qty * price, 'f', 2)},
+                                     {u"Discount"_s, 1}}})
+            .encodeText();
+    }
+
+    static qint64 memberPoints(const QString& id)
+    {
+        return J::integer(
+            J::map(J::map(awaitTask(Api::call(u"210020104_2_v1"_s, JsonMap{{u"ID"_s, id}}))).value(u"obj"_s))
+                .value(u"INTEGRAL"_s));
+    }
+
+    // Every row of a report of today's bills of the shop (up to five pages).
+    static QList<JsonMap> reportRows(const QString& code, const JsonMap& extra, const QString& shopKey)
+    {
+        QList<JsonMap> out;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        for (qint64 page = 1; page <= 5; ++page) {
+            JsonMap p = extra.deepCopy();
+            p.insert(u"BeginDate"_s, now);
+            p.insert(u"EndDate"_s, now);
+            p.insert(shopKey, u"'%1'"_s.arg(kShop));
+            p.insert(u"PN"_s, page);
+            const QList<JsonMap> rows =
+                J::mapList(J::map(J::map(awaitTask(Api::call(code, p))).value(u"PageData"_s)).value(u"DataArr"_s));
+            if (rows.isEmpty())
+                break;
+            out << rows;
+        }
+        return out;
+    }
+    static JsonMap rowOf(const QString& code, const JsonMap& extra, const QString& shopKey, const QString& billId)
+    {
+        for (const JsonMap& row : reportRows(code, extra, shopKey))
+            if (J::str(row.value(u"BILLID"_s)) == billId)
+                return row;
+        return {};
+    }
+    static bool listsBill(const QString& code, const JsonMap& extra, const QString& shopKey, const QString& billId)
+    {
+        return !rowOf(code, extra, shopKey, billId).isEmpty();
+    }
+
+    static JsonMap soldInAnalysis(const QString& goodsId)
+    {
+        for (const JsonMap& row : reportRows(u"21002070701_v3"_s, {{u"GoodCode"_s, u""_s}}, u"Shops"_s))
+            if (J::str(row.value(u"GOODSID"_s)) == goodsId)
+                return row;
+        return {};
+    }
+
+    static JsonMap soldOnDashboard(const QString& goodsId)
+    {
+        const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+        for (qint64 page = 1; page <= 5; ++page) {
+            const JsonMap result = J::map(J::map(awaitTask(Api::call(u"210020730_10"_s,
+                                                                     JsonMap{{u"ShopID"_s, kShop},
+                                                                             {u"BeginDate"_s, today},
+                                                                             {u"EndDate"_s, today},
+                                                                             {u"Page"_s, page},
+                                                                             {u"Sections"_s, u"details"_s}})))
+                                              .value(u"Result"_s));
+            for (const JsonMap& row : J::mapList(result.value(u"Rows"_s)))
+                if (J::str(row.value(u"GoodsID"_s)) == goodsId)
+                    return row;
+        }
+        return {};
+    }
+
+    // Every summary of the day: the dashboard, the shop home, the overview and the balance report.
+    static QList<std::pair<const char*, Figures>> summaries()
+    {
+        const JsonMap home = J::map(awaitTask(Api::call(ShopRequests::kTodayCode, dayParams())));
+        EXPECT_NEAR(J::dbl(home.value(u"GainMoney"_s)),
+                    J::dbl(home.value(u"SaleMoney"_s)) - J::dbl(home.value(u"SaleVipMoney"_s))
+                        + J::dbl(home.value(u"AddMoney"_s)) - J::dbl(home.value(u"ExpMoney"_s)),
+                    0.001);
+        return {{"dashboard", dashboard()},
+                {"shop home", fromMap(home, u"ExpMoney"_s)},
+                {"business overview",
+                 fromMap(J::map(awaitTask(Api::call(u"21002070901_v1"_s, dayParams()))), u"OutMoney"_s)},
+                {"shop balance", fromMap(J::map(awaitTask(Api::call(u"21002071201"_s, dayParams()))), u"ExpMoney"_s)}};
+    }
+};
+
+} // namespace
+
+TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
+{
+    const auto before = summaries();
+    const JsonMap colaBefore = soldInAnalysis(kCola);
+    const JsonMap colaCardBefore = soldOnDashboard(kCola);
+
+    // Cola 2 × 3.00 to a walk-in customer, with no salesperson.
+    const QString goodsSale = call(u"210020502_v4"_s,
+                                   JsonMap{{u"ShopId"_s, kShop},
+                                           {u"Money"_s, 6},
+                                           {u"DiscountMoney"_s, 0},
+                                           {u"PaytypeId"_s, u"1"_s},
+                                           {u"goodsdetail"_s, colaLine(2, 3)}});
+    // A quick sale whose commission goes to 李娜.
+    const QString staffed =
+        call(u"210020501_v3"_s,
+             JsonMap{{u"ShopId"_s, kShop},
+                     {u"Money"_s, 30.5},
+                     {u"PaytypeId"_s, u"1"_s},
+                     {u"commissionList"_s, u"[{\"EmpID\":\"E02\",\"CalcValue\":5,\"Money\":30.5}]"_s}});
+    const qint64 pointsBefore = memberPoints(u"9001V003"_s);
+    const QString topUp = call(u"210020111_v2"_s,
+                               JsonMap{{u"ID"_s, u"9001V003"_s},
+                                       {u"AddMoney"_s, 3000},
+                                       {u"GiftMoney"_s, 300},
+                                       {u"ShopId"_s, kShop},
+                                       {u"PayTypeID"_s, u"1"_s}});
+    const QString voided =
+        call(u"210020501_v3"_s, JsonMap{{u"ShopId"_s, kShop}, {u"Money"_s, 9.99}, {u"PaytypeId"_s, u"1"_s}});
+    // A new member joins.
+    awaitTask(Api::call(u"210020102"_s,
+                        JsonMap{{u"Code"_s, u"V9901"_s},
+                                {u"Name"_s, u"新会员 小杜"_s},
+                                {u"PhoneNo"_s, u"13900009901"_s},
+                                {u"ShopID"_s, kShop}}));
+    ASSERT_FALSE(goodsSale.isEmpty() || staffed.isEmpty() || topUp.isEmpty() || voided.isEmpty());
+    awaitTask(Api::call(u"210020534_v1"_s, JsonMap{{u"BillId"_s, voided}}));
+    awaitTask(Api::call(u"210020810"_s,
+                        JsonMap{{u"ShopId"_s, kShop},
+                                {u"ItemId"_s, u"4"_s},
+                                {u"PayTypeId"_s, u"1"_s},
+                                {u"EmpId"_s, u"E02"_s},
+                                {u"BillDate"_s, QDateTime::currentMSecsSinceEpoch()},
+                                {u"Money"_s, 12.34}}));
+
+    const auto after = summaries();
+    ASSERT_EQ(before.size(), after.size());
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(after[i].first);
+        const Figures& b = before[i].second;
+        const Figures& a = after[i].second;
+        EXPECT_NEAR(a.sale - b.sale, 36.5, 0.001) << "the two sales count, the voided one does not";
+        EXPECT_NEAR(a.add - b.add, 3000, 0.001) << "what the member paid, not the gift";
+        EXPECT_NEAR(a.expense - b.expense, 12.34, 0.001);
+        EXPECT_NEAR(a.saleVip - b.saleVip, 0, 0.001) << "walk-in sales are not a member's";
+        if (a.registered && b.registered)
+            EXPECT_EQ(*a.registered - *b.registered, 1) << "the new member";
+        // Every summary tells the same figures.
+        EXPECT_DOUBLE_EQ(a.sale, after[0].second.sale);
+        EXPECT_DOUBLE_EQ(a.add, after[0].second.add);
+        EXPECT_DOUBLE_EQ(a.expense, after[0].second.expense);
+        EXPECT_DOUBLE_EQ(a.saleVip, after[0].second.saleVip);
+    }
+
+    // The details name what was sold, to whom the commission went, and the points the top-up gave.
+    const JsonMap cola = soldInAnalysis(kCola);
+    EXPECT_DOUBLE_EQ(J::dbl(cola.value(u"DETAILQTY"_s)) - J::dbl(colaBefore.value(u"DETAILQTY"_s)), 2);
+    EXPECT_NEAR(J::dbl(cola.value(u"SALEMONEY"_s)) - J::dbl(colaBefore.value(u"SALEMONEY"_s)), 6, 0.001);
+    EXPECT_TRUE(listsBill(u"21002070702_v2"_s, {{u"Goodsid"_s, kCola}}, u"Shops"_s, goodsSale));
+    const JsonMap colaCard = soldOnDashboard(kCola);
+    EXPECT_DOUBLE_EQ(J::dbl(colaCard.value(u"Quantity"_s)) - J::dbl(colaCardBefore.value(u"Quantity"_s)), 2);
+    EXPECT_NEAR(J::dbl(colaCard.value(u"Amount"_s)) - J::dbl(colaCardBefore.value(u"Amount"_s)), 6, 0.001);
+
+    EXPECT_TRUE(listsBill(u"21002070802_v4"_s, {{u"SaleEmpID"_s, u"E02"_s}}, u"ShopID"_s, staffed));
+    EXPECT_FALSE(listsBill(u"21002070802_v4"_s, {{u"SaleEmpID"_s, u""_s}}, u"ShopID"_s, goodsSale))
+        << "a sale without staff is nobody's performance";
+
+    // The registrations list the new member among today's.
+    bool joined = false;
+    for (const JsonMap& row : reportRows(u"210020710_01_v1"_s, {}, u"Shops"_s))
+        joined = joined || J::str(row.value(u"CAPTION"_s)) == u"新会员 小杜"_s;
+    EXPECT_TRUE(joined);
+
+    // The bill lists: the checkout of goods sales, the voided bills and the recharges.
+    const JsonMap checkout =
+        rowOf(u"21002070201_v4"_s, {{u"SaleTypes"_s, 1}, {u"isBack"_s, u"false"_s}}, u"ShopID"_s, goodsSale);
+    EXPECT_DOUBLE_EQ(J::dbl(checkout.value(u"PAYMONEY"_s)), 6);
+    EXPECT_TRUE(listsBill(u"210020714"_s, {{u"BillType"_s, 0}}, u"Shops"_s, voided));
+    EXPECT_FALSE(listsBill(u"21002070201_v4"_s, {{u"SaleTypes"_s, 0}, {u"isBack"_s, u"false"_s}}, u"ShopID"_s, voided))
+        << "a voided sale leaves the checkout";
+    EXPECT_DOUBLE_EQ(J::dbl(rowOf(u"21002070101_v2"_s, {}, u"Shops"_s, topUp).value(u"ADDMONEY"_s)), 3000);
+
+    const JsonMap points = rowOf(u"21002070301_v2"_s, {{u"BillType"_s, u""_s}}, u"Shops"_s, topUp);
+    EXPECT_EQ(J::integer(points.value(u"GETINTEGRAL"_s)), 200) << "the gift rule's points";
+    EXPECT_EQ(J::integer(points.value(u"CURRINTEGRAL"_s)), pointsBefore) << "the member's points before";
+    EXPECT_EQ(J::str(points.value(u"EXCHANGETYPENAME"_s)), u"会员充值"_s) << "a stored-value top-up, not a card's";
+}
