@@ -124,7 +124,7 @@ void installBillHandlers(LoopbackServer& server, const StatePtr& st)
             member->insert(u"PAYMONEY"_s,
                            cents(J::dbl(member->value(u"PAYMONEY"_s)) + J::dbl(bill.value(u"PAYMONEY"_s))));
             member->insert(u"PAYCOUNT"_s, J::integer(member->value(u"PAYCOUNT"_s)) + 1);
-        } else if (t == 6) {
+        } else if (t >= 6 && t <= 8) { // every top-up, cards too, as the recharge records count them
             member->insert(u"ADDMONEY"_s,
                            cents(J::dbl(member->value(u"ADDMONEY"_s)) + J::dbl(bill.value(u"ADDMONEY"_s))));
         } else if (t == 5) {

@@ -50,6 +50,26 @@ bool isSpending(qint64 type)
     return type >= 0 && type <= 4;
 }
 
+// A voided time-card top-up gives the card its dates from before, or takes away a card it made.
+void undoTimeTopUp(JsonMap& member, const JsonMap& line)
+{
+    const QString goodsId = J::str(line.value(u"GOODSID"_s));
+    JsonList kept;
+    for (const Json& c : member.value(u"timeServicList"_s).listValue()) {
+        JsonMap card = c.mapValue();
+        if (J::str(card.value(u"GOODSID"_s)) != goodsId) {
+            kept.append(c);
+            continue;
+        }
+        if (line.value(u"PREVINVALIDDATE"_s).isNull())
+            continue;
+        card.insert(u"BEGINDATE"_s, line.value(u"PREVBEGINDATE"_s));
+        card.insert(u"INVALIDDATE"_s, line.value(u"PREVINVALIDDATE"_s));
+        kept.append(Json(card));
+    }
+    member.insert(u"timeServicList"_s, kept);
+}
+
 } // namespace
 
 // ---- Who is asking --------------------------------------------------------------------------------
@@ -366,7 +386,7 @@ void bookBill(DemoService::State& st, JsonMap bill, double sign)
     if (isSpending(type)) {
         add(u"PAYMONEY"_s, J::dbl(bill.value(u"PAYMONEY"_s)));
         member.insert(u"PAYCOUNT"_s, J::integer(member.value(u"PAYCOUNT"_s)) + qint64(sign));
-    } else if (type == 6) {
+    } else if (type >= 6 && type <= 8) { // every top-up, cards too, as the recharge records count them
         add(u"ADDMONEY"_s, J::dbl(bill.value(u"ADDMONEY"_s)));
     } else if (type == 5) {
         member.insert(u"EXCHANGEINTEGRAL"_s,
@@ -451,6 +471,10 @@ void undoBill(DemoService::State& st, JsonMap bill, const QString& user)
         for (const JsonMap& line : J::mapList(bill.value(u"GoodsList"_s))) {
             const QString goodsId = J::str(line.value(u"GOODSID"_s));
             const QString listKey = (type == 3 || type == 7) ? u"calcServicList"_s : u"timeServicList"_s;
+            if (type == 8) {
+                undoTimeTopUp(*member, line);
+                continue;
+            }
             if (type != 3 && type != 4 && type != 7)
                 continue;
             for (const JsonMap& card : J::mapList(member->value(listKey))) {

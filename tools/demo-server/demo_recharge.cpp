@@ -74,7 +74,8 @@ QString serviceName(const demo::StatePtr& st, const LoopbackRequest& r, const QS
 // The top-up's bill in the books, with what its receipt prints: the amounts, the card and the
 // member's balance and points after it.
 LoopbackReply billReply(const demo::StatePtr& st, const LoopbackRequest& r, JsonMap member, qint64 type,
-                        const QString& typeName, std::optional<JsonMap> card, qint64 addedQty, qint64 giftPoints = 0)
+                        const QString& typeName, std::optional<JsonMap> card, qint64 addedQty,
+                        const JsonMap& lineExtra = {}, qint64 giftPoints = 0)
 {
     const QString billId = nextBill(st);
     JsonMap bill = demo::openBill(*st, r, {billId, type, typeName}, member);
@@ -90,6 +91,9 @@ LoopbackReply billReply(const demo::StatePtr& st, const LoopbackRequest& r, Json
         bill.insert(u"GIFTMONEY"_s, gift);
         bill.insert(u"ADDSUMMONEY"_s, demo::cents(paid + gift));
         bill.insert(u"BALANCEMOVE"_s, demo::cents(paid + gift));
+    } else {
+        // A card top-up's receipt prints what was paid for the card from here.
+        bill.insert(u"ADDSUMMONEY"_s, paid);
     }
     bill.insert(u"CURRMONEY"_s, member.value(u"MONEY"_s));
     bill.insert(u"VIPMONEY"_s, member.value(u"MONEY"_s));
@@ -100,14 +104,16 @@ LoopbackReply billReply(const demo::StatePtr& st, const LoopbackRequest& r, Json
         bill.insert(u"ADDQTY"_s, addedQty);
         bill.insert(u"CURRQTY"_s, J::integer(card->value(u"CALCCOUNT"_s)));
         bill.insert(u"INVALIDDATE"_s, card->value(u"INVALIDDATE"_s));
-        bill.insert(u"GoodsList"_s,
-                    JsonList{JsonMap{{u"GOODSID"_s, card->value(u"GOODSID"_s)},
-                                     {u"GOODSNAME"_s, name},
-                                     {u"GOODSMODE"_s, 1},
-                                     {u"QTY"_s, addedQty},
-                                     {u"CURCOUNT"_s, J::integer(card->value(u"CALCCOUNT"_s))},
-                                     {u"BEGINDATE"_s, card->value(u"BEGINDATE"_s)},
-                                     {u"INVALIDDATE"_s, card->value(u"INVALIDDATE"_s)}}});
+        JsonMap line{{u"GOODSID"_s, card->value(u"GOODSID"_s)},
+                     {u"GOODSNAME"_s, name},
+                     {u"GOODSMODE"_s, 1},
+                     {u"QTY"_s, addedQty},
+                     {u"CURCOUNT"_s, J::integer(card->value(u"CALCCOUNT"_s))},
+                     {u"BEGINDATE"_s, card->value(u"BEGINDATE"_s)},
+                     {u"INVALIDDATE"_s, card->value(u"INVALIDDATE"_s)}};
+        for (const auto& [key, value] : lineExtra)
+            line.insert(key, value);
+        bill.insert(u"GoodsList"_s, JsonList{line});
     }
     demo::bookBill(*st, bill);
     demo::markScanPaySynced(*st, r.param(u"client_sn"_s), billId);
@@ -164,7 +170,7 @@ void installRechargeHandlers(LoopbackServer& server, const StatePtr& st)
         const auto rule = giftFor(st, r.param(u"AddMoney"_s).toDouble());
         const qint64 giftPoints = rule ? J::integer(rule->value(u"INTEGRAL"_s)) : 0;
         member->insert(u"INTEGRAL"_s, J::integer(member->value(u"INTEGRAL"_s)) + points(r) + giftPoints);
-        return billReply(st, r, *member, 6, u"会员充值"_s, std::nullopt, 0, giftPoints);
+        return billReply(st, r, *member, 6, u"会员充值"_s, std::nullopt, 0, {}, giftPoints);
     });
 
     server.on(u"210020112_v3"_s, [st](const LoopbackRequest& r) {
@@ -189,10 +195,13 @@ void installRechargeHandlers(LoopbackServer& server, const StatePtr& st)
             return LoopbackReply::fail(u"会员不存在"_s);
         const QString goodsId = r.hasParam(u"GoodsID"_s) ? r.param(u"GoodsID"_s) : u"-1"_s;
         JsonMap card = cardOf(*member, u"timeServicList"_s, goodsId, serviceName(st, r, goodsId));
+        // What the card was before, so that a void gives it back (or takes a new card away).
+        const JsonMap before{{u"PREVBEGINDATE"_s, card.value(u"BEGINDATE"_s)},
+                             {u"PREVINVALIDDATE"_s, card.value(u"INVALIDDATE"_s)}};
         card.insert(u"BEGINDATE"_s, dateText(r.param(u"BeginDate"_s).toLongLong()));
         card.insert(u"INVALIDDATE"_s, dateText(r.param(u"Invaliddate"_s).toLongLong()));
         member->insert(u"INTEGRAL"_s, J::integer(member->value(u"INTEGRAL"_s)) + points(r));
-        return billReply(st, r, *member, 8, u"充时"_s, card, 1);
+        return billReply(st, r, *member, 8, u"充时"_s, card, 1, before);
     });
 }
 

@@ -7,12 +7,39 @@
 #include "core/ui/dialogs.h"
 #include "core/utils/detached_task.h"
 
+#include <QSet>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 const char* const kHostProperty = "hasPendingScanPay";
+
+QSet<QString>& unsettledCharges()
+{
+    static QSet<QString> serials;
+    return serials;
+}
+} // namespace
+
+void PendingScanPayGuard::holdUnsettledCharge(const QString& clientSn)
+{
+    if (clientSn.isEmpty())
+        return;
+    // Its page is gone, so the process listens for the synchronisation in its place.
+    static const AppSubscription synced =
+        PayBizOrder::onDidSync([](const QString& serial) { releaseUnsettledCharge(serial); });
+    unsettledCharges().insert(clientSn);
+}
+
+void PendingScanPayGuard::releaseUnsettledCharge(const QString& clientSn)
+{
+    unsettledCharges().remove(clientSn);
+}
+
+bool PendingScanPayGuard::hasUnsettledCharge()
+{
+    return !unsettledCharges().isEmpty();
 }
 
 PendingScanPayGuard::PendingScanPayGuard(QWidget* host) : host_(host)
@@ -45,7 +72,7 @@ std::function<void(const QString&, const std::optional<JsonMap>&)> PendingScanPa
 
 bool PendingScanPayGuard::hasPendingScanPay() const
 {
-    return pendingScanPayClientSn_ && !pendingScanPayClientSn_->isEmpty();
+    return (pendingScanPayClientSn_ && !pendingScanPayClientSn_->isEmpty()) || hasUnsettledCharge();
 }
 
 void PendingScanPayGuard::clearPendingScanPay()
@@ -63,6 +90,7 @@ bool PendingScanPayGuard::ensureNoPendingScanPay()
 
 void PendingScanPayGuard::payBizOrderDidSync(const QString& clientSn)
 {
+    releaseUnsettledCharge(clientSn);
     if (!clientSn.isEmpty() && pendingScanPayClientSn_ == clientSn)
         setPending(std::nullopt);
 }

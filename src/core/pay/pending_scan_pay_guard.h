@@ -39,6 +39,13 @@ public:
     // Stops listening for synchronised orders.
     void dispose();
 
+    // A charge whose page was closed before its outcome came: every page refuses new payments
+    // until the payment recovery page reports it synchronised, as for a lost answer. Released
+    // when the charge turns out to have failed.
+    static void holdUnsettledCharge(const QString& clientSn);
+    static void releaseUnsettledCharge(const QString& clientSn);
+    static bool hasUnsettledCharge();
+
     static QString pendingMessage();
     // A failed business call's message with the way out appended.
     static QString syncHint(const QString& message);

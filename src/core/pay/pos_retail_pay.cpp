@@ -5,6 +5,7 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/net/api_sign.h"
+#include "core/pay/pay_money.h"
 #include "core/session/session.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/hud.h"
@@ -97,7 +98,7 @@ QCoro::Task<void> PosRetailPay::handleChoice(PayChoice choice, BuildParams build
     markPendingScanPay(choice.clientSn, params);
 
     if (member && paysFromBalance(choice.payType) && member->ISUSEPASSWD()) {
-        const QString amountText = Fmt::fixed(Json(posF32(choice.amount.toDouble())), 2);
+        const QString amountText = PayMoney::fixed2(choice.amount);
         const QString title = L10n::text(u"支付密码"_s, u"支付密碼"_s, u"Payment password"_s);
         QCoro::Task<std::optional<QString>> asked = Dialogs::payPassword(amountText, title);
         const std::optional<QString> entered = co_await std::move(asked);

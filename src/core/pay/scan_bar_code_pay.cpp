@@ -7,11 +7,13 @@
 #include "core/pay/pay_json.h"
 #include "core/pay/pay_money.h"
 #include "core/pay/payment_code.h"
+#include "core/pay/pending_scan_pay_guard.h"
 #include "core/session/session.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route.h"
+#include "core/utils/detached_task.h"
 #include "core/utils/error_text.h"
 
 #include <QUuid>
@@ -87,6 +89,71 @@ bool stillShown(const QWidget* context)
         return route->isActive();
     return context->isVisible();
 }
+
+QString closeWhileChargingText()
+{
+    return L10n::text(u"扫码支付正在进行，尚未得到支付结果。现在关闭，这笔支付的结果需到支付补单中查询，"
+                      u"查明之前不能再收款。确定关闭吗？"_s,
+                      u"掃描付款正在進行，尚未得到付款結果。現在關閉，這筆付款的結果需到付款補單中查詢，"
+                      u"查明之前不能再收款。確定關閉嗎？"_s,
+                      u"A scan payment is in progress and its result has not arrived. If you close now, check "
+                      u"this payment in Payment recovery; no new payment can be taken until it is settled. "
+                      u"Close anyway?"_s);
+}
+
+// While a charge is in flight, its page does not close on a key: the answer would land on no page,
+// and the customer would be charged with no sale booked and the same amount offered again.
+// Closing asks first; a page closed anyway leaves the charge held as an unsettled one.
+class ChargeInFlight
+{
+public:
+    ChargeInFlight(QWidget* context, QString serial) : route_(context ? Route::of(context) : nullptr)
+    {
+        if (!route_)
+            return;
+        state_->serial = std::move(serial);
+        state_->before = route_->willPopGuard();
+        route_->setWillPop([state = state_, page = QPointer<QWidget>(context)] {
+            if (state->leaving || !state->inFlight)
+                return state->before ? state->before() : true;
+            if (!state->asking) {
+                state->asking = true;
+                launchDetached([state, page]() -> QCoro::Task<void> {
+                    QCoro::Task<bool> asking = Dialogs::ask(closeWhileChargingText(), QString(), true);
+                    const bool close = co_await std::move(asking);
+                    state->asking = false;
+                    // The outcome may have come while the question was up: the page then goes on.
+                    if (!close || !state->inFlight || !page)
+                        co_return;
+                    PendingScanPayGuard::holdUnsettledCharge(state->serial);
+                    state->leaving = true;
+                    AppNavigator::pop(page);
+                });
+            }
+            return false;
+        });
+    }
+    ~ChargeInFlight()
+    {
+        state_->inFlight = false;
+        if (route_ && !state_->leaving)
+            route_->setWillPop(state_->before);
+    }
+    ChargeInFlight(const ChargeInFlight&) = delete;
+    ChargeInFlight& operator=(const ChargeInFlight&) = delete;
+
+private:
+    struct State
+    {
+        QString serial;
+        std::function<bool()> before;
+        bool inFlight = true;
+        bool asking = false;
+        bool leaving = false;
+    };
+    QPointer<Route> route_;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
 
 JsonMap withSerial(const JsonMap& built, const QString& serial)
 {
@@ -206,6 +273,7 @@ QCoro::Task<ScanPayOutcome> ScanBarCodePay::scanStep(Decimal amount)
 QCoro::Task<std::optional<ScanPayOutcome>> ScanBarCodePay::chargeCode(QString code, Decimal amount)
 {
     pollCount_ = 0;
+    const ChargeInFlight inFlight(stillShown(context_) ? context_.data() : nullptr, clientSn_);
     co_await Hud::waiting(preparingText());
     const LoginModel login = Session::instance().loginModelOrEmpty();
     const ScanPayRequests::Charge request{
@@ -298,6 +366,8 @@ QCoro::Task<ScanPayOutcome> ScanBarCodePay::paid(JsonMap obj)
 QCoro::Task<ScanPayOutcome> ScanBarCodePay::failed(JsonMap obj)
 {
     Hud::dismiss();
+    // Nothing was taken: a page closed meanwhile leaves nothing to settle.
+    PendingScanPayGuard::releaseUnsettledCharge(clientSn_);
     const QString reason = textOf(obj, u"PAY_MESSAGE"_s)
                                .value_or(L10n::text(u"订单支付失败"_s, u"訂單付款失敗"_s, u"Order payment failed"_s));
     co_await Dialogs::alert(

@@ -76,6 +76,11 @@ EscPosBuilder::EscPosBuilder(const PaperProfile& profile) : profile_(&profile)
     bytes_.append("\x1B\x4D\x00", 3); // ESC M 0: font A
 }
 
+void EscPosBuilder::cut()
+{
+    bytes_.append("\x1d\x56\x42\x00", 4);
+}
+
 void EscPosBuilder::newLine()
 {
     bytes_.append('\n');

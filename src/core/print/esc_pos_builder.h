@@ -46,6 +46,10 @@ public:
     const PaperProfile& profile() const { return *profile_; }
 
     void newLine();
+    // Feeds the paper to the cutter and cuts it, leaving a tab (GS V 66 0), so the printed part
+    // is past the blade whatever the printer's head-to-cutter distance; printers without a cutter
+    // ignore it.
+    void cut();
     void text(const QString& text, PosAlign align = PosAlign::left, PosFontSize size = PosFontSize::normal);
     void titleValue(const QString& label, const QString& value);
     void separator();

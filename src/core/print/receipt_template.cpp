@@ -269,5 +269,7 @@ QByteArray buildReceipt(ReceiptMode mode, const PrintBillModel& bill, const Rece
     builder.newLine();
     for (int i = 0; i < options.tailFeedLines; ++i)
         builder.newLine();
+    // The shop tears nothing by hand on a printer with a cutter.
+    builder.cut();
     return builder.build();
 }

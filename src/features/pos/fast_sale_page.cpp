@@ -54,8 +54,8 @@ QString salerText(const QList<SalerShare>& salers)
 
 } // namespace
 
-FastSalePage::FastSalePage(double amount, std::optional<VipInfoModel> member, QWidget* parent)
-    : PosCheckoutPage(u"快速销售"_s, u"fastSale"_s, PosMemberTileKind::quickSale, parent), amount_(amount)
+FastSalePage::FastSalePage(Decimal amount, std::optional<VipInfoModel> member, QWidget* parent)
+    : PosCheckoutPage(u"快速销售"_s, u"fastSale"_s, PosMemberTileKind::quickSale, parent), amount_(std::move(amount))
 {
     setObjectName(u"FastSalePage"_s);
     memberLocked_ = member.has_value();
@@ -128,7 +128,7 @@ QWidget* FastSalePage::buildSales()
 void FastSalePage::refreshAmounts()
 {
     if (dueValue_) {
-        const QString due = Fmt::fixed(Json(posF32(amount_)));
+        const QString due = Fmt::fixed(Json(amount_));
         dueValue_->setText(u"¥"_s + due);
         dueValue_->setAccessibleName(due);
     }

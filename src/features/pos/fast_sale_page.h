@@ -14,7 +14,7 @@ class FastSalePage : public PosCheckoutPage
     Q_OBJECT
 public:
     // member: a member fixed by the caller; the tile then offers no other and cannot be cleared.
-    explicit FastSalePage(double amount, std::optional<VipInfoModel> member = std::nullopt, QWidget* parent = nullptr);
+    explicit FastSalePage(Decimal amount, std::optional<VipInfoModel> member = std::nullopt, QWidget* parent = nullptr);
     QString routeName() const override { return QStringLiteral("FastSalePage"); }
 
 private:
@@ -39,7 +39,7 @@ private:
     JsonMap buildParams(const PayTypeModel& payType, const Decimal& amount, qint64 payIntegral,
                         const Decimal& integralMoney, const std::optional<QString>& clientSn) const override;
 
-    double amount_;
+    Decimal amount_;
     QList<SalerShare> salers_;
     double salerBase_ = 0; // the amount to collect the shares' money was worked on
 

@@ -30,6 +30,7 @@
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
+#include "features/commission/commission_calc.h"
 #include "features/pos/pos_requests.h"
 #include "features/pos/widgets/pos_checkout_widgets.h"
 #include "shared/sale/pos_retail_calc.h"
@@ -194,6 +195,31 @@ std::pair<double, double> GoodsModifyCalc::rateChanged(const JsonMap& rule, cons
     const double rate = Fmt::round(J::dbl(Json(typed)));
     const double money = posF32(rate) != 0 ? Fmt::round(t * (posF32(rate) / 100)) : 0;
     return {money, rate};
+}
+
+void GoodsModifyCalc::rescale(const JsonMap& rule, const QString& sale, const QString& qty)
+{
+    for (JsonMap row : J::mapList(rule.value(u"saleArr"_s))) {
+        // A row held with its money alone has no share to scale.
+        if (const Json* rate = row.find(u"RATE"_s); rate && !rate->isNull())
+            row.insert(u"MONEY"_s, rateChanged(rule, sale, qty, J::str(*rate)).first);
+    }
+}
+
+QString GoodsModifyCalc::splitProblem(const QList<JsonMap>& rules, const QString& sale, const QString& qty)
+{
+    for (const JsonMap& rule : rules) {
+        QList<SalerCommissionCalc::Share> shares;
+        for (const JsonMap& row : J::mapList(rule.value(u"saleArr"_s))) {
+            if (const auto message = CommissionRateCalc::validate(J::str(row.value(u"RATE"_s))))
+                return CommissionRateCalc::localized(*message);
+            shares.append({J::dbl(row.value(u"MONEY"_s)), J::dbl(row.value(u"RATE"_s))});
+        }
+        const double pool = calcMoney(rule, sale, qty);
+        if (const auto excess = SalerCommissionCalc::excess(shares, pool); excess != SalerCommissionCalc::Excess::none)
+            return SalerCommissionCalc::excessMessage(excess, Fmt::g(Json(pool)));
+    }
+    return QString();
 }
 
 // ---- fields that commit when an edit ends ----
@@ -546,7 +572,7 @@ QWidget* GoodsModifyPage::priceCard()
     sale_ = new Field(tracker_, fieldOptions(saleLabel, u"0.00"_s, true, editable, NumberInput::money()),
                       [this](const QString& s) { saleCommitted(s); });
     sale_->setObjectName(u"goodsModifySale"_s);
-    sale_->setTextNow(Fmt::fixed(Json(posFloatValue(goods_.raw(u"DISCOUNTPRICE"_s)))));
+    sale_->setTextNow(posMoneyText(goods_.raw(u"DISCOUNTPRICE"_s)));
     discount_ = new Field(tracker_, fieldOptions(discountLabel, u"1"_s, true, editable, NumberInput::money()),
                           [this](const QString& s) { discountCommitted(s); });
     discount_->setObjectName(u"goodsModifyDiscount"_s);
@@ -837,6 +863,13 @@ QCoro::Task<void> GoodsModifyPage::confirm()
     for (Field* f : {sale_, discount_, num_}) {
         if (const QString problem = f->field()->numberProblem(); !problem.isEmpty()) {
             f->field()->setErrorText(problem);
+            co_return;
+        }
+    }
+    if (rulesReady_) {
+        if (const QString problem = GoodsModifyCalc::splitProblem(rules_, sale_->text(), num_->text());
+            !problem.isEmpty()) {
+            Hud::toast(problem);
             co_return;
         }
     }

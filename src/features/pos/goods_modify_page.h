@@ -36,6 +36,12 @@ public:
                                                   const QString& typed);
     static std::pair<double, double> rateChanged(const JsonMap& rule, const QString& sale, const QString& qty,
                                                  const QString& typed);
+    // Every row keeps its rate and takes that share of the rule's total at this quantity: the
+    // money booked follows the uses sold, not the count the split was made at.
+    static void rescale(const JsonMap& rule, const QString& sale, const QString& qty);
+    // Why the rules' split cannot be booked (a rate above 100 % or below 0, rates above 100 % or
+    // amounts above the rule's total together), in the current language; empty when it can.
+    static QString splitProblem(const QList<JsonMap>& rules, const QString& sale, const QString& qty);
 };
 
 // Edits the caller's line and pops it back on Confirm (its SALEQTY, DISCOUNTPRICE, DISCOUNTRATE

@@ -216,7 +216,7 @@ GoodsSalePage::GoodsSalePage(Args args, QWidget* parent)
             couponCode_ = J::str(held.raw(u"COUPONNO"_s));
             couponChosen_ = true;
         }
-        discountMoneyText_ = Fmt::fixed(Json(f32(held.DISCOUNTMONEY())));
+        discountMoneyText_ = posMoneyText(held.DISCOUNTMONEY());
         integralTypeText_ =
             held.has(u"INTEGRALRATETEXT"_s) ? std::optional<QString>(J::str(held.INTEGRALRATETEXT())) : std::nullopt;
         integralRate_ = held.INTEGRALRATE();

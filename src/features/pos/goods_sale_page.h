@@ -25,7 +25,7 @@ public:
     {
         // The caller's cart; the page edits this very list, and a completed sale empties it.
         std::shared_ptr<Cart> cart;
-        std::optional<double> cartTotal;
+        std::optional<Decimal> cartTotal;
         // A member fixed by the caller: the tile offers no other. With a held sale: the held member's
         // record as just reloaded (its balance and payment-password setting).
         std::optional<VipInfoModel> member;

@@ -632,8 +632,8 @@ QWidget* Pos2Page::buildCartPanel()
         top->addWidget(name, 1);
         const qint64 qty = line.SALEQTY();
         top->addWidget(label(u"× %1"_s.arg(qty), bodyMedium));
-        const double amount = posF32(f32(line.raw(u"DISCOUNTPRICE"_s)) * posF32(double(qty)));
-        auto* money = label(u"¥"_s + Fmt::fixed(amount), bodyLarge);
+        const Decimal amount = posMoney(line.raw(u"DISCOUNTPRICE"_s)) * Decimal(qty);
+        auto* money = label(u"¥"_s + Fmt::fixed(Json(amount)), bodyLarge);
         const AppTheme& t = AppTheme::of(this);
         UiText::apply(money, t, t.textTheme.bodyLarge, semanticColorsOf(t).money);
         money->setObjectName(u"Pos2Page.cartLineAmount"_s);
@@ -792,7 +792,7 @@ void Pos2Page::checkout()
     if (tab_ == 0) {
         if (checkoutPaneOpen_ && isWide())
             return;
-        const double amount = J::dbl(Json(amountText_));
+        const std::optional<Decimal> amount = Decimal::parse(amountText_.trimmed());
         if (const QString problem = PosRetailCalc::quickSaleProblem(amount); !problem.isEmpty()) {
             launchDetached([problem] { return Hud::toast(problem); });
             return;
@@ -800,7 +800,7 @@ void Pos2Page::checkout()
         launchDetached([this, self = QPointer<Pos2Page>(this), amount]() -> QCoro::Task<void> {
             if (!self)
                 co_return;
-            auto* page = new FastSalePage(amount);
+            auto* page = new FastSalePage(*amount);
             // A paid amount is not the start of the next customer's.
             connect(page, &PosCheckoutPage::saleCompleted, this, [this] {
                 keypad_->clear();
@@ -820,7 +820,7 @@ void Pos2Page::checkout()
         return;
     // A discount left by an abandoned checkout does not carry over.
     PosRetailCalc::setGoodsDiscount(*cart_, Json(1.0));
-    const double total = PosRetailCalc::totals(*cart_).due.toDouble();
+    const Decimal total = PosRetailCalc::totals(*cart_).due;
     launchDetached([this, self = QPointer<Pos2Page>(this), total]() -> QCoro::Task<void> {
         if (!self)
             co_return;

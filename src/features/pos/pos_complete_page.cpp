@@ -341,7 +341,7 @@ QWidget* PosCompletePage::buildSuccess(bool classic)
     const bool smaller = classic && WindowClass::of(this) == WindowClass::compact;
     TextStyle valueStyle = UiText::withWeight(smaller ? t.textTheme.headlineSmall : t.textTheme.headlineMedium, 600);
     UiText::apply(value, t, valueStyle, moneyColour(t));
-    const double rounded = posF32(amount_);
+    const Decimal rounded = posMoney(Json(amount_));
     if (kind_ == exchange) {
         value->setText(L10n::text(u"积分"_s, u"積分"_s, u"Points "_s) + Fmt::zi(Json(amount_)));
         value->setAccessibleName(value->text());

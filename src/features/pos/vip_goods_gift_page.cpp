@@ -170,8 +170,8 @@ JsonList VipGoodsGiftPage::goodsDetail(const Cart& lines)
             item.insert(u"GoodsId"_s, values.value(u"ID"_s));
         if (present(values, u"SALEQTY"_s))
             item.insert(u"Qty"_s, values.value(u"SALEQTY"_s));
-        const double p = f32(values.value(u"DISCOUNTPRICE"_s));
-        const double t = posF32(p * double(J::integer(values.value(u"SALEQTY"_s))));
+        const Decimal p = posMoney(values.value(u"DISCOUNTPRICE"_s));
+        const Decimal t = p * Decimal(J::integer(values.value(u"SALEQTY"_s)));
         item.insert(u"Price"_s, Fmt::fixed(Json(p), 2));
         item.insert(u"PayPrice"_s, Fmt::fixed(Json(t), 2));
         item.insert(u"Discount"_s, 1);

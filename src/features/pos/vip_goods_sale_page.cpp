@@ -143,7 +143,7 @@ void VipGoodsSaleCart::onGoodsChanged(Cart& cart, GoodsModel goods, const std::o
 
 VipGoodsSaleCart::Totals VipGoodsSaleCart::total(const Cart& cart)
 {
-    // The retail cart's sum: single line amounts, added exactly.
+    // The retail cart's sum, exact.
     const PosRetailCalc::Totals retail = PosRetailCalc::totals(cart);
     return Totals{.count = retail.count, .amount = retail.due};
 }
@@ -437,13 +437,13 @@ void VipGoodsSalePage::checkout()
 {
     if (checkoutOpen_)
         return;
-    const double amount = J::dbl(Json(amountText_));
     if (tab_ == 0) {
+        const std::optional<Decimal> amount = Decimal::parse(amountText_.trimmed());
         if (const QString problem = PosRetailCalc::quickSaleProblem(amount); !problem.isEmpty()) {
             launchDetached([problem] { return Hud::toast(problem); });
             return;
         }
-        auto* page = new FastSalePage(amount, member_);
+        auto* page = new FastSalePage(*amount, member_);
         // A paid amount is not the start of the next customer's.
         connect(page, &PosCheckoutPage::saleCompleted, this, [this] {
             keypad_->clear();
@@ -457,6 +457,7 @@ void VipGoodsSalePage::checkout()
         launchDetached([] { return Hud::toast(selectFirstText()); });
         return;
     }
+    const std::optional<Decimal> amount = Decimal::parse(amountText_.trimmed());
     GoodsSalePage::Args args{.cart = cart_, .cartTotal = amount, .member = member_};
     openCheckoutPane(new GoodsSalePage(std::move(args)));
 }

@@ -4,40 +4,31 @@
 #include "core/utils/fmt.h"
 #include "shared/sale/pos_retail_calc.h"
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QString money(double value)
-{
-    return Fmt::fixed(Json(value), 2);
-}
-
-} // namespace
 
 bool RechargeCalc::isZero(const QString& text)
 {
-    return posFloatValue(Json(text)) == 0;
+    if (std::isnan(J::dbl(Json(text))))
+        return false;
+    return posMoney(Json(text)).isZero();
 }
 
 QString RechargeCalc::total(const QString& pay, const QString& gift)
 {
-    // Each amount is a single; their sum is exact, so 200,076.67 + 43.20 keeps its cent.
-    const Decimal a = Decimal::exactFromDouble(posFloatValue(Json(pay)));
-    const Decimal b = Decimal::exactFromDouble(posFloatValue(Json(gift)));
-    return (a + b).toFixed(2, Decimal::Rounding::HalfEven);
+    // Exact, so 131,072.01 + 1,000.00 is 132,072.01 and not a cent more.
+    return (posMoney(Json(pay)) + posMoney(Json(gift))).toFixed(2, Decimal::Rounding::HalfEven);
 }
 
 QString RechargeCalc::integral(const QString& amount, double rate)
 {
-    const double a = posFloatValue(Json(amount));
-    const double r = posF32(rate);
-    return money(posF32(a * r));
+    return (posMoney(Json(amount)) * posMoney(Json(rate))).toFixed(2, Decimal::Rounding::HalfEven);
 }
 
 QString RechargeCalc::integralOnMoneyEnd(const QString& amount, double rate)
 {
-    if (posF32(rate) == 0)
+    if (posMoney(Json(rate)).isZero())
         return u"0.00"_s;
     return integral(amount, rate);
 }

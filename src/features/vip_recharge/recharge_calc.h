@@ -1,7 +1,7 @@
 #pragma once
 
-// The arithmetic of member top-ups. Amounts and rates pass through single precision before they
-// are rounded to two decimals, as the server and the receipts compute them.
+// The arithmetic of member top-ups, in exact decimals: the total and the points of an amount are
+// those of the amount keyed, at any size.
 
 #include "features/commission/commission_calc.h"
 

@@ -36,7 +36,7 @@ void RechargeCardPage::resetIntegralType()
 {
     const CompanyConfigModel config = Session::instance().loginModelOrEmpty().CompanyConfig();
     integralTypeName_ = config.INTEGRALTYPENAME();
-    integralRate_ = posF32(config.INTEGRALTYPERATE());
+    integralRate_ = config.INTEGRALTYPERATE();
 }
 
 QWidget* RechargeCardPage::cardBody(const QList<QWidget*>& aside, QWidget* form, double asideWidth, int spacing)
@@ -147,7 +147,7 @@ QCoro::Task<void> RechargeCardPage::chooseIntegralType()
         co_return;
     const IntegralTypeModel type = picked.value<IntegralTypeModel>();
     integralTypeName_ = type.NAME();
-    integralRate_ = posF32(type.RATE());
+    integralRate_ = type.RATE();
     integralText_ = RechargeCalc::integral(payText_, integralRate_);
     refreshValues();
 }

@@ -166,7 +166,7 @@ QCoro::Task<void> VipAddCountPage::chooseItem()
         const AddCalcCountSetModel rule = picked.value<AddCalcCountSetModel>();
         goodsId_ = rule.values().contains(u"GOODSID"_s) ? std::optional(rule.GOODSID()) : std::nullopt;
         itemName_ = rule.GOODSNAME();
-        payText_ = Fmt::fixed(Json(posFloatValue(rule.raw(u"ADDMONEY"_s))), 2);
+        payText_ = posMoneyText(rule.raw(u"ADDMONEY"_s));
         countText_ = Fmt::zi(rule.raw(u"QTY"_s));
         countError_.clear();
         payError_.clear();

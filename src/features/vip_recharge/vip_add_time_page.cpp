@@ -4,6 +4,7 @@
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/date_pickers.h"
 #include "core/ui/form/form_controls.h"
+#include "core/ui/hud.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/report_image.h"
 #include "core/ui/theme/app_theme.h"
@@ -153,13 +154,19 @@ QCoro::Task<void> VipAddTimePage::chooseDate(bool start)
     const std::optional<QDateTime> date = co_await std::move(sheet);
     if (!self || !date)
         co_return;
-    // The two dates are not compared: the server takes them as chosen.
+    // Compared on confirm, so the cashier may set either date first.
     (start ? beginDate_ : endDate_) = *date;
     refreshValues();
 }
 
 bool VipAddTimePage::check()
 {
+    // A card that ends before it starts is sold expired: the customer pays for no day at all.
+    if (endDate_.date() < beginDate_.date()) {
+        Hud::toast(L10n::text(u"截止日期不能早于开始日期"_s, u"結束日期不能早於開始日期"_s,
+                              u"The end date cannot be before the start date."_s));
+        return false;
+    }
     return checkPay(true);
 }
 

@@ -15,19 +15,10 @@
 #include <optional>
 #include <vector>
 
-// Every amount here is rounded to single precision after each step. That only gives the same bits
-// on every build when a float really is a 32-bit IEEE value and no step is carried out wider: the
-// x87 unit would keep 80-bit intermediates, fast-math would reorder sums. Products are narrowed to
-// float before any sum uses them, so no multiply-add can be fused either.
+// The single-precision rounding below serves the pages that show figures the way the server
+// rounds them; money that is charged never takes it.
 static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559,
-              "cart arithmetic needs IEEE-754 single and double precision");
-static_assert(FLT_EVAL_METHOD == 0, "cart arithmetic must not be evaluated in excess precision");
-#if defined(__FAST_MATH__)
-#error "cart arithmetic must not be built with fast-math"
-#endif
-#if (defined(__x86_64__) || defined(__i386__)) && !defined(__SSE2_MATH__)
-#error "cart arithmetic needs SSE2 floating point, not the x87 unit"
-#endif
+              "single rounding needs IEEE-754 single and double precision");
 
 namespace {
 
@@ -36,130 +27,12 @@ float toSingle(double x)
 {
     return static_cast<float>(x);
 }
-float single(const Json& v)
-{
-    return toSingle(J::dbl(v));
-}
-// The double product of two singles, rounded back to a single.
-float mulS(float a, float b)
-{
-    return toSingle(double(a) * double(b));
-}
-// The exact value of a single: sums and differences of these lose no cent at any size.
-Decimal exact(float x)
-{
-    return Decimal::exactFromDouble(double(x));
-}
-// The exact sum of singles, as the sum of their exact decimals would be, without a decimal per
-// term. A single is m·2^e with m an integer below 2^24; while the terms so far fit one integer of a
-// common power of two below 2^62 (a cart of prices does) the sum is kept as that integer, otherwise
-// it goes on in decimals. The result carries the scale the decimal sum would have.
-class ExactSum
-{
-public:
-    void add(float x)
-    {
-        if (decimal_) {
-            *decimal_ += exact(x);
-            return;
-        }
-        if (!std::isfinite(x) || x == 0)
-            return; // their exact decimal is 0 at scale 0: nothing to add
-        int k = 0;
-        const double fraction = std::frexp(double(x), &k);
-        qint64 m = qint64(std::ldexp(fraction, 24));
-        int e = k - 24;
-        while ((m & 1) == 0) {
-            m /= 2;
-            ++e;
-        }
-        if (!any_) {
-            any_ = true;
-            acc_ = m;
-            exp_ = e;
-            minK_ = k;
-            return;
-        }
-        if (e < exp_ && !bitsOf(acc_, exp_ - e))
-            return spill(x);
-        if (e < exp_) {
-            acc_ *= qint64(1) << (exp_ - e);
-            exp_ = e;
-        }
-        const int shift = e - exp_;
-        if (shift > kLimitBits - 24)
-            return spill(x);
-        const qint64 sum = acc_ + m * (qint64(1) << shift);
-        if (sum >= kLimit || sum <= -kLimit)
-            return spill(x);
-        acc_ = sum;
-        minK_ = std::min(minK_, k);
-    }
-
-    Decimal value() const { return decimal_ ? *decimal_ : integerValue(); }
-
-private:
-    static constexpr int kLimitBits = 62;
-    static constexpr qint64 kLimit = qint64(1) << kLimitBits;
-
-    // Whether the sum stays below the limit when multiplied by 2^shift.
-    static bool bitsOf(qint64 acc, int shift)
-    {
-        if (shift >= kLimitBits)
-            return acc == 0;
-        const qint64 bound = kLimit >> shift;
-        return acc < bound && acc > -bound;
-    }
-
-    void spill(float x)
-    {
-        decimal_ = integerValue();
-        *decimal_ += exact(x);
-    }
-
-    // acc·2^exp at the scale of the decimal sum: a single's exact decimal has 53 - k digits after
-    // the point (none from 2^53 up), k being its binary exponent as frexp gives it.
-    Decimal integerValue() const
-    {
-        if (!any_)
-            return Decimal();
-        const int scale = std::max(0, 53 - minK_);
-        Decimal::BigInt unscaled(acc_ < 0 ? -acc_ : acc_);
-        unscaled <<= unsigned(exp_ + scale);
-        unscaled *= boost::multiprecision::pow(Decimal::BigInt(5), unsigned(scale));
-        return Decimal(acc_ < 0 ? Decimal::BigInt(-unscaled) : unscaled, scale);
-    }
-
-    bool any_ = false;
-    qint64 acc_ = 0;
-    int exp_ = 0;
-    int minK_ = 0;
-    std::optional<Decimal> decimal_;
-};
-
 // A coupon or a discount larger than the bill leaves nothing to pay, never a negative amount.
 Decimal notBelowZero(const Decimal& x)
 {
     return x.sign() > 0 ? x : Decimal();
 }
 
-// Integer part toward zero; NaN gives 0 and infinities saturate.
-qint64 truncated(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    constexpr double limit = 9.2233720368547758e18;
-    if (x >= limit)
-        return std::numeric_limits<qint64>::max();
-    if (x <= -limit)
-        return std::numeric_limits<qint64>::min();
-    return qint64(std::trunc(x));
-}
-
-QString asText(float x)
-{
-    return Fmt::fixed(Json(double(x)), 2);
-}
 // Rounded once, here at the end, as Fmt::fixed rounds: half to even on the exact value.
 QString asText(const Decimal& x)
 {
@@ -169,7 +42,7 @@ QString asText(const Decimal& x)
 // Discount money takes at most what is left to pay; more would book a discount nobody received.
 void capDiscount(PosRetailCalc::SaleAmounts& out, const Decimal& afterCoupon)
 {
-    if (exact(single(Json(out.discountMoney))) > afterCoupon) {
+    if (posMoney(Json(out.discountMoney)) > afterCoupon) {
         out.discountMoney = asText(afterCoupon);
         out.discountCapped = true;
     }
@@ -233,6 +106,16 @@ double posFloatValue(const Json& value)
     return posF32(J::dbl(value));
 }
 
+Decimal posMoney(const Json& value)
+{
+    return Fmt::toDecimal(value);
+}
+
+QString posMoneyText(const Json& value)
+{
+    return asText(posMoney(value));
+}
+
 std::optional<QString> posRetailRawStr(const Json& value)
 {
     if (value.isNull())
@@ -275,19 +158,14 @@ void setXgxzGoodsDataArr(const GoodsModel& line, std::optional<QList<JsonMap>> r
 
 PosRetailCalc::Totals PosRetailCalc::totals(const Cart& cart)
 {
-    // Each line amount is the single product the line sends as its PayPrice; the sums of those
-    // are exact, so a large line neither swallows the cents of the others nor depends on order.
+    // Exact: a line of 131,072.01 must not become 131,072.02 on its way to the sheet.
     Totals t;
-    ExactSum due, full;
     for (const GoodsModel& line : cart) {
         const qint64 n = line.integer(u"SALEQTY"_s);
-        const float q = toSingle(double(n));
-        due.add(mulS(q, single(line.raw(u"DISCOUNTPRICE"_s))));
-        full.add(mulS(q, single(line.raw(u"PRICE"_s))));
+        t.due += posMoney(line.raw(u"DISCOUNTPRICE"_s)) * Decimal(n);
+        t.full += posMoney(line.raw(u"PRICE"_s)) * Decimal(n);
         t.count += n;
     }
-    t.due = due.value();
-    t.full = full.value();
     return t;
 }
 
@@ -328,7 +206,8 @@ void PosRetailCalc::setGoodsDiscount(const Cart& lines, const Json& rate)
 
 double PosRetailCalc::discountPrice(const Json& price, const Json& rate)
 {
-    return Fmt::round(double(mulS(single(price), single(rate))));
+    // The nearest double of the exact cents: read back through its shortest text it is those cents.
+    return (posMoney(price) * posMoney(rate)).rounded(2).toDouble();
 }
 
 void PosRetailCalc::recalcCommission(const GoodsModel& line)
@@ -336,22 +215,22 @@ void PosRetailCalc::recalcCommission(const GoodsModel& line)
     const auto rows = xgxzGoodsDataArr(line);
     if (!rows)
         return;
-    const float price = single(line.raw(u"DISCOUNTPRICE"_s));
-    const float qty = single(line.raw(u"SALEQTY"_s));
+    const Decimal price = posMoney(line.raw(u"DISCOUNTPRICE"_s));
+    const Decimal qty(line.integer(u"SALEQTY"_s));
     for (JsonMap row : *rows) {
-        const float value = single(row.value(u"CALCVALUE"_s));
-        float base;
-        if (J::integer(row.value(u"CALCTYPE"_s)) == 0)
-            base = toSingle(double(mulS(price, qty)) * (double(value) / 100.0));
-        else
-            base = mulS(value, qty);
+        const Decimal value = posMoney(row.value(u"CALCVALUE"_s));
+        // Percent rows take a share of the line amount, fixed rows an amount per use; each
+        // salesperson's part of it is rounded once, at the end.
+        const bool percent = J::integer(row.value(u"CALCTYPE"_s)) == 0;
+        const Decimal base = percent ? price * qty * value : value * qty;
+        const Decimal divisor(percent ? 10000 : 100);
 
         const Json stored = row.value(u"saleArr"_s);
         const QList<JsonMap> entries = J::mapList(stored);
         JsonList written;
         for (JsonMap entry : entries) {
-            const float share = mulS(single(entry.value(u"RATE"_s)), base);
-            entry.insert(u"MONEY"_s, Fmt::round(double(share) / 100.0));
+            const Decimal share = Decimal::divide(posMoney(entry.value(u"RATE"_s)) * base, divisor, 2);
+            entry.insert(u"MONEY"_s, share.toDouble());
             written.append(entry);
         }
         if (!stored.isNull() && row.contains(u"saleArr"_s))
@@ -361,50 +240,51 @@ void PosRetailCalc::recalcCommission(const GoodsModel& line)
 
 qint64 PosRetailCalc::getIntegral(const Decimal& amount, const Json& rate)
 {
-    return truncated(double(mulS(toSingle(amount.toDouble()), single(rate))));
+    return (amount * posMoney(rate)).toInt64();
 }
 
 QString PosRetailCalc::getIntegralText(const QString& amount, const Json& rate)
 {
-    return asText(mulS(single(amount), single(rate)));
+    return asText(posMoney(Json(amount)) * posMoney(rate));
 }
 
 PosRetailCalc::SaleAmounts PosRetailCalc::goodsSale(bool autoRoundDown, const Cart& lines, const Json& couponMoney,
                                                     const QString& discountMoney, const Json& integralRate,
                                                     bool companyRoundDown)
 {
-    const Decimal afterCoupon = notBelowZero(totals(lines).due - exact(single(couponMoney)));
+    const Decimal afterCoupon = notBelowZero(totals(lines).due - posMoney(couponMoney));
     SaleAmounts out;
     out.discountMoney = discountMoney;
     if (autoRoundDown && companyRoundDown)
         out.discountMoney = asText(afterCoupon - afterCoupon.truncated());
     capDiscount(out, afterCoupon);
-    out.amountDue = asText(notBelowZero(afterCoupon - exact(single(out.discountMoney))));
+    out.amountDue = asText(notBelowZero(afterCoupon - posMoney(Json(out.discountMoney))));
     out.points = getIntegralText(out.amountDue, integralRate);
     return out;
 }
 
 PosRetailCalc::SaleAmounts PosRetailCalc::fastSale(bool autoRoundDown, const Json& couponMoney,
                                                    const QString& discountMoney, const Json& discountRate,
-                                                   const Json& integralRate, bool companyRoundDown, double amount)
+                                                   const Json& integralRate, bool companyRoundDown,
+                                                   const Decimal& amount)
 {
-    const float base = toSingle(Fmt::round(double(mulS(toSingle(amount), single(discountRate)))));
-    const Decimal afterCoupon = notBelowZero(exact(base) - exact(single(couponMoney)));
+    const Decimal base = (amount * posMoney(discountRate)).rounded(2);
+    const Decimal afterCoupon = notBelowZero(base - posMoney(couponMoney));
     SaleAmounts out;
     out.discountMoney = discountMoney;
     if (autoRoundDown && companyRoundDown)
         out.discountMoney = afterCoupon >= Decimal(1) ? asText(afterCoupon - afterCoupon.truncated()) : u"0.00"_s;
     capDiscount(out, afterCoupon);
-    out.amountDue = asText(notBelowZero(afterCoupon - exact(single(out.discountMoney))));
+    out.amountDue = asText(notBelowZero(afterCoupon - posMoney(Json(out.discountMoney))));
     out.points = getIntegralText(out.amountDue, integralRate);
     return out;
 }
 
-QString PosRetailCalc::quickSaleProblem(double amount)
+QString PosRetailCalc::quickSaleProblem(const std::optional<Decimal>& amount)
 {
-    if (!std::isfinite(amount) || amount >= 1e9)
+    if (!amount || *amount >= Decimal(1'000'000'000))
         return L10n::text(u"金额超出范围"_s, u"金額超出範圍"_s, u"The amount is out of range"_s);
-    if (amount < 0)
+    if (amount->sign() < 0)
         return L10n::text(u"快速销售金额不能为负数"_s, u"快速銷售金額不能為負數"_s,
                           u"A quick sale amount cannot be negative"_s);
     return QString();
@@ -415,15 +295,15 @@ QString PosRetailCalc::goodsDetail(const Cart& lines)
     JsonList out;
     for (const GoodsModel& line : lines) {
         const JsonMap values = line.values();
-        const float p = single(values.value(u"DISCOUNTPRICE"_s));
-        const float q = toSingle(double(line.integer(u"SALEQTY"_s)));
+        const Decimal p = posMoney(values.value(u"DISCOUNTPRICE"_s));
+        const Decimal q(line.integer(u"SALEQTY"_s));
         JsonMap item;
         if (hasValue(values, u"ID"_s))
             item.insert(u"GoodsId"_s, line.ID());
         if (hasValue(values, u"SALEQTY"_s))
             item.insert(u"Qty"_s, values.value(u"SALEQTY"_s));
         item.insert(u"Price"_s, asText(p));
-        item.insert(u"PayPrice"_s, asText(mulS(q, p)));
+        item.insert(u"PayPrice"_s, asText(q * p));
         if (hasValue(values, u"DISCOUNTRATE"_s))
             item.insert(u"Discount"_s, values.value(u"DISCOUNTRATE"_s));
         item.insert(u"SaleArr"_s, saleArr(line));
@@ -546,7 +426,7 @@ namespace {
 QString priceText(const GoodsModel& goods)
 {
     const Json price = goods.raw(u"PRICE"_s);
-    return J::amount(price) ? Fmt::fixed(Json(f32(price)), 2) : Fmt::kNoAmount;
+    return J::amount(price) ? posMoneyText(price) : Fmt::kNoAmount;
 }
 
 } // namespace

@@ -12,8 +12,9 @@
 
 class S;
 
-// Cart amounts pass through single precision before they are rounded, so that totals, line prices
-// and commissions come out the same as the server and the receipts compute them.
+// Cart money (prices, totals, discounts, commissions, points) is exact decimal: what the cashier
+// keyed is what is charged, booked and printed, at any size. The single-precision helpers remain
+// for figures that are only shown the way the server rounds them.
 
 // The value read leniently as a real, rounded to the nearest single and widened back exactly.
 double f32(const Json& value);
@@ -21,6 +22,10 @@ double f32(const Json& value);
 double posF32(double value);
 // posF32 of the value read leniently.
 double posFloatValue(const Json& value);
+// A price, amount or rate as exact money: texts as written, reals through their shortest text.
+Decimal posMoney(const Json& value);
+// posMoney with two decimals, ties to even.
+QString posMoneyText(const Json& value);
 // A finite real without fraction as an integer, anything else as the real itself.
 Json tidyNum(double value);
 // A raw server value as request text: null stays null (where J::str alone would give ""),
@@ -42,8 +47,8 @@ public:
     struct Totals
     {
         qint64 count = 0;
-        Decimal due; // amount after line discounts, exact sum of the single line amounts
-        Decimal full; // amount at retail prices, likewise
+        Decimal due; // amount after line discounts
+        Decimal full; // amount at retail prices
     };
 
     struct SaleAmounts
@@ -74,11 +79,11 @@ public:
                                  const QString& discountMoney, const Json& integralRate, bool companyRoundDown);
     static SaleAmounts fastSale(bool autoRoundDown, const Json& couponMoney, const QString& discountMoney,
                                 const Json& discountRate, const Json& integralRate, bool companyRoundDown,
-                                double amount);
+                                const Decimal& amount);
 
     // Why a keypad amount cannot go to a quick sale (below zero, not finite, beyond nine integer
     // digits); empty when it can. A quick sale books a sale, never a refund.
-    static QString quickSaleProblem(double amount);
+    static QString quickSaleProblem(const std::optional<Decimal>& amount);
     // The "goodsdetail" parameter of a goods sale.
     static QString goodsDetail(const Cart& lines);
     static JsonList saleArr(const GoodsModel& line);

@@ -71,12 +71,13 @@ bool CalculatorEngine::isValid(const QString& text)
 
 QString CalculatorEngine::evaluate(const QString& text)
 {
-    double total = 0;
+    // Exact: a sum of keyed amounts is charged as it is shown, at any size.
+    Decimal total;
     QString operand;
     QChar pending;
     bool first = true;
     const auto fold = [&] {
-        const double value = J::dbl(Json(operand));
+        const Decimal value = Fmt::toDecimal(Json(operand));
         if (first) {
             total = value;
             first = false;
@@ -96,7 +97,7 @@ QString CalculatorEngine::evaluate(const QString& text)
         }
     }
     fold();
-    return Fmt::fixed(Json(total), 2);
+    return total.toFixed(2, Decimal::Rounding::HalfEven);
 }
 
 void CalculatorController::clear()

@@ -4,6 +4,7 @@
 
 #include "core/pay/choose_pay_type_sheet.h"
 
+#include "core/pay/pay_biz_order.h"
 #include "core/pay/pay_json.h"
 #include "core/pay/pos_retail_pay.h"
 #include "core/pay/scan_bar_code_pay.h"
@@ -205,5 +206,71 @@ TEST_F(ChoosePayTypeScanTest, APaidScanPaymentIsPendingWhileThePagesSaleRuns)
         EXPECT_EQ(pendingDuringSale, std::optional<bool>(true));
         EXPECT_EQ(sent.keys(), (QStringList{u"PayMoney"_s, u"client_sn"_s})) << "sent exactly as recorded";
         EXPECT_EQ(page->hasPendingScanPay(), !saleSucceeds);
+    }
+}
+
+// Escape while the charge is on its way: the page does not just close (the customer would be
+// charged with no sale and the amount offered again). Closing asks; a page closed anyway leaves
+// the charge guarded on every page until it is synchronised, or until it turns out to have failed.
+TEST_F(ChoosePayTypeScanTest, ClosingThePageDuringAChargeAsksAndLeavesTheChargeGuarded)
+{
+    const struct
+    {
+        const char* name;
+        JsonMap answer;
+        bool guarded;
+    } cases[] = {
+        {"paid after the page closed", obj({{u"pay_status"_s, u"paid"_s}}), true},
+        {"failed after the page closed", obj({{u"PAY_CODE"_s, u"FAIL"_s}}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JsonMap answer = c.answer;
+        server.on(ScanPayRequests::kChargeCode,
+                  [answer](const LoopbackRequest&) { return LoopbackReply::ok(answer).hold(); });
+        if (!page) {
+            page = new CashierPage;
+            AppNavigator::push(page);
+            NavHarness::settle();
+        }
+        QPointer<CashierPage> charging = page;
+        bool sold = false;
+        auto task = page->showPosRetailPay(
+            u"210020502_v4"_s,
+            [](const PayTypeModel&, const Decimal& amount, qint64, const Decimal&, const std::optional<QString>&) {
+                return JsonMap{{u"PayMoney"_s, amount}};
+            },
+            u"7"_s,
+            [&](JsonMap, PayChoice) -> QCoro::Task<void> {
+                sold = true;
+                co_return;
+            },
+            std::nullopt);
+        chooseScanPay();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldCount() == 1; }, 5000));
+
+        // Escape: the page stays and asks.
+        EXPECT_TRUE(nav().navigator->maybePop());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return top()->name() == u"AskDialog"_s; }, 5000));
+        EXPECT_TRUE(charging) << "not closed without a word";
+        EXPECT_TRUE(top()->content()->findChild<QLabel*>(u"dialogMessage"_s)->text().startsWith(u"扫码支付正在进行"_s));
+        top()->content()->findChild<QPushButton*>(u"dialogConfirm"_s)->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !charging; }, 5000)) << "closed once confirmed";
+        page = nullptr;
+
+        server.releaseHeld();
+        awaitTask(std::move(task));
+        EXPECT_FALSE(sold) << "the page that would book it is gone";
+
+        // The next checkout of the same customer refuses to charge again.
+        page = new CashierPage;
+        AppNavigator::push(page);
+        NavHarness::settle();
+        EXPECT_EQ(page->hasPendingScanPay(), c.guarded);
+        if (c.guarded) {
+            PayBizOrder::notifyDidSync(kSerial);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !page->hasPendingScanPay(); }, 5000))
+                << "synchronised from the payment recovery page";
+        }
     }
 }

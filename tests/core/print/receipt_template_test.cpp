@@ -74,8 +74,8 @@ TEST(Receipt, AllSwitchesOffGoodsSaleWithoutMemberIsExactlyItsSections)
         + bytes({27, 36, 250, 0}) + "1.00" + bytes({27, 36, 54, 1}) + "25" + "\n" + center(kDashes58)
         + left(u"商品总数: 2"_s) + left(u"金额合计: 25.00"_s) + left(u"优惠金额: 0.00"_s) + left(u"应付金额: 25.00"_s)
         + left(u"支付方式: 现金"_s) + center(kDashes58) +
-        // footer: separator and the thanks line, then exactly two feeds
-        center(kDashes58) + center(u"谢谢惠顾，欢迎下次光临！"_s) + "\n\n";
+        // footer: separator and the thanks line, exactly two feeds, then the cut
+        center(kDashes58) + center(u"谢谢惠顾，欢迎下次光临！"_s) + "\n\n" + bytes({29, 86, 66, 0});
     EXPECT_EQ(buildReceipt(ReceiptMode::goodsSale, PrintBillModel(goodsSaleBill()), allOff()), expected);
 }
 
@@ -138,7 +138,7 @@ TEST(Receipt, QrSectionPrintsItsCaptionEvenWithoutAnImage)
     o.tailFeedLines = 4;
     const QByteArray with = buildReceipt(ReceiptMode::countSale, PrintBillModel(goodsSaleBill()), o);
     EXPECT_TRUE(with.contains(center(u"扫描二维码成为会员"_s) + "\n" + bytes({27, 97, 1, 27, 51, 0, 27, 42, 33})));
-    EXPECT_TRUE(with.endsWith(center(u"谢谢惠顾，欢迎下次光临！"_s) + "\n\n\n\n\n\n"));
+    EXPECT_TRUE(with.endsWith(center(u"谢谢惠顾，欢迎下次光临！"_s) + "\n\n\n\n\n\n" + bytes({29, 86, 66, 0})));
 }
 
 TEST(Receipt, ExchangeAlwaysPrintsTheMemberSectionAndEndsTheShopWithoutSeparator)
@@ -149,6 +149,37 @@ TEST(Receipt, ExchangeAlwaysPrintsTheMemberSectionAndEndsTheShopWithoutSeparator
     const QByteArray out = buildReceipt(ReceiptMode::exchange, PrintBillModel(goodsSaleBill()), o);
     EXPECT_TRUE(out.contains(left(u"储值余额: 100.00"_s) + center(kDashes58) + left(u"联系电话: 123"_s)
                              + center(kDashes58) + center(u"谢谢惠顾，欢迎下次光临！"_s)));
+}
+
+// Every receipt ends in one cut, after its feeds, so a printer with a cutter hands it over cut.
+TEST(Receipt, EveryModeEndsWithOneCut)
+{
+    const QByteArray cut = bytes({29, 86, 66, 0});
+    for (const ReceiptMode mode : ReceiptMode::values()) {
+        SCOPED_TRACE(mode.code());
+        const QByteArray out = buildReceipt(mode, PrintBillModel(goodsSaleBill()), ReceiptOptions());
+        EXPECT_TRUE(out.endsWith(QByteArray("\n") + cut));
+        EXPECT_EQ(out.count(cut), 1);
+    }
+}
+
+// The amount paid of a top-up, from its bill, in each top-up receipt (a card top-up's is ADDSUMMONEY).
+TEST(Receipt, TopUpsPrintTheAmountPaid)
+{
+    const PrintBillModel bill(JsonMap{{"ADDMONEY", 300}, {"GIFTMONEY", 0}, {"ADDSUMMONEY", 300}, {"ADDQTY", 10}});
+    const struct
+    {
+        ReceiptMode mode;
+        QString line;
+    } cases[] = {
+        {ReceiptMode::rechargeMoney, u"充值合计: 300.00"_s},
+        {ReceiptMode::rechargeCount, u"充值金额: 300.00"_s},
+        {ReceiptMode::rechargeTime, u"支付金额: 300.00"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode.code());
+        EXPECT_TRUE(buildReceipt(c.mode, bill, allOff()).contains(left(c.line)));
+    }
 }
 
 TEST(ReceiptMode, CodesAndBillQueries)

@@ -396,6 +396,48 @@ TEST_F(CardSalePagesTest, StaffRowFollowsTheEditorAndAnotherItemClearsIt)
     EXPECT_EQ(row(u"posSvcSaler"_s)->shownText(), u"尚未录入员工提成，点击进行录入"_s);
 }
 
+// The walk's count card: staff split at 11 uses of a 3.80-a-use rule, then sold at 2 uses. The
+// amounts follow the uses; a split of more than the whole is refused before anything is booked.
+TEST_F(CardSalePagesTest, StaffAmountsFollowTheUsesAndASplitBeyondTheWholeIsNotBooked)
+{
+    LanguageScope zh(S::Kind::Zh);
+    const auto rules = [](double firstRate, double secondRate) {
+        const auto share = [](const char16_t* id, double rate, double money) {
+            return Json(JsonMap{{u"ID"_s, QString::fromUtf16(id)},
+                                {u"NAME"_s, QString::fromUtf16(id)},
+                                {u"RATE"_s, rate},
+                                {u"MONEY"_s, money}});
+        };
+        return QList<JsonMap>{JsonMap{{u"NAME"_s, u"A"_s},
+                                      {u"GOODSMODE"_s, 1},
+                                      {u"CALCTYPE"_s, 1},
+                                      {u"CALCVALUE"_s, 3.8},
+                                      {u"saleArr"_s,
+                                       JsonList{share(u"e1", firstRate, 41.8 * firstRate / 100),
+                                                share(u"e2", secondRate, 41.8 * secondRate / 100)}}}};
+    };
+    open(ServiceCardKind::calc, member());
+    chooseItem(0);
+    editLine(11, rules(50, 50));
+    type(u"posSvcPayCount"_s, u"2"_s);
+    EXPECT_EQ(row(u"posSvcSaler"_s)->value(), u"Ae1:3.8元e2:3.8元"_s);
+    confirm();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return billsSent(ServiceCardKind::calc).size() == 1; }, kBound));
+    EXPECT_EQ(billsSent(ServiceCardKind::calc).first().param(u"Qty"_s), u"2"_s);
+    EXPECT_EQ(billsSent(ServiceCardKind::calc).first().param(u"commissionList"_s),
+              uR"([{"EmpID":"e1","Name":"A","GoodsMode":1,"CalcType":1,"CalcValue":3.8,"Money":3.8},)"
+              uR"({"EmpID":"e2","Name":"A","GoodsMode":1,"CalcType":1,"CalcValue":3.8,"Money":3.8}])"_s);
+
+    open(ServiceCardKind::calc, member());
+    chooseItem(0);
+    editLine(11, rules(150, 50));
+    const qsizetype before = Hud::history().size();
+    confirm();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Hud::history().size() > before; }, kBound));
+    EXPECT_EQ(Hud::history().last(), u"提成比例不能大于100%"_s);
+    EXPECT_EQ(billsSent(ServiceCardKind::calc).size(), 1) << "nothing more booked";
+}
+
 TEST_F(CardSalePagesTest, TheStaffEditorStartsFromTheTypedUsesAndKeepsThem)
 {
     LanguageScope zh(S::Kind::Zh);

@@ -12,6 +12,7 @@
 #include "core/pay/pending_scan_pay_guard.h"
 #include "core/pay/scan_bar_code_pay.h"
 #include "core/platform/windows_update_adapter.h"
+#include "core/print/receipt_template.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/adaptive_page_pane.h"
 #include "core/ui/form/form_controls.h"
@@ -24,6 +25,7 @@
 #include "features/pos/pos_requests.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
 #include "features/vip/vip_requests.h"
+#include "shared/models/bill_models.h"
 #include "support/goods_fixture.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
@@ -103,7 +105,7 @@ protected:
     }
     FastSalePage* open(double amount, std::optional<VipInfoModel> vip = std::nullopt, QSize size = QSize(1000, 800))
     {
-        page = new FastSalePage(amount, std::move(vip));
+        page = new FastSalePage(Decimal::fromDouble(amount), std::move(vip));
         show(page, size);
         return page;
     }
@@ -181,6 +183,45 @@ TEST_F(FastSalePageTest, WalkInCashSaleSendsTheGuestSaleAndEndsOnTheCompletionPa
     tap(find(u"posCompleteContinue"_s));
     EXPECT_TRUE(QTest::qWaitFor([&] { return nav->names() == QStringList{u"Pos2Page"_s}; }, 5000))
         << nav->names().join(u' ').toStdString();
+}
+
+// The amount keyed is the amount shown, offered on the sheet, sent and printed, to the cent, at any
+// size: single precision had 131,072.01 charged as 131,072.02.
+TEST_F(FastSalePageTest, AKeyedAmountIsShownChargedAndPrintedToTheCent)
+{
+    const struct
+    {
+        QString keyed, shown, sent;
+    } cases[] = {
+        {u"131072.01"_s, u"131072.01"_s, u"131072.01"_s},
+        {u"9999999.99"_s, u"9999999.99"_s, u"9999999.99"_s},
+        {u"123456789"_s, u"123456789.00"_s, u"123456789"_s},
+        {u"0.01"_s, u"0.01"_s, u"0.01"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyed.toStdString());
+        server.clearRequests();
+        page = new FastSalePage(*Decimal::parse(c.keyed));
+        show(page, QSize(1000, 800));
+        EXPECT_EQ(amountDue(), c.shown);
+        EXPECT_EQ(value(u"fastSale.amountDue"_s), u"¥"_s + c.shown);
+        confirm();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return find<QLabel>(u"choosePayTypeAmount"_s); }, 5000));
+        EXPECT_EQ(find<QLabel>(u"choosePayTypeAmount"_s)->text(), u"￥"_s + c.shown);
+        pay(u"现金"_s);
+        const LoopbackRequest r = sale(PosRequests::kGuestFastSaleCode);
+        EXPECT_EQ(r.param(u"Money"_s), c.sent);
+
+        // The bill as the server books the request, on paper.
+        const PrintBillModel bill(JsonMap{{u"SUMSALEMONEY"_s, r.param(u"Money"_s).toDouble()},
+                                          {u"FAVORMONEY"_s, 0},
+                                          {u"PAYMONEY"_s, r.param(u"Money"_s).toDouble()},
+                                          {u"PAYTYPENAME"_s, u"现金"_s}});
+        const QByteArray receipt = buildReceipt(ReceiptMode::fastSale, bill, ReceiptOptions());
+        EXPECT_EQ(receipt.count(c.shown.toLatin1()), 2) << "sale amount and amount paid";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return completionShown(); }, 5000));
+        nav.reset();
+    }
 }
 
 TEST_F(FastSalePageTest, MemberSaleDebitsTheBalanceOnlyForTheBalancePayType)

@@ -158,6 +158,46 @@ TEST(GoodsModifyCalc, TypedAmountOrRateFollowsTheRuleTotal)
     EXPECT_DOUBLE_EQ(rate, 0);
 }
 
+// The walk's count card: 38.00 a use, a 10 % rule, split 150 % / 50 % at 11 uses (62.7 + 20.9 of a
+// 41.8 pool), then sold at 2 uses: the shares follow the uses, and the split is refused.
+TEST(GoodsModifyCalc, SharesFollowTheUsesAndASplitBeyondTheWholeIsRefused)
+{
+    const auto split = [](const QList<std::pair<double, double>>& rateMoney) {
+        JsonMap r = rule(0, 10);
+        JsonList rows;
+        for (const auto& [rate, money] : rateMoney)
+            rows.append(Json(JsonMap{{u"ID"_s, rows.size()}, {u"RATE"_s, rate}, {u"MONEY"_s, money}}));
+        r.insert(u"saleArr"_s, Json(rows));
+        return r;
+    };
+    const JsonMap fair = split({{50, 20.9}, {50, 20.9}});
+    GoodsModifyCalc::rescale(fair, u"38.00"_s, u"2"_s);
+    const QList<JsonMap> rows = J::mapList(fair.value(u"saleArr"_s));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_DOUBLE_EQ(J::dbl(rows[0].value(u"MONEY"_s)), 3.8) << "half of 7.60";
+    EXPECT_DOUBLE_EQ(J::dbl(rows[1].value(u"RATE"_s)), 50) << "the rate stays";
+
+    const struct
+    {
+        const char* name;
+        JsonMap rule;
+        const char* qty;
+        bool refused;
+    } cases[] = {
+        {"halves of the pool", split({{50, 3.8}, {50, 3.8}}), "2", false},
+        {"150 % and 50 %", split({{150, 11.4}, {50, 3.8}}), "2", true},
+        {"one rate below zero", split({{-10, 0}, {50, 3.8}}), "2", true},
+        {"rates of 60 % and 50 %", split({{60, 4.56}, {50, 3.8}}), "2", true},
+        {"money beyond the pool", split({{50, 62.7}, {50, 20.9}}), "2", true},
+        {"the same money at 11 uses", split({{50, 20.9}, {50, 20.9}}), "11", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString problem = GoodsModifyCalc::splitProblem({c.rule}, u"38.00"_s, QString::fromLatin1(c.qty));
+        EXPECT_EQ(!problem.isEmpty(), c.refused) << problem.toStdString();
+    }
+}
+
 namespace {
 
 // A signed-in shop with three employees and one fixed rule of 10 per item, the editor over a line

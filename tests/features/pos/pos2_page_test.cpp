@@ -173,6 +173,59 @@ TEST_F(Pos2PageTest, LeavingQuickSaleEmptiesTheCartProductAndScanShareItAndEvery
     EXPECT_EQ(scanRows(), 0);
 }
 
+// An amount keeps its cents from the keypad, and from a cart line's price, to the checkout opened
+// on it: single precision had 131,072.01 become 131,072.02 and 123,456,789 become 123,456,792.
+TEST_F(Pos2PageTest, KeyedAndCartAmountsReachTheCheckoutToTheCent)
+{
+    const struct
+    {
+        QString keyed, shown;
+    } cases[] = {
+        {u"131072.01"_s, u"131072.01"_s},
+        {u"9999999.99"_s, u"9999999.99"_s},
+        {u"123456789"_s, u"123456789.00"_s},
+        {u"0.01"_s, u"0.01"_s},
+    };
+    const auto checkoutShown = [this](int tab) {
+        QWidget* target = tab == 0 ? QApplication::focusWidget() : tabs()->segment(tab);
+        EXPECT_NE(target, nullptr);
+        if (!target)
+            return QString();
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        FrameScheduler::settle();
+        QLabel* due = nullptr;
+        if (tab == 0)
+            due = window->findChild<QLabel*>(u"fastSale.amountDue"_s);
+        else if (auto* checkout = window->findChild<GoodsSalePage*>(u"GoodsSalePage"_s))
+            due = checkout->findChild<QLabel*>(u"posRetail.shopMoney"_s);
+        return due ? due->text() : QString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyed.toStdString());
+        open(kCompact);
+        for (const QChar key : c.keyed)
+            pressKey(QString(key));
+        EXPECT_EQ(amount(), c.shown);
+        EXPECT_EQ(checkoutShown(0), u"¥"_s + c.shown);
+        AppNavigator::resetAdaptivePanes();
+        window.reset();
+        FrameScheduler::settle();
+
+        open(kCompact);
+        tapTab(1);
+        const double price = c.keyed.toDouble();
+        gridSets(u"-"_s, 1,
+                 GoodsModel(JsonMap{
+                     {u"ID"_s, u"big"_s}, {u"NAME"_s, u"大单"_s}, {u"PRICE"_s, price}, {u"DISCOUNTPRICE"_s, price}}));
+        EXPECT_EQ(amount(), c.shown);
+        EXPECT_EQ(checkoutShown(1), c.shown);
+        AppNavigator::resetAdaptivePanes();
+        window.reset();
+        FrameScheduler::settle();
+    }
+}
+
 // A touchpad swipe drags the pages and selects the one it rests on; a short swipe springs back.
 TEST_F(Pos2PageTest, ASwipeOfThePagerSelectsTheTabItRestsOn)
 {

@@ -64,7 +64,7 @@ protected:
 
     FastSalePage* open(double amount)
     {
-        auto* page = new FastSalePage(amount);
+        auto* page = new FastSalePage(Decimal::fromDouble(amount));
         show(page, QSize(1000, 800));
         return page;
     }

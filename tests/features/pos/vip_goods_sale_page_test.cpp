@@ -59,8 +59,8 @@ TEST(VipGoodsSaleCart, ALineIsPricedOnceWhenItEntersAtTheMembersRate)
         double rate;
         Json price;
     } cases[] = {
-        // The single-precision product lies just below 0.095.
-        {"member at half", goods(u"a"_s, 0.19), half, 0.5, Json(0.09)},
+        // The exact product 0.095 is a tie, which goes away from zero.
+        {"member at half", goods(u"a"_s, 0.19), half, 0.5, Json(0.10)},
         {"never discounted", goods(u"b"_s, u"0.19"_s, 1, true), half, 1.0, Json(u"0.19"_s)},
         {"walk-in", goods(u"c"_s, 3.3), std::nullopt, 1.0, Json(3.3)},
         {"member without a rate", goods(u"d"_s, 3.3), noRate, 1.0, Json(3.3)},
@@ -100,7 +100,7 @@ TEST(VipGoodsSaleCart, RaisingKeepsThePriceAndZeroRemovesTheLine)
     EXPECT_EQ(cart[0].str(u"ID"_s), u"b"_s);
 }
 
-TEST(VipGoodsSaleCart, TotalsGoThroughSinglePrecision)
+TEST(VipGoodsSaleCart, TotalsKeepEveryCent)
 {
     const struct
     {
@@ -109,7 +109,8 @@ TEST(VipGoodsSaleCart, TotalsGoThroughSinglePrecision)
         qint64 count;
         const char* amount;
     } cases[] = {
-        {"200000.01 is 200000.015625 in single precision", {{200000.01, 1}}, 1, "200000.02"},
+        {"200000.01, which single precision made 200000.02", {{200000.01, 1}}, 1, "200000.01"},
+        {"123456789 at two", {{123456789, 2}}, 2, "246913578.00"},
         {"tenths add up without drift", {{0.1, 1}, {0.2, 1}}, 2, "0.30"},
         {"quantities multiply", {{2.5, 3}, {1, 2}}, 5, "9.50"},
         {"empty", {}, 0, "0.00"},

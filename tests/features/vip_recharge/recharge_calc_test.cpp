@@ -20,6 +20,10 @@ TEST(RechargeCalc, TotalAddsTheTwoTextsReadLeniently)
         // A single sum showed 200,119.88 and 320,000,032.00.
         {u"200076.67"_s, u"43.20"_s, u"200119.87"_s},
         {u"320000000"_s, u"36"_s, u"320000036.00"_s},
+        // Single precision made these 132,072.02 and 10,001,000.00.
+        {u"131072.01"_s, u"1000.00"_s, u"132072.01"_s},
+        {u"9999999.99"_s, u"1000.00"_s, u"10000999.99"_s},
+        {u"123456789"_s, u"0.01"_s, u"123456789.01"_s},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RechargeCalc::total(c.pay, c.gift), c.total) << c.pay.toStdString() << " + " << c.gift.toStdString();
@@ -37,11 +41,12 @@ TEST(RechargeCalc, PointsFollowTheRateAndAreSentTruncated)
     const Case cases[] = {
         {u"99.99"_s, 1, u"99.99"_s, u"99.99"_s, 99},
         {u"100"_s, 0, u"0.00"_s, u"0.00"_s, 0},
-        // A rate that narrows to zero counts as zero, whatever the amount.
+        // A rate too small to earn a cent earns nothing.
         {u"100"_s, 1e-50, u"0.00"_s, u"0.00"_s, 0},
         {u"10"_s, 1.5, u"15.00"_s, u"15.00"_s, 15},
         {u"abc"_s, 2, u"0.00"_s, u"0.00"_s, 0},
         {u"6.495"_s, 2, u"12.99"_s, u"12.99"_s, 12},
+        {u"131072.01"_s, 1, u"131072.01"_s, u"131072.01"_s, 131072},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.amount.toStdString() + " @ " + std::to_string(c.rate));

@@ -12,6 +12,9 @@
 #include "server/goods_query.h"
 #include "support/language_scope.h"
 
+#include <QAbstractButton>
+#include <QCalendarWidget>
+
 using namespace Qt::StringLiterals;
 using namespace recharge_fixture;
 
@@ -197,6 +200,43 @@ TEST_F(CardPagesTest, TimeCardZeroAmountIsRefusedWithoutTheSheet)
     ASSERT_TRUE(QTest::qWaitFor([&] { return f->editor()->hasFocus(); }, 5000));
     EXPECT_EQ(f->errorLabel()->text(), u"支付金额不能为空或为零"_s);
     EXPECT_EQ(sheets(), 0);
+}
+
+// A card that ends before it starts would be sold already expired: it is refused before the sheet.
+// The same day for both dates is a card of one day.
+TEST_F(CardPagesTest, ATimeCardEndingBeforeItStartsIsNotSold)
+{
+    const struct
+    {
+        int endDaysFromStart;
+        bool sold;
+    } cases[] = {{-24, false}, {0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.endDaysFromStart);
+        server.clearRequests();
+        show(new VipAddTimePage(member()));
+        enterPay(u"vipAddTime"_s, u"199"_s);
+        tap(inPage<QWidget>(u"vipAddTime.endDate"_s));
+        QCalendarWidget* calendar = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (calendar = nav->window->findChild<QCalendarWidget*>(u"dateSheetCalendar"_s)) != nullptr; },
+            5000));
+        calendar->setSelectedDate(created_.date().addDays(c.endDaysFromStart));
+        QTest::mouseClick(nav->window->findChild<QAbstractButton*>(u"dateSheetConfirm"_s), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return nav->window->findChild<QCalendarWidget*>(u"dateSheetCalendar"_s) == nullptr; }, 5000));
+        NavHarness::settle();
+        const qsizetype before = Hud::history().size();
+        confirm();
+        if (c.sold) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return sheets() == 1; }, 5000));
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Hud::history().size() > before; }, 5000));
+        EXPECT_EQ(Hud::history().last(), u"截止日期不能早于开始日期"_s);
+        EXPECT_EQ(sheets(), 0);
+        EXPECT_TRUE(server.requestsFor(VipRechargeRequests::kTimeCode).isEmpty());
+    }
 }
 
 TEST_F(CardPagesTest, OwnedTimeCardsReadTheirPeriodInTheLanguageShown)

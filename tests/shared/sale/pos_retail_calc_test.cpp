@@ -87,7 +87,7 @@ TEST(SinglePrecision, RoundingAndTextDifferOnExactTies)
 
 // ---- totals and cart membership -----------------------------------------------------------------
 
-TEST(CartTotals, LineAmountsAreSingleAndTheirSumsExact)
+TEST(CartTotals, LineAmountsAndTheirSumsAreExact)
 {
     struct Case
     {
@@ -103,14 +103,18 @@ TEST(CartTotals, LineAmountsAreSingleAndTheirSumsExact)
         tenDimes.append(line({{u"ID"_s, i}, {u"SALEQTY"_s, 1}, {u"PRICE"_s, 0.10}, {u"DISCOUNTPRICE"_s, 0.10}}));
     auto one = [](double price) { return line({{u"SALEQTY"_s, 1}, {u"PRICE"_s, price}, {u"DISCOUNTPRICE"_s, price}}); };
     const Case cases[] = {
-        // ten times the single 0.100000001490116119384765625
-        {"ten lines of 0.10", tenDimes, 10, "1.00000001490116119384765625", "1.00000001490116119384765625", "1.00"},
+        {"ten lines of 0.10", tenDimes, 10, "1", "1", "1.00"},
         {"three at 19.99",
          {line({{u"SALEQTY"_s, 3}, {u"PRICE"_s, 19.99}, {u"DISCOUNTPRICE"_s, 19.99}})},
          3,
-         "59.970001220703125",
-         "59.970001220703125",
+         "59.97",
+         "59.97",
          "59.97"},
+        // Single precision made these 131,072.02, 10,000,000.00 and 123,456,792.00.
+        {"cents above 2^17", {one(131072.01)}, 1, "131072.01", "131072.01", "131072.01"},
+        {"cents below ten million", {one(9999999.99)}, 1, "9999999.99", "9999999.99", "9999999.99"},
+        {"units above 2^24", {one(123456789)}, 1, "123456789", "123456789", "123456789.00"},
+        {"a cent", {one(0.01)}, 1, "0.01", "0.01", "0.01"},
         {"discounted and full price apart",
          {line({{u"SALEQTY"_s, 2}, {u"PRICE"_s, 20}, {u"DISCOUNTPRICE"_s, u"17"_s}}),
           line({{u"SALEQTY"_s, u"1"_s}, {u"PRICE"_s, 5}, {u"DISCOUNTPRICE"_s, 5}})},
@@ -121,13 +125,7 @@ TEST(CartTotals, LineAmountsAreSingleAndTheirSumsExact)
         // A large line swallows no unit of the others, whatever the order.
         {"large line first", {one(16777216), one(1), one(1)}, 3, "16777218", "16777218", "16777218.00"},
         {"large line last", {one(1), one(1), one(16777216)}, 3, "16777218", "16777218", "16777218.00"},
-        // Above 131,072 a single running sum lost the cent: 200,119.875 showed as 200,119.88.
-        {"cents above 2^17",
-         {one(43.20), one(200076.67)},
-         2,
-         "200119.871875762939453125",
-         "200119.871875762939453125",
-         "200119.87"},
+        {"a sum above 2^17", {one(43.20), one(200076.67)}, 2, "200119.87", "200119.87", "200119.87"},
         {"empty cart", {}, 0, "0", "0", "0.00"},
     };
     for (const auto& c : cases) {
@@ -140,9 +138,9 @@ TEST(CartTotals, LineAmountsAreSingleAndTheirSumsExact)
     }
 }
 
-// Whatever the spread of the amounts, the totals are the sums of the exact line amounts, written
-// with as many digits as those sums have: far apart amounts, sums that outgrow a machine integer,
-// amounts that cancel, and those that are no amount at all.
+// Whatever the spread of the amounts, the totals are the sums of the line amounts as their prices
+// read: far apart amounts, sums that outgrow a machine integer, amounts that cancel, and those that
+// are no amount at all (which count as nothing).
 TEST(CartTotals, EqualTheSumsOfTheExactLineAmounts)
 {
     auto one = [](double qty, double price, double discounted) {
@@ -173,13 +171,13 @@ TEST(CartTotals, EqualTheSumsOfTheExactLineAmounts)
         SCOPED_TRACE(c.name);
         Decimal due, full;
         for (const GoodsModel& l : c.cart) {
-            const double q = posF32(double(l.integer(u"SALEQTY"_s)));
-            due += Decimal::exactFromDouble(posF32(q * f32(l.raw(u"DISCOUNTPRICE"_s))));
-            full += Decimal::exactFromDouble(posF32(q * f32(l.raw(u"PRICE"_s))));
+            const Decimal q(l.integer(u"SALEQTY"_s));
+            due += Decimal::parse(J::str(l.raw(u"DISCOUNTPRICE"_s))).value_or(Decimal()) * q;
+            full += Decimal::parse(J::str(l.raw(u"PRICE"_s))).value_or(Decimal()) * q;
         }
         const auto t = PosRetailCalc::totals(c.cart);
-        EXPECT_EQ(t.due.toScaledString(), due.toScaledString());
-        EXPECT_EQ(t.full.toScaledString(), full.toScaledString());
+        EXPECT_EQ(t.due, due) << t.due.toScaledString().toStdString();
+        EXPECT_EQ(t.full, full) << t.full.toScaledString().toStdString();
     }
 }
 
@@ -211,7 +209,7 @@ TEST(CartMembership, QuantityDecidesWhetherTheLineStays)
 
 // ---- discounts and commission -------------------------------------------------------------------
 
-TEST(LineDiscount, PriceIsRoundedSingleProduct)
+TEST(LineDiscount, PriceIsTheExactProductRoundedToCents)
 {
     struct Case
     {
@@ -219,9 +217,10 @@ TEST(LineDiscount, PriceIsRoundedSingleProduct)
         Json rate;
         double expected;
     } cases[] = {
-        {Json(19.99), Json(0.85), 16.99}, // single product 16.991500854492188
-        {Json(10.05), Json(0.5), 5.03}, // single product 5.025000095367432 lies above the tie
-        {Json(u"20"_s), Json(1), 20.0},   {Json(7.5), Json(u"0.8"_s), 6.0}, {Json(), Json(0.85), 0.0},
+        {Json(19.99), Json(0.85), 16.99}, // 16.9915
+        {Json(10.05), Json(0.5), 5.03}, // the tie 5.025 goes away from zero
+        {Json(131072.01), Json(1), 131072.01}, {Json(u"20"_s), Json(1), 20.0},
+        {Json(7.5), Json(u"0.8"_s), 6.0},      {Json(), Json(0.85), 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.price.encodeText().toStdString() + " x " + c.rate.encodeText().toStdString());
@@ -277,7 +276,7 @@ TEST(Commission, MoneyPerSalespersonByRuleKind)
         QList<int> rates;
         QList<double> money;
     } cases[] = {
-        // base f32(24.68000030517578 x 0.1) = 2.4679999351501465
+        // 10 % of 24.68 is 2.468
         {"percentage of what is paid", Json(12.34), Json(2), Json(0), Json(10), {100}, {2.47}},
         {"fixed amount per unit", Json(20), Json(3), Json(1), Json(1.5), {60, 40}, {2.7, 1.8}},
         {"rule kind as text", Json(20), Json(3), Json(u"1"_s), Json(u"1.5"_s), {50}, {2.25}},
@@ -357,8 +356,13 @@ TEST(Points, IntegerDropsTheFractionTheTextKeeps)
         qint64 points;
         const char* text;
     } cases[] = {
-        {"28.00", Json(0.5), 14, "14.00"},    {"28.90", Json(0.5), 14, "14.45"}, // single product 14.449999809265137
-        {"100", Json(u"1"_s), 100, "100.00"}, {"0", Json(2), 0, "0.00"},         {"10", Json(), 0, "0.00"},
+        {"28.00", Json(0.5), 14, "14.00"},
+        {"28.90", Json(0.5), 14, "14.45"},
+        {"131072.01", Json(1), 131072, "131072.01"},
+        {"123456789", Json(1), 123456789, "123456789.00"},
+        {"100", Json(u"1"_s), 100, "100.00"},
+        {"0", Json(2), 0, "0.00"},
+        {"10", Json(), 0, "0.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.amount);
@@ -395,10 +399,10 @@ TEST(GoodsSaleAmounts, CouponDiscountAndRoundDown)
         {"coupon above the amount, no round-down", 28.75, false, true, Json(32), "0", "0", "0.00", "0.00"},
         {"discount money above the amount is cut to it", 10.0, false, false, Json(), "12", "10.00", "0.00", "0.00"},
         {"discount money above what the coupon left", 10.0, false, false, Json(4), "6.5", "6.00", "0.00", "0.00"},
-        // Differences are exact: a single difference made 320,000,000 - 36 read 319,999,968.
-        // The points stay one single product of the amount: 319,999,968.
-        {"large amount less discount money", 320000000.0, false, false, Json(), "36", "36", "319999968.00",
+        // Single precision made 320,000,000 - 36 read 319,999,968.
+        {"large amount less discount money", 320000000.0, false, false, Json(), "36", "36", "319999964.00",
          "319999964.00"},
+        {"cents above 2^17", 131072.01, false, false, Json(), "0", "0", "131072.01", "131072.01"},
         {"large amount less a coupon", 200119.87, false, false, Json(u"0.87"_s), "0", "0", "200119.00", "200119.00"},
     };
     for (const auto& c : cases) {
@@ -445,11 +449,15 @@ TEST(QuickSaleAmounts, RoundDownOnlyFromOneYuan)
         {"discount money above the amount is cut to it", 100.0, Json(1), false, false, Json(), "150", "100.00", "0.00"},
         {"a negative amount leaves nothing to pay", -5.0, Json(1), false, false, Json(), "0", "0", "0.00"},
         {"large amount less discount money", 320000000.0, Json(1), false, false, Json(), "36", "36", "319999964.00"},
+        {"cents above 2^17", 131072.01, Json(1), false, false, Json(), "0", "0", "131072.01"},
+        {"cents below ten million", 9999999.99, Json(1), false, false, Json(), "0", "0", "9999999.99"},
+        {"units above 2^24", 123456789, Json(1), false, false, Json(), "0", "0", "123456789.00"},
+        {"a cent", 0.01, Json(1), false, false, Json(), "0", "0", "0.01"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto r = PosRetailCalc::fastSale(c.autoFlag, c.coupon, QString::fromUtf8(c.discount), c.rate, Json(2),
-                                               c.companySwitch, c.amount);
+                                               c.companySwitch, Decimal::fromDouble(c.amount));
         EXPECT_EQ(r.discountMoney, QString::fromUtf8(c.expDiscount));
         EXPECT_EQ(r.amountDue, QString::fromUtf8(c.expDue));
         EXPECT_EQ(r.points, PosRetailCalc::getIntegralText(r.amountDue, Json(2)));
@@ -460,7 +468,7 @@ TEST(GoodsSaleAmounts, GoodsSaleAndQuickSaleDifferBelowOneYuan)
 {
     const PosRetailCalc::Cart cart{line({{u"SALEQTY"_s, 1}, {u"DISCOUNTPRICE"_s, 0.5}})};
     const auto goods = PosRetailCalc::goodsSale(true, cart, Json(), u""_s, Json(1), true);
-    const auto quick = PosRetailCalc::fastSale(true, Json(), u""_s, Json(1), Json(1), true, 0.5);
+    const auto quick = PosRetailCalc::fastSale(true, Json(), u""_s, Json(1), Json(1), true, *Decimal::parse(u"0.5"));
     EXPECT_EQ(goods.discountMoney, u"0.50"_s);
     EXPECT_EQ(goods.amountDue, u"0.00"_s);
     EXPECT_EQ(quick.discountMoney, u"0.00"_s);
@@ -625,13 +633,14 @@ TEST(GoodsTexts, PricesThatAreNoAmountCannotBeSold)
 
 TEST(QuickSaleAmounts, OnlyASaleWithinTheFieldsDigitsGoesToCheckout)
 {
+    // The keypad's text as the cashier keyed it; none is no number at all.
     const struct
     {
-        double amount;
+        const char* amount;
         bool refused;
-    } cases[] = {{0, false},          {12.5, false}, {999999999.99, false},
-                 {-5, true},          {1e9, true},   {std::numeric_limits<double>::infinity(), true},
-                 {std::nan(""), true}};
+    } cases[] = {{"0", false}, {"12.5", false}, {"999999999.99", false}, {"123456789", false},
+                 {"-5", true}, {"1e9", true},   {"Infinity", true},      {"NaN", true}};
     for (const auto& c : cases)
-        EXPECT_EQ(PosRetailCalc::quickSaleProblem(c.amount).isEmpty(), !c.refused) << c.amount;
+        EXPECT_EQ(PosRetailCalc::quickSaleProblem(Decimal::parse(QString::fromLatin1(c.amount))).isEmpty(), !c.refused)
+            << c.amount;
 }

@@ -114,10 +114,24 @@ TEST(CalculatorEngine, ValidExpressions)
 TEST(CalculatorEngine, EvaluatesLeftToRightWithTwoDecimals)
 {
     const std::pair<QString, QString> cases[] = {
-        {u"12.5+8-3"_s, u"17.50"_s}, {u"-5"_s, u"-5.00"_s},   {u"10-2-3"_s, u"5.00"_s},
-        {u"0.1+0.2"_s, u"0.30"_s},   {u"5+-3"_s, u"2.00"_s},  {u"5..3"_s, u"5.00"_s},
-        {u"1.005"_s, u"1.00"_s},     {u"0.125"_s, u"0.12"_s}, {u"2.675"_s, u"2.67"_s},
-        {u"-"_s, u"0.00"_s},         {u"abc+2"_s, u"2.00"_s}, {u"99999999999+1"_s, u"100000000000.00"_s},
+        {u"12.5+8-3"_s, u"17.50"_s},
+        {u"-5"_s, u"-5.00"_s},
+        {u"10-2-3"_s, u"5.00"_s},
+        {u"0.1+0.2"_s, u"0.30"_s},
+        {u"5+-3"_s, u"2.00"_s},
+        {u"5..3"_s, u"5.00"_s},
+        {u"1.005"_s, u"1.00"_s},
+        {u"0.125"_s, u"0.12"_s},
+        {u"2.675"_s, u"2.68"_s}, // exact ties go to even
+        {u"-"_s, u"0.00"_s},
+        {u"abc+2"_s, u"2.00"_s},
+        {u"99999999999+1"_s, u"100000000000.00"_s},
+        // Summed as decimals, not binary reals: every cent stays at any size.
+        {u"131072.01"_s, u"131072.01"_s},
+        {u"9999999.99+0.01"_s, u"10000000.00"_s},
+        {u"123456789-0.01"_s, u"123456788.99"_s},
+        {u"0.01+0.01+0.01"_s, u"0.03"_s},
+        {u"999999999.99+999999999.99"_s, u"1999999999.98"_s},
     };
     for (const auto& [text, total] : cases)
         EXPECT_EQ(CalculatorEngine::evaluate(text), total) << text.toStdString();

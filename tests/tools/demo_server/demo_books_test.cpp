@@ -9,6 +9,7 @@
 #include "core/report/report_simple_page.h"
 #include "core/ui/bill_info_page.h"
 #include "core/ui/list/page_data.h"
+#include "core/utils/fmt.h"
 #include "features/account/account_requests.h"
 #include "features/pos/pos_requests.h"
 #include "features/stock/goods_stock_input_page.h"
@@ -205,6 +206,24 @@ TEST_F(DemoBooksTest, EveryReceiptKindReadsTheBillTheCashierMade)
              EXPECT_DOUBLE_EQ(b.CURRQTY(), 18) << "ten more on the eight the use above left";
              EXPECT_EQ(J::str(b.INVALIDDATE()), inAYear.toString(u"yyyy-MM-dd"_s));
              EXPECT_DOUBLE_EQ(b.ADDMONEY(), 300);
+             EXPECT_DOUBLE_EQ(b.ADDSUMMONEY(), 300) << "what the receipt prints as the amount paid";
+         }},
+        {"time top-up", u"18800000002"_s,
+         [inAYear](DemoBooksTest& t) {
+             return t.call(u"210020113_v2"_s,
+                           JsonMap{{u"VipId"_s, u"9002V001"_s},
+                                   {u"AddMoney"_s, u"199"_s},
+                                   {u"shopid"_s, u"900201"_s},
+                                   {u"PayTypeID"_s, u"1"_s},
+                                   {u"GoodsID"_s, u"9002S01"_s},
+                                   {u"BeginDate"_s, QDateTime::currentDateTime().toMSecsSinceEpoch()},
+                                   {u"Invaliddate"_s, inAYear.toMSecsSinceEpoch()}});
+         },
+         ReceiptMode::rechargeTime,
+         [inAYear](const PrintBillModel& b) {
+             EXPECT_FALSE(J::str(b.GOODSNAME()).isEmpty());
+             EXPECT_EQ(J::str(b.INVALIDDATE()), inAYear.toString(u"yyyy-MM-dd"_s));
+             EXPECT_DOUBLE_EQ(b.ADDSUMMONEY(), 199) << "what the receipt prints as the amount paid";
          }},
     };
     for (const Case& c : cases) {
@@ -223,7 +242,10 @@ TEST_F(DemoBooksTest, EveryReceiptKindReadsTheBillTheCashierMade)
         EXPECT_FALSE(J::str(bill.USERNAME()).isEmpty());
         EXPECT_EQ(J::str(bill.USERNAME()), Session::instance().loginModelOrEmpty().UserName()) << "the one signed in";
         c.check(bill);
-        EXPECT_TRUE(PrintManager::instance().buildReceiptData(c.mode, bill).contains(billId.toLatin1()));
+        const QByteArray paper = PrintManager::instance().buildReceiptData(c.mode, bill);
+        EXPECT_TRUE(paper.contains(billId.toLatin1()));
+        if (c.mode.titleGroup() == ReceiptMode::TitleGroup::recharge)
+            EXPECT_TRUE(paper.contains(Fmt::money(bill.raw(u"ADDMONEY"_s)).toLatin1())) << "the amount paid";
 
         // The bill page reads the same bill, and would print it as this kind.
         const std::optional<BillInfoModel> shown =
@@ -284,6 +306,48 @@ TEST_F(DemoBooksTest, AVoidGivesBackWhatTheSaleTookAndIsNotDoneTwice)
     EXPECT_DOUBLE_EQ(history.at(0).MONEY(), 18);
     EXPECT_DOUBLE_EQ(history.at(1).MONEY(), -18);
     EXPECT_DOUBLE_EQ(J::dbl(history.at(0).CURRMONEY()), J::dbl(before.value(u"MONEY"_s)));
+}
+
+// Card top-ups count in the member's recharge total as they do in the recharge records, and the
+// void of a time card that it sold takes the card away again.
+TEST_F(DemoBooksTest, CardTopUpsAddUpLikeTheRecordsAndAVoidedTimeCardIsGone)
+{
+    signIn(u"18800000002"_s, u"cashier"_s);
+    const auto records = [] {
+        ReportSimplePage page(
+            std::nullopt,
+            [] { return VipRequests::memberRecordsRequest(VipRequests::kRechargeRecordsCode, Json(u"9002V001"_s)); },
+            {}, true);
+        EXPECT_TRUE(awaitTask(page.refresh()));
+        return page.sumText();
+    };
+    const auto total = [this] { return Fmt::money(member(u"9002V001"_s).value(u"ADDMONEY"_s)); };
+    const auto timeCards = [this] { return J::mapList(member(u"9002V001"_s).value(u"timeServicList"_s)); };
+    const qsizetype cardsBefore = timeCards().size();
+    const QDateTime start = QDateTime::currentDateTime();
+    call(u"210020112_v3"_s,
+         JsonMap{{u"VipId"_s, u"9002V001"_s},
+                 {u"AddMoney"_s, u"300"_s},
+                 {u"shopid"_s, u"900201"_s},
+                 {u"PayTypeID"_s, u"1"_s},
+                 {u"GoodsID"_s, u"9002S01"_s},
+                 {u"AddCount"_s, 10},
+                 {u"EndDate"_s, start.addYears(1).toMSecsSinceEpoch()}});
+    const QString timeBill = call(u"210020113_v2"_s,
+                                  JsonMap{{u"VipId"_s, u"9002V001"_s},
+                                          {u"AddMoney"_s, u"199"_s},
+                                          {u"shopid"_s, u"900201"_s},
+                                          {u"PayTypeID"_s, u"1"_s},
+                                          {u"GoodsID"_s, u"9002S099"_s},
+                                          {u"BeginDate"_s, start.toMSecsSinceEpoch()},
+                                          {u"Invaliddate"_s, start.addDays(30).toMSecsSinceEpoch()}});
+    EXPECT_TRUE(records().endsWith(u"合计"_s + total())) << records().toStdString() << " / " << total().toStdString();
+    EXPECT_EQ(timeCards().size(), cardsBefore + 1);
+
+    signIn(u"18800000002"_s, u"admin"_s);
+    awaitTask(Api::call(u"210020151_v1"_s, JsonMap{{u"BillId"_s, timeBill}}));
+    EXPECT_EQ(timeCards().size(), cardsBefore) << "the card the voided top-up sold";
+    EXPECT_TRUE(records().endsWith(u"合计"_s + total())) << records().toStdString() << " / " << total().toStdString();
 }
 
 TEST_F(DemoBooksTest, RefusalsLeaveTheBooksAlone)

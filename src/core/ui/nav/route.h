@@ -121,6 +121,7 @@ public:
     // A pop guard asked by maybe-pops; false refuses (it may do its own work instead).
     void setWillPop(std::function<bool()> guard) { willPop_ = std::move(guard); }
     bool willPop() const { return willPop_ ? willPop_() : true; }
+    const std::function<bool()>& willPopGuard() const { return willPop_; }
 
     // Called once the route is in its navigator, before the pages inside learn of it.
     void setOnInstalled(std::function<void()> hook) { onInstalled_ = std::move(hook); }

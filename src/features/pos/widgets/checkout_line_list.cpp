@@ -112,7 +112,7 @@ CheckoutLineList::RowTexts CheckoutLineList::textsOf(const GoodsModel& line)
     t.discount = (line.ISNODISCOUNT() ? L10n::text(u"不计折扣"_s, u"不計折扣"_s, u"Excluded from discount: "_s)
                                       : L10n::text(u"折扣"_s, u"折扣"_s, u"Discount "_s))
         + rate;
-    t.price = u"¥"_s + Fmt::fixed(Json(f32(line.raw(u"DISCOUNTPRICE"_s))));
+    t.price = u"¥"_s + posMoneyText(line.raw(u"DISCOUNTPRICE"_s));
     t.qty = u"x "_s + Fmt::zi(line.raw(u"SALEQTY"_s));
     const QString placeholder = placeholderText();
     t.commission = PosRetailCalc::commissionText(

@@ -315,7 +315,7 @@ void PosCheckoutPage::refreshSharedValues()
         discountTypeValue_->setText(noDiscount_ ? L10n::text(kNoDiscount, kNoDiscount, u"No discount"_s)
                                                 : discountTypeText_.value_or(QString()));
     if (couponValue_) {
-        const QString m = Fmt::fixed(Json(posF32(couponMoney_)));
+        const QString m = posMoneyText(Json(couponMoney_));
         couponValue_->setText(!couponChosen_ ? L10n::text(u"无"_s, u"無"_s, u"None"_s)
                                   : L10n::current().kind() == S::Kind::En
                                   ? couponCode_ + u" — ¥"_s + m + u" off"_s

@@ -253,6 +253,7 @@ QWidget* PosServiceCardSaleView::buildFields()
                           .clearButton = true,
                           .numberRule = NumberInput::integer()});
     count_->setObjectName(u"posSvcPayCount"_s);
+    connect(count_, &AppTextField::textChanged, this, [this] { followCount(); });
     rows << new FormLabelRow(L10n::text(u"本次消费"_s, u"本次消費"_s, u"Uses this time"_s), count_);
 
     if (kind_ == ServiceCardKind::time) {
@@ -328,6 +329,25 @@ void PosServiceCardSaleView::refresh()
     saler_->setValue(ServiceCardSale::commissionText(commissionRows_, QString()));
     if (used_)
         used_->setValue(usedCountText(usedCount_));
+}
+
+QString PosServiceCardSaleView::saleText() const
+{
+    return goods_ ? posMoneyText(goods_->raw(u"DISCOUNTPRICE"_s)) : QString();
+}
+
+void PosServiceCardSaleView::followCount()
+{
+    if (!goods_ || !commissionRows_)
+        return;
+    const std::optional<qint64> uses = ServiceCardSale::useCount(count_->text());
+    if (!uses || *uses == J::integer(goods_->raw(u"SALEQTY"_s)))
+        return;
+    goods_->set(u"SALEQTY"_s, *uses);
+    const QString qty = Fmt::zi(Json(*uses));
+    for (const JsonMap& rule : *commissionRows_)
+        GoodsModifyCalc::rescale(rule, saleText(), qty);
+    refresh();
 }
 
 void PosServiceCardSaleView::resizeEvent(QResizeEvent* event)
@@ -448,6 +468,14 @@ QCoro::Task<void> PosServiceCardSaleView::submit()
         Hud::toast(L10n::text(u"消费次数不能为空或为零"_s, u"消費次數不能為空或為零"_s,
                               u"The number of uses cannot be blank or zero."_s));
         co_return;
+    }
+    followCount();
+    if (commissionRows_) {
+        if (const QString problem = GoodsModifyCalc::splitProblem(*commissionRows_, saleText(), Fmt::zi(Json(*count)));
+            !problem.isEmpty()) {
+            Hud::toast(problem);
+            co_return;
+        }
     }
     JsonMap params = PosRequests::serviceCardUseParams(bill(), login());
     if (kind_ == ServiceCardKind::calc && vip_.ISUSEPASSWD()) {

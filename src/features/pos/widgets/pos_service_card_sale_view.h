@@ -80,6 +80,9 @@ private:
     QWidget* buildOptions();
     QWidget* buildPhotoCell();
     void refresh();
+    // The commission rows take the uses typed now; the rates stay.
+    void followCount();
+    QString saleText() const;
     void rebuildPhoto();
     void relayout();
     void setBusy(bool busy);
