@@ -1,10 +1,13 @@
 // Long answers in the lists that can receive them, under the program's own style and sheet in a
 // 1366 x 768 window: a bill list (daily sales) given 100,000 rows in one answer and then paged 20 at
-// a time, and a wide table of 18 columns given 100,000 rows, scrolled one step right after a jump
-// into its middle. Each timed step is a bench::CountedStep, so bench/instructions.sh counts its
+// a time, a wide table of 18 columns given 100,000 rows, scrolled one step right after a jump into
+// its middle, and the member list paged 20 at a time a thousand times (a page must cost the same
+// at the end as at the start). Each timed step is a bench::CountedStep, so bench/instructions.sh counts its
 // instructions where the times swing with the machine's load.
 #include "core/report/report_simple_page.h"
 #include "features/reports/report_bill_lists.h"
+#include "features/vip/vip_list_cell.h"
+#include "features/vip/vip_list_view.h"
 #include "report_table_bench.h"
 
 #include <QApplication>
@@ -50,11 +53,12 @@ Json billPage(qint64 page, int rows, qint64 total)
     JsonList list;
     for (int i = 0; i < rows; ++i)
         list.append(billRow((page - 1) * rows + i));
-    return JsonMap{{u"PageData"_s, JsonMap{{u"PN"_s, page},
-                                           {u"PageNumber"_s, (total + rows - 1) / rows},
-                                           {u"PageSize"_s, rows},
-                                           {u"TotalNumber"_s, total},
-                                           {u"DataArr"_s, list}}}};
+    return JsonMap{{u"PageData"_s,
+                    JsonMap{{u"PN"_s, page},
+                            {u"PageNumber"_s, (total + rows - 1) / rows},
+                            {u"PageSize"_s, rows},
+                            {u"TotalNumber"_s, total},
+                            {u"DataArr"_s, list}}}};
 }
 
 struct Figures
@@ -67,7 +71,59 @@ struct Figures
     std::vector<double> stepMs;
     int itemsHeld = 0;
 };
-Figures bill, wide;
+Figures bill, wide, members;
+
+PageResult<VipInfoModel> memberPage(int serial)
+{
+    JsonList rows;
+    for (int i = 0; i < 20; ++i) {
+        const int n = serial * 20 + i;
+        rows.append(JsonMap{{u"ID"_s, u"V%1"_s.arg(n)},
+                            {u"NAME"_s, u"会员 %1"_s.arg(n)},
+                            {u"MOBILENODISPLAY"_s, u"138****%1"_s.arg(n % 10000, 4, 10, QChar(u'0'))},
+                            {u"CODE"_s, u"V%1"_s.arg(n, 5, 10, QChar(u'0'))},
+                            {u"MONEY"_s, (n % 7) * 12.5},
+                            {u"STATUS"_s, 1}});
+    }
+    return PageResult<VipInfoModel>::fromData(Json(JsonMap{{u"PN"_s, serial + 1},
+                                                           {u"PageNumber"_s, 1000000},
+                                                           {u"PageSize"_s, 20},
+                                                           {u"TotalNumber"_s, 1000000},
+                                                           {u"DataArr"_s, rows}}));
+}
+
+void BM_MemberListAThousandPagesOfTwenty(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QWidget window;
+        int served = 0;
+        auto* list = new PagedListController<VipInfoModel>(
+            [&served](int) -> QCoro::Task<PageResult<VipInfoModel>> { co_return memberPage(served++); });
+        list->setParent(&window);
+        auto* view = new VipListView(
+            list, [list](int index) { return new VipListCell(list->items.at(index), {}); }, nullptr);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        window.resize(1366, 768);
+        window.show();
+        list->loadData();
+        FrameScheduler::settle();
+        for (int page = 1; page < 1000; ++page) {
+            QElapsedTimer timer;
+            timer.start();
+            {
+                bench::CountedStep counted;
+                list->loadMore();
+                FrameScheduler::settle();
+                window.repaint();
+            }
+            members.pageMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        members.widgets = int(window.findChildren<QWidget*>().size());
+    }
+}
+BENCHMARK(BM_MemberListAThousandPagesOfTwenty)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_BillListOneAnswerOfAHundredThousandRows(benchmark::State& state)
 {
@@ -187,7 +243,8 @@ double medianOf(const std::vector<double>& all, std::size_t from, std::size_t co
 {
     if (from >= all.size())
         return -1;
-    return bench::median(std::vector<double>(all.begin() + long(from), all.begin() + long(std::min(all.size(), from + count))));
+    return bench::median(
+        std::vector<double>(all.begin() + long(from), all.begin() + long(std::min(all.size(), from + count))));
 }
 
 double largest(const std::vector<double>& all)
@@ -210,6 +267,12 @@ int main(int argc, char** argv)
                     "%d; jump to the middle %.2f ms, then a scroll step median %.2f ms, largest %.2f ms\n",
                     wide.firstRowsMs, wide.bytesPerRow, wide.itemsHeld, wide.jumpMs, bench::median(wide.stepMs),
                     largest(wide.stepMs));
+        const std::size_t pages = members.pageMs.size();
+        std::printf("member list, 1,000 pages of 20: a page %.2f ms (first ten) -> %.2f ms (middle ten) -> %.2f ms "
+                    "(last ten), largest %.2f ms, %d widgets at 20,000 rows\n",
+                    medianOf(members.pageMs, 0, 10), medianOf(members.pageMs, pages / 2, 10),
+                    medianOf(members.pageMs, pages >= 10 ? pages - 10 : 0, 10), largest(members.pageMs),
+                    members.widgets);
         const bool flat = medianOf(bill.pageMs, bill.pageMs.size() - 10, 10) < bench::kFrameBudgetMs;
         return flat && largest(wide.stepMs) < bench::kFrameBudgetMs ? 0 : 1;
     });
