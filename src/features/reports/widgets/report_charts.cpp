@@ -471,7 +471,7 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
         sampled->setObjectName(u"report-chart-sampled"_s);
         UiText::apply(sampled, t, UiText::withSize(t.textTheme.bodySmall, 12), onSurfaceVariant(t));
         row->addWidget(sampled);
-        row->addSpacing(8);
+        row->addSpacing(PageLayout::spacingOf(Gap::item, this));
     }
     if (!caption.isEmpty()) {
         auto* cap = new QLabel(caption);
