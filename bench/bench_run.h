@@ -3,6 +3,9 @@
 // What the benches' mains share: the platform they draw on, the run of the registered benchmarks
 // and the median their budgets are held to.
 
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/theme_manager.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QtGlobal>
@@ -41,12 +44,20 @@ inline void runAll(int& argc, char** argv)
     benchmark::Shutdown();
 }
 
-// The main of a widget bench: the application on the preferred platform, the benchmarks, then the
-// exit code `verdict` makes of the samples (0 without one).
+// The program's own look, installed as the program installs it: its style, font, palette and
+// application style sheet. Under plain Fusion a row cost a third of what it costs the user.
+inline void installAppLook()
+{
+    ThemeManager::instance().setTheme(AppTheme::build(ThemePalette::blue, Brightness::light));
+}
+
+// The main of a widget bench: the application on the preferred platform in the program's look, the
+// benchmarks, then the exit code `verdict` makes of the samples (0 without one).
 inline int runWidgetBench(int argc, char** argv, const std::function<int()>& verdict = {})
 {
     preferOffscreen();
     QApplication app(argc, argv);
+    installAppLook();
     runAll(argc, argv);
     return verdict ? verdict() : 0;
 }

@@ -56,6 +56,7 @@ struct Dashboard
     std::unique_ptr<DemoService> demo;
     std::unique_ptr<FakeDashboardTime> time;
     QWidget window;
+    Navigator* navigator = nullptr;
     DashboardPage* page = nullptr;
     bool ready = false;
 
@@ -89,7 +90,7 @@ struct Dashboard
         ThemeManager::instance().setTheme(AppTheme::build(ThemePalette::blue, Brightness::light));
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* navigator = new Navigator;
+        navigator = new Navigator;
         layout->addWidget(navigator);
         window.resize(1280, 800);
         AppNavigator::install(navigator);
@@ -103,6 +104,11 @@ struct Dashboard
     {
         window.hide();
         FrameScheduler::settle();
+        // The page and the cards it retired hold timers of the stepped clock: they go before it, or a
+        // second repetition's clock finds the first one's timers.
+        delete navigator;
+        page = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         time.reset();
         Session::instance().clear();
         DeploySettings::clearOverrides();

@@ -5,7 +5,9 @@
 #include "core/net/api_exception.h"
 #include "core/report/report_row_shell.h"
 #include "core/ui/hud.h"
+#include "core/ui/list/lazy_row_block.h"
 #include "core/ui/list/paged_list_controller.h"
+#include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_colors.h"
@@ -15,6 +17,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/error_text.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -203,12 +206,21 @@ public:
         table->setAutoFillBackground(false);
         box->addWidget(area_);
         table->adjustSize();
-        // Only sideways: the page scrolls the rows, so the card is as high as the whole table.
-        area_->setFixedHeight(table->sizeHint().height() + area_->horizontalScrollBar()->sizeHint().height());
+        table_ = table;
+        table->installEventFilter(this);
+        fitHeight();
     }
     QScrollArea* area() const { return area_; }
 
 protected:
+    // Rows come and go as the page scrolls and stand-in heights become measured ones.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == table_ && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
+            fitHeight();
+        return QFrame::eventFilter(watched, event);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -219,7 +231,19 @@ protected:
     }
 
 private:
+    // Only sideways: the page scrolls the rows, so the card is as high as the whole table.
+    void fitHeight()
+    {
+        QLayout* column = table_->layout();
+        const int width = std::max(table_->width(), table_->minimumSizeHint().width());
+        const int rows = column->hasHeightForWidth() ? column->totalHeightForWidth(width) : table_->sizeHint().height();
+        const int h = rows + area_->horizontalScrollBar()->sizeHint().height();
+        if (area_->height() != h || area_->minimumHeight() != h)
+            area_->setFixedHeight(h);
+    }
+
     QScrollArea* area_;
+    QWidget* table_ = nullptr;
 };
 
 ReportSimplePage::ReportSimplePage(std::optional<QString> title, std::function<ReportRequest()> request, Tap onTap,
@@ -350,7 +374,7 @@ QCoro::Task<LoadMoreResult> ReportSimplePage::loadMore()
             for (const JsonMap& m : more)
                 rows_ << ReportModel(m);
             result = LoadMoreResult::success;
-            rebuild();
+            rebuild(true);
         } else {
             isLastPage_ = true;
             result = LoadMoreResult::noMore;
@@ -399,10 +423,166 @@ void ReportSimplePage::rebuildTop()
     }
 }
 
-void ReportSimplePage::rebuild()
+namespace {
+
+// The first texts of a page set its columns' widths; rows beyond wrap inside them. Measuring every
+// text of a 100,000-row answer took longer than showing its first rows.
+constexpr int kMeasuredRows = 500;
+
+QStringList tableHeads()
+{
+    return {L10n::text(u"行号"_s, u"行號"_s, u"Row"_s),
+            L10n::text(u"操作时间"_s, u"操作時間"_s, u"Operation time"_s),
+            L10n::text(u"类型"_s, u"類型"_s, u"Type"_s),
+            L10n::text(u"说明 / 金额"_s, u"說明 / 金額"_s, u"Details / amount"_s),
+            L10n::text(u"操作员 / 单号"_s, u"操作員 / 單號"_s, u"Operator / bill"_s),
+            L10n::text(u"备注"_s, u"備註"_s, u"Remark"_s)};
+}
+
+// Per column of a record: the first text and, for a pair, the second.
+QList<std::pair<QString, QString>> tableCells(const ReportModel& r)
+{
+    const QString rowWord = L10n::text(u"行号 "_s, u"行號 "_s, u"Row "_s);
+    return {{rowWord + QString::number(r.RN()), {}},
+            {r.DATESTR(), {}},
+            {r.CAPTION(), r.CAPTION1()},
+            {r.SM(), r.CAPTION2()},
+            {r.USERNAME(), r.CAPTION3()},
+            {r.REMARK(), {}}};
+}
+
+constexpr int kColumnGap = 24;
+
+int columnLimit(int c)
+{
+    return c >= 2 && c <= 4 ? 220 : 200;
+}
+
+// Blocks that go build no more rows of the old list before their deletion runs.
+void stopBlocks(QLayout* layout)
+{
+    for (int i = 0; i < layout->count(); ++i)
+        if (QWidget* w = layout->itemAt(i)->widget())
+            for (LazyRowBlock* block : w->findChildren<LazyRowBlock*>())
+                block->truncate(0);
+}
+
+} // namespace
+
+void ReportSimplePage::measureColumns(int from)
+{
+    const QFontMetrics fm(font());
+    if (from == 0) {
+        widths_.clear();
+        for (const QString& head : tableHeads())
+            widths_ << columnWidth(fm, {head}, 200);
+    }
+    const int to = std::min(int(rows_.size()), from + kMeasuredRows);
+    for (int i = from; i < to; ++i) {
+        const auto cells = tableCells(rows_.at(i));
+        for (int c = 0; c < cells.size() && c < widths_.size(); ++c)
+            widths_[c] = std::max(widths_[c], columnWidth(fm, {cells[c].first, cells[c].second}, columnLimit(c)));
+    }
+}
+
+QWidget* ReportSimplePage::tableRow(int i)
+{
+    const ReportModel r = rows_.at(i);
+    const auto cells = tableCells(r);
+    // The whole row answers a click, the gaps between and around its texts too; the cells on top
+    // keep their own taps for the keyboard and screen readers.
+    auto* row = new QWidget;
+    row->setObjectName(u"report-simple-row"_s);
+    row->setMinimumHeight(72);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(kColumnGap);
+    QPointer<ReportSimplePage> self = this;
+    const auto open = [self, r] {
+        if (self && self->onTap_)
+            self->onTap_(self, r);
+    };
+    if (onTap_) {
+        row->setCursor(Qt::PointingHandCursor);
+        new TapFilter(row, open);
+        row->setFocusPolicy(Qt::NoFocus);
+    }
+    for (int c = 0; c < cells.size(); ++c) {
+        QWidget* w = tablePair(cells[c].first, cells[c].second, c == 2 || c == 3, widths_.value(c, 200));
+        if (c == 0)
+            w->setAccessibleName(rowSemantic(r));
+        if (onTap_) {
+            w->setCursor(Qt::PointingHandCursor);
+            if (c == 0)
+                w->setAccessibleDescription(
+                    L10n::text(u"双击打开明细"_s, u"點兩下開啟明細"_s, u"Activate to open details."_s));
+            new TapFilter(w, open);
+        }
+        line->addWidget(w, 0, Qt::AlignVCenter);
+    }
+    line->addStretch(1);
+    return row;
+}
+
+QWidget* ReportSimplePage::cardRow(int i)
+{
+    const ReportModel r = rows_.at(i);
+    auto* cell = new ReportSimpleCell(r);
+    cell->setAccessibleName(rowSemantic(r));
+    auto* holder = new QWidget;
+    auto* h = new QHBoxLayout(holder);
+    h->setContentsMargins(inset_, 0, inset_, 0);
+    h->addWidget(cell);
+    if (onTap_) {
+        cell->setCursor(Qt::PointingHandCursor);
+        cell->setAccessibleDescription(
+            L10n::text(u"双击打开明细"_s, u"點兩下開啟明細"_s, u"Activate to open details."_s));
+        QPointer<ReportSimplePage> self = this;
+        new TapFilter(cell, [self, r] {
+            if (self && self->onTap_)
+                self->onTap_(self, r);
+        });
+    }
+    return holder;
+}
+
+void ReportSimplePage::applyWidths()
+{
+    for (int c = 0; c < heads_.size() && c < widths_.size(); ++c)
+        if (heads_.at(c))
+            heads_.at(c)->setFixedWidth(widths_.at(c));
+    for (QWidget* row : builtRowsInBlocks(rowsBox_)) {
+        QLayout* line = row->layout();
+        for (int c = 0; c < widths_.size() && c < line->count(); ++c)
+            if (QWidget* cell = line->itemAt(c)->widget())
+                cell->setFixedWidth(widths_.at(c));
+    }
+}
+
+void ReportSimplePage::rebuild(bool appended)
 {
     rebuildTop();
+    const bool wide = !UiStyleProbe::isClassic(this) && WindowClass::of(this) >= WindowClass::expanded;
+    // A further page adds its rows to the ones there; wider columns widen the few rows built.
+    if (appended && rowsBox_ && wide == wide_ && built_ > 0 && int(rows_.size()) > built_) {
+        if (wide_) {
+            const QList<int> before = widths_;
+            measureColumns(built_);
+            if (widths_ != before)
+                applyWidths();
+            appendRows(rowsHost_, rowsBox_, built_, int(rows_.size()) - built_, [this](int i) { return tableRow(i); });
+        } else {
+            appendRows(scroll_->widget(), rowsBox_, built_, int(rows_.size()) - built_,
+                       [this](int i) { return cardRow(i); });
+        }
+        built_ = int(rows_.size());
+        return;
+    }
+    stopBlocks(body_);
     clearLayout(body_);
+    rowsBox_ = nullptr;
+    rowsHost_ = nullptr;
+    built_ = 0;
     if (taken_ && rows_.isEmpty()) {
         auto* empty = new QLabel(L10n::text(u"暂无明细"_s, u"暫無明細"_s, u"No report details"_s));
         empty->setObjectName(u"report-simple-empty"_s);
@@ -416,108 +596,50 @@ void ReportSimplePage::rebuild()
     const int w = scroll_->viewport()->width();
     const int m =
         WindowClass::of(this) == WindowClass::compact ? 16 : (WindowClass::of(this) == WindowClass::large ? 32 : 24);
-    const int inset = qMax(0, (w - (2 * m + kMaxBody)) / 2);
-    wide_ = !UiStyleProbe::isClassic(this) && WindowClass::of(this) >= WindowClass::expanded;
+    inset_ = qMax(0, (w - (2 * m + kMaxBody)) / 2);
+    wide_ = wide;
     if (wide_) {
         auto* table = new QWidget;
         table->setObjectName(u"report-simple-table"_s);
-        auto* grid = new QGridLayout(table);
-        grid->setContentsMargins(16, 0, 16, 8);
-        grid->setHorizontalSpacing(24);
-        grid->setVerticalSpacing(0);
-        const QStringList heads = {L10n::text(u"行号"_s, u"行號"_s, u"Row"_s),
-                                   L10n::text(u"操作时间"_s, u"操作時間"_s, u"Operation time"_s),
-                                   L10n::text(u"类型"_s, u"類型"_s, u"Type"_s),
-                                   L10n::text(u"说明 / 金额"_s, u"說明 / 金額"_s, u"Details / amount"_s),
-                                   L10n::text(u"操作员 / 单号"_s, u"操作員 / 單號"_s, u"Operator / bill"_s),
-                                   L10n::text(u"备注"_s, u"備註"_s, u"Remark"_s)};
-        // Per column of a record: the first text and, for a pair, the second.
-        struct Cell
-        {
-            QString first, second;
-        };
-        const QString rowWord = L10n::text(u"行号 "_s, u"行號 "_s, u"Row "_s);
-        QList<QList<Cell>> cells;
-        for (const ReportModel& r : rows_)
-            cells.append({{rowWord + QString::number(r.RN()), {}},
-                          {r.DATESTR(), {}},
-                          {r.CAPTION(), r.CAPTION1()},
-                          {r.SM(), r.CAPTION2()},
-                          {r.USERNAME(), r.CAPTION3()},
-                          {r.REMARK(), {}}});
-        // The whole row answers a click, the gaps between and around its texts too; the cells on
-        // top keep their own taps for the keyboard and screen readers.
-        if (onTap_)
-            for (int i = 0; i < cells.size(); ++i) {
-                auto* hit = new QWidget;
-                hit->setObjectName(u"report-simple-row"_s);
-                hit->setCursor(Qt::PointingHandCursor);
-                QPointer<ReportSimplePage> self = this;
-                new TapFilter(hit, [self, r = rows_.at(i)] {
-                    if (self && self->onTap_)
-                        self->onTap_(self, r);
-                });
-                hit->setFocusPolicy(Qt::NoFocus);
-                grid->addWidget(hit, i + 1, 0, 1, int(heads.size()));
-            }
-        const QFontMetrics fm(font());
+        auto* column = new QVBoxLayout(table);
+        column->setContentsMargins(16, 0, 16, 8);
+        column->setSpacing(0);
+        measureColumns(0);
+        const QStringList heads = tableHeads();
+        heads_.clear();
+        auto* headRow = new QHBoxLayout;
+        headRow->setSpacing(kColumnGap);
         for (int c = 0; c < heads.size(); ++c) {
-            const int limit = c >= 2 && c <= 4 ? 220 : 200;
-            QStringList texts = {heads.at(c)};
-            for (const QList<Cell>& row : cells)
-                texts << row.at(c).first << row.at(c).second;
-            const int width = columnWidth(fm, texts, limit);
             auto* head = secondaryLabel(heads.at(c));
             head->setObjectName(u"report-simple-head"_s);
-            head->setFixedWidth(width);
-            grid->addWidget(head, 0, c, Qt::AlignVCenter);
-            for (int i = 0; i < cells.size(); ++i) {
-                const Cell& cell = cells.at(i).at(c);
-                QWidget* w = tablePair(cell.first, cell.second, c == 2 || c == 3, width);
-                if (c == 0)
-                    w->setAccessibleName(rowSemantic(rows_.at(i)));
-                if (onTap_) {
-                    w->setCursor(Qt::PointingHandCursor);
-                    if (c == 0)
-                        w->setAccessibleDescription(
-                            L10n::text(u"双击打开明细"_s, u"點兩下開啟明細"_s, u"Activate to open details."_s));
-                    QPointer<ReportSimplePage> self = this;
-                    new TapFilter(w, [self, r = rows_.at(i)] {
-                        if (self && self->onTap_)
-                            self->onTap_(self, r);
-                    });
-                }
-                grid->addWidget(w, i + 1, c, Qt::AlignVCenter);
-            }
+            head->setFixedWidth(widths_.value(c));
+            head->setMinimumHeight(56);
+            headRow->addWidget(head, 0, Qt::AlignVCenter);
+            heads_ << head;
         }
-        grid->setRowMinimumHeight(0, 56);
-        for (int i = 0; i < cells.size(); ++i)
-            grid->setRowMinimumHeight(i + 1, 72);
+        headRow->addStretch(1);
+        column->addLayout(headRow);
+        rowsBox_ = new QVBoxLayout;
+        rowsBox_->setSpacing(0);
+        column->addLayout(rowsBox_);
+        column->addStretch(1);
+        rowsHost_ = table;
+        // Only the rows near the page's view are widgets; the card's height stands for all of them.
+        addRowBlock(table, rowsBox_, 0, int(rows_.size()), [this](int i) { return tableRow(i); });
         auto* holder = new QWidget;
         auto* h = new QHBoxLayout(holder);
-        h->setContentsMargins(inset + m, 8, inset + m, 8);
+        h->setContentsMargins(inset_ + m, 8, inset_ + m, 8);
         h->addWidget(new ReportSimpleTable(table));
         body_->addWidget(holder);
     } else {
-        for (const ReportModel& r : rows_) {
-            auto* cell = new ReportSimpleCell(r);
-            cell->setAccessibleName(rowSemantic(r));
-            auto* holder = new QWidget;
-            auto* h = new QHBoxLayout(holder);
-            h->setContentsMargins(inset, 0, inset, 0);
-            h->addWidget(cell);
-            body_->addWidget(holder);
-            if (onTap_) {
-                cell->setCursor(Qt::PointingHandCursor);
-                cell->setAccessibleDescription(
-                    L10n::text(u"双击打开明细"_s, u"點兩下開啟明細"_s, u"Activate to open details."_s));
-                QPointer<ReportSimplePage> self = this;
-                new TapFilter(cell, [self, r] {
-                    if (self && self->onTap_)
-                        self->onTap_(self, r);
-                });
-            }
-        }
+        auto* rows = new QWidget;
+        rows->setObjectName(u"report-simple-cards"_s);
+        rowsBox_ = new QVBoxLayout(rows);
+        rowsBox_->setContentsMargins(0, 0, 0, 0);
+        rowsBox_->setSpacing(body_->spacing());
+        body_->addWidget(rows);
+        rowsHost_ = rows;
+        addRowBlock(scroll_->widget(), rowsBox_, 0, int(rows_.size()), [this](int i) { return cardRow(i); });
     }
     body_->addStretch(1);
     built_ = int(rows_.size());

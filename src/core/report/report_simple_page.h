@@ -53,9 +53,16 @@ public:
 
 private:
     void setupContent();
-    void rebuild();
+    // A further page only adds its rows.
+    void rebuild(bool appended = false);
     void rebuildTop();
     void maybeLoadMore();
+    // The wide table's column widths from the rows' texts from `from` on (all again from 0).
+    void measureColumns(int from);
+    // The heads and the rows built take the columns' widths again.
+    void applyWidths();
+    QWidget* tableRow(int index);
+    QWidget* cardRow(int index);
 
     std::optional<QString> title_;
     std::function<ReportRequest()> request_;
@@ -75,6 +82,12 @@ private:
     QVBoxLayout* body_ = nullptr;
     int built_ = 0;
     bool wide_ = false;
+    int inset_ = 0;
+    QList<int> widths_;
+    QList<QPointer<QLabel>> heads_;
+    // Where the rows' blocks stand: the wide table or the column of cards.
+    QWidget* rowsHost_ = nullptr;
+    QVBoxLayout* rowsBox_ = nullptr;
 };
 
 // "SumText" of the tab's last answer over its paging label; nothing when both are empty.

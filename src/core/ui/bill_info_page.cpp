@@ -17,6 +17,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/hud.h"
+#include "core/ui/list/lazy_row_block.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/painted_button.h"
@@ -454,10 +455,23 @@ QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillI
         double sumQty = 0, sumPoints = 0;
         // Exact, and no total at all once one line's amount is none.
         std::optional<Decimal> sumPay = Decimal();
+        // A bill's lines are widgets only near the view: an answer may hold any number of them.
+        lines << new LazyRowBlock(
+            0, int(goods.size()),
+            [goods, a, classic](int i) -> QWidget* {
+                QWidget* view = detailView(goods[i], a, classic);
+                if (i == 0)
+                    return view;
+                auto* row = new QWidget;
+                auto* col = new QVBoxLayout(row);
+                col->setContentsMargins(0, 0, 0, 0);
+                col->setSpacing(0);
+                col->addWidget(divider());
+                col->addWidget(view);
+                return row;
+            },
+            0);
         for (int i = 0; i < goods.size(); ++i) {
-            if (i > 0)
-                lines << divider();
-            lines << detailView(goods[i], a, classic);
             const double pay = goods[i].PAYPRICE();
             if (sumPay && J::amount(Json(pay)))
                 *sumPay += Decimal::fromDouble(pay);

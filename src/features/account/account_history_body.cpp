@@ -89,6 +89,8 @@ void AccountHistoryBody::build(bool wide)
         table->table()->verticalHeader()->setMinimumSectionSize(kRowMinHeight);
         table->table()->verticalHeader()->setDefaultSectionSize(kRowMinHeight);
         table->table()->setWordWrap(true);
+        if (options_.decorate)
+            table->setRowDecorator(options_.decorate);
         view_ = table;
         paging_ = table->summary();
     } else {
@@ -105,13 +107,8 @@ void AccountHistoryBody::build(bool wide)
     column_->addWidget(view_, 1);
     if (!wide)
         column_->addWidget(paging_);
-    // After the view's own connection, so a table is rebuilt before its rows are coloured.
-    connect(controller_, &PagedListNotifier::changed, view_, [this] {
-        refreshTexts();
-        decorateTable();
-    });
+    connect(controller_, &PagedListNotifier::changed, view_, [this] { refreshTexts(); });
     refreshTexts();
-    decorateTable();
 }
 
 void AccountHistoryBody::refreshTexts()
@@ -124,13 +121,4 @@ void AccountHistoryBody::refreshTexts()
         paging_->setVisible(answered);
         paging_->setText(answered ? controller_->pageData()->label() : QString());
     }
-}
-
-void AccountHistoryBody::decorateTable()
-{
-    auto* table = wide_ ? qobject_cast<PagedDataTable*>(view_) : nullptr;
-    if (!table || !options_.decorate || !controller_)
-        return;
-    for (int r = 0; r < table->table()->rowCount(); ++r)
-        options_.decorate(table->table(), r);
 }

@@ -46,7 +46,6 @@ protected:
 private:
     void build(bool wide);
     void refreshTexts();
-    void decorateTable();
     void place();
 
     QPointer<PagedListNotifier> controller_;

@@ -5,6 +5,8 @@
 #include "core/net/api_exception.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/hud.h"
+#include "core/ui/list/lazy_row_block.h"
+#include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/report_image.h"
@@ -122,11 +124,15 @@ void AccountPage::setupContent()
         strip_ = PageLayout::row({PageLayout::stretch(), addButton}, Gap::none, Inset::row);
         strip_->setMinimumHeight(56);
         col->addWidget(strip_);
-        auto* rows = new QWidget;
-        rowsBox_ = new QVBoxLayout(rows);
-        rowsBox_->setContentsMargins(0, 0, 0, 0);
+        auto* rows = new ListColumn;
+        auto* column = new QVBoxLayout(rows);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        rowsBox_ = new QVBoxLayout;
         rowsBox_->setSpacing(0);
-        rowsBox_->addStretch(1);
+        column->addLayout(rowsBox_);
+        column->addStretch(1);
+        rowsHost_ = rows;
         auto* scroll = new QScrollArea;
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
@@ -251,17 +257,22 @@ void AccountPage::rebuildRows()
 {
     if (!rowsBox_)
         return;
-    while (rowsBox_->count() > 1) {
-        QLayoutItem* item = rowsBox_->takeAt(0);
-        if (QWidget* w = item->widget())
+    while (QLayoutItem* item = rowsBox_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            // A block that goes builds no more rows of the old list.
+            if (auto* block = qobject_cast<LazyRowBlock*>(w))
+                block->truncate(0);
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
     QVariantList items;
-    for (int i = 0; i < rows_.size(); ++i) {
-        rowsBox_->insertWidget(i, tile(rows_.at(i)));
-        items.append(QVariant::fromValue(rows_.at(i)));
-    }
+    items.reserve(rows_.size());
+    for (const AccountModel& row : rows_)
+        items.append(QVariant::fromValue(row));
+    // Tiles only near the view: a shop's accounts are few, an answer is not bounded.
+    addRowBlock(rowsHost_, rowsBox_, 0, int(rows_.size()), [this](int i) { return tile(rows_.at(i)); });
     layout_->setItems(items);
 }
 

@@ -54,6 +54,7 @@ private:
     QList<AccountModel> rows_;
     ListDetailLayout* layout_ = nullptr;
     ListDetailLayoutController controller_;
+    QWidget* rowsHost_ = nullptr;
     QVBoxLayout* rowsBox_ = nullptr;
     QWidget* strip_ = nullptr;
     QWidget* bar_ = nullptr;

@@ -122,7 +122,7 @@ public:
         table_->setObjectName(u"shop-money-out-table"_s);
         // Sized to the texts and scrolled sideways: shared widths cut the shop and operator names.
         fitReportTableColumns(table_->table());
-        connect(tab->list(), &PagedListNotifier::changed, this, [this] { decorate(); });
+        table_->setRowDecorator([this](QTableWidget*, int r) { decorate(r); });
         connect(table_->table(), &QTableWidget::cellClicked, this, [this](int r, int) {
             if (!tab_ || !tap_ || r < 0 || r >= tab_->rows().size())
                 return;
@@ -135,7 +135,6 @@ public:
         col->setSpacing(0);
         col->addLayout(sumBox_);
         col->addWidget(table_, 1);
-        decorate();
     }
 
     // The summary of the tab's last answer and the tap of the framework's latest build.
@@ -157,31 +156,29 @@ public:
     }
 
 private:
-    // The amount in the red role, and an empty cell read as its column: on the rows built since.
-    void decorate()
+    // The amount in the red role, and an empty cell read as its column: on each row as it is built.
+    void decorate(int r)
     {
-        QTableWidget* grid = table_->table();
+        QTableWidget* grid = table_ ? table_->table() : nullptr;
         if (!grid || !tab_)
             return;
         const S& s = L10n::current();
         const QColor red = ReportToneStyle::colorOf(grid, ReportTone::money);
-        const QList<ReportRow> rows = tab_->rows();
-        for (int r = 0; r < grid->rowCount(); ++r) {
-            QTableWidgetItem* money = grid->item(r, kMoneyColumn);
-            if (!money || money->data(kDecorated).toBool())
-                continue;
-            money->setData(kDecorated, true);
-            QFont f = money->font();
-            f.setWeight(QFont::DemiBold);
-            money->setFont(f);
-            money->setForeground(red);
-            if (r < rows.size() && rows.at(r))
-                money->setData(Qt::AccessibleTextRole,
-                               A11yFormat::money(ShopMoneyOutModel(rows.at(r)->values()).EXPENDMONEY(), s));
-            for (int c = 0; c < grid->columnCount(); ++c)
-                if (QTableWidgetItem* item = grid->item(r, c); item && item->text().isEmpty())
-                    item->setData(Qt::AccessibleTextRole, titles_.value(c));
-        }
+        const QList<ReportRow>& rows = tab_->rows();
+        QTableWidgetItem* money = grid->item(r, kMoneyColumn);
+        if (!money || money->data(kDecorated).toBool())
+            return;
+        money->setData(kDecorated, true);
+        QFont f = money->font();
+        f.setWeight(QFont::DemiBold);
+        money->setFont(f);
+        money->setForeground(red);
+        if (r < rows.size() && rows.at(r))
+            money->setData(Qt::AccessibleTextRole,
+                           A11yFormat::money(ShopMoneyOutModel(rows.at(r)->values()).EXPENDMONEY(), s));
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (QTableWidgetItem* item = grid->item(r, c); item && item->text().isEmpty())
+                item->setData(Qt::AccessibleTextRole, titles_.value(c));
     }
 
     static constexpr int kDecorated = Qt::UserRole + 1;

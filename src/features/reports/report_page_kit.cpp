@@ -166,20 +166,22 @@ QWidget* wideTable(ReportTab* tab, const WideTable& spec)
     const bool taps = spec.onRow || spec.onCell;
     if (taps)
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    if (spec.cellWidget) {
-        QList<int> widths(spec.columns.size(), 0);
-        for (int r = 0; r < rows.size(); ++r)
-            for (int c = 0; c < spec.columns.size(); ++c)
-                if (QWidget* w = spec.cellWidget(rows.at(r)->values(), c)) {
-                    // The cell keeps its text for reading; the widget covers it and sets the width.
-                    w->setAutoFillBackground(true);
-                    w->setBackgroundRole(QPalette::Base);
-                    widths[c] = std::max(widths.at(c), w->sizeHint().width());
-                    grid->setCellWidget(r, c, w);
-                }
-        for (int c = 0; c < widths.size(); ++c)
-            if (widths.at(c) > grid->columnWidth(c))
-                grid->setColumnWidth(c, widths.at(c));
+    if (auto* lazy = dynamic_cast<ReportsBGrid*>(grid); lazy && spec.cellWidget) {
+        // Only the rows near the view carry their widgets; a column widens to the widest it has shown.
+        QPointer<ReportsBGrid> g = lazy;
+        lazy->setCellWidgets([g, rows, make = spec.cellWidget](int r, int c) -> QWidget* {
+            if (!g || r >= rows.size() || !rows.at(r))
+                return nullptr;
+            QWidget* w = make(rows.at(r)->values(), c);
+            if (!w)
+                return nullptr;
+            // The cell keeps its text for reading; the widget covers it and sets the width.
+            w->setAutoFillBackground(true);
+            w->setBackgroundRole(QPalette::Base);
+            if (w->sizeHint().width() > g->columnWidth(c))
+                g->setColumnWidth(c, w->sizeHint().width());
+            return w;
+        });
     }
     QObject::connect(grid, &QTableWidget::cellClicked, grid, [guard, rows, spec](int r, int c) {
         if (!guard || r < 0 || r >= rows.size())

@@ -106,7 +106,7 @@ void VipListView::sync()
             ++built_;
             return builder_(index);
         };
-        addRowBlock(body_, rows_, int(keep), int(items.size() - keep), build);
+        appendRows(body_, rows_, int(keep), int(items.size() - keep), build);
     }
     shown_ = items;
     updateChrome();

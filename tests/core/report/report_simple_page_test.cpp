@@ -12,6 +12,7 @@
 #include "shots.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -232,7 +233,7 @@ TEST_F(ReportSimplePageTest, OneClickAnywhereInATableRowOpensItsRecord)
     ASSERT_NE(typeCell, nullptr);
     const QList<QLabel*> heads = table->findChildren<QLabel*>(u"report-simple-head"_s);
     ASSERT_EQ(heads.size(), 6);
-    const QRect cell = typeCell->geometry();
+    const QRect cell(typeCell->mapTo(table, QPoint(0, 0)), typeCell->size());
     ASSERT_LT(cell.height(), 50) << "the text is shorter than its row";
 
     const struct
@@ -296,6 +297,46 @@ TEST_F(ReportSimplePageTest, ADrillDownDialogTakesTheHeightOfItsRowsUpToTheWindo
             EXPECT_LT(frame->height(), int(0.8 * window)) << "no taller than its rows";
             EXPECT_EQ(rows->verticalScrollBar()->maximum(), 0) << "every row shows without scrolling";
         }
+        AppNavigator::pop(page);
+        NavHarness::settle();
+    }
+}
+
+// A long answer is widgets only near the view, in the cards and in the wide table alike, and a
+// further page leaves the rows already built as they are instead of building all of them again.
+TEST_F(ReportSimplePageTest, RowsAreBuiltNearTheViewAndAFurtherPageKeepsThoseBuilt)
+{
+    const struct
+    {
+        const char* layout;
+        QSize window;
+        const char* rowName;
+    } cases[] = {{"cards", QSize(700, 800), "report-simple-cell"},
+                 {"wide table", QSize(1000, 800), "report-simple-row"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        nav.resize(c.window);
+        ReportSimplePage* page = open();
+        held.answer(held.size() - 1, HeldReportSender::page(2000, 1, 2, 2020));
+        NavHarness::settle();
+        const auto built = [&] {
+            QList<QPointer<QWidget>> out;
+            for (QWidget* w : page->findChildren<QWidget*>(QString::fromLatin1(c.rowName)))
+                out << QPointer<QWidget>(w);
+            return out;
+        };
+        const QList<QPointer<QWidget>> first = built();
+        ASSERT_FALSE(first.isEmpty());
+        EXPECT_LE(first.size(), 400) << "2,000 rows, a few screens of them built";
+
+        auto more = page->loadMore();
+        held.answer(held.size() - 1, HeldReportSender::page(20, 2, 2, 2020, 2001));
+        EXPECT_EQ(awaitTask(std::move(more)), LoadMoreResult::success);
+        NavHarness::settle();
+        ASSERT_EQ(page->rows().size(), 2020);
+        for (const QPointer<QWidget>& w : first)
+            EXPECT_FALSE(w.isNull()) << "a row built before the page stays";
+        EXPECT_LE(built().size(), first.size() + 20) << "the page far below the view builds at most its own rows";
         AppNavigator::pop(page);
         NavHarness::settle();
     }

@@ -305,6 +305,31 @@ TEST_F(BillInfoPageTest, ATenMegabyteServerTextCostsNoLongFrame)
     }
 }
 
+// A bill of thousands of lines is line widgets only near the view: one a line hung the page.
+TEST_F(BillInfoPageTest, ThousandsOfLinesAreAFewWidgets)
+{
+    JsonMap bill = saleBill();
+    JsonList goods;
+    for (int i = 0; i < 5'000; ++i)
+        goods.append(JsonMap{{u"GOODSNAME"_s, u"商品 %1"_s.arg(i)},
+                             {u"GOODSID"_s, u"G%1"_s.arg(i)},
+                             {u"PRICE"_s, 2},
+                             {u"PAYPRICE"_s, 2},
+                             {u"QTY"_s, 1}});
+    bill.insert(u"GoodsList"_s, goods);
+    serve(bill);
+    BillInfoPage* page = open(0);
+    ASSERT_NE(page, nullptr);
+    const qsizetype details = nav->window->findChildren<QWidget*>(u"bill-detail"_s).size();
+    EXPECT_GT(details, 0);
+    EXPECT_LE(details, 400) << "5,000 lines, a few screens of them built";
+    bool total = false;
+    for (auto* l : nav->window->findChildren<QLabel*>(u"bill-line-value"_s))
+        total = total || l->text() == u"¥10000.00"_s || l->text() == u"¥10,000.00"_s;
+    EXPECT_TRUE(total) << "the total still counts every line";
+    close(page);
+}
+
 TEST_F(BillInfoPageTest, RetryAfterAFailureLoadsTheBill)
 {
     server.once(BillInfoPage::kLoadCode, LoopbackReply::fail(u"网络不稳定"_s));

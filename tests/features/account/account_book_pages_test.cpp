@@ -122,6 +122,23 @@ TEST_F(AccountBookTest, BalancesShowOpeningAndBalanceAndReloadOnEveryReturn)
     EXPECT_TRUE(waitSent(R::kBalancesCode, before + 1)) << "a closed form reloads the balances";
 }
 
+// An answer of thousands of accounts is tiles only near the view: a tile each hung the page.
+TEST_F(AccountBookTest, ThousandsOfAccountsAreAFewTiles)
+{
+    balances.clear();
+    for (int i = 0; i < 5'000; ++i)
+        balances.append(Json(JsonMap{
+            {u"PAYTYPEID"_s, QString::number(i)}, {u"PAYTYPENAME"_s, u"账户 %1"_s.arg(i)}, {u"CURMONEY"_s, i}}));
+    openWindow(QSize(600, 800));
+    auto* page = push(new AccountPage);
+    ASSERT_TRUE(waitFor([&] { return page->rows().size() == 5'000; }));
+    NavHarness::settle();
+    const qsizetype tiles = nav->window->findChildren<PosTapArea*>(u"account-row"_s).size();
+    EXPECT_GT(tiles, 0);
+    EXPECT_LE(tiles, 400) << "5,000 accounts, a few screens of them built";
+    EXPECT_TRUE(texts(u"account-balance"_s).contains(u"¥0.00"_s)) << "the first account shows";
+}
+
 TEST_F(AccountBookTest, CompactBottomButtonsStackOnlyAboveScaleOnePointFour)
 {
     openWindow(QSize(400, 800));

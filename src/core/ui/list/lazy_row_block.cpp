@@ -161,11 +161,42 @@ void LazyRowBlock::truncate(int count)
     updateLater();
 }
 
+void LazyRowBlock::extend(int more)
+{
+    if (more <= 0)
+        return;
+    const int oldCount = count_;
+    count_ += more;
+    runs_.resize(std::size_t(runCount()));
+    // A built last run that was short takes its share of the new rows at once: it is in view or
+    // near it.
+    const int lastRun = oldCount > 0 ? (oldCount - 1) / kRunRows : -1;
+    if (lastRun >= 0 && oldCount % kRunRows != 0) {
+        if (QWidget* holder = runs_[std::size_t(lastRun)].widget) {
+            auto* rows = static_cast<QBoxLayout*>(holder->layout());
+            const int end = std::min(count_, (lastRun + 1) * kRunRows);
+            for (int i = oldCount; i < end; ++i) {
+                QWidget* row = builder_(first_ + i);
+                rows->addWidget(row);
+                if (!(row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+                    row->show();
+            }
+        } else {
+            runs_[std::size_t(lastRun)].knownHeight = -1;
+        }
+    }
+    updateGeometry();
+    updateLater();
+}
+
 QAbstractScrollArea* LazyRowBlock::area() const
 {
+    // The area that scrolls the rows up and down: one that only scrolls sideways (a wide table's
+    // card) shows all of its height, so every row would be in its view.
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* a = qobject_cast<QAbstractScrollArea*>(w))
-            return a;
+            if (a->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+                return a;
     return nullptr;
 }
 

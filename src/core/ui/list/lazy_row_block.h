@@ -32,6 +32,8 @@ public:
     int count() const { return count_; }
     // The rows from `count` on leave the list: their widgets are dropped at once.
     void truncate(int count);
+    // Further rows join at the end; the rows already built stay as they are.
+    void extend(int more);
     // The row widgets built now, in list order.
     QList<QWidget*> builtRows() const;
 

@@ -128,17 +128,14 @@ QList<QWidget*> builtRowsInBlocks(const QBoxLayout* rows)
     return out;
 }
 
-LazyRowBlock* addRowBlock(QWidget* body, QBoxLayout* rows, int first, int count, std::function<QWidget*(int)> builder)
+namespace {
+
+// Grown to hold the new rows first: laid out in its old height, every row above them would be
+// squeezed to fit and then stretched back once the scroll area resized it.
+void growToRows(QWidget* body)
 {
-    if (count <= 0)
-        return nullptr;
-    auto* block = new LazyRowBlock(first, count, std::move(builder), rows->spacing(), body);
-    rows->addWidget(block);
-    block->show();
     if (!body->isVisible())
-        return block;
-    // Grown to hold the new rows first: laid out in its old height, every row above them would be
-    // squeezed to fit and then stretched back once the scroll area resized it.
+        return;
     QLayout* column = body->layout();
     const int width = body->width();
     const int needed =
@@ -146,6 +143,33 @@ LazyRowBlock* addRowBlock(QWidget* body, QBoxLayout* rows, int first, int count,
     if (needed > body->height())
         body->resize(width, needed);
     column->activate();
+}
+
+} // namespace
+
+LazyRowBlock* addRowBlock(QWidget* body, QBoxLayout* rows, int first, int count, std::function<QWidget*(int)> builder)
+{
+    if (count <= 0)
+        return nullptr;
+    auto* block = new LazyRowBlock(first, count, std::move(builder), rows->spacing(), body);
+    rows->addWidget(block);
+    block->show();
+    growToRows(body);
+    return block;
+}
+
+LazyRowBlock* appendRows(QWidget* body, QBoxLayout* rows, int first, int count, std::function<QWidget*(int)> builder)
+{
+    if (count <= 0)
+        return nullptr;
+    // One block for the whole list: a block a page made every pass over the blocks, and every
+    // scroll step, cost more with each page loaded.
+    QLayoutItem* last = rows->count() > 0 ? rows->itemAt(rows->count() - 1) : nullptr;
+    auto* block = last ? qobject_cast<LazyRowBlock*>(last->widget()) : nullptr;
+    if (!block || block->first() + block->count() != first)
+        return addRowBlock(body, rows, first, count, std::move(builder));
+    block->extend(count);
+    growToRows(body);
     return block;
 }
 
@@ -245,7 +269,7 @@ void PagedListView::rebuild()
         rows_->addWidget(empty_);
         empty_->show();
     } else {
-        addRowBlock(body_, rows_, builtCount_, count - builtCount_, rowBuilder_);
+        appendRows(body_, rows_, builtCount_, count - builtCount_, rowBuilder_);
     }
     builtCount_ = empty ? 0 : count;
     builtEmpty_ = empty;

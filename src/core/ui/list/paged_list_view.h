@@ -42,6 +42,9 @@ void bindPagedListRefresh(QWidget* host, PagedListNotifier* controller);
 // The scroll range holds the new rows at once, so the list measures how far its end is with them.
 // Rows hidden on purpose stay hidden.
 LazyRowBlock* addRowBlock(QWidget* body, QBoxLayout* rows, int first, int count, std::function<QWidget*(int)> builder);
+// The same for rows that follow the last block's: that block takes them on with the builder it
+// was made with, so a list of a thousand pages is one block and a page costs the same at the end.
+LazyRowBlock* appendRows(QWidget* body, QBoxLayout* rows, int first, int count, std::function<QWidget*(int)> builder);
 // The rows held in the blocks of a list's column, built or not.
 int rowsInBlocks(const QBoxLayout* rows);
 // The row widgets built in the blocks of a list's column, in list order.

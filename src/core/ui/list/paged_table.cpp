@@ -217,6 +217,12 @@ PagedDataTable::PagedDataTable(PagedListNotifier* controller, QList<PagedTableCo
     if (wrapper_)
         wrapped_ = wrapper_(table_);
     column->addWidget(wrapped_ ? wrapped_ : static_cast<QWidget*>(table_));
+    // What the area shows moves with its scrolling, and with the table's place in it and its size.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRows(true); });
+    table_->installEventFilter(this);
+    if (wrapped_)
+        wrapped_->installEventFilter(this);
+    viewport()->installEventFilter(this);
 
     summary_ = new QLabel(body_);
     summary_->setObjectName(u"pagedTableSummary"_s);
@@ -245,20 +251,16 @@ PagedDataTable::PagedDataTable(PagedListNotifier* controller, QList<PagedTableCo
 
 void PagedDataTable::setCellWidgets(CellWidgetBuilder builder, CellWidgetRows rows)
 {
-    for (int r = 0; r < table_->rowCount(); ++r)
+    for (int r = liveFirst_; r <= liveLast_; ++r)
         dropCellWidgets(r);
-    widgetFirst_ = 0;
-    widgetLast_ = -1;
     cellWidgets_ = std::move(builder);
-    if (rows == CellWidgetRows::nearView && widgetRows_ != rows) {
-        // What the area shows moves with its scrolling, and with the table's place in it and its size.
-        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeCellWidgets(true); });
-        table_->installEventFilter(this);
-        if (wrapped_)
-            wrapped_->installEventFilter(this);
-        viewport()->installEventFilter(this);
-    }
     widgetRows_ = rows;
+    rebuild(true);
+}
+
+void PagedDataTable::setRowDecorator(RowDecorator decorator)
+{
+    decorator_ = std::move(decorator);
     rebuild(true);
 }
 
@@ -302,39 +304,25 @@ void PagedDataTable::rebuild(bool all)
     QWidget* tableView = wrapped_ ? wrapped_ : static_cast<QWidget*>(table_);
     tableView->setVisible(!empty);
     // A further page of the same load only adds rows (an empty one none); a reload, an edit in place
-    // or a page's own notification may have changed any row, so all are built again.
+    // or a page's own notification may have changed any row, so the rows built are built again.
     const bool appended = !all && !empty && controller_->page() > 1 && controller_->generation() == builtGeneration_
         && controller_->loadCount() != builtLoadCount_ && count >= builtRows_ && table_->rowCount() == builtRows_;
-    const int first = appended ? builtRows_ : 0;
     if (!appended) {
-        // Cell widgets of the rows that stay would otherwise stand over rows of another list.
-        if (widgetRows_ == CellWidgetRows::nearView) {
-            for (int r = widgetFirst_; r <= widgetLast_; ++r)
-                dropCellWidgets(r);
-            widgetFirst_ = 0;
-            widgetLast_ = -1;
-        } else {
-            for (int r = 0; r < table_->rowCount() && cellWidgets_; ++r)
-                dropCellWidgets(r);
+        // Cell widgets and texts of the rows that stay would otherwise stand for rows of another list.
+        for (int r = liveFirst_; r <= liveLast_ && r < table_->rowCount(); ++r) {
+            dropCellWidgets(r);
+            dropRow(r);
         }
+        liveFirst_ = 0;
+        liveLast_ = -1;
     }
     table_->setRowCount(empty ? 0 : count);
-    if (!empty && count > first) {
-        QAbstractItemModel* model = table_->model();
-        {
-            // Told cell by cell, a table sized to its contents would measure its columns again for
-            // every cell: once for the whole range instead.
-            const QSignalBlocker quiet(model);
-            for (int r = first; r < count; ++r)
-                buildRow(r);
-        }
-        emit model->dataChanged(model->index(first, 0), model->index(count - 1, int(columns_.size()) - 1));
-    }
+    liveLast_ = std::min(liveLast_, table_->rowCount() - 1);
     builtRows_ = empty ? 0 : count;
     builtGeneration_ = controller_->generation();
     builtLoadCount_ = controller_->loadCount();
     updateChrome();
-    placeCellWidgets();
+    placeRows();
 }
 
 void PagedDataTable::buildRow(int r)
@@ -348,9 +336,15 @@ void PagedDataTable::buildRow(int r)
             item->setForeground(columns_[c].ink);
         table_->setItem(r, c, item);
     }
-    if (widgetRows_ == CellWidgetRows::all)
-        addCellWidgets(r);
+    if (decorator_)
+        decorator_(table_, r);
     ++builtTotal_;
+}
+
+void PagedDataTable::dropRow(int r)
+{
+    for (int c = 0; c < columns_.size(); ++c)
+        delete table_->takeItem(r, c);
 }
 
 void PagedDataTable::addCellWidgets(int r)
@@ -375,43 +369,67 @@ void PagedDataTable::dropCellWidgets(int r)
             table_->removeCellWidget(r, c);
 }
 
-void PagedDataTable::placeCellWidgets(bool scrolled)
+std::pair<int, int> PagedDataTable::rowsNearView() const
 {
-    if (widgetRows_ != CellWidgetRows::nearView || !cellWidgets_)
-        return;
+    const int rows = table_->rowCount();
+    if (rows == 0)
+        return {0, -1};
+    // Not shown yet, nothing is known of the view: the first rows are, as a shown table would have them.
+    if (!isVisible() || !table_->isVisibleTo(this))
+        return {0, std::min(rows, kHiddenRows) - 1};
+    const QHeaderView* heading = table_->verticalHeader();
+    // The row at a height of the table's rows, the first or last one beyond them.
+    const auto rowAt = [this, heading, rows](int y) {
+        const int start = -heading->offset();
+        if (y < start)
+            return 0;
+        if (y >= start + heading->length())
+            return rows - 1;
+        const int r = table_->rowAt(y);
+        return r < 0 ? rows - 1 : r;
+    };
+    // What the area shows, in the coordinates of the table's rows, and a screen above and below.
+    const int screen = std::max(viewport()->height(), 1);
+    const int top = verticalScrollBar()->value() - table_->viewport()->mapTo(body_, QPoint(0, 0)).y();
+    return {rowAt(top - screen), rowAt(top + 2 * screen)};
+}
+
+void PagedDataTable::placeRows(bool scrolled)
+{
     auto* grid = static_cast<PagedGrid*>(table_);
     if (scrolled)
         grid->layOutNow();
-    const int rows = table_->rowCount();
-    int first = 0;
-    int last = -1;
-    if (rows > 0 && table_->isVisibleTo(this)) {
-        const QHeaderView* heading = table_->verticalHeader();
-        // The row at a height of the table's rows, the first or last one beyond them.
-        const auto rowAt = [this, heading, rows](int y) {
-            const int start = -heading->offset();
-            if (y < start)
-                return 0;
-            if (y >= start + heading->length())
-                return rows - 1;
-            const int r = table_->rowAt(y);
-            return r < 0 ? rows - 1 : r;
-        };
-        // What the area shows, in the coordinates of the table's rows, and a screen above and below.
-        const int screen = std::max(viewport()->height(), 1);
-        const int top = verticalScrollBar()->value() - table_->viewport()->mapTo(body_, QPoint(0, 0)).y();
-        first = rowAt(top - screen);
-        last = rowAt(top + 2 * screen);
-    }
-    for (int r = widgetFirst_; r <= widgetLast_; ++r)
-        if (r < first || r > last)
+    const auto [first, last] = rowsNearView();
+    // Only the rows near the view hold items and widgets: a table of 100,000 rows held an item per
+    // cell of every row.
+    for (int r = liveFirst_; r <= liveLast_; ++r)
+        if (r < first || r > last) {
             dropCellWidgets(r);
+            dropRow(r);
+        }
+    int builtFrom = -1;
+    int builtTo = -1;
+    {
+        // Told cell by cell, a table sized to its contents would measure its columns again for
+        // every cell: once for the range instead.
+        const QSignalBlocker quiet(table_->model());
+        for (int r = first; r <= last; ++r)
+            if (r < liveFirst_ || r > liveLast_) {
+                buildRow(r);
+                builtFrom = builtFrom < 0 ? r : builtFrom;
+                builtTo = r;
+            }
+    }
+    if (builtFrom >= 0) {
+        QAbstractItemModel* model = table_->model();
+        emit model->dataChanged(model->index(builtFrom, 0), model->index(builtTo, int(columns_.size()) - 1));
+    }
     for (int r = first; r <= last; ++r)
-        if (r < widgetFirst_ || r > widgetLast_)
+        if (r < liveFirst_ || r > liveLast_)
             addCellWidgets(r);
-    widgetFirst_ = first;
-    widgetLast_ = last;
-    // A scroll changes no cell: only the widgets that came need their places.
+    liveFirst_ = first;
+    liveLast_ = last;
+    // A scroll changes no cell beyond those it brought: only their widgets need places.
     if (scrolled)
         grid->placeWidgetsNow();
 }
@@ -450,7 +468,7 @@ bool PagedDataTable::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show)
         && (watched == table_ || watched == wrapped_ || watched == viewport()))
-        placeCellWidgets();
+        placeRows();
     return QScrollArea::eventFilter(watched, event);
 }
 

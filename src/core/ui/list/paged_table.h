@@ -48,20 +48,29 @@ public:
             emptyView, std::move(wrapper), parent);
     }
 
-    // Which rows carry their cell widgets: all, or only those in view and a screen above and below
-    // it, made as they come near and dropped once they are far. A long table of rows of one height
-    // takes the latter: a widget in every row of a thousand is placed and painted on every change.
+    // Only the rows in view and a screen above and below it hold their texts and cell widgets, made
+    // as they come near and dropped once they are far; a table not shown yet holds its first rows.
+    // Both kinds of rows are the same now; the kind stays for the pages that name it.
     enum class CellWidgetRows { all, nearView };
+    static constexpr int kHiddenRows = 100;
 
     // Builds the rows again with cell widgets from now on.
     void setCellWidgets(CellWidgetBuilder builder, CellWidgetRows rows = CellWidgetRows::all);
 
+    // Runs on each row as its items are made (a colour, a font, a spoken text), as rows come near the
+    // view; a loop over the rows once would miss the rows built later.
+    using RowDecorator = std::function<void(QTableWidget* table, int row)>;
+    void setRowDecorator(RowDecorator decorator);
+
     QTableWidget* table() const { return table_; }
+    // The rows that hold items now: first to last, none when last < first.
+    std::pair<int, int> liveRows() const { return {liveFirst_, liveLast_}; }
     QLabel* summary() const { return summary_; }
     QLabel* header() const { return header_; }
     QLabel* footer() const { return footer_; }
     bool showsEmpty() const;
-    // How many rows were built since the table was made: a further page builds only its own.
+    // How many rows were built since the table was made: a further page builds only its own, and
+    // only those near the view.
     int builtRowCount() const { return builtTotal_; }
 
 protected:
@@ -71,10 +80,12 @@ private:
     // Rows again after the list changed: only a further page's rows when that is all that changed.
     void rebuild(bool all = false);
     void buildRow(int r);
+    void dropRow(int r);
     void addCellWidgets(int r);
     void dropCellWidgets(int r);
-    // Near the view, the rows that carry widgets follow what the scrolling area shows.
-    void placeCellWidgets(bool scrolled = false);
+    std::pair<int, int> rowsNearView() const;
+    // The rows that hold items and widgets follow what the scrolling area shows.
+    void placeRows(bool scrolled = false);
     // The indicators, the summary and the height: what a change of the indicators alone touches.
     void updateChrome();
     void applyTheme();
@@ -94,9 +105,9 @@ private:
     QLabel* summary_ = nullptr;
     CellWidgetBuilder cellWidgets_;
     CellWidgetRows widgetRows_ = CellWidgetRows::all;
-    // The rows that carry widgets when only those near the view do: first to last, none when last < first.
-    int widgetFirst_ = 0;
-    int widgetLast_ = -1;
+    RowDecorator decorator_;
+    int liveFirst_ = 0;
+    int liveLast_ = -1;
     // What the rows were built from: a further page of the same load adds to them.
     int builtRows_ = 0;
     int builtGeneration_ = -1;

@@ -71,7 +71,9 @@ public:
         if (s_.insideTitles) {
             s_.xAxis->setLabelsVisible(false);
             s_.yAxis->setLabelsVisible(false);
-            QObject::connect(chart, &QChart::plotAreaChanged, this, [this] { placeTitles(); });
+            // Grid lines at every part of the value window, where its titles read.
+            s_.yAxis->setTickType(QValueAxis::TicksDynamic);
+            QObject::connect(chart, &QChart::plotAreaChanged, this, [this] { apply(); });
         } else {
             // The axis cuts every label to "…" once a tick has less room than a label's line.
             QObject::connect(chart, &QChart::plotAreaChanged, this,
@@ -143,11 +145,29 @@ private:
         if (s_.yAxis->tickCount() != ticks)
             s_.yAxis->setTickCount(ticks);
     }
+    // The strip the inside date titles take along the top.
+    double dateStrip() const
+    {
+        QGraphicsSimpleTextItem probe(u"00-00"_s);
+        probe.setFont(s_.xAxis->labelsFont());
+        return probe.boundingRect().height() + 3;
+    }
     void apply()
     {
         s_.xAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(x_.lo * kReportChartDayMs))),
                            QDateTime::fromMSecsSinceEpoch(qint64(std::llround(x_.hi * kReportChartDayMs))));
-        s_.yAxis->setRange(y_.lo, y_.hi);
+        double top = y_.hi;
+        if (s_.insideTitles) {
+            // The dates keep their strip above the window's top line: drawn over it, the top value
+            // title was pushed down beside the line below.
+            const double plot = chart()->plotArea().height();
+            const double strip = dateStrip();
+            if (plot > 2 * strip)
+                top += y_.size() * strip / (plot - strip);
+            s_.yAxis->setTickAnchor(y_.lo);
+            s_.yAxis->setTickInterval(y_.size() / std::max(1, s_.valueParts));
+        }
+        s_.yAxis->setRange(y_.lo, top);
         placeTitles();
     }
     QGraphicsSimpleTextItem* title(const QString& text, const char* kind)
@@ -201,19 +221,22 @@ private:
             dateTexts << text;
             datesBottom = std::max(datesBottom, spot.bottom());
         }
-        // Values along the left edge, every part of the axis, both ends included.
-        QList<int> parts{0, s_.valueParts};
-        for (int i = 1; i < s_.valueParts; ++i)
+        // Values along the left edge on their grid lines, every part of the window, both ends
+        // included: the top one hangs under its line, the bottom one rests on it, the others are
+        // centred on theirs. One that cannot stand by its own line is left out rather than read
+        // against the next.
+        QList<int> parts{s_.valueParts, 0};
+        for (int i = s_.valueParts - 1; i > 0; --i)
             parts << i;
         placed.clear();
         for (int i : parts) {
             const double v = y_.lo + y_.size() * i / s_.valueParts;
             QGraphicsSimpleTextItem* item = title(s_.valueTitle(v), "report-chart-title-value");
             const QRectF box = item->boundingRect();
-            const double top =
-                std::clamp(at(x_.lo, v).y() - box.height() / 2, datesBottom, plot.bottom() - box.height());
+            const double line = at(x_.lo, v).y();
+            const double top = i == s_.valueParts ? line : i == 0 ? line - box.height() : line - box.height() / 2;
             const QRectF spot{QPointF(plot.left() + 2, top), box.size()};
-            if (overlapsAny(spot, placed)) {
+            if (spot.top() < datesBottom - 0.5 || spot.top() < plot.top() - 0.5 || overlapsAny(spot, placed)) {
                 drop(item);
                 continue;
             }
@@ -352,7 +375,9 @@ public:
             a->setLabelsColor(spec.labelColor);
             a->setGridLineVisible(false);
         }
-        return chartView(chart, spec.animated);
+        QChartView* view = chartView(chart, spec.animated);
+        chart->setMargins(QMargins(0, 0, spec.actionRoom, 0));
+        return view;
     }
 
     QWidget* donut(const QList<Slice>& slices) const override

@@ -88,6 +88,7 @@ public:
         double minValue = 0, maxValue = 1;
         QColor bar, track, axisLine, labelColor;
         bool animated = true;
+        int actionRoom = 0; // kept free at the right of the bars for the table action over the corner
     };
     struct Slice
     {

@@ -84,11 +84,13 @@ QWidget* missingPlot()
 }
 
 // A 48 square whatever the sheet's push-button widths say.
+constexpr int kActionSide = 48;
+
 class TableActionButton : public PaintedButton
 {
 public:
     using PaintedButton::PaintedButton;
-    QSize sizeHint() const override { return {48, 48}; }
+    QSize sizeHint() const override { return {kActionSide, kActionSide}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 };
 
@@ -347,6 +349,35 @@ QList<QStringList> ReportLineChart::rowsOf(const QList<ReportLinePoint>& points)
     return rows;
 }
 
+ReportLineChart::Spots ReportLineChart::spotsOf(const QList<ReportLinePoint>& points, int most)
+{
+    Spots out;
+    bool increasing = true;
+    for (qsizetype i = 1; i < points.size() && increasing; ++i)
+        increasing = points[i - 1].day.date() < points[i].day.date();
+    const qint64 span = points.size() > 1 ? points.first().day.date().daysTo(points.last().day.date()) + 1 : 1;
+    if (!increasing || span > kMostFilledDays) {
+        // Not one spot a day: the server's points as they are, every n-th when too many.
+        const qsizetype every = std::max<qsizetype>(1, (points.size() + most - 1) / std::max(1, most));
+        for (qsizetype i = 0; i < points.size(); i += every)
+            out.points << QPointF(double(points[i].day.toMSecsSinceEpoch()), finiteOr0(points[i].value));
+        return out;
+    }
+    // A day the answer leaves out had nothing: the line drops to 0 there instead of bridging it.
+    // Runs of days are summed into one spot when the days are more than the plot can draw.
+    out.daysPerSpot = int(std::max<qint64>(1, (span + most - 1) / std::max(1, most)));
+    const QDate first = points.first().day.date();
+    const qsizetype spots = (span + out.daysPerSpot - 1) / out.daysPerSpot;
+    QList<double> sums(spots, 0.0);
+    for (const ReportLinePoint& p : points)
+        sums[first.daysTo(p.day.date()) / out.daysPerSpot] += finiteOr0(p.value);
+    for (qsizetype i = 0; i < spots; ++i) {
+        const QDateTime day(first.addDays(i * out.daysPerSpot), QTime(0, 0));
+        out.points << QPointF(double(day.toMSecsSinceEpoch()), sums[i]);
+    }
+    return out;
+}
+
 ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(parent), options_(std::move(options))
 {
     setObjectName(u"report-line-chart"_s);
@@ -371,12 +402,17 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
         return;
     }
     const QList<ReportLinePoint>& points = *options_.points;
-    const Ranges r = rangesOf(points, options_.modern, QDateTime::currentDateTime());
+    const Spots spots = spotsOf(points);
+    // The axes span what is drawn: the days without data at 0 and the summed runs.
+    QList<ReportLinePoint> drawn;
+    drawn.reserve(spots.points.size());
+    for (const QPointF& p : spots.points)
+        drawn << ReportLinePoint{QDateTime::fromMSecsSinceEpoch(qint64(p.x())), p.y()};
+    const Ranges r = rangesOf(drawn, options_.modern, QDateTime::currentDateTime());
     const QColor lineColor =
         options_.money && !options_.modern && t.semanticColors ? t.semanticColors->money : t.scheme.primary;
     ReportChartPlots::LineSpec spec;
-    for (const ReportLinePoint& p : points)
-        spec.points << QPointF(double(p.day.toMSecsSinceEpoch()), finiteOr0(p.value));
+    spec.points = spots.points;
     spec.line = lineColor;
     spec.lineWidth = options_.modern ? 2 : 1;
     spec.dotBorder = options_.modern ? t.scheme.surface : lineColor;
@@ -389,7 +425,8 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
     spec.labelColor = onSurfaceVariant(t);
     spec.insideTitles = options_.insideTitles;
     spec.zoomable = options_.zoomable;
-    spec.animated = !ReducedMotion::enabled();
+    // A few dozen spots move as one; thousands would each be animated on every frame.
+    spec.animated = !ReducedMotion::enabled() && spec.points.size() <= kAnimatedSpots;
     spec.whole = r;
     spec.firstX = points.isEmpty() ? r.minX : x(points.first().day);
     spec.valueTitle = [](double v) { return Fmt::g(Json(v)); };
@@ -427,13 +464,25 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
     UiText::apply(name, t, UiText::withSize(t.textTheme.bodySmall, 12), t.scheme.onSurface);
     row->addWidget(name);
     row->addStretch(1);
+    if (spots.daysPerSpot > 1) {
+        // Said in the chart: a spot is the sum of several days.
+        const QString n = QString::number(spots.daysPerSpot);
+        auto* sampled = new QLabel(L10n::text(u"每点合计 "_s + n + u" 天"_s, u"每點合計 "_s + n + u" 天"_s,
+                                              u"Each point sums "_s + n + u" days"_s));
+        sampled->setObjectName(u"report-chart-sampled"_s);
+        UiText::apply(sampled, t, UiText::withSize(t.textTheme.bodySmall, 12), onSurfaceVariant(t));
+        row->addWidget(sampled);
+        row->addSpacing(PageLayout::spacingOf(Gap::item, this));
+    }
     if (!caption.isEmpty()) {
         auto* cap = new QLabel(caption);
         UiText::apply(cap, t, UiText::withSize(t.textTheme.bodySmall, 12), onSurfaceVariant(t));
         row->addWidget(cap);
     }
     col->addWidget(legend);
-    wrap(this, box, headers, rowsOf(points), summaryOf(points, options_.money, S::of(this)),
+    // Spoken as drawn once the days are summed: a hundred thousand dates read out are no summary.
+    const bool sampled = spots.daysPerSpot > 1 || spots.points.size() < points.size();
+    wrap(this, box, headers, rowsOf(points), summaryOf(sampled ? drawn : points, options_.money, S::of(this)),
          options_.modern ? row : nullptr);
 }
 
@@ -498,6 +547,8 @@ ReportBarChart::ReportBarChart(Options options, QWidget* parent) : QFrame(parent
     spec.axisLine = outlineVariant(t);
     spec.labelColor = onSurfaceVariant(t);
     spec.animated = !ReducedMotion::enabled();
+    // The table action stands over the top right corner: the last bar keeps clear of it.
+    spec.actionRoom = kActionSide;
     const ReportChartPlots* plots = ReportChartPlots::get();
     QWidget* plot = plots ? plots->bar(spec) : missingPlot();
     const double range = maxV - minV;

@@ -60,6 +60,17 @@ public:
     static Ranges rangesOf(const QList<ReportLinePoint>& points, bool modern, const QDateTime& today);
     static QString summaryOf(const QList<ReportLinePoint>& points, bool money, const S& s);
     static QList<QStringList> rowsOf(const QList<ReportLinePoint>& points);
+    // What the plot draws: a spot a day, 0 on a day without a point, days summed in runs when they
+    // are more than `most`; points not in day order as they are, every n-th past `most`.
+    struct Spots
+    {
+        QList<QPointF> points; // milliseconds since the epoch, value
+        int daysPerSpot = 1;
+    };
+    static constexpr int kMostSpots = 400; // three pixels a spot across a wide window
+    static constexpr int kAnimatedSpots = 100;
+    static constexpr qint64 kMostFilledDays = 200'000;
+    static Spots spotsOf(const QList<ReportLinePoint>& points, int most = kMostSpots);
     QString summary() const { return accessibleName(); }
     static constexpr double kMaxZoom = ReportChartPlots::kMaxZoom;
     // What the plot shows now: the whole ranges, or the zoomed window of them.

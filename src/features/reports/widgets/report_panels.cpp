@@ -29,6 +29,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -273,6 +275,98 @@ void ReportsBAdaptiveBody::arrange(bool wide)
     wide_ = wide;
 }
 
+ReportsBGrid::ReportsBGrid(QList<QStringList> cells, QList<Qt::Alignment> alignments, QWidget* parent)
+    : QTableWidget(parent), cells_(std::move(cells)), alignments_(std::move(alignments))
+{
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRows(); });
+    connect(model(), &QAbstractItemModel::rowsInserted, this, [this] { placeRows(); });
+}
+
+void ReportsBGrid::setCellWidgets(CellWidgets make)
+{
+    for (int r = first_; r <= last_; ++r)
+        for (int c = 0; c < columnCount(); ++c)
+            if (cellWidget(r, c))
+                removeCellWidget(r, c);
+    cellWidgets_ = std::move(make);
+    for (int r = first_; r <= last_; ++r)
+        for (int c = 0; c < columnCount() && cellWidgets_; ++c)
+            if (QWidget* w = cellWidgets_(r, c))
+                setCellWidget(r, c, w);
+}
+
+void ReportsBGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableWidget::resizeEvent(event);
+    placeRows();
+}
+
+void ReportsBGrid::showEvent(QShowEvent* event)
+{
+    QTableWidget::showEvent(event);
+    placeRows();
+}
+
+void ReportsBGrid::buildRow(int r)
+{
+    const QStringList& line = cells_.at(r);
+    for (int c = 0; c < columnCount(); ++c) {
+        auto* item = new QTableWidgetItem(ShownText::cut(line.value(c)));
+        item->setTextAlignment(alignments_.value(c, Qt::AlignLeft | Qt::AlignVCenter));
+        setItem(r, c, item);
+    }
+}
+
+void ReportsBGrid::dropRow(int r)
+{
+    for (int c = 0; c < columnCount(); ++c) {
+        if (cellWidget(r, c))
+            removeCellWidget(r, c);
+        delete takeItem(r, c);
+    }
+}
+
+void ReportsBGrid::placeRows()
+{
+    const int rows = std::min(rowCount(), int(cells_.size()));
+    int first = 0;
+    int last = std::min(rows, kHiddenRows) - 1;
+    if (isVisible() && rows > 0) {
+        // The rows in view and a screen of rows above and below them.
+        const int screen = viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()) + 1;
+        const int top = rowAt(0);
+        const int bottom = rowAt(viewport()->height() - 1);
+        first = std::max(0, (top < 0 ? 0 : top) - screen);
+        last = std::min(rows - 1, (bottom < 0 ? rows - 1 : bottom) + screen);
+    }
+    for (int r = first_; r <= last_; ++r)
+        if (r < first || r > last)
+            dropRow(r);
+    int builtFrom = -1;
+    int builtTo = -1;
+    {
+        // Told once for the range: a table fitted to its texts measures what it is told of.
+        const QSignalBlocker quiet(model());
+        for (int r = first; r <= last; ++r)
+            if (r < first_ || r > last_) {
+                buildRow(r);
+                builtFrom = builtFrom < 0 ? r : builtFrom;
+                builtTo = r;
+            }
+    }
+    const int oldFirst = first_;
+    const int oldLast = last_;
+    first_ = first;
+    last_ = last;
+    if (builtFrom >= 0)
+        emit model()->dataChanged(model()->index(builtFrom, 0), model()->index(builtTo, columnCount() - 1));
+    for (int r = first; r <= last && cellWidgets_; ++r)
+        if (r < oldFirst || r > oldLast)
+            for (int c = 0; c < columnCount(); ++c)
+                if (QWidget* w = cellWidgets_(r, c))
+                    setCellWidget(r, c, w);
+}
+
 ReportsBDataTable::ReportsBDataTable(QList<ReportsBColumn> columns, QList<QStringList> cells,
                                      std::function<void(int)> onTap, bool fullWidth, QWidget* parent)
     : QFrame(parent)
@@ -293,7 +387,13 @@ ReportsBDataTable::ReportsBDataTable(QList<ReportsBColumn> columns, QList<QStrin
         col->addWidget(empty);
         return;
     }
-    auto* table = new QTableWidget(int(cells.size()), int(columns.size()));
+    QList<Qt::Alignment> alignments;
+    for (const ReportsBColumn& c : columns)
+        alignments << (c.numeric ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    const qsizetype rows = cells.size();
+    auto* table = new ReportsBGrid(std::move(cells), alignments);
+    table->setColumnCount(int(columns.size()));
+    table->setRowCount(int(rows));
     table->setObjectName(u"reportsBDataTableGrid"_s);
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -309,11 +409,6 @@ ReportsBDataTable::ReportsBDataTable(QList<ReportsBColumn> columns, QList<QStrin
         head->setTextAlignment(columns[c].numeric ? Qt::AlignRight | Qt::AlignVCenter
                                                   : Qt::AlignLeft | Qt::AlignVCenter);
         table->setHorizontalHeaderItem(c, head);
-        for (int r = 0; r < cells.size(); ++r) {
-            auto* item = new QTableWidgetItem(ShownText::cut(cells[r].value(c)));
-            item->setTextAlignment(Qt::Alignment(head->textAlignment()));
-            table->setItem(r, c, item);
-        }
     }
     // Sized to the texts: a shared width would cut the longer amounts and names.
     fitReportTableColumns(table);

@@ -10,6 +10,7 @@
 
 #include <QFrame>
 #include <QPointer>
+#include <QTableWidget>
 #include <functional>
 
 class ReportBarChart;
@@ -101,6 +102,37 @@ struct ReportsBColumn
 };
 
 // A table of text cells; without rows it says "没有数据" instead.
+// The data table's grid: only the rows near its view hold their items and cell widgets, made as
+// they come near and dropped once far (a grid not shown yet holds its first rows). An item per
+// cell of every row made a long report cost a kilobyte and more a row.
+class ReportsBGrid : public QTableWidget
+{
+public:
+    static constexpr int kHiddenRows = 100;
+    using CellWidgets = std::function<QWidget*(int row, int column)>;
+
+    ReportsBGrid(QList<QStringList> cells, QList<Qt::Alignment> alignments, QWidget* parent = nullptr);
+    // Widgets drawn over cells, made with their rows' items.
+    void setCellWidgets(CellWidgets make);
+    // The rows that hold items now: first to last, none when last < first.
+    std::pair<int, int> liveRows() const { return {first_, last_}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void placeRows();
+    void buildRow(int r);
+    void dropRow(int r);
+
+    QList<QStringList> cells_;
+    QList<Qt::Alignment> alignments_;
+    CellWidgets cellWidgets_;
+    int first_ = 0;
+    int last_ = -1;
+};
+
 class ReportsBDataTable : public QFrame
 {
     Q_OBJECT

@@ -53,6 +53,9 @@ private:
             }
             int width = fresh ? header->sectionSizeHint(c) : table_->columnWidth(c);
             for (int r = std::max(firstRow, 0); r <= lastRow; ++r) {
+                // Rows far from the view hold no item: nothing there to measure.
+                if (!table_->item(r, c) && !table_->cellWidget(r, c))
+                    continue;
                 const QModelIndex index = table_->model()->index(r, c);
                 int hint = table_->sizeHintForIndex(index).width();
                 if (const QWidget* w = table_->indexWidget(index))

@@ -177,6 +177,49 @@ TEST_P(LazyRowsTest, AReloadReplacesTheRowsOfTheLongerAnswer)
     EXPECT_LT(view->verticalScrollBar()->maximum(), view->viewport()->height());
 }
 
+// Page after page joins the one block of the list: a block a page made every pass over the blocks
+// and every scroll step cost more with each page, so the last pages of a thousand took three times
+// the first. A page far below the view builds none of its rows.
+TEST_P(LazyRowsTest, FurtherPagesJoinOneBlockAndBuildNothingFarFromTheView)
+{
+    constexpr int kPages = 60;
+    constexpr int kPageRows = 20;
+    const auto page = [](int pn) {
+        Result r;
+        for (int i = 0; i < kPageRows; ++i)
+            r.items.append(Row(JsonMap{{u"NAME"_s, Json(u"Row %1"_s.arg((pn - 1) * kPageRows + i))}}));
+        r.pageData = PageData(JsonMap{{u"PN"_s, Json(pn)}, {u"PageNumber"_s, Json(kPages)}});
+        return r;
+    };
+    auto load = controller.loadData();
+    server.answerNext(page(1));
+    awaitTask(std::move(load));
+    settleTurns();
+    // Past the first screens and their margin, so later pages land far below the view.
+    for (int pn = 2; pn <= 30; ++pn) {
+        auto more = controller.loadMore();
+        server.answerNext(page(pn));
+        awaitTask(std::move(more));
+    }
+    settleTurns();
+    const int before = built;
+    for (int pn = 31; pn <= kPages; ++pn) {
+        auto more = controller.loadMore();
+        server.answerNext(page(pn));
+        awaitTask(std::move(more));
+        settleTurns();
+    }
+    ASSERT_EQ(controller.items.size(), kPages * kPageRows);
+    EXPECT_EQ(view->findChildren<LazyRowBlock*>().size(), 1) << "one block holds every page";
+    EXPECT_EQ(built, before) << "pages far below the view built rows";
+    EXPECT_EQ(rowAtMiddle(), u"Row 7"_s);
+    QScrollBar* bar = view->verticalScrollBar();
+    EXPECT_GE(bar->maximum(), kPages * kPageRows * kRowHeight - view->viewport()->height());
+    bar->setValue(bar->maximum());
+    settleTurns();
+    EXPECT_EQ(rowAtMiddle().left(4), u"Row "_s) << "the last page's rows are built once in view";
+}
+
 const RowKind kRowKinds[] = {{"fixed", false}, {"heightForWidth", true}};
 INSTANTIATE_TEST_SUITE_P(Rows, LazyRowsTest, ::testing::ValuesIn(kRowKinds),
                          [](const auto& info) { return std::string(info.param.name); });

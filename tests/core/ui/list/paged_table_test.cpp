@@ -303,6 +303,52 @@ TEST_F(PagedTableTest, CellWidgetsNearTheViewFollowTheScrollAndShowTheirOwnRows)
         << "the rows of the old list keep no widgets";
 }
 
+// A long answer holds items only for the rows near the view: an item per cell of every row made a
+// 100,000-row report take a gigabyte and seconds to show. They follow the scroll, and a further page
+// far below the view builds nothing.
+TEST_F(PagedTableTest, OnlyTheRowsNearTheViewHoldItems)
+{
+    constexpr int kRows = 2'000;
+    QTableWidget* grid = table->table();
+    const auto holding = [grid] {
+        int n = 0;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            n += grid->item(r, 0) != nullptr;
+        return n;
+    };
+    // Rows of a screen above, in and below the view, with a row of rounding at each end.
+    const int most = 3 * table->viewport()->height() / grid->verticalHeader()->defaultSectionSize() + 4;
+    controller.loadData();
+    server.answerNext(rows(0, kRows, envelope(1, 2, kRows + 20)));
+    FrameScheduler::settle();
+    ASSERT_EQ(grid->rowCount(), kRows);
+    EXPECT_GT(holding(), 0);
+    EXPECT_LE(holding(), most);
+    EXPECT_EQ(grid->item(0, 0)->text(), u"1. Member 0"_s);
+    EXPECT_LE(table->builtRowCount(), most);
+
+    QScrollBar* bar = table->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    FrameScheduler::settle();
+    const int middle = grid->rowAt(bar->value() + table->viewport()->height() / 2
+                                   - grid->viewport()->mapTo(table->widget(), QPoint(0, 0)).y());
+    ASSERT_GT(middle, 0);
+    ASSERT_NE(grid->item(middle, 0), nullptr) << "the rows scrolled to have their texts";
+    EXPECT_EQ(grid->item(middle, 0)->text(), u"%1. Member %2"_s.arg(middle + 1).arg(middle));
+    EXPECT_EQ(grid->item(0, 0), nullptr) << "the rows far above let theirs go";
+    EXPECT_LE(holding(), most);
+
+    bar->setValue(0);
+    FrameScheduler::settle();
+    const int built = table->builtRowCount();
+    controller.loadMore();
+    server.answerNext(rows(kRows, 20, envelope(2, 2, kRows + 20)));
+    FrameScheduler::settle();
+    ASSERT_EQ(grid->rowCount(), kRows + 20);
+    EXPECT_EQ(table->builtRowCount(), built) << "the page far below the view built no row";
+    EXPECT_EQ(grid->item(kRows, 0), nullptr);
+}
+
 TEST(PagedTableWrapper, ReplacesTheTableUnlessItGivesNone)
 {
     for (bool wraps : {true, false}) {

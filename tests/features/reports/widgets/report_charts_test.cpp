@@ -34,6 +34,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QPieSlice>
+#include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -194,6 +195,98 @@ TEST(ReportLineChart, InvalidValuesDrawAndSpeakAsZero)
     EXPECT_NE(none.findChild<QLabel*>(u"report-chart-empty"_s), nullptr);
 }
 
+// What the line draws: a day the answer leaves out at 0 rather than bridged, and more days than the
+// plot can draw summed in runs, said under the chart, without animating them.
+TEST(ReportLineChart, DaysWithoutDataDropToZeroAndLongSeriesAreSummedToTheWidth)
+{
+    const QDateTime d1(QDate(2024, 5, 1), QTime(0, 0));
+    const auto spotsOf = [](const ReportLineChart& chart) {
+        auto* plot = chart.findChild<QChartView*>(u"report-chart-plot"_s);
+        QList<QPointF> out;
+        for (QAbstractSeries* s : plot ? plot->chart()->series() : QList<QAbstractSeries*>()) {
+            if (auto* area = qobject_cast<QAreaSeries*>(s))
+                out = area->upperSeries()->points();
+            else if (auto* line = qobject_cast<QLineSeries*>(s); line && !qobject_cast<QScatterSeries*>(s))
+                out = line->points();
+        }
+        return out;
+    };
+    const auto ms = [](const QDateTime& day) { return double(day.toMSecsSinceEpoch()); };
+
+    ReportLineChart gaps({.points = QList<ReportLinePoint>{{d1, 5}, {d1.addDays(3), 7}}, .modern = true});
+    EXPECT_EQ(spotsOf(gaps),
+              (QList<QPointF>{{ms(d1), 5}, {ms(d1.addDays(1)), 0}, {ms(d1.addDays(2)), 0}, {ms(d1.addDays(3)), 7}}));
+    EXPECT_EQ(gaps.findChild<QLabel*>(u"report-chart-sampled"_s), nullptr);
+
+    constexpr int kDays = 100'000;
+    QList<ReportLinePoint> many;
+    many.reserve(kDays);
+    double total = 0;
+    for (int i = 0; i < kDays; ++i) {
+        many << ReportLinePoint{d1.addDays(i), double(i % 7)};
+        total += i % 7;
+    }
+    ReportLineChart chart({.points = many, .height = 240, .zoomable = true, .money = true, .insideTitles = true});
+    const QList<QPointF> drawn = spotsOf(chart);
+    EXPECT_LE(drawn.size(), ReportLineChart::kMostSpots);
+    EXPECT_GE(drawn.size(), ReportLineChart::kMostSpots / 2);
+    double drawnTotal = 0;
+    for (const QPointF& p : drawn)
+        drawnTotal += p.y();
+    EXPECT_DOUBLE_EQ(drawnTotal, total) << "runs of days are summed, none dropped";
+    auto* said = chart.findChild<QLabel*>(u"report-chart-sampled"_s);
+    ASSERT_NE(said, nullptr) << "the chart says that its points are sums";
+    EXPECT_TRUE(said->text().contains(QString::number(ReportLineChart::spotsOf(many).daysPerSpot)));
+    auto* plot = chart.findChild<QChartView*>(u"report-chart-plot"_s);
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->chart()->animationOptions(), QChart::NoAnimation);
+}
+
+// Every value title of the inside axis stands by its own grid line, all parts of the window with
+// none left out, the top one under the dates' strip rather than pushed beside the line below.
+TEST(ReportLineChart, InsideValueTitlesStandByTheirOwnLines)
+{
+    LookScope look(UiStyle::modern);
+    const QDateTime d1(QDate(2024, 5, 1), QTime(0, 0));
+    QList<ReportLinePoint> points;
+    for (int i = 0; i < 8; ++i)
+        points << ReportLinePoint{d1.addDays(i), 679.789 * (i % 3) / 2};
+    ReportLineChart chart({.points = points, .height = 240, .money = true, .insideTitles = true, .modern = true});
+    chart.resize(640, 240);
+    chart.show();
+    QCoreApplication::processEvents();
+    auto* plot = chart.findChild<QChartView*>(u"report-chart-plot"_s);
+    ASSERT_NE(plot, nullptr);
+    QChart* c = plot->chart();
+    QAbstractSeries* anchor = c->series().last();
+    const ReportLineChart::Ranges r = chart.visibleRanges();
+    QStringList titles;
+    double datesBottom = c->plotArea().top();
+    for (QGraphicsItem* item : c->childItems())
+        if (item->data(0).toString() == u"report-chart-title-date"_s)
+            datesBottom = std::max(datesBottom, item->mapRectToParent(item->boundingRect()).bottom());
+    for (QGraphicsItem* item : c->childItems()) {
+        if (item->data(0).toString() != u"report-chart-title-value"_s)
+            continue;
+        const QString text = static_cast<QGraphicsSimpleTextItem*>(item)->text();
+        SCOPED_TRACE(text.toStdString());
+        const QRectF box = item->mapRectToParent(item->boundingRect());
+        // Which part of the window the title names, and where that part's line is.
+        int part = -1;
+        for (int i = 0; i <= 5; ++i)
+            if (Fmt::g(Json(r.minY + (r.maxY - r.minY) * i / 5)) == text)
+                part = i;
+        ASSERT_GE(part, 0);
+        const double line =
+            c->mapToPosition(QPointF(r.minX * kReportChartDayMs, r.minY + (r.maxY - r.minY) * part / 5), anchor).y();
+        EXPECT_TRUE(box.top() - 1 <= line && line <= box.bottom() + 1)
+            << "the title stands by its line at " << line << ", not " << box.top() << ".." << box.bottom();
+        EXPECT_GE(box.top(), datesBottom - 0.5);
+        titles << text;
+    }
+    EXPECT_EQ(titles.size(), 6) << "five parts, both ends included, none left out: " << titles.join(u' ').toStdString();
+}
+
 TEST(ReportChartTable, WithoutRowsItSaysNoData)
 {
     LanguageScope zh(S::Kind::Zh);
@@ -286,6 +379,24 @@ TEST(ReportCharts, TheTableActionStaysVisibleOverOrBesideThePlot)
         if (!c.over)
             EXPECT_GE(actionRect.left(), plotRect.right());
     }
+}
+
+// The table action over the bar chart's corner keeps clear of the last bar.
+TEST(ReportBarChart, TheLastBarStaysClearOfTheTableAction)
+{
+    ReportBarChart::Options o;
+    o.labels = {u"A"_s, u"B"_s, u"C"_s};
+    o.values = {5, 3, 9};
+    ReportBarChart bars(o);
+    bars.resize(400, bars.sizeHint().height());
+    bars.show();
+    QCoreApplication::processEvents();
+    auto* action = bars.findChild<PaintedButton*>(u"report-chart-table-action"_s);
+    auto* plot = bars.findChild<QChartView*>(u"report-chart-plot"_s);
+    ASSERT_TRUE(action && plot);
+    const QRectF area = plot->chart()->plotArea();
+    const QPoint right = plot->mapTo(&bars, QPoint(int(std::floor(area.right())), 0));
+    EXPECT_LE(right.x(), action->mapTo(&bars, QPoint()).x());
 }
 
 // Zooming keeps the window between 1 and the most times, inside the whole range, about its anchor.

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -157,6 +158,53 @@ TEST(ReportsBDataTable, WithoutRowsItSaysNoDataInsteadOfTheHeader)
     EXPECT_TRUE(grid->horizontalHeaderItem(1)->textAlignment() & Qt::AlignRight);
     emit grid->cellClicked(1, 0);
     EXPECT_EQ(tapped, QStringList{u"李四"_s});
+}
+
+// A long report holds items and cell widgets only for the rows near the grid's view, and they
+// follow its scrolling: an item per cell of every row cost a long report its memory and seconds.
+TEST(ReportsBDataTable, OnlyTheRowsNearTheViewHoldItemsAndWidgets)
+{
+    constexpr int kRows = 5'000;
+    QList<QStringList> cells;
+    for (int i = 0; i < kRows; ++i)
+        cells << QStringList{u"行 %1"_s.arg(i), QString::number(i)};
+    ReportsBDataTable table({{u"名称"_s}, {u"数值"_s, true}}, cells, {}, false);
+    auto* grid = dynamic_cast<ReportsBGrid*>(table.findChild<QTableWidget*>(u"reportsBDataTableGrid"_s));
+    ASSERT_NE(grid, nullptr);
+    int made = 0;
+    grid->setCellWidgets([&made](int r, int c) -> QWidget* {
+        if (c != 0)
+            return nullptr;
+        ++made;
+        return new QLabel(u"图 %1"_s.arg(r));
+    });
+    table.resize(480, 400);
+    table.show();
+    QCoreApplication::processEvents();
+    const auto holding = [grid] {
+        int n = 0;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            n += grid->item(r, 0) != nullptr;
+        return n;
+    };
+    ASSERT_EQ(grid->rowCount(), kRows);
+    EXPECT_EQ(grid->item(0, 1)->text(), u"0"_s);
+    EXPECT_GT(holding(), 0);
+    EXPECT_LE(holding(), ReportsBGrid::kHiddenRows + 20);
+    EXPECT_LE(made, ReportsBGrid::kHiddenRows + 20);
+
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum() / 2);
+    QCoreApplication::processEvents();
+    const int middle = grid->rowAt(grid->viewport()->height() / 2);
+    ASSERT_GT(middle, 1000);
+    ASSERT_NE(grid->item(middle, 0), nullptr) << "the rows scrolled to have their texts";
+    EXPECT_EQ(grid->item(middle, 0)->text(), u"行 %1"_s.arg(middle));
+    auto* widget = qobject_cast<QLabel*>(grid->cellWidget(middle, 0));
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->text(), u"图 %1"_s.arg(middle));
+    EXPECT_EQ(grid->item(0, 0), nullptr) << "the rows far above let theirs go";
+    EXPECT_EQ(grid->cellWidget(0, 0), nullptr);
+    EXPECT_LE(holding(), ReportsBGrid::kHiddenRows + 20);
 }
 
 TEST(ReportsBDataTable, AFullWidthTableKeepsEveryTextWholeAndScrollsSideways)
