@@ -3,6 +3,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
+#include "core/session/permission_codes.h"
 #include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
@@ -12,6 +13,7 @@
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/form/form_submit.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav_scaffold.h"
@@ -318,29 +320,23 @@ QCoro::Task<void> AddDiscountActivityPage::save()
     }
     const JsonMap params = MarketingA::activityParams(a);
     QPointer<AddDiscountActivityPage> self = this;
-    saving_ = true;
-    bar_->setButtonEnabled(0, false);
+    RecordWrite::Request write{
+        .code = R::kAddActivityCode,
+        .params = params,
+        .purview = PermissionCodes::kDiscountActivities,
+        .busy =
+            [this](bool on) {
+                saving_ = on;
+                bar_->setButtonEnabled(0, !on);
+            },
+        .doneText = tx(u"发布成功"_s, u"發布成功"_s, u"Activity published"_s),
+    };
     try {
-        co_await R::send(R::kAddActivityCode, params);
-    } catch (const ApiException& e) {
-        if (self) {
-            Hud::message(e.message());
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-        co_return;
+        co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
-        if (self) {
+        if (self)
             tellOther(failedText());
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-        co_return;
     }
-    if (!self)
-        co_return;
-    Hud::loading(tx(u"发布成功"_s, u"發布成功"_s, u"Activity published"_s));
-    AppNavigator::pop(self);
 }
 
 // ---- EditDiscountActivityPage ------------------------------------------------------------------------
@@ -392,29 +388,23 @@ QCoro::Task<void> EditDiscountActivityPage::save()
     }
     const JsonMap params = MarketingA::activityParams(a, billId_, true);
     QPointer<EditDiscountActivityPage> self = this;
-    saving_ = true;
-    actions_->filled()->setEnabled(false);
+    RecordWrite::Request write{
+        .code = R::kUpdateActivityCode,
+        .params = params,
+        .purview = PermissionCodes::kDiscountActivities,
+        .busy =
+            [this](bool on) {
+                saving_ = on;
+                actions_->filled()->setEnabled(!on);
+            },
+        .doneText = tx(u"修改成功"_s, u"修改成功"_s, u"Activity updated"_s),
+    };
     try {
-        co_await R::send(R::kUpdateActivityCode, params);
-    } catch (const ApiException& e) {
-        if (self) {
-            Hud::message(e.message());
-            self->saving_ = false;
-            self->actions_->filled()->setEnabled(true);
-        }
-        co_return;
+        co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
-        if (self) {
+        if (self)
             tellOther(failedText());
-            self->saving_ = false;
-            self->actions_->filled()->setEnabled(true);
-        }
-        co_return;
     }
-    if (!self)
-        co_return;
-    Hud::loading(tx(u"修改成功"_s, u"修改成功"_s, u"Activity updated"_s));
-    AppNavigator::pop(self);
 }
 
 QCoro::Task<void> EditDiscountActivityPage::stopOrResume()
