@@ -86,10 +86,11 @@ QString UnansweredWrites::lostText()
 
 QString UnansweredWrites::resendQuestion()
 {
-    return L10n::text(u"同样的操作刚才已提交，但没有收到服务器的回复，可能已经生效。请先查看；确认没有生效后再重新提交。"_s,
-                      u"同樣的操作剛才已提交，但沒有收到伺服器的回覆，可能已經生效。請先查看；確認沒有生效後再重新提交。"_s,
-                      u"The same operation was sent a moment ago and no answer came; it may have taken effect. "
-                      u"Check first, and submit it again only if it did not."_s);
+    return L10n::text(
+        u"同样的操作刚才已提交，但没有收到服务器的回复，可能已经生效。请先查看；确认没有生效后再重新提交。"_s,
+        u"同樣的操作剛才已提交，但沒有收到伺服器的回覆，可能已經生效。請先查看；確認沒有生效後再重新提交。"_s,
+        u"The same operation was sent a moment ago and no answer came; it may have taken effect. "
+        u"Check first, and submit it again only if it did not."_s);
 }
 
 QString UnansweredWrites::heldText()

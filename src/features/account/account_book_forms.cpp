@@ -112,6 +112,7 @@ void AccountBook::makeKeyboardRow(FormSelectRow* row, std::function<void()> onTa
 FirstAccountPage::FirstAccountPage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"FirstAccountPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kAccounts);
     setupContent();
 }
 
@@ -201,6 +202,7 @@ QCoro::Task<void> FirstAccountPage::save()
 MoveAccountPage::MoveAccountPage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"MoveAccountPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kAccounts);
     setupContent();
 }
 

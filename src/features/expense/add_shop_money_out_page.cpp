@@ -65,6 +65,7 @@ AddShopMoneyOutPage::AddShopMoneyOutPage(QWidget* parent)
     : AppPage(parent), openedAt_(QDateTime::currentDateTime()), expenseDate_(openedAt_)
 {
     setObjectName(u"AddShopMoneyOutPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kShopExpense);
     setupContent();
 }
 

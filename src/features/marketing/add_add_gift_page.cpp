@@ -24,6 +24,7 @@ namespace R = MarketingRequests;
 AddAddGiftPage::AddAddGiftPage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"AddAddGiftPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kRechargeGifts);
     QPointer<AddAddGiftPage> self = this;
     form_ = new MbAddGiftForm(u"addAddGift."_s, [self] {
         if (self)

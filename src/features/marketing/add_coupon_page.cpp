@@ -41,6 +41,7 @@ QString tx(const QString& zh, const QString& zhHant, const QString& en)
 AddCouponPage::AddCouponPage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"AddCouponPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kCoupons);
     begin_ = clock ? clock() : QDateTime::currentDateTime();
     end_ = MarketingA::addCalendar(begin_, 0, 1);
     setupContent();

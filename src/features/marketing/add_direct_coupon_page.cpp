@@ -58,6 +58,7 @@ AddDirectCouponPage::AddDirectCouponPage(QList<VipInfoModel> vips, QWidget* pare
     : AppPage(parent), dataArr_(mbUniqueVips(vips))
 {
     setObjectName(u"AddDirectCouponPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kCoupons);
     begin_ = QDateTime::currentDateTime();
     end_ = mbAddCalendar(begin_, 0, 1);
     setupContent();

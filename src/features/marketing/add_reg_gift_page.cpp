@@ -25,6 +25,7 @@ namespace R = MarketingRequests;
 AddRegGiftPage::AddRegGiftPage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"AddRegGiftPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kRegistrationGifts);
     QPointer<AddRegGiftPage> self = this;
     form_ = new MbRegGiftForm(
         u"addRegGift."_s,

@@ -272,6 +272,7 @@ QCoro::Task<void> ActivityForm::pickDate(bool begin)
 AddDiscountActivityPage::AddDiscountActivityPage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"AddDiscountActivityPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kDiscountActivities);
     form_ = new ActivityForm(u"addDiscountActivity."_s, true);
     const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
     MarketingA::Activity start;
@@ -345,6 +346,7 @@ EditDiscountActivityPage::EditDiscountActivityPage(DiscountActivityModel activit
     : AppPage(parent), model_(std::move(activity)), billId_(AccountExpense::rawStr(model_, u"BILLID"_s))
 {
     setObjectName(u"EditDiscountActivityPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kDiscountActivities);
     form_ = new ActivityForm(u"edit-discount-activity-"_s, false);
     form_->setValue({model_.CAPTION(), model_.REMARK1(), model_.REMARK2(), model_.REMARK3(), model_.TEL(),
                      model_.ADDRESS(), mbDate(model_.BEGINDATE()), mbDate(model_.ENDDATE())});

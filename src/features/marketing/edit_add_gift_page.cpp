@@ -37,6 +37,7 @@ EditAddGiftPage::EditAddGiftPage(AddGiftModel rule, QWidget* parent)
     : AppPage(parent), model_(std::move(rule)), billId_(AccountExpense::rawStr(model_, u"BILLID"_s))
 {
     setObjectName(u"EditAddGiftPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kRechargeGifts);
     QPointer<EditAddGiftPage> self = this;
     form_ = new MbAddGiftForm(u"editAddGift."_s, [self] {
         if (self)

@@ -38,6 +38,7 @@ EditRegGiftPage::EditRegGiftPage(RegGiftModel rule, QWidget* parent)
     : AppPage(parent), model_(std::move(rule)), billId_(AccountExpense::rawStr(model_, u"BILLID"_s))
 {
     setObjectName(u"EditRegGiftPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kRegistrationGifts);
     QPointer<EditRegGiftPage> self = this;
     form_ = new MbRegGiftForm(
         u"editRegGift."_s,

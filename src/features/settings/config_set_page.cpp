@@ -53,6 +53,7 @@ QLabel* rowLabel(const QString& text, QWidget* context)
 ConfigSetPage::ConfigSetPage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"ConfigSetPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kBusinessParameters);
     const std::optional<LoginModel>& login = Session::instance().loginModel();
     config_ = CompanyConfigModel(login ? login->CompanyConfig().values().shallowCopy() : JsonMap());
     bannerCount_ = J::integer(config_.raw(u"MALLBANNERCOUNT"_s));

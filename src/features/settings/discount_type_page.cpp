@@ -225,6 +225,7 @@ QWidget* DiscountTypePage::cell(int index)
 AddDiscountTypePage::AddDiscountTypePage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"AddDiscountTypePage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kDiscountTypeSettings);
     setupContent();
 }
 
@@ -290,6 +291,7 @@ EditDiscountTypePage::EditDiscountTypePage(DiscountModel discount, QWidget* pare
     : AppPage(parent), discount_(std::move(discount)), id_(saRaw(discount_, u"ID"_s))
 {
     setObjectName(u"EditDiscountTypePage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kDiscountTypeSettings);
     isDefault_ = sbSameId(id_, saRaw(Session::instance().loginModelOrEmpty().CompanyConfig(), u"DISCOUNTTYPEID"_s));
     setupContent();
 }

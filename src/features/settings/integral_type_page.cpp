@@ -271,6 +271,7 @@ bool IntegralTypeFormPage::validate()
 AddIntegralTypePage::AddIntegralTypePage(QWidget* parent) : IntegralTypeFormPage(parent)
 {
     setObjectName(u"AddIntegralTypePage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kPointsSettings);
     form_ = new IntegralTypeForm({}, {}, this);
     bar_ = BottomButtonBar::single(
         saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
@@ -308,6 +309,7 @@ EditIntegralTypePage::EditIntegralTypePage(IntegralTypeModel type, QWidget* pare
     : IntegralTypeFormPage(parent), type_(std::move(type)), id_(saRaw(type_, u"ID"_s))
 {
     setObjectName(u"EditIntegralTypePage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kPointsSettings);
     isDefault_ = sbSameId(id_, saRaw(Session::instance().loginModelOrEmpty().CompanyConfig(), u"INTEGRALTYPEID"_s));
     form_ = new IntegralTypeForm({},
                                  {.money = Fmt::zi(type_.MONEY()),

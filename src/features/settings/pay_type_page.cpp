@@ -217,6 +217,7 @@ QWidget* PayTypePage::cell(int index)
 AddPayTypePage::AddPayTypePage(bool accountMode, QWidget* parent) : AppPage(parent), accountMode_(accountMode)
 {
     setObjectName(u"AddPayTypePage"_s);
+    RecordWrite::guardOpen(this, accountMode_ ? PermissionCodes::kAccounts : PermissionCodes::kPayTypeSettings);
     setupContent();
 }
 
@@ -294,6 +295,7 @@ EditPayTypePage::EditPayTypePage(PayTypeModel type, QWidget* parent)
     : AppPage(parent), type_(std::move(type)), id_(saRaw(type_, u"ID"_s))
 {
     setObjectName(u"EditPayTypePage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kPayTypeSettings);
     setupContent();
 }
 
