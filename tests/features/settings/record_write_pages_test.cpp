@@ -132,7 +132,9 @@ TEST_F(RecordWritePagesTest, AFormWithoutItsPermissionClosesAndSendsNothing)
     QStringList notices;
     Purview::instance().setNoticeHandler([&](Purview::NoticeKind, const QString& text) { notices << text; });
     // The list is loaded and grants nothing.
-    server.on(Purview::kLoadCode, [](const LoopbackRequest&) { return LoopbackReply::ok(JsonMap{{u"List"_s, JsonList{}}}); });
+    server.on(Purview::kLoadCode, [](const LoopbackRequest&) {
+        return LoopbackReply::ok(JsonMap{{u"List"_s, JsonList{}}});
+    });
     awaitTask(Purview::instance().load());
     ASSERT_TRUE(Purview::instance().loaded()) << notices.join(u" | "_s).toStdString();
     for (const Form& f : forms()) {
