@@ -284,6 +284,8 @@ QCoro::Task<void> AddPayTypePage::save()
         .params = params,
         .purview = accountMode_ ? PermissionCodes::kAccounts : PermissionCodes::kPayTypeSettings,
         .busy = [this](bool on) { setSaving(on); },
+        // The list it came from reads itself again when the form closes.
+        .refresh = [this] { AppNavigator::pop(this); },
         .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s),
     };
     co_await RecordWrite::submit(this, std::move(write));

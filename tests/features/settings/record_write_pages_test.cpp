@@ -100,9 +100,10 @@ TEST_F(RecordWritePagesTest, ALostSaveIsToldAsPossiblyDoneAndIsSentAgainOnlyWhen
                 ASSERT_TRUE(waitFor([&] { return server.heldCount() == 1; }));
                 server.dropHeld();
             }
+            // Told, with the offer to check the list it came from; closed, the form stays.
+            EXPECT_EQ(answer(u"dialogButton1"_s), UnansweredWrites::lostText());
             awaitTask(std::move(first));
             EXPECT_EQ(sent(f.code), 1);
-            EXPECT_TRUE(told(UnansweredWrites::lostText())) << toldTexts.join(u" | "_s).toStdString();
             EXPECT_FALSE(told(u"请求超时。"_s));
             ASSERT_TRUE(page) << "the form stays with its input";
 
@@ -121,6 +122,27 @@ TEST_F(RecordWritePagesTest, ALostSaveIsToldAsPossiblyDoneAndIsSentAgainOnlyWhen
             EXPECT_TRUE(waitFor([&] { return page.isNull() || !page->isVisible(); })) << "saved, the form closes";
             nav.reset();
         }
+    }
+}
+
+// Taking the offer closes the form, and the list it came from reads itself again; the write is
+// not sent.
+TEST_F(RecordWritePagesTest, AfterALostSaveTheUserMayGoBackToTheListToCheck)
+{
+    grantEveryPermission();
+    for (const Form& f : forms()) {
+        SCOPED_TRACE(f.name);
+        UnansweredWrites::instance().clear();
+        server.clearRequests();
+        openWindow(QSize(700, 800));
+        QPointer<AppPage> page = push(f.open());
+        nextLoss = Loss::late;
+        QCoro::Task<void> first = press(f, page);
+        EXPECT_EQ(answer(u"dialogButton0"_s), UnansweredWrites::lostText());
+        awaitTask(std::move(first));
+        EXPECT_TRUE(waitFor([&] { return page.isNull() || !page->isVisible(); }));
+        EXPECT_EQ(sent(f.code), 1);
+        nav.reset();
     }
 }
 

@@ -56,7 +56,7 @@ private:
 
 QString RecordWrite::refreshLabel()
 {
-    return L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s);
+    return L10n::text(u"返回列表查看"_s, u"返回清單查看"_s, u"Check the list"_s);
 }
 
 void RecordWrite::guardOpen(QWidget* page, const QString& purview)

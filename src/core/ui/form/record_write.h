@@ -29,7 +29,8 @@ public:
         std::function<void(bool busy)> busy;
         // Runs after the server took the write, before the pop.
         std::function<void(const Json& data)> done;
-        // Reads the list the form came from back; offered after a lost answer.
+        // Reads the list the form came from back (for a form whose list reloads when it closes,
+        // closing it); offered after a lost answer.
         std::function<void()> refresh;
         bool pop = true;
         bool errorBar = false; // a refusal shows on the error bar rather than the message bar
