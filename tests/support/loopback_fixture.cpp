@@ -57,3 +57,9 @@ QString LoopbackTest::fixture(const QString& relativePath)
 {
     return QStringLiteral(TESSARO_FIXTURES_DIR "/") + relativePath;
 }
+
+void LoopbackTest::grantEveryPermission()
+{
+    // The model shares its map with the session's.
+    Session::instance().loginModelOrEmpty().set(QStringLiteral("IsAdmin"), true);
+}

@@ -45,6 +45,10 @@ protected:
     // for the SMS host only (the smsServerCertificate setting); false when that could not be done.
     bool useSmsTls();
 
+    // The signed-in user becomes a manager, who may do everything: for pages that check a
+    // permission before they write.
+    static void grantEveryPermission();
+
     // A fixture file under tests/fixtures/.
     static QString fixture(const QString& relativePath);
 

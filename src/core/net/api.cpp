@@ -4,8 +4,10 @@
 #include "core/model/j.h"
 #include "core/net/api_answer_lost.h"
 #include "core/net/api_sign.h"
+#include "core/net/api_writes.h"
 #include "core/net/app_network.h"
 #include "core/net/net_deadline.h"
+#include "core/net/unanswered_writes.h"
 #include "core/platform/device_info.h"
 #include "core/session/session.h"
 #include "core/storage/pref_keys.h"
@@ -14,6 +16,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHttpMultiPart>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -23,6 +26,8 @@
 #include <QSslSocket>
 #include <QUrl>
 #include <qcoro/qcoronetwork.h>
+
+#include <cstring>
 
 namespace {
 
@@ -119,6 +124,37 @@ JsonMap decodeEnvelope(const QByteArray& body)
     return decoded->mapValue();
 }
 
+// Marks a request Qt must not send a second time on its own.
+constexpr auto kSendOnceAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
+
+// A body that can be read once. Qt sends a request again by itself when the connection closes
+// before any answer came; for a write the server may already have acted on, that would be a
+// second booking nobody asked for. Unable to rewind this body, Qt reports the loss instead.
+class OneShotBody : public QIODevice
+{
+public:
+    explicit OneShotBody(QByteArray data) : data_(std::move(data)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return data_.size() - pos_ + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* out, qint64 max) override
+    {
+        const qint64 n = std::min(max, qint64(data_.size()) - pos_);
+        if (n <= 0)
+            return -1;
+        std::memcpy(out, data_.constData() + pos_, size_t(n));
+        pos_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray data_;
+    qint64 pos_ = 0;
+};
+
 // Failures after which the request may have reached the server and been acted on.
 bool mayHaveBeenActedOn(QNetworkReply::NetworkError error)
 {
@@ -132,6 +168,7 @@ bool mayHaveBeenActedOn(QNetworkReply::NetworkError error)
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::UnknownContentError:
     case QNetworkReply::ProtocolFailure:
+    case QNetworkReply::ContentReSendError: // closed before any answer, and not sent again
         return true;
     default:
         return false;
@@ -181,6 +218,7 @@ void Api::resetForTests()
     serverTimeOffset_ = 0;
     timeout_ = kDefaultTimeout;
     clock_ = systemClock;
+    UnansweredWrites::instance().clear();
 }
 
 qint64 Api::timestamp() const
@@ -214,8 +252,24 @@ QCoro::Task<Json> Api::requestWithInftCode(const QString& interfaceCode, const J
     JsonMap copy = params.shallowCopy();
     copy.insert(QStringLiteral("InterfaceCode"), interfaceCode);
     const QString base = DeploySettings::require(DeploySettings::kBusinessServerBase);
-    const JsonMap envelope = co_await requestWithUrl(base, copy, true);
-    co_return envelope.value(QStringLiteral("data"));
+    if (!ApiWrites::guarded(interfaceCode)) {
+        const JsonMap envelope = co_await requestWithUrl(base, copy, true);
+        co_return envelope.value(QStringLiteral("data"));
+    }
+    // A write whose answer was lost may have been done: it is not sent again until the user was
+    // asked (whoever asked forgets it), and its loss is told as an unknown outcome.
+    UnansweredWrites& unanswered = UnansweredWrites::instance();
+    const QString key = UnansweredWrites::fingerprint(interfaceCode, params);
+    if (unanswered.find(key))
+        throw ApiWriteHeld(UnansweredWrites::heldText());
+    const QDateTime sentAt = QDateTime::currentDateTime();
+    try {
+        const JsonMap envelope = co_await requestWithUrl(base, copy, true);
+        co_return envelope.value(QStringLiteral("data"));
+    } catch (const ApiAnswerLost& e) {
+        unanswered.remember(key, {sentAt, J::str(params.value(QStringLiteral("client_sn")))});
+        throw ApiAnswerLost(UnansweredWrites::lostText(), e.failure());
+    }
 }
 
 QCoro::Task<Json> Api::callSign(const QString& interfaceCode, const JsonMap& params)
@@ -241,6 +295,8 @@ QCoro::Task<JsonMap> Api::requestWithUrl(QString base, JsonMap params, bool relo
     if (shopId.isNull())
         shopId = QByteArray("");
     request.setRawHeader("client-shopId", shopId);
+    if (ApiWrites::guarded(J::str(params.value(QStringLiteral("InterfaceCode")))))
+        request.setAttribute(kSendOnceAttribute, true);
     const QByteArray body = formEncode(signedParams);
     const Transfer answer = co_await transfer(request, QByteArrayLiteral("POST"), body, nullptr, false);
     if (answer.failure && answer.answerLost)
@@ -430,6 +486,12 @@ QCoro::Task<Api::Transfer> Api::transfer(QNetworkRequest request, QByteArray met
     if (multipart) {
         reply = AppNetwork::manager().post(request, multipart);
         multipart->setParent(reply);
+    } else if (method == "POST" && request.attribute(kSendOnceAttribute).toBool()) {
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+        auto* once = new OneShotBody(body);
+        reply = AppNetwork::manager().post(request, once);
+        once->setParent(reply);
     } else if (method == "POST") {
         reply = AppNetwork::manager().post(request, body);
     } else if (body.isEmpty()) {

@@ -7,8 +7,8 @@
 #include "core/model/j.h"
 #include "core/net/api.h"
 #include "core/net/api_answer_lost.h"
+#include "core/net/unanswered_writes.h"
 #include "core/pay/pay_biz_order.h"
-#include "core/pay/pay_json.h"
 #include "core/pay/pay_money.h"
 #include "core/pay/pay_requests.h"
 #include "core/session/session.h"
@@ -17,7 +17,6 @@
 #include "core/utils/time_limit.h"
 
 #include <QStringList>
-#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -27,12 +26,6 @@ namespace {
 
 // A bill booked from the lost call carries the server's time; allow for a clock apart from ours.
 constexpr qint64 kBillWindowSecs = 5 * 60;
-
-bool isPaymentKey(const QString& key)
-{
-    const QString k = key.toLower();
-    return k == u"client_sn" || k == u"ispayvipmoney" || k.startsWith(u"paytype");
-}
 
 struct FoundBill
 {
@@ -107,11 +100,7 @@ QString billIdOf(const Json& data)
 
 QString fingerprint(const QString& code, const JsonMap& params)
 {
-    JsonMap kept;
-    for (const auto& [key, value] : params)
-        if (!isPaymentKey(key) && !value.isNull())
-            kept.insert(key, value);
-    return code + u'\n' + PayJson::encode(Json(kept));
+    return UnansweredWrites::fingerprint(code, params);
 }
 
 QString lostMessage(const QString& failure)
@@ -189,7 +178,7 @@ QCoro::Task<Result> send(QString code, JsonMap params, BillLookup lookup)
             unanswered.remember(key, {sentAt, clientSn});
         if (!answerLost)
             throw;
-        lost = e.message();
+        lost = static_cast<const ApiAnswerLost&>(e).failure();
     }
     unanswered.remember(key, {sentAt, clientSn});
 
@@ -225,14 +214,8 @@ QCoro::Task<Result> send(QString code, JsonMap params, BillLookup lookup)
 Unanswered::Unanswered()
 {
     // A synchronised order settled its sale: its cart may be sold again.
-    synced_ = PayBizOrder::onDidSync([this](const QString& clientSn) {
-        for (auto it = entries_.begin(); it != entries_.end();) {
-            if (it->clientSn == clientSn)
-                it = entries_.erase(it);
-            else
-                ++it;
-        }
-    });
+    synced_ =
+        PayBizOrder::onDidSync([](const QString& clientSn) { UnansweredWrites::instance().forgetClientSn(clientSn); });
 }
 
 Unanswered& Unanswered::instance()
@@ -243,33 +226,27 @@ Unanswered& Unanswered::instance()
 
 void Unanswered::remember(const QString& key, Entry entry)
 {
-    entries_.insert(key, std::move(entry));
+    UnansweredWrites::instance().remember(key, std::move(entry));
 }
 
 std::optional<Unanswered::Entry> Unanswered::find(const QString& key) const
 {
-    const auto it = entries_.constFind(key);
-    if (it == entries_.constEnd())
-        return std::nullopt;
-    return *it;
+    return UnansweredWrites::instance().find(key);
 }
 
 void Unanswered::forget(const QString& key)
 {
-    entries_.remove(key);
+    UnansweredWrites::instance().forget(key);
 }
 
 QStringList Unanswered::clientSns() const
 {
-    QList<Entry> scans;
-    for (const Entry& e : entries_)
-        if (!e.clientSn.isEmpty())
-            scans.append(e);
-    std::sort(scans.begin(), scans.end(), [](const Entry& a, const Entry& b) { return a.sentAt < b.sentAt; });
-    QStringList out;
-    for (const Entry& e : scans)
-        out.append(e.clientSn);
-    return out;
+    return UnansweredWrites::instance().clientSns();
+}
+
+void Unanswered::clearForTests()
+{
+    UnansweredWrites::instance().clear();
 }
 
 } // namespace SaleSubmission

@@ -9,6 +9,7 @@
 
 #include "core/app/app_events.h"
 #include "core/model/json.h"
+#include "core/net/unanswered_writes.h"
 #include "core/utils/decimal.h"
 
 #include <QDateTime>
@@ -71,15 +72,11 @@ QString resendQuestion();
 QString secondChargeRefusal(const QString& clientSn);
 
 // The run's calls whose outcome is not settled (an answer lost, or a scan payment taken for a call
-// the server refused), by fingerprint.
+// the server refused), by fingerprint: the writes' ledger, which a synchronised order settles.
 class Unanswered
 {
 public:
-    struct Entry
-    {
-        QDateTime sentAt;
-        QString clientSn; // the scan order it was paid through; empty for other payments
-    };
+    using Entry = UnansweredWrites::Entry;
 
     static Unanswered& instance();
 
@@ -88,11 +85,10 @@ public:
     void forget(const QString& key);
     // The serials of unsettled scan payments, oldest first.
     QStringList clientSns() const;
-    void clearForTests() { entries_.clear(); }
+    void clearForTests();
 
 private:
     Unanswered();
-    QHash<QString, Entry> entries_;
     AppSubscription synced_;
 };
 

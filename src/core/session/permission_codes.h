@@ -27,6 +27,17 @@ inline const QString kCountRechargeSettings = QStringLiteral("210040209");
 inline const QString kQuickCountRecharge = QStringLiteral("210040609");
 // Adding a member.
 inline const QString kAddMember = QStringLiteral("21004010201");
+// The back office's settings and marketing pages, which save and delete their records.
+inline const QString kPointsSettings = QStringLiteral("210040201");
+inline const QString kPayTypeSettings = QStringLiteral("210040202");
+inline const QString kDiscountTypeSettings = QStringLiteral("210040203");
+inline const QString kBusinessParameters = QStringLiteral("210040207");
+inline const QString kShopExpense = QStringLiteral("21004010204");
+inline const QString kAccounts = QStringLiteral("21004010205");
+inline const QString kCoupons = QStringLiteral("21004010302");
+inline const QString kDiscountActivities = QStringLiteral("21004010305");
+inline const QString kRegistrationGifts = QStringLiteral("21004010307");
+inline const QString kRechargeGifts = QStringLiteral("21004010308");
 // Seeing and editing a goods item's cost price.
 inline const QString kGoodsCost = QStringLiteral("310040601");
 

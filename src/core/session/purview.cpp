@@ -165,6 +165,11 @@ bool Purview::guard(const QString& code, const std::optional<QString>& deniedMes
     return false;
 }
 
+QString Purview::deniedMessage()
+{
+    return deniedText();
+}
+
 bool Purview::guardCompleted()
 {
     Purview& p = instance();

@@ -45,6 +45,8 @@ public:
     // Tells the user why when it returns false.
     static bool guard(const QString& code, const std::optional<QString>& deniedMessage = std::nullopt);
     static bool guardCompleted();
+    // The shell's words for a refused action.
+    static QString deniedMessage();
     void reset();
 
     bool loaded() const { return loaded_; }

@@ -4,12 +4,14 @@
 #include "core/l10n/l10n.h"
 #include "core/net/api.h"
 #include "core/net/api_exception.h"
+#include "core/session/permission_codes.h"
 #include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
@@ -110,6 +112,7 @@ void AccountBook::makeKeyboardRow(FormSelectRow* row, std::function<void()> onTa
 FirstAccountPage::FirstAccountPage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"FirstAccountPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kAccounts);
     setupContent();
 }
 
@@ -179,24 +182,19 @@ QCoro::Task<void> FirstAccountPage::save()
     }
     const JsonMap params =
         AccountRequests::firstMoneyParams(amount_->text(), accountId_, AccountRequests::loginShopId());
-    QPointer<FirstAccountPage> self = this;
-    saving_ = true;
-    bar_->setButtonEnabled(0, false);
-    try {
-        QCoro::Task<Json> call = Api::call(AccountRequests::kFirstMoneyCode, params);
-        co_await std::move(call);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self) {
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-        co_return;
-    }
-    // Saving stays set: the page is on its way out.
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"设置成功"_s, u"設定成功"_s, u"Set successfully"_s));
+    // Saving stays set on success: the page is on its way out.
+    RecordWrite::Request write{
+        .code = AccountRequests::kFirstMoneyCode,
+        .params = params,
+        .purview = PermissionCodes::kAccounts,
+        .busy =
+            [this](bool on) {
+                saving_ = on;
+                bar_->setButtonEnabled(0, !on);
+            },
+        .doneText = L10n::text(u"设置成功"_s, u"設定成功"_s, u"Set successfully"_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 // ---- MoveAccountPage ----------------------------------------------------------------------------
@@ -204,6 +202,7 @@ QCoro::Task<void> FirstAccountPage::save()
 MoveAccountPage::MoveAccountPage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"MoveAccountPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kAccounts);
     setupContent();
 }
 
@@ -310,18 +309,12 @@ QCoro::Task<void> MoveAccountPage::save()
         co_return;
     }
     const JsonMap params = AccountRequests::moveMoneyParams(inId_, amount, outId_, AccountRequests::loginShopId());
-    QPointer<MoveAccountPage> self = this;
-    setSaving(true);
-    try {
-        QCoro::Task<Json> call = Api::call(AccountRequests::kMoveMoneyCode, params);
-        co_await std::move(call);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self)
-            self->setSaving(false);
-        co_return;
-    }
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"转账成功"_s, u"轉帳成功"_s, u"Transfer successful"_s));
+    RecordWrite::Request write{
+        .code = AccountRequests::kMoveMoneyCode,
+        .params = params,
+        .purview = PermissionCodes::kAccounts,
+        .busy = [this](bool on) { setSaving(on); },
+        .doneText = L10n::text(u"转账成功"_s, u"轉帳成功"_s, u"Transfer successful"_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }

@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/net/api.h"
 #include "core/net/api_exception.h"
+#include "core/session/permission_codes.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/announcer.h"
@@ -11,6 +12,7 @@
 #include "core/ui/date_pickers.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
@@ -63,6 +65,7 @@ AddShopMoneyOutPage::AddShopMoneyOutPage(QWidget* parent)
     : AppPage(parent), openedAt_(QDateTime::currentDateTime()), expenseDate_(openedAt_)
 {
     setObjectName(u"AddShopMoneyOutPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kShopExpense);
     setupContent();
 }
 
@@ -223,22 +226,17 @@ QCoro::Task<void> AddShopMoneyOutPage::save()
     }
     const JsonMap params = R::bookParams(expenseDate_, empId_, itemId_, amount, payTypeId_, remark_->text(),
                                          AccountRequests::loginShopId());
-    QPointer<AddShopMoneyOutPage> self = this;
-    saving_ = true;
-    bar_->setButtonEnabled(0, false);
-    try {
-        QCoro::Task<Json> call = Api::call(R::kBookCode, params);
-        co_await std::move(call);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self) {
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-        co_return;
-    }
-    // Saving stays set: the page is on its way out.
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
+    // Saving stays set on success: the page is on its way out.
+    RecordWrite::Request write{
+        .code = R::kBookCode,
+        .params = params,
+        .purview = PermissionCodes::kShopExpense,
+        .busy =
+            [this](bool on) {
+                saving_ = on;
+                bar_->setButtonEnabled(0, !on);
+            },
+        .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }

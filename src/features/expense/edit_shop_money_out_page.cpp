@@ -8,6 +8,7 @@
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
@@ -85,20 +86,11 @@ QCoro::Task<void> EditShopMoneyOutPage::remove()
 {
     if (deleting_ || !canDelete())
         co_return;
-    const JsonMap params = R::deleteParams(row_);
-    QPointer<EditShopMoneyOutPage> self = this;
-    setDeleting(true);
-    try {
-        QCoro::Task<Json> call = Api::call(R::kDeleteCode, params);
-        co_await std::move(call);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self) {
-            self->setDeleting(false);
-        }
-        co_return;
-    }
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s));
+    RecordWrite::Request write{
+        .code = R::kDeleteCode,
+        .params = R::deleteParams(row_),
+        .busy = [this](bool on) { setDeleting(on); },
+        .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }

@@ -11,6 +11,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
@@ -177,24 +178,18 @@ QCoro::Task<void> MoneyItemFormPage::save()
     // An item without an "ID" sends no "Id" at all.
     if (item_ && !id_)
         sent.remove(u"Id"_s);
-    QPointer<MoneyItemFormPage> self = this;
-    saving_ = true;
     const int saveIndex = canDelete() ? 1 : 0;
-    bar_->setButtonEnabled(saveIndex, false);
-    try {
-        QCoro::Task<Json> call = Api::call(R::kSaveItemCode, sent);
-        co_await std::move(call);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self) {
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(saveIndex, true);
-        }
-        co_return;
-    }
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
+    RecordWrite::Request write{
+        .code = R::kSaveItemCode,
+        .params = sent,
+        .busy =
+            [this, saveIndex](bool on) {
+                saving_ = on;
+                bar_->setButtonEnabled(saveIndex, !on);
+            },
+        .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 QCoro::Task<void> MoneyItemFormPage::remove()
@@ -208,21 +203,15 @@ QCoro::Task<void> MoneyItemFormPage::remove()
     const bool yes = co_await std::move(asking);
     if (!yes || !self || deleting_)
         co_return;
-    deleting_ = true;
-    bar_->setButtonEnabled(0, false);
-    const JsonMap params = R::deleteItemParams(*item_);
-    try {
-        QCoro::Task<Json> call = Api::call(R::kDeleteItemCode, params);
-        co_await std::move(call);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self) {
-            self->deleting_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-        co_return;
-    }
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s));
+    RecordWrite::Request write{
+        .code = R::kDeleteItemCode,
+        .params = R::deleteItemParams(*item_),
+        .busy =
+            [this](bool on) {
+                deleting_ = on;
+                bar_->setButtonEnabled(0, !on);
+            },
+        .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }

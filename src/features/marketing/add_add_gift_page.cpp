@@ -3,8 +3,10 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
+#include "core/session/permission_codes.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/bottom_button_bar.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
@@ -22,6 +24,7 @@ namespace R = MarketingRequests;
 AddAddGiftPage::AddAddGiftPage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"AddAddGiftPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kRechargeGifts);
     QPointer<AddAddGiftPage> self = this;
     form_ = new MbAddGiftForm(u"addAddGift."_s, [self] {
         if (self)
@@ -67,21 +70,22 @@ QCoro::Task<void> AddAddGiftPage::save()
     }
     const JsonMap params = R::addGiftParams(form_->value(QString()));
     QPointer<AddAddGiftPage> self = this;
-    saving_ = true;
-    bar_->setButtonEnabled(0, false);
+    RecordWrite::Request write{
+        .code = R::kSaveAddGiftCode,
+        .params = params,
+        .purview = PermissionCodes::kRechargeGifts,
+        .busy =
+            [this](bool on) {
+                saving_ = on;
+                bar_->setButtonEnabled(0, !on);
+            },
+        .doneText = L10n::text(u"发布成功"_s, u"發布成功"_s, u"Published successfully"_s),
+    };
     try {
-        co_await R::send(R::kSaveAddGiftCode, params);
+        co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
-        if (self) {
+        if (self)
             Hud::message(
                 errorText(std::current_exception(), L10n::text(u"操作失败"_s, u"操作失敗"_s, u"Operation failed"_s)));
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-        co_return;
     }
-    if (!self)
-        co_return;
-    Hud::loading(L10n::text(u"发布成功"_s, u"發布成功"_s, u"Published successfully"_s));
-    AppNavigator::pop(self);
 }

@@ -3,6 +3,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
+#include "core/session/permission_codes.h"
 #include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
@@ -10,6 +11,7 @@
 #include "core/ui/date_pickers.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav_scaffold.h"
@@ -39,6 +41,7 @@ QString tx(const QString& zh, const QString& zhHant, const QString& en)
 AddCouponPage::AddCouponPage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"AddCouponPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kCoupons);
     begin_ = clock ? clock() : QDateTime::currentDateTime();
     end_ = MarketingA::addCalendar(begin_, 0, 1);
     setupContent();
@@ -180,24 +183,18 @@ QCoro::Task<void> AddCouponPage::save()
     const JsonMap params =
         MarketingA::couponParams(begin_, end_, limit, money, qty, remark_->field()->text(), MarketingA::shopId());
     QPointer<AddCouponPage> self = this;
-    setBusy(true);
+    RecordWrite::Request write{
+        .code = R::kIssueCouponCode,
+        .params = params,
+        .purview = PermissionCodes::kCoupons,
+        .busy = [this](bool on) { setBusy(on); },
+        .doneText = tx(u"发行成功"_s, u"發行成功"_s, u"Coupon issued successfully"_s),
+    };
     try {
-        co_await R::send(R::kIssueCouponCode, params);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self)
-            self->setBusy(false);
-        co_return;
+        co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
         // Any other failure is told too, and the button works again with the input kept.
-        if (self) {
+        if (self)
             Hud::message(errorText(std::current_exception(), tx(u"发行失败"_s, u"發行失敗"_s, u"Issue failed"_s)));
-            self->setBusy(false);
-        }
-        co_return;
     }
-    if (!self)
-        co_return;
-    Hud::loading(tx(u"发行成功"_s, u"發行成功"_s, u"Coupon issued successfully"_s));
-    AppNavigator::pop(self);
 }

@@ -4,6 +4,7 @@
 #include "core/app/page_routes.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
+#include "core/session/permission_codes.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/adaptive/page_body.h"
@@ -13,6 +14,7 @@
 #include "core/ui/date_pickers.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
@@ -56,6 +58,7 @@ AddDirectCouponPage::AddDirectCouponPage(QList<VipInfoModel> vips, QWidget* pare
     : AppPage(parent), dataArr_(mbUniqueVips(vips))
 {
     setObjectName(u"AddDirectCouponPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kCoupons);
     begin_ = QDateTime::currentDateTime();
     end_ = mbAddCalendar(begin_, 0, 1);
     setupContent();
@@ -259,26 +262,19 @@ QCoro::Task<void> AddDirectCouponPage::save()
     c.sms = sms_;
     const JsonMap params = R::directCouponParams(c, dataArr_, MarketingA::shopId().value_or(QString()));
     QPointer<AddDirectCouponPage> self = this;
-    setBusy(true);
     setCheck(std::nullopt);
+    RecordWrite::Request write{
+        .code = R::kIssueCouponCode,
+        .params = params,
+        .purview = PermissionCodes::kCoupons,
+        .busy = [this](bool on) { setBusy(on); },
+        .doneText = tx(u"发行成功"_s, u"發行成功"_s, u"Coupons issued successfully"_s),
+    };
     try {
-        co_await R::send(R::kIssueCouponCode, params);
-    } catch (const ApiException& e) {
-        if (self) {
-            Hud::message(e.message());
-            self->setBusy(false);
-        }
-        co_return;
+        co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
         // Any other failure is told too, and the button works again with the input kept.
-        if (self) {
+        if (self)
             Hud::message(errorText(std::current_exception(), tx(u"发行失败"_s, u"發行失敗"_s, u"Issue failed"_s)));
-            self->setBusy(false);
-        }
-        co_return;
     }
-    if (!self)
-        co_return;
-    Hud::loading(tx(u"发行成功"_s, u"發行成功"_s, u"Coupons issued successfully"_s));
-    AppNavigator::pop(self);
 }

@@ -3,8 +3,10 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
+#include "core/session/permission_codes.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/bottom_button_bar.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
@@ -23,6 +25,7 @@ namespace R = MarketingRequests;
 AddRegGiftPage::AddRegGiftPage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"AddRegGiftPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kRegistrationGifts);
     QPointer<AddRegGiftPage> self = this;
     form_ = new MbRegGiftForm(
         u"addRegGift."_s,
@@ -71,21 +74,22 @@ QCoro::Task<void> AddRegGiftPage::save()
     }
     const JsonMap params = R::regGiftParams(form_->value(QString()));
     QPointer<AddRegGiftPage> self = this;
-    saving_ = true;
-    bar_->setButtonEnabled(0, false);
+    RecordWrite::Request write{
+        .code = R::kSaveRegGiftCode,
+        .params = params,
+        .purview = PermissionCodes::kRegistrationGifts,
+        .busy =
+            [this](bool on) {
+                saving_ = on;
+                bar_->setButtonEnabled(0, !on);
+            },
+        .doneText = L10n::text(u"发布成功"_s, u"發布成功"_s, u"Published successfully"_s),
+    };
     try {
-        co_await R::send(R::kSaveRegGiftCode, params);
+        co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
-        if (self) {
+        if (self)
             Hud::message(
                 errorText(std::current_exception(), L10n::text(u"操作失败"_s, u"操作失敗"_s, u"Operation failed"_s)));
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-        co_return;
     }
-    if (!self)
-        co_return;
-    Hud::loading(L10n::text(u"发布成功"_s, u"發布成功"_s, u"Published successfully"_s));
-    AppNavigator::pop(self);
 }

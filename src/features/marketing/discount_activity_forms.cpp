@@ -3,6 +3,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
+#include "core/session/permission_codes.h"
 #include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
@@ -12,6 +13,7 @@
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/form/form_submit.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav_scaffold.h"
@@ -270,6 +272,7 @@ QCoro::Task<void> ActivityForm::pickDate(bool begin)
 AddDiscountActivityPage::AddDiscountActivityPage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"AddDiscountActivityPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kDiscountActivities);
     form_ = new ActivityForm(u"addDiscountActivity."_s, true);
     const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
     MarketingA::Activity start;
@@ -318,29 +321,23 @@ QCoro::Task<void> AddDiscountActivityPage::save()
     }
     const JsonMap params = MarketingA::activityParams(a);
     QPointer<AddDiscountActivityPage> self = this;
-    saving_ = true;
-    bar_->setButtonEnabled(0, false);
+    RecordWrite::Request write{
+        .code = R::kAddActivityCode,
+        .params = params,
+        .purview = PermissionCodes::kDiscountActivities,
+        .busy =
+            [this](bool on) {
+                saving_ = on;
+                bar_->setButtonEnabled(0, !on);
+            },
+        .doneText = tx(u"发布成功"_s, u"發布成功"_s, u"Activity published"_s),
+    };
     try {
-        co_await R::send(R::kAddActivityCode, params);
-    } catch (const ApiException& e) {
-        if (self) {
-            Hud::message(e.message());
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-        co_return;
+        co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
-        if (self) {
+        if (self)
             tellOther(failedText());
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-        co_return;
     }
-    if (!self)
-        co_return;
-    Hud::loading(tx(u"发布成功"_s, u"發布成功"_s, u"Activity published"_s));
-    AppNavigator::pop(self);
 }
 
 // ---- EditDiscountActivityPage ------------------------------------------------------------------------
@@ -349,6 +346,7 @@ EditDiscountActivityPage::EditDiscountActivityPage(DiscountActivityModel activit
     : AppPage(parent), model_(std::move(activity)), billId_(AccountExpense::rawStr(model_, u"BILLID"_s))
 {
     setObjectName(u"EditDiscountActivityPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kDiscountActivities);
     form_ = new ActivityForm(u"edit-discount-activity-"_s, false);
     form_->setValue({model_.CAPTION(), model_.REMARK1(), model_.REMARK2(), model_.REMARK3(), model_.TEL(),
                      model_.ADDRESS(), mbDate(model_.BEGINDATE()), mbDate(model_.ENDDATE())});
@@ -392,29 +390,23 @@ QCoro::Task<void> EditDiscountActivityPage::save()
     }
     const JsonMap params = MarketingA::activityParams(a, billId_, true);
     QPointer<EditDiscountActivityPage> self = this;
-    saving_ = true;
-    actions_->filled()->setEnabled(false);
+    RecordWrite::Request write{
+        .code = R::kUpdateActivityCode,
+        .params = params,
+        .purview = PermissionCodes::kDiscountActivities,
+        .busy =
+            [this](bool on) {
+                saving_ = on;
+                actions_->filled()->setEnabled(!on);
+            },
+        .doneText = tx(u"修改成功"_s, u"修改成功"_s, u"Activity updated"_s),
+    };
     try {
-        co_await R::send(R::kUpdateActivityCode, params);
-    } catch (const ApiException& e) {
-        if (self) {
-            Hud::message(e.message());
-            self->saving_ = false;
-            self->actions_->filled()->setEnabled(true);
-        }
-        co_return;
+        co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
-        if (self) {
+        if (self)
             tellOther(failedText());
-            self->saving_ = false;
-            self->actions_->filled()->setEnabled(true);
-        }
-        co_return;
     }
-    if (!self)
-        co_return;
-    Hud::loading(tx(u"修改成功"_s, u"修改成功"_s, u"Activity updated"_s));
-    AppNavigator::pop(self);
 }
 
 QCoro::Task<void> EditDiscountActivityPage::stopOrResume()

@@ -12,6 +12,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav_scaffold.h"
@@ -294,29 +295,22 @@ QCoro::Task<void> AddDiscountGoodsPage::save()
         co_return;
     const JsonMap params = MarketingA::discountGoodsParams(form_->value());
     QPointer<AddDiscountGoodsPage> self = this;
-    saving_ = true;
-    bar_->setButtonEnabled(0, false);
+    RecordWrite::Request write{
+        .code = R::kAddDiscountGoodsCode,
+        .params = params,
+        .busy =
+            [this](bool on) {
+                saving_ = on;
+                bar_->setButtonEnabled(0, !on);
+            },
+        .doneText = tx(u"发布成功"_s, u"發布成功"_s, u"Offer published"_s),
+    };
     try {
-        co_await R::send(R::kAddDiscountGoodsCode, params);
-    } catch (const ApiException& e) {
-        if (self) {
-            Hud::message(e.message());
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-        co_return;
+        co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
-        if (self) {
+        if (self)
             Hud::message(errorText(std::current_exception(), failedText()));
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-        co_return;
     }
-    if (!self)
-        co_return;
-    Hud::loading(tx(u"发布成功"_s, u"發布成功"_s, u"Offer published"_s));
-    AppNavigator::pop(self);
 }
 
 // ---- EditDiscountGoodsPage ---------------------------------------------------------------------------
@@ -348,29 +342,22 @@ QCoro::Task<void> EditDiscountGoodsPage::save()
         co_return;
     const JsonMap params = MarketingA::discountGoodsParams(form_->value(), billId_, true);
     QPointer<EditDiscountGoodsPage> self = this;
-    saving_ = true;
-    bar_->setButtonEnabled(1, false);
+    RecordWrite::Request write{
+        .code = R::kUpdateDiscountGoodsCode,
+        .params = params,
+        .busy =
+            [this](bool on) {
+                saving_ = on;
+                bar_->setButtonEnabled(1, !on);
+            },
+        .doneText = tx(u"修改成功"_s, u"修改成功"_s, u"Changes saved"_s),
+    };
     try {
-        co_await R::send(R::kUpdateDiscountGoodsCode, params);
-    } catch (const ApiException& e) {
-        if (self) {
-            Hud::message(e.message());
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(1, true);
-        }
-        co_return;
+        co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
-        if (self) {
+        if (self)
             Hud::message(errorText(std::current_exception(), failedText()));
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(1, true);
-        }
-        co_return;
     }
-    if (!self)
-        co_return;
-    Hud::loading(tx(u"修改成功"_s, u"修改成功"_s, u"Changes saved"_s));
-    AppNavigator::pop(self);
 }
 
 QCoro::Task<void> EditDiscountGoodsPage::stopOrResume()

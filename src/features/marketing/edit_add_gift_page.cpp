@@ -3,9 +3,11 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
+#include "core/session/permission_codes.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
@@ -35,6 +37,7 @@ EditAddGiftPage::EditAddGiftPage(AddGiftModel rule, QWidget* parent)
     : AppPage(parent), model_(std::move(rule)), billId_(AccountExpense::rawStr(model_, u"BILLID"_s))
 {
     setObjectName(u"EditAddGiftPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kRechargeGifts);
     QPointer<EditAddGiftPage> self = this;
     form_ = new MbAddGiftForm(u"editAddGift."_s, [self] {
         if (self)
@@ -108,22 +111,23 @@ QCoro::Task<void> EditAddGiftPage::save()
     }
     const JsonMap params = R::addGiftParams(form_->value(billId_));
     QPointer<EditAddGiftPage> self = this;
-    saving_ = true;
-    bar_->setButtonEnabled(1, false);
+    RecordWrite::Request write{
+        .code = R::kSaveAddGiftCode,
+        .params = params,
+        .purview = PermissionCodes::kRechargeGifts,
+        .busy =
+            [this](bool on) {
+                saving_ = on;
+                bar_->setButtonEnabled(1, !on);
+            },
+        .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s),
+    };
     try {
-        co_await R::send(R::kSaveAddGiftCode, params);
+        co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
-        if (self) {
+        if (self)
             Hud::message(errorText(std::current_exception(), failedText()));
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(1, true);
-        }
-        co_return;
     }
-    if (!self)
-        co_return;
-    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
-    AppNavigator::pop(self);
 }
 
 QCoro::Task<void> EditAddGiftPage::remove()
@@ -141,20 +145,21 @@ QCoro::Task<void> EditAddGiftPage::remove()
         self->deleting_ = false;
         co_return;
     }
-    self->bar_->setButtonEnabled(0, false);
-    const JsonMap params = R::giftBillParams(*billId_);
+    RecordWrite::Request write{
+        .code = R::kDeleteAddGiftCode,
+        .params = R::giftBillParams(*billId_),
+        .purview = PermissionCodes::kRechargeGifts,
+        .busy =
+            [this](bool on) {
+                deleting_ = on;
+                bar_->setButtonEnabled(0, !on);
+            },
+        .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s),
+    };
     try {
-        co_await R::send(R::kDeleteAddGiftCode, params);
+        co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
-        if (self) {
+        if (self)
             Hud::message(errorText(std::current_exception(), failedText()));
-            self->deleting_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-        co_return;
     }
-    if (!self)
-        co_return;
-    Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s));
-    AppNavigator::pop(self);
 }

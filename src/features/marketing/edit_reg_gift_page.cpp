@@ -4,9 +4,11 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/net/api_exception.h"
+#include "core/session/permission_codes.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
@@ -36,6 +38,7 @@ EditRegGiftPage::EditRegGiftPage(RegGiftModel rule, QWidget* parent)
     : AppPage(parent), model_(std::move(rule)), billId_(AccountExpense::rawStr(model_, u"BILLID"_s))
 {
     setObjectName(u"EditRegGiftPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kRegistrationGifts);
     QPointer<EditRegGiftPage> self = this;
     form_ = new MbRegGiftForm(
         u"editRegGift."_s,
@@ -125,22 +128,23 @@ QCoro::Task<void> EditRegGiftPage::save()
     }
     const JsonMap params = R::regGiftParams(form_->value(billId_));
     QPointer<EditRegGiftPage> self = this;
-    saving_ = true;
-    bar_->setButtonEnabled(1, false);
+    RecordWrite::Request write{
+        .code = R::kSaveRegGiftCode,
+        .params = params,
+        .purview = PermissionCodes::kRegistrationGifts,
+        .busy =
+            [this](bool on) {
+                saving_ = on;
+                bar_->setButtonEnabled(1, !on);
+            },
+        .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Registration gift saved"_s),
+    };
     try {
-        co_await R::send(R::kSaveRegGiftCode, params);
+        co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
-        if (self) {
+        if (self)
             Hud::message(errorText(std::current_exception(), failedText()));
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(1, true);
-        }
-        co_return;
     }
-    if (!self)
-        co_return;
-    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Registration gift saved"_s));
-    AppNavigator::pop(self);
 }
 
 QCoro::Task<void> EditRegGiftPage::remove()
@@ -158,20 +162,21 @@ QCoro::Task<void> EditRegGiftPage::remove()
         self->deleting_ = false;
         co_return;
     }
-    self->bar_->setButtonEnabled(0, false);
-    const JsonMap params = R::giftBillParams(*billId_);
+    RecordWrite::Request write{
+        .code = R::kDeleteRegGiftCode,
+        .params = R::giftBillParams(*billId_),
+        .purview = PermissionCodes::kRegistrationGifts,
+        .busy =
+            [this](bool on) {
+                deleting_ = on;
+                bar_->setButtonEnabled(0, !on);
+            },
+        .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Registration gift deleted"_s),
+    };
     try {
-        co_await R::send(R::kDeleteRegGiftCode, params);
+        co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
-        if (self) {
+        if (self)
             Hud::message(errorText(std::current_exception(), failedText()));
-            self->deleting_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-        co_return;
     }
-    if (!self)
-        co_return;
-    Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Registration gift deleted"_s));
-    AppNavigator::pop(self);
 }

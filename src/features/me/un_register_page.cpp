@@ -3,6 +3,7 @@
 #include "core/app/app_events.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
+#include "core/session/purview.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/page_body.h"
@@ -183,6 +184,8 @@ QCoro::Task<void> UnRegisterPage::getCode()
     if (!canSend_)
         co_return;
     const LoginModel login = Session::instance().loginModelOrEmpty();
+    if (!mayDelete())
+        co_return;
     if (login.isTest()) {
         const QString refusal = L10n::text(u"体验账套不允许清除数据."_s, u"體驗帳套不允許清除資料。"_s,
                                            u"Demo accounts cannot clear data."_s);
@@ -226,16 +229,47 @@ void UnRegisterPage::onTick()
     refresh();
 }
 
+bool UnRegisterPage::mayDelete() const
+{
+    // Only the company's own account may close the company.
+    if (Session::instance().loginModelOrEmpty().IsAdmin())
+        return true;
+    Hud::loading(Purview::deniedMessage());
+    return false;
+}
+
 QCoro::Task<void> UnRegisterPage::confirm()
 {
     if (submitting_)
         co_return;
-    const QString code = code_->text();
-    if (code.trimmed().isEmpty())
+    if (!mayDelete())
         co_return;
+    const QString code = code_->text();
+    if (code.trimmed().isEmpty()) {
+        const QString missing = L10n::text(u"请输入验证码"_s, u"請輸入驗證碼"_s, u"Enter the verification code"_s);
+        codeError_ = missing;
+        code_->setErrorText(missing);
+        code_->setFocus(Qt::OtherFocusReason);
+        Hud::toast(missing);
+        refresh();
+        co_return;
+    }
+    // It cannot be undone: one last word from the owner.
     submitting_ = true;
     refresh();
     QPointer<UnRegisterPage> self = this;
+    const QString question =
+        L10n::text(u"账号注销后将无法恢复，确定要注销吗？"_s, u"帳號註銷後將無法恢復，確定要註銷嗎？"_s,
+                   u"A deleted account cannot be restored. Delete the account?"_s);
+    QCoro::Task<bool> asking = Dialogs::ask(question, QString(), true);
+    const bool yes = co_await std::move(asking);
+    if (!self)
+        co_return;
+    if (!yes) {
+        submitting_ = false;
+        refresh();
+        co_return;
+    }
     const QString phone = Session::instance().loginModelOrEmpty().CompanyCode();
     try {
         co_await MeRequests::unregister(phone, code);

@@ -30,6 +30,8 @@ public:
     bool isSubmitting() const { return submitting_; }
 
 private:
+    // Tells the user and returns false when the signed-in user may not close the company.
+    bool mayDelete() const;
     void setupContent();
     void onTick();
     void refresh();

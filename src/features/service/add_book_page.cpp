@@ -10,6 +10,7 @@
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/date_pickers.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
@@ -373,29 +374,28 @@ QCoro::Task<void> AddBookPage::save()
     booking.time = *time_;
     const JsonMap params = R::addBookParams(booking, R::shopId());
     QPointer<AddBookPage> self = this;
-    saving_ = true;
-    redraw();
+    RecordWrite::Request write{
+        .code = R::kAddBookCode,
+        .params = params,
+        .busy =
+            [this](bool on) {
+                saving_ = on;
+                redraw();
+            },
+        // A late answer, after the page has gone, moves nothing.
+        .done =
+            [self](const Json&) {
+                if (!self)
+                    return;
+                AppNavigator::popToRoot();
+                Hud::loading(L10n::text(u"预约成功"_s, u"預約成功"_s, u"Appointment created successfully"_s));
+            },
+        .pop = false,
+    };
     try {
-        co_await R::send(R::kAddBookCode, params);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self) {
-            self->saving_ = false;
-            self->redraw();
-        }
-        co_return;
+        co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
         Hud::message(
             errorText(std::current_exception(), L10n::text(u"操作失败"_s, u"操作失敗"_s, u"The operation failed"_s)));
-        if (self) {
-            self->saving_ = false;
-            self->redraw();
-        }
-        co_return;
     }
-    // A late answer, after the page has gone, moves nothing.
-    if (!self)
-        co_return;
-    AppNavigator::popToRoot();
-    Hud::loading(L10n::text(u"预约成功"_s, u"預約成功"_s, u"Appointment created successfully"_s));
 }

@@ -10,6 +10,7 @@
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
@@ -253,29 +254,21 @@ QCoro::Task<void> AddBookServicePage::save()
     }
     const JsonMap params = R::publishBookServiceParams(form_.fields(), R::shopId());
     QPointer<AddBookServicePage> self = this;
-    saving_ = true;
-    bar_->setButtonEnabled(0, false);
+    RecordWrite::Request write{
+        .code = R::kPublishBookServiceCode,
+        .params = params,
+        .busy =
+            [this](bool on) {
+                saving_ = on;
+                bar_->setButtonEnabled(0, !on);
+            },
+        .doneText = L10n::text(u"发布成功"_s, u"發布成功"_s, u"Service published."_s),
+    };
     try {
-        co_await R::send(R::kPublishBookServiceCode, params);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self) {
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-        co_return;
+        co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
         tellFailure(std::current_exception());
-        if (self) {
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-        co_return;
     }
-    if (!self)
-        co_return;
-    Hud::loading(L10n::text(u"发布成功"_s, u"發布成功"_s, u"Service published."_s));
-    AppNavigator::pop(self);
 }
 
 // ---- change or delete -----------------------------------------------------------------------------

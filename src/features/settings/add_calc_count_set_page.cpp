@@ -7,6 +7,7 @@
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav/route.h"
@@ -537,25 +538,18 @@ QCoro::Task<void> AddAddCalcCountSetPage::save()
         co_return;
     }
     const JsonMap params = data_.params(QString());
-    QPointer<AddAddCalcCountSetPage> self = this;
-    saving_ = true;
-    stripSave_->setEnabled(false);
-    bar_->setButtonEnabled(0, false);
-    try {
-        QCoro::Task<QString> call = SettingsRequests::callForId(SettingsRequests::kSaveCalcCountSetCode, params);
-        co_await std::move(call);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self) {
-            self->saving_ = false;
-            self->stripSave_->setEnabled(true);
-            self->bar_->setButtonEnabled(0, true);
-        }
-        co_return;
-    }
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s));
+    RecordWrite::Request write{
+        .code = SettingsRequests::kSaveCalcCountSetCode,
+        .params = params,
+        .busy =
+            [this](bool on) {
+                saving_ = on;
+                stripSave_->setEnabled(!on);
+                bar_->setButtonEnabled(0, !on);
+            },
+        .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 // ---- EditAddCalcCountSetPage --------------------------------------------------------------------
@@ -635,20 +629,13 @@ QCoro::Task<void> EditAddCalcCountSetPage::save()
         co_return;
     }
     const JsonMap params = data_.params(id_);
-    QPointer<EditAddCalcCountSetPage> self = this;
-    setSaving(true);
-    try {
-        QCoro::Task<QString> call = SettingsRequests::callForId(SettingsRequests::kSaveCalcCountSetCode, params);
-        co_await std::move(call);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self)
-            self->setSaving(false);
-        co_return;
-    }
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s));
+    RecordWrite::Request write{
+        .code = SettingsRequests::kSaveCalcCountSetCode,
+        .params = params,
+        .busy = [this](bool on) { setSaving(on); },
+        .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 QCoro::Task<void> EditAddCalcCountSetPage::remove()
@@ -660,21 +647,15 @@ QCoro::Task<void> EditAddCalcCountSetPage::remove()
     const bool confirmed = co_await Dialogs::ask(question);
     if (!confirmed || !self || deleting_)
         co_return;
-    const JsonMap params = SettingsRequests::deleteParamsOf(id_);
-    deleting_ = true;
-    delete_->setEnabled(false);
-    try {
-        QCoro::Task<QString> call = SettingsRequests::callForId(SettingsRequests::kDeleteCalcCountSetCode, params);
-        co_await std::move(call);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self) {
-            self->deleting_ = false;
-            self->delete_->setEnabled(true);
-        }
-        co_return;
-    }
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s));
+    RecordWrite::Request write{
+        .code = SettingsRequests::kDeleteCalcCountSetCode,
+        .params = SettingsRequests::deleteParamsOf(id_),
+        .busy =
+            [this](bool on) {
+                deleting_ = on;
+                delete_->setEnabled(!on);
+            },
+        .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }

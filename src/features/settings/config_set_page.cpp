@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/net/api_exception.h"
+#include "core/session/permission_codes.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/adaptive/page_body.h"
@@ -12,6 +13,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
@@ -51,6 +53,7 @@ QLabel* rowLabel(const QString& text, QWidget* context)
 ConfigSetPage::ConfigSetPage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"ConfigSetPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kBusinessParameters);
     const std::optional<LoginModel>& login = Session::instance().loginModel();
     config_ = CompanyConfigModel(login ? login->CompanyConfig().values().shallowCopy() : JsonMap());
     bannerCount_ = J::integer(config_.raw(u"MALLBANNERCOUNT"_s));
@@ -261,28 +264,27 @@ QCoro::Task<void> ConfigSetPage::save()
                               u"When points redemption is enabled, the points value must be greater than zero."_s));
         co_return;
     }
-    saving_ = true;
-    bar_->setButtonEnabled(0, false);
-    const JsonMap params = configSetParams(config_, bannerCount_);
-    QPointer<ConfigSetPage> self = this;
     const CompanyConfigModel edited = config_;
     const qint64 banners = bannerCount_;
-    try {
-        co_await SettingsRequests::send(SettingsRequests::kConfigSetCode, params);
-    } catch (const ApiException& e) {
-        Hud::error(e.message());
-        if (self) {
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-        co_return;
-    }
-    CompanyConfigModel stored = edited;
-    stored.set(u"MALLBANNERCOUNT"_s, banners);
-    if (std::optional<LoginModel> login = Session::instance().loginModel())
-        login->setCompanyConfig(stored);
-    Session::instance().notifyListeners();
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Settings saved"_s));
+    RecordWrite::Request write{
+        .code = SettingsRequests::kConfigSetCode,
+        .params = configSetParams(config_, bannerCount_),
+        .purview = PermissionCodes::kBusinessParameters,
+        .busy =
+            [this](bool on) {
+                saving_ = on;
+                bar_->setButtonEnabled(0, !on);
+            },
+        .done =
+            [edited, banners](const Json&) {
+                CompanyConfigModel stored = edited;
+                stored.set(u"MALLBANNERCOUNT"_s, banners);
+                if (std::optional<LoginModel> login = Session::instance().loginModel())
+                    login->setCompanyConfig(stored);
+                Session::instance().notifyListeners();
+            },
+        .errorBar = true,
+        .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Settings saved"_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }

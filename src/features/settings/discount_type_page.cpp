@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
 #include "core/print/legacy_format.h"
+#include "core/session/permission_codes.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/adaptive_page_pane.h"
@@ -11,6 +12,7 @@
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
@@ -223,6 +225,7 @@ QWidget* DiscountTypePage::cell(int index)
 AddDiscountTypePage::AddDiscountTypePage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"AddDiscountTypePage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kDiscountTypeSettings);
     setupContent();
 }
 
@@ -262,27 +265,26 @@ QCoro::Task<void> AddDiscountTypePage::save()
     const bool isDefault = isDefault_;
     const JsonMap params = SettingsRequests::saveDiscountTypeParams(QString(), name, fields_.rate->field()->text(),
                                                                     fields_.remark->field()->text(), isDefault);
-    QPointer<AddDiscountTypePage> self = this;
-    saving_ = true;
-    bar_->setButtonEnabled(0, false);
-    QString id;
-    try {
-        QCoro::Task<QString> call = SettingsRequests::callForId(SettingsRequests::kSaveDiscountTypeCode, params);
-        id = co_await std::move(call);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self) {
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-        co_return;
-    }
-    // Only a saved default changes the company's.
-    if (isDefault)
-        makeCompanyDefault(id, name);
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s));
+    RecordWrite::Request write{
+        .code = SettingsRequests::kSaveDiscountTypeCode,
+        .params = params,
+        .purview = PermissionCodes::kDiscountTypeSettings,
+        .busy =
+            [this](bool on) {
+                saving_ = on;
+                bar_->setButtonEnabled(0, !on);
+            },
+        // Only a saved default changes the company's.
+        .done =
+            [isDefault, name](const Json& data) {
+                if (isDefault)
+                    makeCompanyDefault(SettingsRequests::savedIdOf(data), name);
+            },
+        // The list it came from reads itself again when the form closes.
+        .refresh = [this] { AppNavigator::pop(this); },
+        .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 // ---- EditDiscountTypePage -----------------------------------------------------------------------
@@ -291,6 +293,7 @@ EditDiscountTypePage::EditDiscountTypePage(DiscountModel discount, QWidget* pare
     : AppPage(parent), discount_(std::move(discount)), id_(saRaw(discount_, u"ID"_s))
 {
     setObjectName(u"EditDiscountTypePage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kDiscountTypeSettings);
     isDefault_ = sbSameId(id_, saRaw(Session::instance().loginModelOrEmpty().CompanyConfig(), u"DISCOUNTTYPEID"_s));
     setupContent();
 }
@@ -335,25 +338,23 @@ QCoro::Task<void> EditDiscountTypePage::save()
     const JsonMap params = SettingsRequests::saveDiscountTypeParams(id_, name, fields_.rate->field()->text(),
                                                                     fields_.remark->field()->text(), isDefault);
     const QString id = id_.value_or(QString());
-    QPointer<EditDiscountTypePage> self = this;
-    saving_ = true;
-    setBusy();
-    try {
-        QCoro::Task<QString> call = SettingsRequests::callForId(SettingsRequests::kSaveDiscountTypeCode, params);
-        co_await std::move(call);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self) {
-            self->saving_ = false;
-            self->setBusy();
-        }
-        co_return;
-    }
-    if (isDefault)
-        makeCompanyDefault(id, name);
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s));
+    RecordWrite::Request write{
+        .code = SettingsRequests::kSaveDiscountTypeCode,
+        .params = params,
+        .purview = PermissionCodes::kDiscountTypeSettings,
+        .busy =
+            [this](bool on) {
+                saving_ = on;
+                setBusy();
+            },
+        .done =
+            [isDefault, id, name](const Json&) {
+                if (isDefault)
+                    makeCompanyDefault(id, name);
+            },
+        .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 QCoro::Task<void> EditDiscountTypePage::remove()
@@ -365,21 +366,16 @@ QCoro::Task<void> EditDiscountTypePage::remove()
     const bool confirmed = co_await Dialogs::ask(question);
     if (!confirmed || !self || deleting_)
         co_return;
-    const JsonMap params = SettingsRequests::deleteParamsOf(id_);
-    deleting_ = true;
-    setBusy();
-    try {
-        QCoro::Task<QString> call = SettingsRequests::callForId(SettingsRequests::kDeleteDiscountTypeCode, params);
-        co_await std::move(call);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self) {
-            self->deleting_ = false;
-            self->setBusy();
-        }
-        co_return;
-    }
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s));
+    RecordWrite::Request write{
+        .code = SettingsRequests::kDeleteDiscountTypeCode,
+        .params = SettingsRequests::deleteParamsOf(id_),
+        .purview = PermissionCodes::kDiscountTypeSettings,
+        .busy =
+            [this](bool on) {
+                deleting_ = on;
+                setBusy();
+            },
+        .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }

@@ -8,6 +8,7 @@
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/input_mode.h"
 #include "core/ui/list/paged_list_view.h"
@@ -428,23 +429,20 @@ QCoro::Task<void> AddEmployeePage::save()
     form_->setErrors(codeError_, nameError_);
     const JsonMap params = data_.params(QString());
     const std::optional<QByteArray> photo = data_.photo;
-    QPointer<AddEmployeePage> self = this;
-    QString outId;
-    try {
-        outId = co_await SettingsRequests::saveEmployee(params);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self)
-            self->setSaving(false);
-        co_return;
-    }
-    // Only now is there a name to keep the photo under.
-    if (photo && !outId.isEmpty())
-        ServerImage::uploadInBackground(*photo, u"empimage"_s, outId);
-    // Closed first: a prompt over a pane would keep the pane from closing.
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(savedText());
+    RecordWrite::Request write{
+        .code = SettingsRequests::kSaveEmployeeCode,
+        .params = params,
+        .busy = [this](bool on) { setSaving(on); },
+        // Only now is there a name to keep the photo under.
+        .done =
+            [photo](const Json& data) {
+                const QString outId = SettingsRequests::outIdOf(data);
+                if (photo && !outId.isEmpty())
+                    ServerImage::uploadInBackground(*photo, u"empimage"_s, outId);
+            },
+        .doneText = savedText(),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 // ---- EditEmployeePage ---------------------------------------------------------------------------
@@ -515,23 +513,22 @@ QCoro::Task<void> EditEmployeePage::save()
     const JsonMap params = data_.params(id_);
     const std::optional<QByteArray> photo = data_.photo;
     const QString id = id_.value_or(QString());
-    QPointer<EditEmployeePage> self = this;
-    try {
-        co_await SettingsRequests::saveEmployee(params);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self) {
-            self->saving_ = false;
-            self->setBusy();
-        }
-        co_return;
-    }
-    if (photo && !id.isEmpty())
-        ServerImage::uploadInBackground(*photo, u"empimage"_s, id);
-    // Closed first: a prompt over a pane would keep the pane from closing.
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(savedText());
+    RecordWrite::Request write{
+        .code = SettingsRequests::kSaveEmployeeCode,
+        .params = params,
+        .busy =
+            [this](bool on) {
+                saving_ = on;
+                setBusy();
+            },
+        .done =
+            [photo, id](const Json&) {
+                if (photo && !id.isEmpty())
+                    ServerImage::uploadInBackground(*photo, u"empimage"_s, id);
+            },
+        .doneText = savedText(),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 QCoro::Task<void> EditEmployeePage::remove()
@@ -544,23 +541,17 @@ QCoro::Task<void> EditEmployeePage::remove()
     const bool confirmed = co_await Dialogs::ask(question);
     if (!confirmed || !self || saving_ || deleting_)
         co_return;
-    const JsonMap params = SettingsRequests::deleteParams(*id_);
-    deleting_ = true;
-    setBusy();
-    try {
-        co_await SettingsRequests::deleteEmployee(params);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self) {
-            self->deleting_ = false;
-            self->setBusy();
-        }
-        co_return;
-    }
-    // Closed first: a prompt over a pane would keep the pane from closing.
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s));
+    RecordWrite::Request write{
+        .code = SettingsRequests::kDeleteEmployeeCode,
+        .params = SettingsRequests::deleteParams(*id_),
+        .busy =
+            [this](bool on) {
+                deleting_ = on;
+                setBusy();
+            },
+        .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 // ---- ChooseEmployeePage -------------------------------------------------------------------------

@@ -5,12 +5,14 @@
 #include "core/model/j.h"
 #include "core/net/api_exception.h"
 #include "core/print/legacy_format.h"
+#include "core/session/permission_codes.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
@@ -269,6 +271,7 @@ bool IntegralTypeFormPage::validate()
 AddIntegralTypePage::AddIntegralTypePage(QWidget* parent) : IntegralTypeFormPage(parent)
 {
     setObjectName(u"AddIntegralTypePage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kPointsSettings);
     form_ = new IntegralTypeForm({}, {}, this);
     bar_ = BottomButtonBar::single(
         saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
@@ -286,23 +289,20 @@ QCoro::Task<void> AddIntegralTypePage::save()
         co_return;
     form_->ensureComputed();
     const JsonMap params = integralParams(QString(), form_, std::nullopt, isDefault_);
-    QPointer<AddIntegralTypePage> self = this;
-    saving_ = true;
-    bar_->setButtonEnabled(0, false);
-    try {
-        QCoro::Task<QString> call = SettingsRequests::callForId(SettingsRequests::kSaveIntegralTypeCode, params);
-        co_await std::move(call);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self) {
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-        co_return;
-    }
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s));
+    RecordWrite::Request write{
+        .code = SettingsRequests::kSaveIntegralTypeCode,
+        .params = params,
+        .purview = PermissionCodes::kPointsSettings,
+        .busy =
+            [this](bool on) {
+                saving_ = on;
+                bar_->setButtonEnabled(0, !on);
+            },
+        // The list it came from reads itself again when the form closes.
+        .refresh = [this] { AppNavigator::pop(this); },
+        .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 // ---- EditIntegralTypePage -----------------------------------------------------------------------
@@ -311,6 +311,7 @@ EditIntegralTypePage::EditIntegralTypePage(IntegralTypeModel type, QWidget* pare
     : IntegralTypeFormPage(parent), type_(std::move(type)), id_(saRaw(type_, u"ID"_s))
 {
     setObjectName(u"EditIntegralTypePage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kPointsSettings);
     isDefault_ = sbSameId(id_, saRaw(Session::instance().loginModelOrEmpty().CompanyConfig(), u"INTEGRALTYPEID"_s));
     form_ = new IntegralTypeForm({},
                                  {.money = Fmt::zi(type_.MONEY()),
@@ -351,35 +352,33 @@ QCoro::Task<void> EditIntegralTypePage::save()
     const bool isDefault = isDefault_;
     const JsonMap params = integralParams(id_, form_, name, isDefault);
     const QString recordId = id_.value_or(QString());
-    QPointer<EditIntegralTypePage> self = this;
-    saving_ = true;
-    setBusy();
-    QString savedId;
-    try {
-        QCoro::Task<QString> call = SettingsRequests::callForId(SettingsRequests::kSaveIntegralTypeCode, params);
-        savedId = co_await std::move(call);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self) {
-            self->saving_ = false;
-            self->setBusy();
-        }
-        co_return;
-    }
-    // Only a saved default changes the session's, and every page hears of it.
-    if (isDefault) {
-        if (const std::optional<LoginModel>& login = Session::instance().loginModel()) {
-            CompanyConfigModel config = login->CompanyConfig();
-            // An answer without its ID still names the record just saved.
-            config.set(u"INTEGRALTYPEID"_s, savedId.isEmpty() ? recordId : savedId);
-            config.set(u"INTEGRALTYPENAME"_s, name);
-            config.set(u"INTEGRALTYPERATE"_s, rate.floatValue());
-            Session::instance().notifyListeners();
-        }
-    }
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s));
+    RecordWrite::Request write{
+        .code = SettingsRequests::kSaveIntegralTypeCode,
+        .params = params,
+        .purview = PermissionCodes::kPointsSettings,
+        .busy =
+            [this](bool on) {
+                saving_ = on;
+                setBusy();
+            },
+        // Only a saved default changes the session's, and every page hears of it.
+        .done =
+            [isDefault, recordId, rate, name](const Json& data) {
+                if (!isDefault)
+                    return;
+                if (const std::optional<LoginModel>& login = Session::instance().loginModel()) {
+                    const QString savedId = SettingsRequests::savedIdOf(data);
+                    CompanyConfigModel config = login->CompanyConfig();
+                    // An answer without its ID still names the record just saved.
+                    config.set(u"INTEGRALTYPEID"_s, savedId.isEmpty() ? recordId : savedId);
+                    config.set(u"INTEGRALTYPENAME"_s, name);
+                    config.set(u"INTEGRALTYPERATE"_s, rate.floatValue());
+                    Session::instance().notifyListeners();
+                }
+            },
+        .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 QCoro::Task<void> EditIntegralTypePage::remove()
@@ -391,21 +390,16 @@ QCoro::Task<void> EditIntegralTypePage::remove()
     const bool confirmed = co_await Dialogs::ask(question);
     if (!confirmed || !self || deleting_)
         co_return;
-    const JsonMap params = SettingsRequests::deleteParamsOf(id_);
-    deleting_ = true;
-    setBusy();
-    try {
-        QCoro::Task<QString> call = SettingsRequests::callForId(SettingsRequests::kDeleteIntegralTypeCode, params);
-        co_await std::move(call);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self) {
-            self->deleting_ = false;
-            self->setBusy();
-        }
-        co_return;
-    }
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s));
+    RecordWrite::Request write{
+        .code = SettingsRequests::kDeleteIntegralTypeCode,
+        .params = SettingsRequests::deleteParamsOf(id_),
+        .purview = PermissionCodes::kPointsSettings,
+        .busy =
+            [this](bool on) {
+                deleting_ = on;
+                setBusy();
+            },
+        .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }

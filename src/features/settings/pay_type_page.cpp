@@ -4,10 +4,12 @@
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
 #include "core/print/legacy_format.h"
+#include "core/session/permission_codes.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
@@ -215,6 +217,7 @@ QWidget* PayTypePage::cell(int index)
 AddPayTypePage::AddPayTypePage(bool accountMode, QWidget* parent) : AppPage(parent), accountMode_(accountMode)
 {
     setObjectName(u"AddPayTypePage"_s);
+    RecordWrite::guardOpen(this, accountMode_ ? PermissionCodes::kAccounts : PermissionCodes::kPayTypeSettings);
     setupContent();
 }
 
@@ -276,21 +279,16 @@ QCoro::Task<void> AddPayTypePage::save()
         co_return;
     }
     const JsonMap params = SettingsRequests::savePayTypeParams(QString(), name, remark_->field()->text());
-    QPointer<AddPayTypePage> self = this;
-    setSaving(true);
-    try {
-        QCoro::Task<QString> call = SettingsRequests::callForId(SettingsRequests::kSavePayTypeCode, params);
-        co_await std::move(call);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self)
-            self->setSaving(false);
-        co_return;
-    }
-    // Closed first: a prompt over a pane would keep the pane from closing.
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
+    RecordWrite::Request write{
+        .code = SettingsRequests::kSavePayTypeCode,
+        .params = params,
+        .purview = accountMode_ ? PermissionCodes::kAccounts : PermissionCodes::kPayTypeSettings,
+        .busy = [this](bool on) { setSaving(on); },
+        // The list it came from reads itself again when the form closes.
+        .refresh = [this] { AppNavigator::pop(this); },
+        .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 // ---- EditPayTypePage ----------------------------------------------------------------------------
@@ -299,6 +297,7 @@ EditPayTypePage::EditPayTypePage(PayTypeModel type, QWidget* parent)
     : AppPage(parent), type_(std::move(type)), id_(saRaw(type_, u"ID"_s))
 {
     setObjectName(u"EditPayTypePage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kPayTypeSettings);
     setupContent();
 }
 
@@ -407,20 +406,14 @@ QCoro::Task<void> EditPayTypePage::save()
     }
     name_->field()->setErrorText(QString());
     const JsonMap params = SettingsRequests::savePayTypeParams(id_, name, remark_->field()->text());
-    QPointer<EditPayTypePage> self = this;
-    setSaving(true);
-    try {
-        QCoro::Task<QString> call = SettingsRequests::callForId(SettingsRequests::kSavePayTypeCode, params);
-        co_await std::move(call);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self)
-            self->setSaving(false);
-        co_return;
-    }
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Payment method saved"_s));
+    RecordWrite::Request write{
+        .code = SettingsRequests::kSavePayTypeCode,
+        .params = params,
+        .purview = PermissionCodes::kPayTypeSettings,
+        .busy = [this](bool on) { setSaving(on); },
+        .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Payment method saved"_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 QCoro::Task<void> EditPayTypePage::remove()
@@ -432,18 +425,12 @@ QCoro::Task<void> EditPayTypePage::remove()
     const bool confirmed = co_await Dialogs::ask(question);
     if (!confirmed || !self || deleting_)
         co_return;
-    const JsonMap params = SettingsRequests::deleteParamsOf(id_);
-    setDeleting(true);
-    try {
-        QCoro::Task<QString> call = SettingsRequests::callForId(SettingsRequests::kDeletePayTypeCode, params);
-        co_await std::move(call);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self)
-            self->setDeleting(false);
-        co_return;
-    }
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Payment method deleted"_s));
+    RecordWrite::Request write{
+        .code = SettingsRequests::kDeletePayTypeCode,
+        .params = SettingsRequests::deleteParamsOf(id_),
+        .purview = PermissionCodes::kPayTypeSettings,
+        .busy = [this](bool on) { setDeleting(on); },
+        .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Payment method deleted"_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }

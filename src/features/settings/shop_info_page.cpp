@@ -8,6 +8,7 @@
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
@@ -197,23 +198,17 @@ QCoro::Task<void> AddShopInfoPage::save()
     if (saving_ || !form_->validate())
         co_return;
     const JsonMap params = form_->params(QString());
-    QPointer<AddShopInfoPage> self = this;
-    saving_ = true;
-    bar_->setButtonEnabled(0, false);
-    try {
-        co_await SettingsRequests::saveShop(params);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self) {
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-        co_return;
-    }
-    // Closed first: a prompt over a pane would keep the pane from closing.
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s));
+    RecordWrite::Request write{
+        .code = SettingsRequests::kSaveShopCode,
+        .params = params,
+        .busy =
+            [this](bool on) {
+                saving_ = on;
+                bar_->setButtonEnabled(0, !on);
+            },
+        .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 // ---- EditShopInfoPage ---------------------------------------------------------------------------
@@ -331,20 +326,13 @@ QCoro::Task<void> EditShopInfoPage::save()
     if (saving_ || !form_->validate())
         co_return;
     const JsonMap params = form_->params(id_);
-    QPointer<EditShopInfoPage> self = this;
-    setSaving(true);
-    try {
-        co_await SettingsRequests::saveShop(params);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self)
-            self->setSaving(false);
-        co_return;
-    }
-    // Closed first: a prompt over a pane would keep the pane from closing.
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s));
+    RecordWrite::Request write{
+        .code = SettingsRequests::kSaveShopCode,
+        .params = params,
+        .busy = [this](bool on) { setSaving(on); },
+        .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 QCoro::Task<void> EditShopInfoPage::remove()
@@ -357,18 +345,11 @@ QCoro::Task<void> EditShopInfoPage::remove()
     const bool confirmed = co_await Dialogs::ask(question);
     if (!confirmed || !self || deleting_)
         co_return;
-    const JsonMap params = SettingsRequests::deleteParams(*id_);
-    setDeleting(true);
-    try {
-        co_await SettingsRequests::deleteShop(params);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self)
-            self->setDeleting(false);
-        co_return;
-    }
-    // Closed first: a prompt over a pane would keep the pane from closing.
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s));
+    RecordWrite::Request write{
+        .code = SettingsRequests::kDeleteShopCode,
+        .params = SettingsRequests::deleteParams(*id_),
+        .busy = [this](bool on) { setDeleting(on); },
+        .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }

@@ -41,6 +41,7 @@ protected:
     void SetUp() override
     {
         SettingsPageTest::SetUp();
+        grantEveryPermission();
         server.on(R::kBalancesCode, [this](const LoopbackRequest&) {
             return LoopbackReply::ok(JsonMap{{u"List"_s, balances}});
         });

@@ -44,6 +44,7 @@ protected:
     void SetUp() override
     {
         SettingsPageTest::SetUp();
+        grantEveryPermission();
         server.on(R::kListCode, [this](const LoopbackRequest& r) {
             return LoopbackReply::ok(JsonMap{{u"SumText"_s, u"合计支出:¥272.34"_s},
                                              {u"PageData"_s, page(rows, r.param(u"PN"_s).toLongLong())}});

@@ -41,6 +41,7 @@ protected:
     void SetUp() override
     {
         ServicePageTest::SetUp();
+        grantEveryPermission();
         openWindow(QSize(1000, 760));
     }
     void TearDown() override

@@ -60,14 +60,32 @@ protected:
         nav.reset();
         LoopbackTest::TearDown();
     }
-    void signIn(bool demo)
+    // The company's own account (the owner) unless told otherwise.
+    void signIn(bool demo, bool owner = true)
     {
         Session::instance().beginLogin(LoginModel(JsonMap{{u"CompanyID"_s, u"9001"_s},
                                                           {u"UserID"_s, u"u-7"_s},
                                                           {u"CompanyCode"_s, u"13800138000"_s},
-                                                          {u"isTest"_s, demo}}),
+                                                          {u"isTest"_s, demo},
+                                                          {u"IsAdmin"_s, owner}}),
                                        u"sid"_s);
     }
+    // Answers the open question with the named button; the question asked, empty when none came.
+    QString answer(const QString& button)
+    {
+        QLabel* asked = nullptr;
+        waitFor([&] {
+            asked = nav->window->findChild<QLabel*>(u"dialogMessage"_s);
+            return asked && asked->isVisible();
+        });
+        if (!asked || !asked->isVisible())
+            return QString();
+        const QString text = asked->text();
+        QTest::mouseClick(nav->window->findChild<QAbstractButton*>(button), Qt::LeftButton);
+        NavHarness::settle();
+        return text;
+    }
+    static QString lastWord() { return u"账号注销后将无法恢复，确定要注销吗？"_s; }
     void open(AppPage* page, QSize size = QSize(500, 800))
     {
         nav = std::make_unique<NavHarness>(size);
@@ -269,6 +287,7 @@ TEST_F(MeFormsTest, DeletingSendsTheCodeAsTypedOnceAndSignsOut)
     find<AppTextField>(u"un-register-code-field"_s)->setText(u" 4321 "_s);
     QTest::mouseClick(confirm, Qt::LeftButton);
     QTest::mouseClick(confirm, Qt::LeftButton);
+    EXPECT_EQ(answer(u"dialogConfirm"_s), lastWord());
     ASSERT_TRUE(waitFor([&] { return posted == 1; }));
     QTest::qWait(300);
     const QList<LoopbackRequest> sent = server.requestsFor(MeRequests::kUnregisterCode);
@@ -287,12 +306,46 @@ TEST_F(MeFormsTest, ARefusalStandsUnderTheFieldUntilTheNextEdit)
     auto* field = find<AppTextField>(u"un-register-code-field"_s);
     field->setText(u"0000"_s);
     QTest::mouseClick(find<AdaptiveActions>(u"un-register-confirm"_s)->primaryButton(), Qt::LeftButton);
+    EXPECT_EQ(answer(u"dialogConfirm"_s), lastWord());
     ASSERT_TRUE(waitFor([field] { return errorOf(field) == u"验证码错误"_s; }));
     EXPECT_TRUE(Hud::history().contains(u"验证码错误"_s));
     EXPECT_FALSE(page->isSubmitting());
     EXPECT_EQ(field->text(), u"0000"_s);
     field->setText(u"00001"_s);
     EXPECT_TRUE(errorOf(field).isEmpty());
+}
+
+// Closing the company cannot be undone: a missing code is named, the owner is asked a last time
+// and a no sends nothing; anyone but the owner is refused before any code or deletion is sent.
+TEST_F(MeFormsTest, DeletingTheAccountNamesAMissingCodeAsksALastTimeAndIsTheOwnersAlone)
+{
+    server.on(MeRequests::kUnregisterCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
+    server.on(MeRequests::kUnregisterCodeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
+    open(new UnRegisterPage(new HandTicker));
+    auto* field = find<AppTextField>(u"un-register-code-field"_s);
+    auto* confirm = find<AdaptiveActions>(u"un-register-confirm"_s)->primaryButton();
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    NavHarness::settle();
+    EXPECT_EQ(errorOf(field), u"请输入验证码"_s);
+    EXPECT_TRUE(Hud::history().contains(u"请输入验证码"_s));
+
+    field->setText(u"4321"_s);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    EXPECT_EQ(answer(u"dialogCancel"_s), lastWord());
+    NavHarness::settle();
+    EXPECT_TRUE(server.requestsFor(MeRequests::kUnregisterCode).isEmpty());
+    EXPECT_TRUE(waitFor([confirm] { return confirm->isEnabled(); })) << "a no leaves the page as it was";
+
+    // A cashier of the company: neither a code nor the deletion goes.
+    signIn(false, false);
+    open(new UnRegisterPage(new HandTicker));
+    QTest::mouseClick(find<QPushButton>(u"un-register-get-code"_s), Qt::LeftButton);
+    find<AppTextField>(u"un-register-code-field"_s)->setText(u"4321"_s);
+    QTest::mouseClick(find<AdaptiveActions>(u"un-register-confirm"_s)->primaryButton(), Qt::LeftButton);
+    NavHarness::settle();
+    EXPECT_TRUE(waitFor([] { return Hud::history().count(u"您无权进行此操作."_s) == 2; }));
+    EXPECT_TRUE(server.requestsFor(MeRequests::kUnregisterCodeCode).isEmpty());
+    EXPECT_TRUE(server.requestsFor(MeRequests::kUnregisterCode).isEmpty());
 }
 
 TEST_F(MeFormsTest, APageClosedDuringTheCodeRequestStartsNoCountdown)

@@ -455,7 +455,8 @@ TEST_F(HeldSaleTest, RestoredMemberAsksForThePasswordOfTheReloadedRecord)
 
 TEST_F(HeldSaleTest, FailedHoldOrDeleteChangesNothingAndShowsTheFailureInEachLanguage)
 {
-    // An answer that is no business envelope: the client's own words for it, in each language.
+    // A refusal without a message: the client's own words for it, in each language. (An answer
+    // that cannot be read is no refusal: the hold may have been made.)
     const struct
     {
         S::Kind kind;
@@ -477,7 +478,7 @@ TEST_F(HeldSaleTest, FailedHoldOrDeleteChangesNothingAndShowsTheFailureInEachLan
             openHeld(held.first());
             const QStringList before = nav->names();
             const int shown = occurrences(failure);
-            server.once(a.code, LoopbackReply::json(JsonList{1}));
+            server.once(a.code, LoopbackReply::json(JsonMap{{u"success"_s, 0}}));
             pickMenu(a.entry);
             ASSERT_TRUE(sent(a.code));
             EXPECT_TRUE(waitFor([&] { return occurrences(failure) == shown + 1; }));

@@ -60,6 +60,7 @@ protected:
     void SetUp() override
     {
         ServicePageTest::SetUp();
+        grantEveryPermission();
         server.on(u"2100110_v1"_s, [](const LoopbackRequest&) { return LoopbackReply::ok(JsonMap()); });
         const auto empty = [](const LoopbackRequest&) {
             return LoopbackReply::ok(JsonMap{

@@ -47,6 +47,7 @@ protected:
     void SetUp() override
     {
         ServicePageTest::SetUp();
+        grantEveryPermission();
         ServiceVipList::clock = [] { return QDateTime(QDate(2025, 12, 10), QTime(9, 30, 15, 400)); };
         openWindow(QSize(1000, 760));
     }

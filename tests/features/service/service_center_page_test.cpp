@@ -30,6 +30,7 @@ protected:
     void SetUp() override
     {
         ServicePageTest::SetUp();
+        grantEveryPermission();
         openWindow(QSize(1100, 760));
     }
     CountBadge* badgeOn(const QString& tile) const

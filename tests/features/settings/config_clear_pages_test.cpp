@@ -38,6 +38,7 @@ protected:
     void SetUp() override
     {
         SettingsPageTest::SetUp();
+        grantEveryPermission();
         login().set(u"CompanyCode"_s, u"18800000001"_s);
         for (const QString& code : {R::kConfigSetCode, R::kClearDataCode, R::kClearDataSmsCode})
             server.on(code, [](const LoopbackRequest&) { return LoopbackReply::ok(); });

@@ -38,6 +38,7 @@ protected:
     void SetUp() override
     {
         SettingsPageTest::SetUp();
+        grantEveryPermission();
         server.on(R::kDiscountTypesCode, [this](const LoopbackRequest&) {
             return LoopbackReply::ok(JsonMap{{u"List"_s, rows}});
         });

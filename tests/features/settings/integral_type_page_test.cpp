@@ -38,6 +38,7 @@ protected:
     void SetUp() override
     {
         SettingsPageTest::SetUp();
+        grantEveryPermission();
         server.on(R::kIntegralTypesCode, [this](const LoopbackRequest& r) {
             return LoopbackReply::ok(GoodsQuery::page(rows, r.param(u"PN"_s).toLongLong(), 20));
         });

@@ -44,6 +44,7 @@ protected:
     void SetUp() override
     {
         SettingsPageTest::SetUp();
+        grantEveryPermission();
         server.on(R::kPayTypeListCode, [this](const LoopbackRequest& r) {
             return LoopbackReply::ok(GoodsQuery::page(types, r.param(u"PN"_s).toLongLong(), 20));
         });

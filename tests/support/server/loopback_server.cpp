@@ -494,6 +494,23 @@ int LoopbackServer::releaseHeld(const std::function<bool(const LoopbackRequest&)
     return int(going.size());
 }
 
+int LoopbackServer::dropHeld(const std::function<bool(const LoopbackRequest&)>& which)
+{
+    QList<QPointer<QTcpSocket>> going;
+    for (auto it = held_.begin(); it != held_.end();) {
+        if (!which || which(it->request)) {
+            going.append(it->socket);
+            it = held_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const QPointer<QTcpSocket>& s : std::as_const(going))
+        if (s)
+            s->disconnectFromHost();
+    return int(going.size());
+}
+
 LoopbackReply LoopbackServer::dispatch(LoopbackRequest& request)
 {
     auto takeOnce = [this](const QString& key) -> std::optional<LoopbackReply> {

@@ -142,6 +142,9 @@ public:
     // Sends the held replies whose requests match (all without a test), in their order; returns
     // how many went.
     int releaseHeld(const std::function<bool(const LoopbackRequest&)>& which = {});
+    // Closes the connections of the held replies whose requests match (all without a test)
+    // without answering: the request arrived and its answer is lost. Returns how many went.
+    int dropHeld(const std::function<bool(const LoopbackRequest&)>& which = {});
     // A long-running server (the demo server) keeps no request log.
     void setRecording(bool on) { recording_ = on; }
 

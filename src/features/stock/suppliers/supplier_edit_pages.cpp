@@ -7,6 +7,7 @@
 #include "core/net/api_exception.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/utils/error_text.h"
@@ -78,23 +79,25 @@ QCoro::Task<void> SupplierFormPage::save()
         focused->clearFocus();
     QPointer<SupplierFormPage> self = this;
     const int button = saveButton();
-    saving_ = true;
-    bar_->setButtonEnabled(button, false);
+    const JsonMap params = form_->params(saveId());
+    RecordWrite::Request write{
+        .code = StockRequests::kSupplierSaveCode,
+        .params = params,
+        .send = [params] { return StockRequests::sendSupplierRequest(StockRequests::kSupplierSaveCode, params); },
+        .busy =
+            [this, button](bool on) {
+                saving_ = on;
+                bar_->setButtonEnabled(button, !on);
+            },
+        .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s),
+    };
     try {
-        co_await StockRequests::sendSupplierRequest(StockRequests::kSupplierSaveCode, form_->params(saveId()));
+        co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
         const QString message = errorText(std::current_exception(), unknownError());
-        if (!self)
-            co_return;
-        Hud::message(message);
-        self->saving_ = false;
-        self->bar_->setButtonEnabled(button, true);
-        co_return;
+        if (self)
+            Hud::message(message);
     }
-    if (!self)
-        co_return;
-    AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
 }
 
 AddSupplierPage::AddSupplierPage(QWidget* parent) : SupplierFormPage(new StockOtherSupplierForm, parent)
@@ -138,23 +141,30 @@ QCoro::Task<void> SupplierInfoPage::remove()
     const bool confirmed = co_await Dialogs::ask(question, QString(), true);
     if (!confirmed || !self)
         co_return;
-    deleting_ = true;
-    bar_->setButtonEnabled(0, false);
+    const JsonMap params = StockRequests::supplierDeleteParams(id_);
+    RecordWrite::Request write{
+        .code = StockRequests::kSupplierDeleteCode,
+        .params = params,
+        .send = [params] { return StockRequests::sendSupplierRequest(StockRequests::kSupplierDeleteCode, params); },
+        .busy =
+            [this](bool on) {
+                deleting_ = on;
+                bar_->setButtonEnabled(0, !on);
+            },
+        // This page and the list beneath it.
+        .done =
+            [self](const Json&) {
+                if (self)
+                    AppNavigator::popCount(self);
+            },
+        .pop = false,
+        .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s),
+    };
     try {
-        co_await StockRequests::sendSupplierRequest(StockRequests::kSupplierDeleteCode,
-                                                    StockRequests::supplierDeleteParams(id_));
+        co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
         const QString message = errorText(std::current_exception(), unknownError());
-        if (!self)
-            co_return;
-        Hud::message(message);
-        self->deleting_ = false;
-        self->bar_->setButtonEnabled(0, true);
-        co_return;
+        if (self)
+            Hud::message(message);
     }
-    if (!self)
-        co_return;
-    // This page and the list beneath it.
-    AppNavigator::popCount(self);
-    Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s));
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+// The save and delete of a record editor: the permission, the page's busy state while the write
+// is out, the error at the page edge, the pop and the word on success. A write whose answer was
+// lost is told as possibly done (with an offer to read the list back where the page has one), and
+// the same write is sent again only after the user was asked.
+
+#include "core/model/json.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+class RecordWrite
+{
+public:
+    struct Request
+    {
+        QString code;
+        JsonMap params;
+        // The permission code the user needs; empty when the write needs none.
+        QString purview;
+        // Sends the write; Api::call(code, params) when empty. A wrapper sends exactly these.
+        std::function<QCoro::Task<Json>()> send;
+        // Sets the page's busy flag and its buttons; only called while the page is open.
+        std::function<void(bool busy)> busy;
+        // Runs after the server took the write, before the pop.
+        std::function<void(const Json& data)> done;
+        // Reads the list the form came from back (for a form whose list reloads when it closes,
+        // closing it); offered after a lost answer.
+        std::function<void()> refresh;
+        bool pop = true;
+        bool errorBar = false; // a refusal shows on the error bar rather than the message bar
+        QString doneText; // told once the page is gone; none when empty
+    };
+
+    // The server's answer once the write was done; nothing when it was refused, lost, declined or
+    // not allowed (the user was told). A failure that is not an ApiException is rethrown.
+    static QCoro::Task<std::optional<Json>> submit(QWidget* page, Request request);
+
+    // A page that writes checks the permission when it opens, whatever opened it: without it the
+    // user is told and the page closes.
+    static void guardOpen(QWidget* page, const QString& purview);
+
+    static QString refreshLabel();
+};
