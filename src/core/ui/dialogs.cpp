@@ -2,6 +2,8 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
+#include "core/ui/a11y.h"
+#include "core/ui/focus_walk.h"
 #include "core/ui/form/form_submit.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/painted_button.h"
@@ -60,6 +62,8 @@ QLabel* titleLabel(const QString& text, QWidget* parent = nullptr)
     auto* label = new QLabel(text, parent);
     label->setObjectName(u"dialogTitle"_s);
     label->setWordWrap(true);
+    // The dialog around it is named by it.
+    A11y::heading(label);
     const AppTheme& t = AppTheme::of(parent);
     label->setFont(UiText::font(t, UiText::withWeight(t.textTheme.titleLarge, 600)));
     return label;
@@ -186,7 +190,14 @@ void focusWhenShown(QWidget* content)
 {
     QPointer<QWidget> target = content;
     QTimer::singleShot(0, content, [target] {
-        if (target)
+        if (!target)
+            return;
+        // On a named control inside (a field, the default button, else the first), never on the
+        // bare frame; the content itself only holds the keys when it has no control.
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && focused != target.data() && target->isAncestorOf(focused) && FocusWalk::isStop(focused, target))
+            return;
+        if (!FocusWalk::enter(target))
             target->setFocus(Qt::OtherFocusReason);
     });
 }
@@ -292,7 +303,7 @@ QCoro::Task<PageResultValue> Dialogs::showDialog(QWidget* content, bool barrierD
     }
     Route* route = makeRoute(RouteKind::popup, name, content, barrierDismissible, RouteFrame::dialog);
     bindEscape(content);
-    content->setFocusPolicy(Qt::StrongFocus);
+    content->setFocusPolicy(Qt::ClickFocus);
     root->push(route);
     focusWhenShown(content);
     co_return co_await route->result();
@@ -309,7 +320,7 @@ QCoro::Task<PageResultValue> Dialogs::showSheet(QWidget* content, bool barrierDi
     Route* route = makeRoute(RouteKind::bottomSheet, name, content, barrierDismissible, RouteFrame::sheet);
     if (escapeCloses)
         bindEscape(content);
-    content->setFocusPolicy(Qt::StrongFocus);
+    content->setFocusPolicy(Qt::ClickFocus);
     root->push(route);
     focusWhenShown(content);
     co_return co_await route->result();
@@ -514,6 +525,8 @@ SelectContent::SelectContent(const QString& title, const QStringList& options, b
                 options[i], PaintedButton::rowLook([](const QWidget* w) { return UiColors::onSurface(w); }));
             button->setCheckable(true);
             button->setMinimumHeight(48);
+            // One of a single choice, as the radio rows of the other look.
+            A11y::setRole(button, QAccessible::RadioButton);
             row = button;
         } else {
             row = new RadioRow(options[i]);

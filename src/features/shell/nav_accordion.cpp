@@ -2,6 +2,7 @@
 
 #include "core/l10n/s.h"
 #include "core/session/session.h"
+#include "core/ui/a11y.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/page_layout.h"
@@ -136,7 +137,9 @@ public:
         highlighted_ = highlighted;
         expanded_ = expanded;
         icon_->setSelected(highlighted);
-        setAccessibleDescription(highlighted ? QStringLiteral("selected") : QString());
+        A11y::setSelected(this, highlighted);
+        if (expandable_)
+            A11y::setExpanded(this, expanded);
         update();
     }
     bool isHighlighted() const { return highlighted_; }

@@ -1,36 +1,22 @@
-// The reading order of a cashier page's focus stops.
+// The keyboard stops of a page and the walk over them.
 
-#include "features/pos/widgets/pos_focus_order.h"
+#include "core/ui/focus_walk.h"
 
 #include "core/ui/nav/route.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
 
 namespace {
-
-bool isStop(const QWidget* w, const QWidget* page)
-{
-    // A scroll area follows the focus into itself; as a stop of its own it only shows nothing.
-    return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page) && !w->focusProxy()
-        && !qobject_cast<const QScrollArea*>(w);
-}
-
-// within's stops (itself included) in Qt's chain order.
-QList<QWidget*> chainStops(QWidget* page, QWidget* within)
-{
-    QList<QWidget*> out;
-    QWidget* w = within;
-    do {
-        if ((w == within || within->isAncestorOf(w)) && isStop(w, page))
-            out.append(w);
-        w = w->nextInFocusChain();
-    } while (w && w != within);
-    return out;
-}
 
 // Rows from the top: a widget whose middle lies within a row's height joins it; a row reads from
 // the left.
@@ -58,9 +44,43 @@ void sortByRows(QList<QWidget*>& stops, const QWidget* page)
     }
 }
 
+bool isField(const QWidget* w)
+{
+    if (auto* edit = qobject_cast<const QLineEdit*>(w))
+        return !edit->isReadOnly();
+    return qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QTextEdit*>(w)
+        || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+bool isDefaultAction(const QWidget* w)
+{
+    if (auto* push = qobject_cast<const QPushButton*>(w); push && push->isDefault())
+        return true;
+    return qobject_cast<const QAbstractButton*>(w)
+        && (w->property("primaryAction").toBool() || w->objectName() == QLatin1String("dialogConfirm"));
+}
+
 } // namespace
 
-QList<QWidget*> PosFocusOrder::order(QWidget* page, const QList<Area>& areas)
+bool FocusWalk::isStop(const QWidget* w, const QWidget* root)
+{
+    return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(root) && !w->focusProxy()
+        && !qobject_cast<const QScrollArea*>(w);
+}
+
+QList<QWidget*> FocusWalk::chainStops(QWidget* root, QWidget* within)
+{
+    QList<QWidget*> out;
+    QWidget* w = within;
+    do {
+        if ((w == within || within->isAncestorOf(w)) && isStop(w, root) && !out.contains(w))
+            out.append(w);
+        w = w->nextInFocusChain();
+    } while (w && w != within);
+    return out;
+}
+
+QList<QWidget*> FocusWalk::order(QWidget* page, const QList<Area>& areas)
 {
     QList<QWidget*> rest = chainStops(page, page);
     rest.removeIf([&](const QWidget* w) {
@@ -82,7 +102,7 @@ QList<QWidget*> PosFocusOrder::order(QWidget* page, const QList<Area>& areas)
     return out;
 }
 
-bool PosFocusOrder::step(QWidget* page, const QList<QWidget*>& stops, bool next)
+bool FocusWalk::step(QWidget* page, const QList<QWidget*>& stops, bool next)
 {
     // Under a dialog or another page the keys belong to that one: Qt's own order leads there.
     if (Route* route = Route::of(page); route && !route->isCurrent())
@@ -101,5 +121,37 @@ bool PosFocusOrder::step(QWidget* page, const QList<QWidget*>& stops, bool next)
     for (QWidget* w = target->parentWidget(); w && w != page; w = w->parentWidget())
         if (auto* scroll = qobject_cast<QScrollArea*>(w))
             scroll->ensureWidgetVisible(target);
+    return true;
+}
+
+void FocusWalk::orderChain(QWidget* page, const std::function<std::pair<int, int>(const QWidget*)>& rank)
+{
+    QList<QWidget*> chain;
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !chain.contains(w))
+            chain.append(w);
+    std::stable_sort(chain.begin(), chain.end(), [&](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+bool FocusWalk::enter(QWidget* frame)
+{
+    const QList<QWidget*> stops = chainStops(frame, frame);
+    QWidget* target = nullptr;
+    for (QWidget* w : stops)
+        if (w != frame && isField(w)) {
+            target = w;
+            break;
+        }
+    for (QWidget* w : stops)
+        if (!target && w != frame && isDefaultAction(w))
+            target = w;
+    for (QWidget* w : stops)
+        if (!target && w != frame)
+            target = w;
+    if (!target)
+        return false;
+    target->setFocus(Qt::TabFocusReason);
     return true;
 }
