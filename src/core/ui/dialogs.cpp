@@ -186,6 +186,14 @@ void bindEscape(QWidget* content)
     });
 }
 
+// The content holds the keys while no control inside does, but is no Tab stop of its own: a stop
+// there shows nothing and has no name. A content that hands its focus to a field keeps it a stop,
+// since Qt gives the proxy the policy too.
+void holdKeysWithoutStop(QWidget* content)
+{
+    content->setFocusPolicy(content->focusProxy() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
 void focusWhenShown(QWidget* content)
 {
     QPointer<QWidget> target = content;
@@ -201,6 +209,30 @@ void focusWhenShown(QWidget* content)
             target->setFocus(Qt::OtherFocusReason);
     });
 }
+
+// The content's scroll area, as tall as the content wants: Qt's own keeps the content's first
+// hint, so a dialog whose rows arrived or whose error line showed kept its first height. Asked
+// again whenever the content's layout changes.
+class ContentScroll : public QScrollArea
+{
+public:
+    explicit ContentScroll(QWidget* parent) : QScrollArea(parent) {}
+
+    QSize sizeHint() const override
+    {
+        const int f = 2 * frameWidth();
+        const QSize inner = widget() ? widget()->sizeHint() : QSize();
+        return QSize(inner.width() + f, inner.height() + f);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
 
 // A radio row: the whole row takes the tap, not only the indicator and its text.
 class RadioRow : public QRadioButton
@@ -235,11 +267,12 @@ StyleAlertDialog::StyleAlertDialog(QWidget* title, QWidget* content, const QList
     if (title)
         column->addWidget(title);
     if (content) {
-        auto* scroll = new QScrollArea(this);
+        auto* scroll = new ContentScroll(this);
         scroll->setObjectName(u"dialogContentScroll"_s);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setWidget(content);
+        content->installEventFilter(scroll);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
         column->addWidget(scroll, 1);
@@ -303,7 +336,7 @@ QCoro::Task<PageResultValue> Dialogs::showDialog(QWidget* content, bool barrierD
     }
     Route* route = makeRoute(RouteKind::popup, name, content, barrierDismissible, RouteFrame::dialog);
     bindEscape(content);
-    content->setFocusPolicy(Qt::ClickFocus);
+    holdKeysWithoutStop(content);
     root->push(route);
     focusWhenShown(content);
     co_return co_await route->result();
@@ -320,7 +353,7 @@ QCoro::Task<PageResultValue> Dialogs::showSheet(QWidget* content, bool barrierDi
     Route* route = makeRoute(RouteKind::bottomSheet, name, content, barrierDismissible, RouteFrame::sheet);
     if (escapeCloses)
         bindEscape(content);
-    content->setFocusPolicy(Qt::ClickFocus);
+    holdKeysWithoutStop(content);
     root->push(route);
     focusWhenShown(content);
     co_return co_await route->result();

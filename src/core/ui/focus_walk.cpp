@@ -2,6 +2,7 @@
 
 #include "core/ui/focus_walk.h"
 
+#include "core/ui/a11y.h"
 #include "core/ui/nav/route.h"
 
 #include <QAbstractButton>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QTextEdit>
 #include <QWidget>
@@ -58,6 +60,15 @@ bool isDefaultAction(const QWidget* w)
         return true;
     return qobject_cast<const QAbstractButton*>(w)
         && (w->property("primaryAction").toBool() || w->objectName() == QLatin1String("dialogConfirm"));
+}
+
+bool isCurrentChoice(const QWidget* w)
+{
+    auto* button = qobject_cast<const QAbstractButton*>(w);
+    if (!button || !button->isCheckable() || !button->isChecked())
+        return false;
+    return qobject_cast<const QRadioButton*>(w) || button->autoExclusive()
+        || A11y::roleOf(w) == QAccessible::RadioButton;
 }
 
 } // namespace
@@ -144,6 +155,10 @@ bool FocusWalk::enter(QWidget* frame)
             target = w;
             break;
         }
+    // A single choice opens on its current choice.
+    for (QWidget* w : stops)
+        if (!target && w != frame && isCurrentChoice(w))
+            target = w;
     for (QWidget* w : stops)
         if (!target && w != frame && isDefaultAction(w))
             target = w;

@@ -38,7 +38,7 @@ public:
     // Makes Qt's chain follow page's stops sorted by rank (stable: equal ranks keep the chain's order).
     static void orderChain(QWidget* page, const std::function<std::pair<int, int>(const QWidget*)>& rank);
 
-    // Puts the focus on the stop a presentation opens on: its first field, else its default
-    // button, else its first stop by the content's own order. False when it has none.
+    // Puts the focus on the stop a presentation opens on: its first field, else the current one of
+    // a single choice, else its default button, else its first stop. False when it has none.
     static bool enter(QWidget* frame);
 };

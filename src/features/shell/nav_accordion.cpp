@@ -17,10 +17,12 @@
 #include "shared/nav/shell_icons.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -414,6 +416,10 @@ void NavAccordion::setGroups(QList<NavGroup> groups)
 void NavAccordion::rebuild()
 {
     const int scroll = verticalScrollBar()->value();
+    // The rebuilt row of the same name takes the keyboard back, as if nothing had been made anew.
+    QWidget* focused = QApplication::focusWidget();
+    const QString focusedName =
+        focused && content_ && content_->isAncestorOf(focused) ? focused->objectName() : QString();
     rows_.clear();
     retireWidget(takeWidget());
     content_ = new QWidget;
@@ -434,6 +440,19 @@ void NavAccordion::rebuild()
     fitScrollBarStrip(this);
     refreshRows();
     verticalScrollBar()->setValue(scroll);
+    // The new rows know their heights only once laid out: until then the range is too short and
+    // the value above fell back to the top.
+    QPointer<NavAccordion> self = this;
+    QMetaObject::invokeMethod(
+        this,
+        [self, scroll] {
+            if (self)
+                self->verticalScrollBar()->setValue(scroll);
+        },
+        Qt::QueuedConnection);
+    if (!focusedName.isEmpty())
+        if (auto* again = content_->findChild<QWidget*>(focusedName))
+            again->setFocus(Qt::OtherFocusReason);
 }
 
 void NavAccordion::refreshRows()

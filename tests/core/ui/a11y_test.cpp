@@ -12,8 +12,10 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -208,6 +210,24 @@ TEST(A11yLinks, ALabelsLinksAreLinksAPressActivates)
     ASSERT_NE(links[1]->actionInterface(), nullptr);
     links[1]->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(activated, QStringList{u"policy"_s});
+}
+
+// The window's name is the title of the page in view, following it as it changes.
+TEST(A11yWindow, IsNamedByThePageTitle)
+{
+    QWidget window;
+    window.setWindowTitle(u"Tessaro"_s);
+    auto* body = new QWidget;
+    auto* button = new QPushButton(u"结账"_s, body);
+    auto* page = new NavScaffold({.title = u"收银台"_s, .body = body});
+    (new QVBoxLayout(&window))->addWidget(page);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    button->setFocus();
+    EXPECT_EQ(a11y(&window)->text(QAccessible::Name), u"收银台"_s);
+    page->setTitle(u"商品收银"_s);
+    EXPECT_EQ(a11y(&window)->text(QAccessible::Name), u"商品收银"_s);
 }
 
 TEST(A11yText, ForItemSaysWhichItem)

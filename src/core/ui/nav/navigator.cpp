@@ -118,8 +118,8 @@ void Navigator::push(Route* route)
 
 void Navigator::enterPresentation(Route* route)
 {
-    // A dialog or sheet opens on a named control of its own, not on its frame; content that comes
-    // in the next turn (a page built on show) is met then.
+    // A dialog or sheet opens on a named control of its own, not on its frame: in the next turn,
+    // once a page that focuses a field of its own when shown has done so.
     auto* view = qobject_cast<RouteView*>(route->view());
     if (!view)
         return;
@@ -130,7 +130,6 @@ void Navigator::enterPresentation(Route* route)
         if (!focused || !frame->isAncestorOf(focused) || !FocusWalk::isStop(focused, frame))
             FocusWalk::enter(frame);
     };
-    enter();
     QMetaObject::invokeMethod(this, enter, Qt::QueuedConnection);
 }
 

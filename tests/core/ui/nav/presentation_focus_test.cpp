@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -145,6 +146,33 @@ TEST(SelectDialogKeys, SpacePicksTheFocusedChoice)
     NavHarness::settle();
     ASSERT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }, 5000));
     EXPECT_EQ(awaitTask(std::move(task)), std::optional<QString>(u"男"_s));
+}
+
+} // namespace
+
+namespace {
+
+// A dialog whose content grows after it opened (rows arrive, an error line shows) grows with it.
+TEST(DialogHeight, FollowsItsGrowingContent)
+{
+    NavHarness nav{QSize(900, 700)};
+    nav.setRoot(u"HomePage"_s);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->addWidget(new QLabel(u"第一行"_s));
+    auto* ok = new QPushButton(u"确定"_s);
+    ok->setObjectName(u"dialogConfirm"_s);
+    auto task = Dialogs::showDialog(new StyleAlertDialog(new QLabel(u"提示"_s), body, {ok}));
+    NavHarness::settle();
+    QWidget* frame = qobject_cast<RouteView*>(nav.navigator->top()->view())->frameWidget();
+    const int before = frame->height();
+    for (int i = 0; i < 4; ++i) {
+        auto* line = new QLabel(u"新的一行"_s);
+        line->setMinimumHeight(40);
+        column->addWidget(line);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->height() >= before + 4 * 40; }, 5000))
+        << "kept its first height " << before << ", now " << frame->height();
 }
 
 } // namespace
