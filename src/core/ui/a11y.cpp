@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QFrame>
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
@@ -141,6 +142,15 @@ private:
     int index_;
 };
 
+QList<QLabel*> labelsInReadingOrder(const QWidget* w);
+bool isPlainContainer(const QWidget* w);
+
+QString firstLine(const QWidget* w)
+{
+    const QList<QLabel*> labels = labelsInReadingOrder(w);
+    return labels.isEmpty() ? QString() : plain(labels.front()->text());
+}
+
 class KitAccessible : public QAccessibleWidget
 {
 public:
@@ -165,14 +175,19 @@ public:
         QString name = QAccessibleWidget::text(t);
         if (!name.isEmpty())
             return name;
-        if (traits.dialog)
-            return A11y::headingText(widget());
+        if (traits.dialog) {
+            // A dialog without a heading of the kit is named by its topmost line, its title.
+            const QString heading = A11y::headingText(widget());
+            return heading.isEmpty() ? firstLine(widget()) : heading;
+        }
         if (auto* label = qobject_cast<QLabel*>(widget()))
             return plain(label->text());
         if (auto* button = qobject_cast<QAbstractButton*>(widget()); button && !button->text().isEmpty())
             return plain(button->text());
         if (!widget()->toolTip().isEmpty())
             return widget()->toolTip();
+        if (!qobject_cast<PosTapArea*>(widget()) && isPlainContainer(widget()))
+            return A11y::headingText(widget());
         return A11y::visibleText(widget());
     }
 
@@ -277,6 +292,16 @@ private:
     mutable QList<QAccessible::Id> items_;
 };
 
+// A widget that only holds others (a page, a route's frame): the first class of Qt's own it
+// derives from is QWidget or QFrame, whose interfaces Qt gives no name.
+bool isPlainContainer(const QWidget* w)
+{
+    const QMetaObject* m = w->metaObject();
+    while (m && !QByteArray(m->className()).startsWith('Q'))
+        m = m->superClass();
+    return m && (m == &QWidget::staticMetaObject || m == &QFrame::staticMetaObject);
+}
+
 QAccessibleInterface* kitFactory(const QString&, QObject* object)
 {
     auto* w = qobject_cast<QWidget*>(object);
@@ -287,7 +312,10 @@ QAccessibleInterface* kitFactory(const QString&, QObject* object)
     auto* button = qobject_cast<QAbstractButton*>(w);
     const bool iconOnly =
         button && button->text().isEmpty() && button->accessibleName().isEmpty() && !button->toolTip().isEmpty();
-    if (!table().contains(w) && !(tap && tap->hasTap()) && !iconOnly)
+    // A container that holds the keys while no control inside does is named by the page it holds.
+    const bool holdsKeys =
+        w->focusPolicy() != Qt::NoFocus && w->accessibleName().isEmpty() && !tap && isPlainContainer(w);
+    if (!table().contains(w) && !(tap && tap->hasTap()) && !iconOnly && !holdsKeys)
         return nullptr;
     return new KitAccessible(w);
 }
@@ -471,7 +499,9 @@ void A11y::notifyNameChanged(QWidget* w)
     QAccessible::updateAccessibility(&event);
 }
 
-QString A11y::visibleText(const QWidget* w)
+namespace {
+
+QList<QLabel*> labelsInReadingOrder(const QWidget* w)
 {
     QList<QLabel*> labels;
     for (QLabel* label : w->findChildren<QLabel*>()) {
@@ -492,8 +522,15 @@ QString A11y::visibleText(const QWidget* w)
             return pa.x() < pb.x();
         return pa.y() < pb.y();
     });
+    return labels;
+}
+
+} // namespace
+
+QString A11y::visibleText(const QWidget* w)
+{
     QStringList parts;
-    for (const QLabel* label : labels)
+    for (const QLabel* label : labelsInReadingOrder(w))
         parts.append(label->accessibleName().isEmpty() ? plain(label->text()) : label->accessibleName());
     return parts.join(L10n::text(u"，"_s, u"，"_s, u", "_s));
 }

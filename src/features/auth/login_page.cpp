@@ -150,6 +150,8 @@ protected:
 QScrollArea* scrollOf(QWidget* parent, QSize expected, const std::function<QWidget*(QWidget* viewport)>& build)
 {
     auto* scroll = new QScrollArea(parent);
+    // It follows the focus into its fields; a Tab stop of its own would show nothing.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->resize(expected);
     scroll->viewport()->resize(expected);
     scroll->setFrameShape(QFrame::NoFrame);

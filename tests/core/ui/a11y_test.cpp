@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -104,6 +105,16 @@ Built switchSegment()
             [changes] { return *changes; }};
 }
 
+// A container that holds the keys while no control does (a route's frame) says the page it holds.
+Built pageFrame()
+{
+    auto* window = new QWidget;
+    auto* frame = new QFrame(window);
+    frame->setFocusPolicy(Qt::ClickFocus);
+    (new QVBoxLayout(frame))->addWidget(new NavScaffold({.title = u"会员列表"_s, .body = new QWidget}));
+    return {std::unique_ptr<QWidget>(window), frame};
+}
+
 TEST_P(KitControls, TellTheirRoleNameAndPress)
 {
     const KitCase& c = GetParam();
@@ -138,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KitCase{"iconButton", iconButton, QAccessible::Button, u"清除"_s, true},
                       KitCase{"pageTitle", pageTitle, QAccessible::Heading, u"收银台"_s, false},
                       KitCase{"segment", segment, QAccessible::RadioButton, u"商品收银"_s, true},
-                      KitCase{"switchSegment", switchSegment, QAccessible::RadioButton, u"按月"_s, true}),
+                      KitCase{"switchSegment", switchSegment, QAccessible::RadioButton, u"按月"_s, true},
+                      KitCase{"pageFrame", pageFrame, QAccessible::Client, u"会员列表"_s, false}),
     [](const ::testing::TestParamInfo<KitCase>& info) { return std::string(info.param.name); });
 
 // Pressing a segment through the screen reader picks it alone, as a click does.
