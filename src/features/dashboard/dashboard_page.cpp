@@ -6,6 +6,7 @@
 #include "core/print/shop_qr_cache.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
+#include "core/ui/a11y.h"
 #include "core/ui/adaptive/dashboard_card_scope.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/dialogs.h"
@@ -242,6 +243,8 @@ void DashboardPage::makeHead(bool classic)
             auto* chip = new FilterChip(labels.at(i));
             chip->setObjectName(u"dashboard-range-"_s + QString::number(i));
             chip->setEmphasized(true);
+            // The periods are one choice: radio buttons in a group, pressed through the page.
+            A11y::setRole(chip, QAccessible::RadioButton);
             chip->setChecked(i == selected);
             connect(chip, &QAbstractButton::clicked, this, [this, chip, i] {
                 chip->setChecked(true);
@@ -251,6 +254,7 @@ void DashboardPage::makeHead(bool classic)
             rangeChips_.append(chip);
         }
         line->addStretch(1);
+        A11y::setRole(row, QAccessible::Grouping);
         row->setObjectName(u"modern-dashboard-range"_s);
         selector_ = row;
     }

@@ -345,6 +345,8 @@ NavAccordion::NavAccordion(QList<NavGroup> groups, QString currentTab, QWidget* 
       alive_(std::make_shared<bool>(true))
 {
     setObjectName(QStringLiteral("nav-accordion"));
+    // The rows are the stops; the list around them only follows the focus.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

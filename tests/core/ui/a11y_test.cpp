@@ -53,7 +53,11 @@ void PrintTo(const KitCase& c, std::ostream* os)
 }
 
 class KitControls : public ::testing::TestWithParam<KitCase>
-{};
+{
+protected:
+    // As the application does when it starts.
+    void SetUp() override { A11y::install(); }
+};
 
 // A card with a title and a value, tapped as a whole (the checkout's discount, coupon and points rows).
 Built tapCard()
