@@ -9,6 +9,7 @@
 #include "core/l10n/qt_translations.h"
 #include "core/l10n/s.h"
 #include "core/session/purview.h"
+#include "core/ui/a11y.h"
 #include "core/ui/form/keyboard_accessory_host.h"
 #include "core/ui/hud.h"
 #include "core/ui/input_mode.h"
@@ -25,6 +26,8 @@
 App::App(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("appRoot"));
+    // The kit's accessible names and roles answer from the first widget on.
+    A11y::install();
     AppServices& services = AppServices::current();
 
     // 1. Appearance and language, synchronously from the preference store.

@@ -13,6 +13,8 @@ public:
     bool canUnprotect = true;
     QStringList protectedSecrets;
     QStringList discarded;
+    // The company and account each secret was protected for, as "company/account".
+    QStringList owners;
 
     std::optional<QString> protect(const QString& key, const QString& secret) override
     {
@@ -20,6 +22,11 @@ public:
             return std::nullopt;
         protectedSecrets << secret;
         return QStringLiteral("fake:") + key + u':' + QString::fromLatin1(scramble(secret.toUtf8()).toBase64());
+    }
+    std::optional<QString> protectFor(const QString& key, const QString& secret, const SecretOwner& owner) override
+    {
+        owners << owner.company + u'/' + owner.account;
+        return protect(key, secret);
     }
     std::optional<QString> unprotect(const QString& key, const QString& sealed) override
     {

@@ -330,8 +330,14 @@ QCoro::Task<void> saveUpTo(std::shared_ptr<Store> s, quint64 generation)
 
 std::optional<QString> protect(Store& s, const QString& key, const QString& plain)
 {
+    // The signed-in company and account name the secret, written before it.
+    const auto text = [&s](const QString& k) {
+        const auto it = s.values.constFind(k);
+        return it == s.values.constEnd() ? QString() : textOf(*it);
+    };
+    const SecretOwner owner{text(PrefKeys::authCode), text(PrefKeys::userCode)};
     try {
-        return s.secrets->protect(key, plain);
+        return s.secrets->protectFor(key, plain, owner);
     } catch (const std::exception& e) {
         qDebug().noquote() << "Prefs cannot protect" << key << ":" << e.what();
         return std::nullopt;

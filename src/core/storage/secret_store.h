@@ -4,6 +4,14 @@
 #include <memory>
 #include <optional>
 
+// Whose secret it is: a keyring names its item by them, so that the remembered passwords of two
+// accounts on one computer are two items.
+struct SecretOwner
+{
+    QString company;
+    QString account;
+};
+
 // Per-user protection of a secret preference value. What the preference file keeps is the
 // sealed text this returns, never the secret itself.
 class SecretStore
@@ -14,6 +22,12 @@ public:
     // Protects the secret for the current user. Returns the sealed text to keep in the
     // preference file, or nullopt when no protection is available: then nothing was stored.
     virtual std::optional<QString> protect(const QString& key, const QString& secret) = 0;
+    // The same for the given owner; a store that keeps one value per key ignores the owner.
+    virtual std::optional<QString> protectFor(const QString& key, const QString& secret, const SecretOwner& owner)
+    {
+        Q_UNUSED(owner);
+        return protect(key, secret);
+    }
 
     // The secret back from its sealed text; nullopt when it cannot be recovered (another
     // user, another machine, damaged data, keyring gone).

@@ -1,5 +1,7 @@
 #include "core/storage/secret_store_platform.h"
 
+#include "core/storage/keyring_item.h"
+
 #if defined(TESSARO_HAVE_LIBSECRET) && !defined(_WIN32)
 
 #include <QByteArray>
@@ -15,8 +17,6 @@
 
 namespace {
 
-const QString kSealedMarker = QStringLiteral("keyring:v1");
-
 const SecretSchema* schema()
 {
     static const SecretSchema s = [] {
@@ -25,6 +25,11 @@ const SecretSchema* schema()
         v.flags = SECRET_SCHEMA_NONE;
         v.attributes[0].name = "key";
         v.attributes[0].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
+        // Items written before these had only the key; a lookup by the key alone still finds them.
+        v.attributes[1].name = "company";
+        v.attributes[1].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
+        v.attributes[2].name = "account";
+        v.attributes[2].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
         return v;
     }();
     return &s;
@@ -81,15 +86,23 @@ class KeyringSecretStore : public SecretStore
 public:
     std::optional<QString> protect(const QString& key, const QString& secret) override
     {
+        return protectFor(key, secret, {});
+    }
+
+    std::optional<QString> protectFor(const QString& key, const QString& secret, const SecretOwner& owner) override
+    {
         const Libsecret* api = sessionBusPresent() ? Libsecret::available() : nullptr;
         if (!api)
             return std::nullopt;
         const QByteArray k = key.toUtf8();
-        const QByteArray label = "Tessaro " + k;
+        const QByteArray company = owner.company.toUtf8();
+        const QByteArray account = owner.account.toUtf8();
+        const QByteArray label = KeyringItem::label(key, owner).toUtf8();
         const QByteArray value = secret.toUtf8();
         GError* error = nullptr;
-        const gboolean ok = api->store(schema(), SECRET_COLLECTION_DEFAULT, label.constData(), value.constData(),
-                                       nullptr, &error, "key", k.constData(), nullptr);
+        const gboolean ok =
+            api->store(schema(), SECRET_COLLECTION_DEFAULT, label.constData(), value.constData(), nullptr, &error,
+                       "key", k.constData(), "company", company.constData(), "account", account.constData(), nullptr);
         if (error) {
             qDebug().noquote() << "SecretStore keyring unavailable:" << QString::fromUtf8(error->message);
             api->errorFree(error);
@@ -99,7 +112,7 @@ public:
         if (!ok)
             return std::nullopt;
         answers_ = true;
-        return kSealedMarker;
+        return KeyringItem::sealedFor(owner);
     }
 
     bool canStore() override
@@ -111,12 +124,18 @@ public:
 
     std::optional<QString> unprotect(const QString& key, const QString& sealed) override
     {
-        const Libsecret* api = sealed == kSealedMarker && sessionBusPresent() ? Libsecret::available() : nullptr;
+        const std::optional<SecretOwner> owner = KeyringItem::ownerOf(sealed);
+        const bool legacy = sealed == KeyringItem::kLegacySealed;
+        const Libsecret* api = (owner || legacy) && sessionBusPresent() ? Libsecret::available() : nullptr;
         if (!api)
             return std::nullopt;
         const QByteArray k = key.toUtf8();
+        const QByteArray company = owner ? owner->company.toUtf8() : QByteArray();
+        const QByteArray account = owner ? owner->account.toUtf8() : QByteArray();
         GError* error = nullptr;
-        gchar* found = api->lookup(schema(), nullptr, &error, "key", k.constData(), nullptr);
+        gchar* found = owner ? api->lookup(schema(), nullptr, &error, "key", k.constData(), "company",
+                                           company.constData(), "account", account.constData(), nullptr)
+                             : api->lookup(schema(), nullptr, &error, "key", k.constData(), nullptr);
         if (error) {
             api->errorFree(error);
             if (found)
@@ -132,12 +151,17 @@ public:
 
     void discard(const QString& key, const QString& sealed) override
     {
-        const Libsecret* api = sealed == kSealedMarker && sessionBusPresent() ? Libsecret::available() : nullptr;
+        // A legacy item is left alone: clearing by the key alone would clear every account's item.
+        const std::optional<SecretOwner> owner = KeyringItem::ownerOf(sealed);
+        const Libsecret* api = owner && sessionBusPresent() ? Libsecret::available() : nullptr;
         if (!api)
             return;
         const QByteArray k = key.toUtf8();
+        const QByteArray company = owner->company.toUtf8();
+        const QByteArray account = owner->account.toUtf8();
         GError* error = nullptr;
-        api->clear(schema(), nullptr, &error, "key", k.constData(), nullptr);
+        api->clear(schema(), nullptr, &error, "key", k.constData(), "company", company.constData(), "account",
+                   account.constData(), nullptr);
         if (error)
             api->errorFree(error);
     }

@@ -2,6 +2,8 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
+#include "core/ui/a11y.h"
+#include "core/ui/focus_walk.h"
 #include "core/ui/form/form_submit.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/painted_button.h"
@@ -60,6 +62,8 @@ QLabel* titleLabel(const QString& text, QWidget* parent = nullptr)
     auto* label = new QLabel(text, parent);
     label->setObjectName(u"dialogTitle"_s);
     label->setWordWrap(true);
+    // The dialog around it is named by it.
+    A11y::heading(label);
     const AppTheme& t = AppTheme::of(parent);
     label->setFont(UiText::font(t, UiText::withWeight(t.textTheme.titleLarge, 600)));
     return label;
@@ -182,14 +186,53 @@ void bindEscape(QWidget* content)
     });
 }
 
+// The content holds the keys while no control inside does, but is no Tab stop of its own: a stop
+// there shows nothing and has no name. A content that hands its focus to a field keeps it a stop,
+// since Qt gives the proxy the policy too.
+void holdKeysWithoutStop(QWidget* content)
+{
+    content->setFocusPolicy(content->focusProxy() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
 void focusWhenShown(QWidget* content)
 {
     QPointer<QWidget> target = content;
     QTimer::singleShot(0, content, [target] {
-        if (target)
+        if (!target)
+            return;
+        // On a named control inside (a field, the default button, else the first), never on the
+        // bare frame; the content itself only holds the keys when it has no control.
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && focused != target.data() && target->isAncestorOf(focused) && FocusWalk::isStop(focused, target))
+            return;
+        if (!FocusWalk::enter(target))
             target->setFocus(Qt::OtherFocusReason);
     });
 }
+
+// The content's scroll area, as tall as the content wants: Qt's own keeps the content's first
+// hint, so a dialog whose rows arrived or whose error line showed kept its first height. Asked
+// again whenever the content's layout changes.
+class ContentScroll : public QScrollArea
+{
+public:
+    explicit ContentScroll(QWidget* parent) : QScrollArea(parent) {}
+
+    QSize sizeHint() const override
+    {
+        const int f = 2 * frameWidth();
+        const QSize inner = widget() ? widget()->sizeHint() : QSize();
+        return QSize(inner.width() + f, inner.height() + f);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
 
 // A radio row: the whole row takes the tap, not only the indicator and its text.
 class RadioRow : public QRadioButton
@@ -224,11 +267,12 @@ StyleAlertDialog::StyleAlertDialog(QWidget* title, QWidget* content, const QList
     if (title)
         column->addWidget(title);
     if (content) {
-        auto* scroll = new QScrollArea(this);
+        auto* scroll = new ContentScroll(this);
         scroll->setObjectName(u"dialogContentScroll"_s);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setWidget(content);
+        content->installEventFilter(scroll);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
         column->addWidget(scroll, 1);
@@ -292,7 +336,7 @@ QCoro::Task<PageResultValue> Dialogs::showDialog(QWidget* content, bool barrierD
     }
     Route* route = makeRoute(RouteKind::popup, name, content, barrierDismissible, RouteFrame::dialog);
     bindEscape(content);
-    content->setFocusPolicy(Qt::StrongFocus);
+    holdKeysWithoutStop(content);
     root->push(route);
     focusWhenShown(content);
     co_return co_await route->result();
@@ -309,7 +353,7 @@ QCoro::Task<PageResultValue> Dialogs::showSheet(QWidget* content, bool barrierDi
     Route* route = makeRoute(RouteKind::bottomSheet, name, content, barrierDismissible, RouteFrame::sheet);
     if (escapeCloses)
         bindEscape(content);
-    content->setFocusPolicy(Qt::StrongFocus);
+    holdKeysWithoutStop(content);
     root->push(route);
     focusWhenShown(content);
     co_return co_await route->result();
@@ -514,6 +558,8 @@ SelectContent::SelectContent(const QString& title, const QStringList& options, b
                 options[i], PaintedButton::rowLook([](const QWidget* w) { return UiColors::onSurface(w); }));
             button->setCheckable(true);
             button->setMinimumHeight(48);
+            // One of a single choice, as the radio rows of the other look.
+            A11y::setRole(button, QAccessible::RadioButton);
             row = button;
         } else {
             row = new RadioRow(options[i]);

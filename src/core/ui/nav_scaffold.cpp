@@ -2,6 +2,8 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
+#include "core/ui/a11y.h"
+#include "core/ui/focus_walk.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/brand_artwork.h"
@@ -39,7 +41,7 @@ void leadTabOrder(QWidget* leading, QWidget* scaffold)
     QWidget* window = scaffold->window();
     QWidget* first = nullptr;
     for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
-        if (w != leading && scaffold->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)) {
+        if (w != leading && scaffold->isAncestorOf(w) && FocusWalk::isStop(w, window)) {
             first = w;
             break;
         }
@@ -442,6 +444,7 @@ NavBar::NavBar(Config config, QWidget* parent) : QWidget(parent), config_(std::m
         title_->setObjectName(u"navTitle"_s);
         title_->setWordWrap(true);
         title_->setAccessibleName(config_.title);
+        A11y::heading(title_);
     }
     if (!config_.subtitle.isEmpty() && !config_.brand) {
         subtitle_ = new QLabel(config_.subtitle, this);

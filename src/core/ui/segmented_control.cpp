@@ -1,5 +1,6 @@
 #include "core/ui/segmented_control.h"
 
+#include "core/ui/a11y.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/classic_theme.h"
 #include "core/ui/theme/theme_manager.h"
@@ -58,6 +59,9 @@ SegmentButton::SegmentButton(const QString& text, QWidget* parent) : QPushButton
 {
     setAttribute(Qt::WA_Hover);
     setCheckable(true);
+    // One of a single choice: a screen reader's press picks it through the control, where a
+    // toggle of its own would leave two checked and the choice unchanged.
+    A11y::setRole(this, QAccessible::RadioButton);
     setMinimumSize(48, kMinHeight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
@@ -232,6 +236,7 @@ SegmentedControl::SegmentedControl(Options options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)), selected_(options_.selected)
 {
     setObjectName(u"SegmentedControl"_s);
+    A11y::setRole(this, QAccessible::Grouping);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setLabels(options_.labels);
 }
@@ -294,7 +299,6 @@ void SegmentedControl::applyTheme()
     for (int i = 0; i < segments_.size(); ++i) {
         SegmentButton* b = segments_[i];
         b->setChecked(i == selected_);
-        b->setAccessibleDescription(i == selected_ ? u"selected"_s : QString());
         b->setFont(f);
         b->setPadding(classic ? 6 : 10);
     }

@@ -1,5 +1,6 @@
 #include "core/ui/switches.h"
 
+#include "core/ui/a11y.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/segmented_control.h"
 #include "core/ui/theme/app_theme.h"
@@ -133,6 +134,7 @@ SegmentSwitch::SegmentSwitch(QString leftLabel, QString rightLabel, bool selecte
       clock_(clock ? std::move(clock) : Clock(steadyNow))
 {
     setObjectName(u"SegmentSwitch"_s);
+    A11y::setRole(this, QAccessible::Grouping);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kTrack, kTrack, kTrack, kTrack);
     row->setSpacing(0);
@@ -199,8 +201,6 @@ void SegmentSwitch::applyTheme()
     const bool classic = isClassicUi(t);
     left_->setChecked(!selectedRight_);
     right_->setChecked(selectedRight_);
-    left_->setAccessibleDescription(!selectedRight_ ? u"selected"_s : QString());
-    right_->setAccessibleDescription(selectedRight_ ? u"selected"_s : QString());
     const QFont f = UiText::font(t, t.textTheme.labelLarge);
     left_->setFont(f);
     right_->setFont(f);

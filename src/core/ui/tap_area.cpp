@@ -1,5 +1,6 @@
 #include "core/ui/tap_area.h"
 
+#include "core/ui/a11y.h"
 #include "core/ui/activation_keys.h"
 
 #include <QMouseEvent>
@@ -12,6 +13,8 @@ PosTapArea::PosTapArea(std::function<void()> onTap, Options options, QWidget* pa
 {
     if (onTap_)
         setCursor(Qt::PointingHandCursor);
+    // A card is pressed and named (by its text) for a screen reader as for a click.
+    A11y::install();
 }
 
 void PosTapArea::tap()

@@ -24,6 +24,12 @@ public:
     PosTapArea(std::function<void()> onTap, Options options, QWidget* parent = nullptr);
 
     bool hasTap() const { return bool(onTap_); }
+    // Taps it as a click would (a screen reader's press).
+    void activate()
+    {
+        if (onTap_)
+            tap();
+    }
     bool isPressed() const { return pressed_; }
 
 protected:

@@ -1,5 +1,6 @@
 #include "features/auth/login_hero.h"
 
+#include "core/ui/a11y.h"
 #include "core/ui/page_layout.h"
 #include "core/utils/detached_task.h"
 
@@ -539,7 +540,7 @@ LoginBrandTitle::LoginBrandTitle(QWidget* parent) : MeasuredLabel(parent)
     setObjectName(u"LoginBrandTitle"_s);
     setAlignment(Qt::AlignCenter);
     setWordWrap(true);
-    setAccessibleDescription(u"heading"_s);
+    A11y::heading(this);
     const AppTheme& t = AppTheme::of(parent);
     setFont(fontFor(t, t.textTheme.headlineSmall));
     setText(LoginHero::displayName());

@@ -10,6 +10,7 @@
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 #include "core/ui/adaptive/adaptive_dialog.h"
+#include "core/ui/announcer.h"
 #include "core/ui/hud.h"
 #include "core/ui/measured_label.h"
 #include "core/ui/nav/frame_scheduler.h"
@@ -149,6 +150,8 @@ protected:
 QScrollArea* scrollOf(QWidget* parent, QSize expected, const std::function<QWidget*(QWidget* viewport)>& build)
 {
     auto* scroll = new QScrollArea(parent);
+    // It follows the focus into its fields; a Tab stop of its own would show nothing.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->resize(expected);
     scroll->viewport()->resize(expected);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -546,9 +549,16 @@ public:
         page_->remember_ = tick;
         page_->syncRememberTick();
         QPointer<LoginPage> page = page_;
-        QObject::connect(tick, &QCheckBox::toggled, page_, [page](bool on) {
-            if (page)
-                page->setRememberPassword(on);
+        QObject::connect(tick, &QCheckBox::toggled, page_, [page, tick](bool on) {
+            if (!page)
+                return;
+            if (on && page->passwordUnkeepable_) {
+                const QSignalBlocker quiet(tick);
+                tick->setChecked(false);
+                Announcer::announce(tick, tick->toolTip());
+                return;
+            }
+            page->setRememberPassword(on);
         });
         QToolButton* link = linkButton(u"LoginPage.forgotPassword"_s,
                                        {u"忘记密码"_s, u"忘記密碼"_s, u"Forgot password"_s}, std::nullopt, nullptr);
@@ -1253,11 +1263,15 @@ void LoginPage::syncRememberTick()
 {
     if (!remember_)
         return;
-    remember_->setEnabled(!passwordUnkeepable_);
-    remember_->setToolTip(passwordUnkeepable_ ? L10n::text(
-                              u"此系统没有可用的密钥环，无法记住密码"_s, u"此系統沒有可用的金鑰圈，無法記住密碼"_s,
-                              u"No keyring answers on this system, so the password cannot be remembered"_s)
-                                              : QString());
+    // It stays a Tab stop that refuses the tick, so a keyboard or screen reader user hears why it is
+    // off; a disabled box would be passed by in silence.
+    const QString reason = passwordUnkeepable_
+        ? L10n::text(u"此系统没有可用的密钥环，无法记住密码"_s, u"此系統沒有可用的金鑰圈，無法記住密碼"_s,
+                     u"No keyring answers on this system, so the password "
+                     u"cannot be remembered"_s)
+        : QString();
+    remember_->setToolTip(reason);
+    remember_->setAccessibleDescription(reason);
 }
 
 void LoginPage::passwordNotKept()

@@ -5,6 +5,7 @@
 #include "core/l10n/s.h"
 #include "core/report/report_query.h"
 #include "core/session/session.h"
+#include "core/ui/a11y.h"
 #include "core/ui/activation_keys.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/date_pickers.h"
@@ -223,7 +224,7 @@ SectionCard* modernSection(Glyph glyph, const QString& title, const QList<QWidge
     auto* card = new SectionCard({});
     auto* titleLabel = new QLabel(title);
     titleLabel->setObjectName(u"filterSectionTitle"_s);
-    titleLabel->setAccessibleDescription(u"heading"_s);
+    A11y::heading(titleLabel);
     const AppTheme& t = AppTheme::of(card);
     UiText::apply(titleLabel, t, UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface);
     auto* header = PageLayout::row({new SectionIconTile(glyph), PageLayout::part(titleLabel, 1)}, Gap::item);

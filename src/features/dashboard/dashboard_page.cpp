@@ -6,10 +6,12 @@
 #include "core/print/shop_qr_cache.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
+#include "core/ui/a11y.h"
 #include "core/ui/adaptive/dashboard_card_scope.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/filter_chip.h"
+#include "core/ui/focus_walk.h"
 #include "core/ui/layout_settle.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
@@ -241,6 +243,8 @@ void DashboardPage::makeHead(bool classic)
             auto* chip = new FilterChip(labels.at(i));
             chip->setObjectName(u"dashboard-range-"_s + QString::number(i));
             chip->setEmphasized(true);
+            // The periods are one choice: radio buttons in a group, pressed through the page.
+            A11y::setRole(chip, QAccessible::RadioButton);
             chip->setChecked(i == selected);
             connect(chip, &QAbstractButton::clicked, this, [this, chip, i] {
                 chip->setChecked(true);
@@ -250,6 +254,7 @@ void DashboardPage::makeHead(bool classic)
             rangeChips_.append(chip);
         }
         line->addStretch(1);
+        A11y::setRole(row, QAccessible::Grouping);
         row->setObjectName(u"modern-dashboard-range"_s);
         selector_ = row;
     }
@@ -461,10 +466,6 @@ bool DashboardPage::event(QEvent* e)
 // its own time (when what it shows changes), and a new widget joins the chain at its end.
 bool DashboardPage::focusNextPrevChild(bool next)
 {
-    QList<QWidget*> chain;
-    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
-        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !chain.contains(w))
-            chain.append(w);
     // The parts above the blocks are made at different times: they rank by their place.
     const auto partIndex = [this](const QWidget* w) {
         while (w->parentWidget() != head_)
@@ -483,9 +484,7 @@ bool DashboardPage::focusNextPrevChild(bool next)
             return {4, members_->kindHolding(w).value_or(-1)};
         return {5, 0};
     };
-    std::stable_sort(chain.begin(), chain.end(), [&](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
-    for (qsizetype i = 1; i < chain.size(); ++i)
-        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    FocusWalk::orderChain(this, rank);
     return AppPage::focusNextPrevChild(next);
 }
 

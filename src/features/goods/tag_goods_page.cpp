@@ -6,6 +6,7 @@
 #include "core/print/goods_label.h"
 #include "core/print/tag_print_manager.h"
 #include "core/session/session.h"
+#include "core/ui/a11y.h"
 #include "core/ui/adaptive/flow_layout.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
@@ -275,7 +276,7 @@ void TagGoodsPage::setupContent()
 
     header_ = new QLabel;
     header_->setObjectName(u"tag-goods-header"_s);
-    header_->setAccessibleDescription(u"heading"_s);
+    A11y::heading(header_);
     UiText::apply(header_, t, t.textTheme.titleSmall, t.scheme.onSurface);
     all_ = new QCheckBox(L10n::text(u"全选"_s, u"全選"_s, u"Select all"_s));
     all_->setObjectName(u"tag-goods-choose-all"_s);

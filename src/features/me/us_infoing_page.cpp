@@ -5,6 +5,7 @@
 #include "core/platform/device_info.h"
 #include "core/platform/device_services.h"
 #include "core/session/session.h"
+#include "core/ui/a11y.h"
 #include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
@@ -47,7 +48,7 @@ QWidget* identityCard(bool compact)
     const AppTheme& t = AppTheme::of(inner);
     auto* name = new QLabel(u"Tessaro"_s);
     name->setObjectName(u"us-infoing-name"_s);
-    name->setAccessibleDescription(u"heading"_s);
+    A11y::heading(name);
     UiText::apply(name, t, UiText::withWeight(t.textTheme.titleLarge, 700), t.scheme.onSurface);
     column->addWidget(name, 0, Qt::AlignHCenter);
     auto* version = new QLabel(UsInfoingPage::versionLine(DeviceInfo::appVersion(), DeviceInfo::buildNumber()));

@@ -8,9 +8,11 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/ui/a11y.h"
 #include "core/ui/adaptive/adaptive_page_pane.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/elided_label.h"
+#include "core/ui/focus_walk.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/nav_scaffold.h"
@@ -26,7 +28,6 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/pos/widgets/pos_cart_host.h"
-#include "features/pos/widgets/pos_focus_order.h"
 #include "features/pos/widgets/pos_retail_bottom_bar.h"
 #include "features/pos/widgets/pos_retail_scan_sale_view.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
@@ -641,11 +642,11 @@ QWidget* Pos2Page::buildCartPanel()
         itemColumn->addLayout(top);
         auto* steps = new QHBoxLayout;
         steps->addStretch(1);
-        auto* minus = stepButton(u"−"_s, decreaseText(), u"Pos2Page.cartMinus"_s);
+        auto* minus = stepButton(u"−"_s, A11y::forItem(decreaseText(), line.NAME()), u"Pos2Page.cartMinus"_s);
         auto* count = label(QString::number(qty), bodyLarge);
         count->setAlignment(Qt::AlignCenter);
         count->setMinimumWidth(32);
-        auto* plus = stepButton(u"+"_s, increaseText(), u"Pos2Page.cartPlus"_s);
+        auto* plus = stepButton(u"+"_s, A11y::forItem(increaseText(), line.NAME()), u"Pos2Page.cartPlus"_s);
         connect(minus, &QAbstractButton::clicked, this, [this, line] { changeDesktopCartQuantity(line, -1); });
         connect(plus, &QAbstractButton::clicked, this, [this, line] { changeDesktopCartQuantity(line, 1); });
         steps->addWidget(minus);
@@ -681,13 +682,13 @@ bool Pos2Page::focusNextPrevChild(bool next)
 {
     // The bar and the tabs, the open tab (the goods grid keeps its own order beside its sidebar),
     // then the cart and the checkout button.
-    QList<PosFocusOrder::Area> areas;
+    QList<FocusWalk::Area> areas;
     for (int i = 0; i < pager_->pages().size(); ++i)
         areas.append({.widget = pager_->pages()[i], .byRows = i != 1, .skipped = i != tab_});
     areas.append({.widget = cartPanel_});
     areas.append({.widget = bottomBar_});
-    const QList<QWidget*> stops = PosFocusOrder::order(this, areas);
-    return PosFocusOrder::step(this, stops, next) || AppPage::focusNextPrevChild(next);
+    const QList<QWidget*> stops = FocusWalk::order(this, areas);
+    return FocusWalk::step(this, stops, next) || AppPage::focusNextPrevChild(next);
 }
 
 void Pos2Page::showEvent(QShowEvent* event)

@@ -236,6 +236,7 @@ void VipExchangeGoodsPage::refreshCart()
         auto* stepper = new GoodsQtyStepper(
             line.SALEQTY(), [this, line](qint64 q) { cartQuantityChanged(line, q); }, 0.25, card);
         stepper->setObjectName(u"vipb-exchange-cart-qty-"_s + line.ID());
+        stepper->setItem(line.NAME());
         row->addWidget(stepper);
         card->setAccessibleName(line.NAME() + L10n::text(u"，数量 "_s, u"，數量 "_s, u", quantity "_s)
                                 + L10n::text(u"数量："_s, u"數量："_s, u"Quantity: "_s)

@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
+#include "core/ui/a11y.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/measured_label.h"
 #include "core/ui/nav/navigator.h"
@@ -164,6 +165,7 @@ PrivacyRichText::PrivacyRichText(QString prefix, QString joiner, QString suffix,
         setFont(UiText::font(t, t.textTheme.bodyMedium));
     }
     connect(this, &QLabel::linkActivated, this, &PrivacyRichText::activate);
+    A11y::exposeLinks(this);
     render();
 }
 

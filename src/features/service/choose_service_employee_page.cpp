@@ -2,6 +2,7 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
+#include "core/ui/a11y.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/date_pickers.h"
@@ -83,10 +84,14 @@ QString serviceDateSpoken(const QDateTime& t)
 ServiceHourGrid::ServiceHourGrid(const std::array<bool, 24>& busy, QWidget* parent) : QWidget(parent), busy_(busy)
 {
     setObjectName(u"service-hours"_s);
-    QStringList hours;
-    for (int h = 0; h < 24; ++h)
-        hours << cellLabel(h, busy_[size_t(h)]);
-    setAccessibleName(hours.join(L10n::text(u"；"_s, u"；"_s, u"; "_s)));
+    setAccessibleName(L10n::text(u"预约时段"_s, u"預約時段"_s, u"Booking hours"_s));
+    // Each hour is an element of its own for a screen reader, the grid still one painted widget.
+    A11y::setPaintedItems(this, [this] {
+        QList<A11y::PaintedItem> cells;
+        for (int h = 0; h < 24; ++h)
+            cells.append({u"service-hour-"_s + QString::number(h), cellLabel(h, busy_[size_t(h)]), cellRect(h)});
+        return cells;
+    });
 }
 
 QString ServiceHourGrid::cellLabel(int hour, bool busy)

@@ -2,6 +2,7 @@
 
 #include "core/l10n/s.h"
 #include "core/session/session.h"
+#include "core/ui/a11y.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/page_layout.h"
@@ -16,10 +17,12 @@
 #include "shared/nav/shell_icons.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -136,7 +139,9 @@ public:
         highlighted_ = highlighted;
         expanded_ = expanded;
         icon_->setSelected(highlighted);
-        setAccessibleDescription(highlighted ? QStringLiteral("selected") : QString());
+        A11y::setSelected(this, highlighted);
+        if (expandable_)
+            A11y::setExpanded(this, expanded);
         update();
     }
     bool isHighlighted() const { return highlighted_; }
@@ -340,6 +345,8 @@ NavAccordion::NavAccordion(QList<NavGroup> groups, QString currentTab, QWidget* 
       alive_(std::make_shared<bool>(true))
 {
     setObjectName(QStringLiteral("nav-accordion"));
+    // The rows are the stops; the list around them only follows the focus.
+    setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -411,6 +418,10 @@ void NavAccordion::setGroups(QList<NavGroup> groups)
 void NavAccordion::rebuild()
 {
     const int scroll = verticalScrollBar()->value();
+    // The rebuilt row of the same name takes the keyboard back, as if nothing had been made anew.
+    QWidget* focused = QApplication::focusWidget();
+    const QString focusedName =
+        focused && content_ && content_->isAncestorOf(focused) ? focused->objectName() : QString();
     rows_.clear();
     retireWidget(takeWidget());
     content_ = new QWidget;
@@ -431,6 +442,19 @@ void NavAccordion::rebuild()
     fitScrollBarStrip(this);
     refreshRows();
     verticalScrollBar()->setValue(scroll);
+    // The new rows know their heights only once laid out: until then the range is too short and
+    // the value above fell back to the top.
+    QPointer<NavAccordion> self = this;
+    QMetaObject::invokeMethod(
+        this,
+        [self, scroll] {
+            if (self)
+                self->verticalScrollBar()->setValue(scroll);
+        },
+        Qt::QueuedConnection);
+    if (!focusedName.isEmpty())
+        if (auto* again = content_->findChild<QWidget*>(focusedName))
+            again->setFocus(Qt::OtherFocusReason);
 }
 
 void NavAccordion::refreshRows()

@@ -1,6 +1,7 @@
 #include "features/shell/shell_bars.h"
 
 #include "core/l10n/s.h"
+#include "core/ui/a11y.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_images.h"
@@ -104,7 +105,7 @@ public:
     void setSelectedState(bool on)
     {
         selected_ = on;
-        setAccessibleDescription(on ? QStringLiteral("selected") : QString());
+        A11y::setSelected(this, on);
         update();
     }
     bool isSelectedState() const { return selected_; }

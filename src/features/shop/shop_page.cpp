@@ -17,6 +17,7 @@
 #include "core/ui/announcer.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/elided_label.h"
+#include "core/ui/focus_walk.h"
 #include "core/ui/input_mode.h"
 #include "core/ui/menu_tile.h"
 #include "core/ui/nav_scaffold.h"
@@ -646,21 +647,14 @@ QWidget* reportsButton(const QColor& ink, std::function<void()> onTap)
 // list), the reports button and the figures (rebuilt on every load), then the rest as built.
 void orderModernFocus(QWidget* page)
 {
-    QList<QWidget*> chain;
-    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
-        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !chain.contains(w))
-            chain.append(w);
-    const auto rank = [](const QWidget* w) {
+    FocusWalk::orderChain(page, [](const QWidget* w) -> std::pair<int, int> {
         const QString name = w->objectName();
         if (name == u"shop-home-switch-shop")
-            return 0;
+            return {0, 0};
         if (name == u"shop-reports-button")
-            return 1;
-        return name.startsWith(u"shop-stat-") ? 2 : 3;
-    };
-    std::stable_sort(chain.begin(), chain.end(), [&](QWidget* a, QWidget* b) { return rank(a) < rank(b); });
-    for (qsizetype i = 1; i < chain.size(); ++i)
-        QWidget::setTabOrder(chain[i - 1], chain[i]);
+            return {1, 0};
+        return {name.startsWith(u"shop-stat-") ? 2 : 3, 0};
+    });
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
+#include "core/ui/a11y.h"
 #include "core/ui/adaptive/flow_layout.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/filter_chip.h"
@@ -251,7 +252,7 @@ QWidget* VipFilterPanel::group(int index)
     column->setSpacing(PageLayout::spacingOf(Gap::item));
     auto* heading = new QLabel(g.heading, box);
     heading->setObjectName(u"vip-filter-heading-"_s + QString::number(index));
-    heading->setAccessibleDescription(u"heading"_s);
+    A11y::heading(heading);
     const AppTheme& t = AppTheme::of(this);
     UiText::apply(heading, t, UiText::withWeight(t.textTheme.titleSmall, 600), t.scheme.onSurface);
     column->addWidget(heading);

@@ -120,9 +120,9 @@ Calculator::Calculator(CalculatorController* controller, std::function<void(cons
     : QWidget(parent), onResult_(std::move(onResult)), options_(options)
 {
     setObjectName(u"Calculator"_s);
-    setAccessibleName(u"Calculator keyboard"_s);
-    // Takes the keys on a click, never through Tab.
-    setFocusPolicy(Qt::ClickFocus);
+    // One Tab stop for the whole keypad: the digit keys type while it holds the focus, and Tab
+    // comes back to it after leaving.
+    setFocusPolicy(Qt::StrongFocus);
     setupContent();
     setController(controller);
     retranslate();
@@ -396,7 +396,35 @@ void Calculator::paintEvent(QPaintEvent*)
 {
     const QColor background = options_.background.rgba() == QColor(Qt::white).rgba() ? AppTheme::of(this).scheme.surface
                                                                                      : options_.background;
-    QPainter(this).fillRect(rect(), background);
+    QPainter painter(this);
+    painter.fillRect(rect(), background);
+    if (focusRing_ && hasFocus() && keypad_) {
+        // Reached by Tab: the keys it holds are shown, since no key of its own is focused.
+        const AppTheme& theme = AppTheme::of(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(theme.scheme.primary, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(keypad_->geometry()).adjusted(-4, -4, 4, 4), kKeyRadius, kKeyRadius);
+    }
+}
+
+void Calculator::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    const bool ring = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (ring != focusRing_) {
+        focusRing_ = ring;
+        update();
+    }
+}
+
+void Calculator::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (focusRing_) {
+        focusRing_ = false;
+        update();
+    }
 }
 
 bool Calculator::event(QEvent* event)
@@ -410,6 +438,7 @@ bool Calculator::event(QEvent* event)
 
 void Calculator::retranslate()
 {
+    setAccessibleName(L10n::text(u"计算器键盘"_s, u"計算機鍵盤"_s, u"Calculator keyboard"_s));
     for (const auto& [k, button] : keys_) {
         button->setText(caption(k));
         button->setAccessibleName(keySemanticsLabel(k));

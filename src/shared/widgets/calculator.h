@@ -48,6 +48,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -73,4 +75,5 @@ private:
     QLabel* result_ = nullptr;
     QWidget* keypad_ = nullptr;
     QList<std::pair<QString, PaintedButton*>> keys_;
+    bool focusRing_ = false;
 };

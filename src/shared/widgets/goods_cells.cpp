@@ -465,6 +465,7 @@ void GoodsSaleCell::setupContent()
     stepper->setGeometry(0, 0, kStepperWidth, kStepperHeight);
     stepper_ = stepper;
     setAccessibleName(GoodsCells::saleSpokenLabel(goods_, options_.priceText));
+    stepper->setItem(goods_.NAME(), accessibleName());
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     applyTheme();
     arrange(lookFor(width()));

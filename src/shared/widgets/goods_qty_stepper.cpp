@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/ui/a11y.h"
 #include "core/ui/form/number_input.h"
 #include "core/ui/reduced_motion.h"
 #include "core/ui/theme/app_images.h"
@@ -239,15 +240,24 @@ bool GoodsQtyStepper::event(QEvent* event)
     return QWidget::event(event);
 }
 
+void GoodsQtyStepper::setItem(const QString& name, const QString& summary)
+{
+    itemName_ = name;
+    itemSummary_ = summary;
+    retranslate();
+}
+
 void GoodsQtyStepper::retranslate()
 {
-    field_->setAccessibleName(L10n::text(u"数量"_s, u"數量"_s, u"Quantity"_s));
+    field_->setAccessibleName(A11y::forItem(L10n::text(u"数量"_s, u"數量"_s, u"Quantity"_s), itemName_));
     const QString less = L10n::text(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s);
     const QString more = L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s);
     minus_->setToolTip(less);
-    minus_->setAccessibleName(less);
+    minus_->setAccessibleName(A11y::forItem(less, itemName_));
     plus_->setToolTip(more);
-    plus_->setAccessibleName(more);
+    plus_->setAccessibleName(A11y::forItem(more, itemName_));
+    for (QWidget* w : {static_cast<QWidget*>(field_), minus_, plus_})
+        w->setAccessibleDescription(itemSummary_);
 }
 
 void GoodsQtyStepper::applyTheme()

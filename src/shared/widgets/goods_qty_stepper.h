@@ -32,6 +32,9 @@ public:
     qint64 quantity() const { return quantity_; }
     // The owner's new quantity. While the field has the focus the typed text stays.
     void setQuantity(qint64 quantity);
+    // The goods item the stepper belongs to: a screen reader hears which one each button changes,
+    // and the summary (name, price, stock) of the card that itself takes no focus.
+    void setItem(const QString& name, const QString& summary = {});
 
     QSize sizeHint() const override { return QSize(144, 48); }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -58,6 +61,8 @@ private:
     SpringCurve curve_;
     QVariantAnimation* anim_ = nullptr;
     QLineEdit* field_ = nullptr;
+    QString itemName_;
+    QString itemSummary_;
     QWidget* minus_ = nullptr;
     QWidget* plus_ = nullptr;
 };

@@ -430,6 +430,19 @@ TEST_F(PrefsTest, ThePasswordIsKeptOnlyProtected)
     EXPECT_FALSE(Prefs::containsKey(PrefKeys::password));
 }
 
+// Two accounts on one computer keep two keyring items: each is protected for the company and
+// account written before it.
+TEST_F(PrefsTest, ThePasswordIsProtectedForTheCompanyAndAccountWrittenBeforeIt)
+{
+    await(Prefs::setString(PrefKeys::authCode, QString("C001")));
+    await(Prefs::setString(PrefKeys::userCode, QString("u01")));
+    await(Prefs::setString(PrefKeys::password, QString("pw-1")));
+    await(Prefs::setString(PrefKeys::authCode, QString("C002")));
+    await(Prefs::setString(PrefKeys::userCode, QString("boss")));
+    await(Prefs::setString(PrefKeys::password, QString("pw-2")));
+    EXPECT_EQ(secrets->owners, (QStringList{"C001/u01", "C002/boss"}));
+}
+
 TEST_F(PrefsTest, APasswordThatCannotBeUnprotectedReadsAsAbsent)
 {
     await(Prefs::setString(PrefKeys::password, QString("pw-1")));

@@ -210,8 +210,9 @@ TEST_F(LoginPageTest, WithoutAKeyringTheTickTellsOnceAndStaysOff)
             EXPECT_FALSE(Prefs::getBool(PrefKeys::savePassword)) << "the next page would show an empty password";
             EXPECT_FALSE(Prefs::getString(PrefKeys::password).has_value());
             EXPECT_FALSE(tick->isChecked());
-            EXPECT_FALSE(tick->isEnabled());
-            EXPECT_FALSE(tick->toolTip().isEmpty()) << "the disabled tick says why";
+            EXPECT_TRUE(tick->isEnabled()) << "still a Tab stop, so it can say why it is off";
+            EXPECT_FALSE(tick->toolTip().isEmpty()) << "the refused tick says why";
+            EXPECT_EQ(tick->accessibleDescription(), tick->toolTip());
             AppNavigator::pop(picker(), false);
             ASSERT_TRUE(waitFor([&] { return picker() == nullptr; }));
         }
@@ -253,9 +254,12 @@ TEST_F(LoginPageTest, WhereNothingCanKeepThePasswordTheTickIsOffFromTheStart)
         openLogin();
         auto* tick = find<QCheckBox>(QStringLiteral("LoginPage.rememberPassword"));
         ASSERT_NE(tick, nullptr);
-        EXPECT_FALSE(tick->isEnabled());
+        EXPECT_TRUE(tick->isEnabled() && (tick->focusPolicy() & Qt::TabFocus)) << "Tab reaches it";
         EXPECT_FALSE(tick->isChecked());
         EXPECT_EQ(tick->toolTip(), c.reason);
+        EXPECT_EQ(tick->accessibleDescription(), c.reason) << "a screen reader hears why it is off";
+        tick->click();
+        EXPECT_FALSE(tick->isChecked()) << "the tick is refused";
 
         const qsizetype saidBefore = Hud::history().size();
         type(QStringLiteral("LoginPage.pwdField"), QStringLiteral("abc"));

@@ -332,6 +332,8 @@ TEST_F(ShopPickerKeysTest, EnterConfirmsTheChosenShopAndTheFocusedRowIsRinged)
 {
     ShopPickerView* picker = open(loginModel(QStringLiteral("S-B")), true);
     ASSERT_NE(picker, nullptr);
+    // Down from the view itself goes into the list at the chosen row.
+    picker->setFocus();
     press(Qt::Key_Down);
     QWidget* radio = QApplication::focusWidget();
     ASSERT_EQ(focusedShop(), QStringLiteral("S-B"));
@@ -360,7 +362,7 @@ TEST_F(ShopPickerKeysTest, TabWalksTheBarTheRowsInOrderAndConfirm)
     ASSERT_NE(picker, nullptr);
     FrameScheduler::settle();
     QStringList stops;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 14; ++i) {
         press(Qt::Key_Tab);
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);

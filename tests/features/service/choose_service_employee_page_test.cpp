@@ -4,6 +4,8 @@
 #include "features/service/service_requests.h"
 #include "service_fixture.h"
 
+#include <QAccessible>
+
 using namespace Qt::StringLiterals;
 namespace R = ServiceRequests;
 
@@ -69,11 +71,22 @@ TEST_F(ChooseServiceEmployeePageTest, ThePickerAsksWithTheFullDateTimeAndDrawsTh
         if (hours->isBusy(h))
             busy << QString::number(h);
     EXPECT_EQ(busy, (QStringList{u"10"_s, u"14"_s, u"15"_s}));
-    // Read aloud as the 24 cells in order, the booked ones as booked.
-    const QStringList spoken = hours->accessibleName().split(u"；"_s);
-    ASSERT_EQ(spoken.size(), 24);
+    // Read aloud as the 24 cells in order, each an element with its key, the booked ones as booked.
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(hours);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->childCount(), 24);
+    QStringList spoken, keys;
+    for (int h = 0; h < 24; ++h) {
+        spoken << grid->child(h)->text(QAccessible::Name);
+        keys << grid->child(h)->text(QAccessible::DebugDescription);
+    }
     EXPECT_EQ(spoken.at(10), u"10点：已预约"_s);
     EXPECT_EQ(spoken.at(11), u"11点：可预约"_s);
+    EXPECT_EQ(spoken.at(9), u"09点：可预约"_s);
+    EXPECT_EQ(keys.at(9), u"service-hour-9"_s);
+    EXPECT_EQ(grid->indexOfChild(grid->child(23)), 23);
+    EXPECT_EQ(grid->child(12)->rect().topLeft(), hours->mapToGlobal(hours->cellRect(12).topLeft()));
+    EXPECT_NE(hours->accessibleName(), spoken.join(u"；"_s)) << "not one name of all 24 hours";
     // Two rows of twelve across the whole width, the second under the first.
     EXPECT_EQ(hours->cellRect(0).topLeft(), QPoint(0, 0));
     EXPECT_EQ(hours->cellRect(11).right(), hours->width() - 1);

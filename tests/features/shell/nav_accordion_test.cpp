@@ -2,7 +2,9 @@
 #include "shell_fixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QScrollBar>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -129,4 +131,32 @@ TEST_F(AccordionTest, TheScrollBarTakesItsOwnStripAndMovesNoRow)
                 << tile->objectName().toStdString();
         }
     }
+}
+
+// A session notification rebuilds the rows: the list stays where it was scrolled, and the row that
+// had the keyboard has it again.
+TEST_F(AccordionTest, ARebuildKeepsTheScrollAndTheFocusedRow)
+{
+    auto* area = accordion();
+    ASSERT_NE(area, nullptr);
+    tap(u"me"_s);
+    ASSERT_TRUE(area->verticalScrollBar()->isVisible());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    const int scrolled = area->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    auto* row = area->widget()->findChild<QAbstractButton*>(u"nav-group-me"_s);
+    ASSERT_NE(row, nullptr);
+    area->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(area->window()));
+    row->setFocus();
+    ASSERT_TRUE(row->hasFocus());
+
+    area->setGroups(area->groups());
+    FrameScheduler::settle();
+    QApplication::processEvents();
+    EXPECT_EQ(area->verticalScrollBar()->value(), scrolled);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->objectName(), u"nav-group-me"_s);
+    EXPECT_NE(focused, row) << "a row made anew";
 }

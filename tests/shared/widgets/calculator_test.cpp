@@ -226,7 +226,6 @@ TEST_F(CalculatorTest, OutsideAnInputModeScopeKeysPassThrough)
 
 TEST_F(CalculatorTest, MouseOnAKeyTakesTheKeyboardFocus)
 {
-    EXPECT_EQ(calculator->focusPolicy(), Qt::ClickFocus) << "Tab passes it by";
     // Another widget holds the keys first (the calculator takes them when shown).
     auto* elsewhere = new QLineEdit(page.get());
     elsewhere->show();
@@ -236,6 +235,38 @@ TEST_F(CalculatorTest, MouseOnAKeyTakesTheKeyboardFocus)
     QTest::mouseClick(key(u"8"_s), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([this] { return calculator->hasFocus(); }, 5000));
     EXPECT_FALSE(key(u"8"_s)->hasFocus());
+}
+
+// A keyboard user leaves the keypad by Tab and comes back to it by Tab or Shift+Tab; the digit
+// keys type again without a click, and the keypad speaks the page's language.
+TEST_F(CalculatorTest, TabLeavesTheKeypadAndComesBackToIt)
+{
+    ASSERT_TRUE(QTest::qWaitFor([this] { return calculator->hasFocus(); }, 5000));
+    auto* field = new QLineEdit(page.get());
+    field->show();
+    for (const Qt::Key back : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        SCOPED_TRACE(back == Qt::Key_Tab ? "Tab" : "Shift+Tab");
+        calculator->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(calculator, Qt::Key_Tab);
+        ASSERT_TRUE(field->hasFocus()) << "Tab leaves the keypad";
+        QTest::keyClick(field, back);
+        ASSERT_TRUE(calculator->hasFocus()) << "and comes back to it";
+        QWidget* focused = calculator->findChild<QPushButton*>(u"calculatorKey.5"_s);
+        EXPECT_FALSE(focused->hasFocus()) << "one stop for the keypad, not sixteen";
+    }
+    controller.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_4);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_2);
+    EXPECT_EQ(display(), u"42"_s);
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(calculator->accessibleName(), u"计算器键盘"_s);
+    {
+        LanguageScope en(S::Kind::En);
+        QEvent change(QEvent::LanguageChange);
+        QApplication::sendEvent(calculator, &change);
+        EXPECT_EQ(calculator->accessibleName(), u"Calculator keyboard"_s);
+    }
+    delete field;
 }
 
 // A cashier types an amount without first clicking a key; a field that holds the keys keeps them.

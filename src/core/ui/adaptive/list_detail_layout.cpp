@@ -2,10 +2,12 @@
 
 #include "core/l10n/l10n.h"
 #include "core/ui/adaptive/adaptive_page_pane.h"
+#include "core/ui/focus_walk.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QToolButton>
@@ -397,6 +399,8 @@ void ListDetailLayout::select(const QVariant& item)
         return;
     }
     const bool different = !sameItem(item, detail_);
+    if (QWidget* focused = QApplication::focusWidget(); focused && list_ && list_->isAncestorOf(focused))
+        opener_ = focused;
     setSelected(item);
     detail_ = item;
     if (different)
@@ -463,11 +467,24 @@ QCoro::Task<> ListDetailLayout::runCompactDetail(AppPage* page)
 
 void ListDetailLayout::closePaneDetail()
 {
+    QWidget* focused = QApplication::focusWidget();
+    const bool fromDetail = !focused || (detailArea() && detailArea()->isAncestorOf(focused)) || focused == backButton_;
     setSelected(QVariant());
     detail_ = QVariant();
     compactWanted_ = false;
     inPlace_ = false;
     resetDetailNavigator();
+    if (!fromDetail || !list_)
+        return;
+    // Back to the row that opened the detail, else into the list: the detail's widgets are gone and
+    // the page's shortcuts would hear nothing until a Tab.
+    if (opener_ && opener_->isVisible() && opener_->isEnabled()) {
+        opener_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const QList<QWidget*> stops = FocusWalk::chainStops(list_, list_);
+    if (!stops.isEmpty())
+        stops.front()->setFocus(Qt::OtherFocusReason);
 }
 
 void ListDetailLayout::resetDetailNavigator()

@@ -135,6 +135,8 @@ private:
     QVariant selected_;
     QVariant detail_;
     QPointer<Route> route_;
+    // The list's control that had the focus when the shown detail opened.
+    QPointer<QWidget> opener_;
     std::optional<bool> wasWide_;
     bool compactOpen_ = false;
     QString compactName_;

@@ -40,6 +40,8 @@ QScrollArea* PageBody::scrolling(QWidget* child, double maxContentWidth, bool pa
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("PageBody.scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
+    // It follows the focus into the form; as a Tab stop of its own it would show nothing.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);

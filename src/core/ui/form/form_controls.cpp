@@ -1,6 +1,7 @@
 #include "core/ui/form/form_controls.h"
 
 #include "core/l10n/l10n.h"
+#include "core/ui/announcer.h"
 #include "core/ui/form/keyboard_accessory_host.h" // complete type for the navigation header
 #include "core/ui/form/keyboard_navigation.h"
 #include "core/ui/nav/frame_scheduler.h"
@@ -278,10 +279,15 @@ void AppTextField::showRefusal(const QString& message)
 void AppTextField::setErrorText(const QString& text)
 {
     refusalShown_ = false;
+    const bool fresh = !text.isEmpty() && text != options_.errorText;
     options_.errorText = text;
     error_->setText(text);
     error_->setVisible(!text.isEmpty());
     applyTheme();
+    refreshAccessibility();
+    // Said at once, as an alert of the field, not only when the field is next visited.
+    if (fresh)
+        Announcer::announce(error_, text);
 }
 
 void AppTextField::setEnabledField(bool on)
@@ -404,11 +410,13 @@ void AppTextField::refreshAccessibility()
 {
     QWidget* ed = editor();
     const QString label = accessibleLabel();
-    ed->setAccessibleName(isRequired() && !label.isEmpty() ? label + u" *"_s : label);
-    QString description = options_.hint;
-    if (!options_.errorText.isEmpty())
-        description = options_.errorText;
-    ed->setAccessibleDescription(description);
+    // The star is a picture of "required": a screen reader says the word, after the error if any.
+    ed->setAccessibleName(label);
+    QStringList description{options_.errorText.isEmpty() ? options_.hint : options_.errorText};
+    if (isRequired())
+        description << L10n::text(u"必填"_s, u"必填"_s, u"Required"_s);
+    description.removeAll(QString());
+    ed->setAccessibleDescription(description.join(L10n::text(u"，"_s, u"，"_s, u", "_s)));
 }
 
 void AppTextField::applyTheme()

@@ -1,5 +1,6 @@
 #include "core/ui/form/form_rows.h"
 
+#include "core/l10n/l10n.h"
 #include "core/ui/activation_keys.h"
 #include "core/ui/switches.h"
 #include "core/ui/theme/app_theme.h"
@@ -496,8 +497,12 @@ void FormSelectRow::applyTheme()
     valueColor_ = shown.color;
     UiText::apply(valueLabel_, t, shown, shown.color);
     valueLabel_->setText(shownText());
-    setAccessibleName(labelText_ + (options_.required ? u" *"_s : QString()));
-    setAccessibleDescription(errorText_.isEmpty() ? shownText() : errorText_);
+    setAccessibleName(labelText_);
+    QStringList description{errorText_.isEmpty() ? shownText() : errorText_};
+    if (options_.required)
+        description << L10n::text(u"必填"_s, u"必填"_s, u"Required"_s);
+    description.removeAll(QString());
+    setAccessibleDescription(description.join(L10n::text(u"，"_s, u"，"_s, u", "_s)));
     relayout();
 }
 

@@ -158,6 +158,8 @@ PagedDataTable::PagedDataTable(PagedListNotifier* controller, QList<PagedTableCo
       empty_(emptyView), wrapper_(std::move(wrapper))
 {
     setObjectName(u"PagedDataTable"_s);
+    // The table inside takes the keys; the scroll area around it only follows them.
+    setFocusPolicy(Qt::NoFocus);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     body_ = new QWidget;
@@ -197,7 +199,18 @@ PagedDataTable::PagedDataTable(PagedListNotifier* controller, QList<PagedTableCo
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
-    table_->setFocusPolicy(Qt::NoFocus);
+    // One Tab stop; the arrow keys walk it cell by cell, each cell told to a screen reader as the
+    // current one, and the page scrolls to keep it in view.
+    table_->setFocusPolicy(Qt::StrongFocus);
+    table_->setTabKeyNavigation(false);
+    table_->setAccessibleName(L10n::text(u"表格"_s, u"表格"_s, u"Table"_s));
+    connect(table_, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+        if (row < 0 || column < 0)
+            return;
+        const QRect cell = table_->visualRect(table_->model()->index(row, column));
+        const QPoint at = table_->viewport()->mapTo(body_, cell.center());
+        ensureVisible(at.x(), at.y(), cell.width() / 2, cell.height());
+    });
     table_->setShowGrid(false);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

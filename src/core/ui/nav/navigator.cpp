@@ -1,14 +1,30 @@
 #include "core/ui/nav/navigator.h"
 
+#include "core/ui/a11y.h"
+#include "core/ui/focus_walk.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "core/ui/nav/route_view.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QResizeEvent>
 
 Navigator::Navigator(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Navigator"));
+    // Under a dialog or sheet the page is inert: a screen reader meets only what lies above it.
+    A11y::setHiddenChildren(this, [this](const QWidget* child) {
+        qsizetype barrier = -1;
+        for (qsizetype i = routes_.size() - 1; i >= 0 && barrier < 0; --i)
+            if (routes_[i]->hasBarrier())
+                barrier = i;
+        if (barrier < 0)
+            return false;
+        for (qsizetype i = 0; i < barrier; ++i)
+            if (routes_[i]->view() == child)
+                return true;
+        return false;
+    });
 }
 
 NavigatorObserver::~NavigatorObserver()
@@ -95,7 +111,26 @@ void Navigator::push(Route* route)
     if (route->onInstalled_)
         route->onInstalled_();
     PageLifecycle::mountSubtree(route->view());
+    if (route->hasBarrier())
+        enterPresentation(route);
     emit stackChanged();
+}
+
+void Navigator::enterPresentation(Route* route)
+{
+    // A dialog or sheet opens on a named control of its own, not on its frame: in the next turn,
+    // once a page that focuses a field of its own when shown has done so.
+    auto* view = qobject_cast<RouteView*>(route->view());
+    if (!view)
+        return;
+    auto enter = [frame = QPointer<QWidget>(view->frameWidget())] {
+        if (!frame)
+            return;
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || !frame->isAncestorOf(focused) || !FocusWalk::isStop(focused, frame))
+            FocusWalk::enter(frame);
+    };
+    QMetaObject::invokeMethod(this, enter, Qt::QueuedConnection);
 }
 
 namespace {
@@ -166,9 +201,20 @@ void Navigator::restoreFocus(Route* popped, Route* now)
         before->setFocus(Qt::OtherFocusReason);
         return;
     }
-    if (auto* view = now ? qobject_cast<RouteView*>(now->view()) : nullptr;
-        view && (now->bindsEscape() || now->isPageRoute()))
-        view->frameWidget()->setFocus(Qt::OtherFocusReason);
+    auto* view = now ? qobject_cast<RouteView*>(now->view()) : nullptr;
+    // A dialog beneath whose control went meanwhile opens again on a control of its own.
+    if (view && now->hasBarrier() && FocusWalk::enter(view->frameWidget()))
+        return;
+    if (!view || !(now->bindsEscape() || now->isPageRoute()))
+        return;
+    // A page's first control rather than its bare frame, where the page's shortcuts would not hear
+    // the keys until a Tab.
+    for (QWidget* stop : FocusWalk::chainStops(view->frameWidget(), view->frameWidget()))
+        if (stop != view->frameWidget()) {
+            stop->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    view->frameWidget()->setFocus(Qt::OtherFocusReason);
 }
 
 bool Navigator::maybePop(const PageResultValue& result)

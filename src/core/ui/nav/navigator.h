@@ -76,6 +76,7 @@ private:
     void installView(Route* route);
     void dispose(Route* route, bool animateExit = false);
     void restoreFocus(Route* popped, Route* now);
+    void enterPresentation(Route* route);
     QList<NavigatorObserver*> observersCopy() const { return observers_; }
 
     QList<Route*> routes_;

@@ -1,5 +1,7 @@
 #include "core/ui/nav/route_view.h"
 
+#include "core/ui/a11y.h"
+#include "core/ui/focus_walk.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route.h"
 
@@ -177,6 +179,8 @@ RouteView::RouteView(Route* route, QWidget* parent) : QWidget(parent), route_(ro
     frame_->setFocusPolicy(Qt::ClickFocus);
     frame_->installEventFilter(this);
     hadBarrier_ = route->hasBarrier();
+    if (hadBarrier_)
+        A11y::presentAsDialog(frame_);
     barrierAlpha_ = route->barrierAlpha();
     setAttribute(Qt::WA_NoSystemBackground, !hadBarrier_);
     if (route->bindsEscape()) {
@@ -363,8 +367,7 @@ bool RouteView::focusNextPrevChild(bool next)
          w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
         // The frame itself only holds the keyboard while nothing inside can: it is no Tab stop.
         const bool inside = w != frame_ && frame_->isAncestorOf(w);
-        if (inside && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(frame_) && w->isEnabled()
-            && w->focusProxy() == nullptr) {
+        if (inside && FocusWalk::isStop(w, frame_)) {
             w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }

@@ -1,7 +1,7 @@
 #include "features/pos/widgets/pos_checkout_page.h"
 
+#include "core/ui/focus_walk.h"
 #include "core/ui/page_layout.h"
-#include "features/pos/widgets/pos_focus_order.h"
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
@@ -27,7 +27,6 @@
 #include "core/utils/fmt.h"
 #include "features/pos/choose_coupon_page.h"
 #include "features/pos/pos_requests.h"
-#include "features/pos/widgets/pos_focus_order.h"
 #include "features/pos/widgets/pos_retail_bottom_bar.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
 #include "features/settings/choose_discount_type_page.h"
@@ -108,7 +107,7 @@ bool PosCheckoutPage::focusNextPrevChild(bool next)
 {
     // The bar, the member, each section from the top (the first column's before the second's),
     // then Confirm.
-    QList<PosFocusOrder::Area> areas;
+    QList<FocusWalk::Area> areas;
     if (memberHost_)
         areas.append({memberHost_->parentWidget(), true});
     if (columns_)
@@ -116,7 +115,7 @@ bool PosCheckoutPage::focusNextPrevChild(bool next)
             areas.append({section, true});
     if (bottomHost_)
         areas.append({bottomHost_->parentWidget(), true});
-    return PosFocusOrder::step(this, PosFocusOrder::order(this, areas), next) || AppPage::focusNextPrevChild(next);
+    return FocusWalk::step(this, FocusWalk::order(this, areas), next) || AppPage::focusNextPrevChild(next);
 }
 
 void PosCheckoutPage::rebuild()

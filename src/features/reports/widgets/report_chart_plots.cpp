@@ -44,6 +44,12 @@ QChartView* chartView(QChart* chart, bool animated, QChartView* view = nullptr, 
     view->setInteractive(false);
     // Only a plot with input of its own (zoom and pan) takes the mouse.
     view->setAttribute(Qt::WA_TransparentForMouseEvents, !takesInput);
+    // A picture, no Tab stop: its figures are read from its card's name and data table; a plot
+    // with input of its own keeps the keys.
+    if (!takesInput) {
+        view->setFocusPolicy(Qt::NoFocus);
+        view->viewport()->setFocusPolicy(Qt::NoFocus);
+    }
     return view;
 }
 

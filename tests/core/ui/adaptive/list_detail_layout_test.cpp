@@ -5,9 +5,13 @@
 #include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/adaptive/two_pane.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -287,6 +291,87 @@ TEST(TwoPaneSplit, FlexAndStacking)
     QCoreApplication::processEvents();
     EXPECT_TRUE(wide->isSideBySide());
     EXPECT_EQ(wide->findChildren<QLabel*>().at(0)->width(), 400);
+}
+
+} // namespace
+
+namespace {
+
+// A list of two rows that take the focus, each opening a detail with a control of its own.
+class RowsPage : public AppPage
+{
+public:
+    explicit RowsPage(bool paneMode, LifecycleLog* log)
+    {
+        ListDetailLayout::Options options;
+        options.paneMode = paneMode;
+        options.listBuilder = [this](ListDetailLayout*) {
+            auto* list = new QWidget;
+            auto* column = new QVBoxLayout(list);
+            for (int i = 0; i < 2; ++i) {
+                rows[i] = new QPushButton(QStringLiteral("row %1").arg(i), list);
+                column->addWidget(rows[i]);
+            }
+            return list;
+        };
+        options.detailBuilder = [](const QVariant& item) {
+            auto* detail = new QWidget;
+            auto* edit = new QPushButton(QStringLiteral("edit %1").arg(item.toInt()), detail);
+            edit->setObjectName(QStringLiteral("detailEdit"));
+            (new QVBoxLayout(detail))->addWidget(edit);
+            return detail;
+        };
+        options.detailPageBuilder = [log](const QVariant&) {
+            auto* page = new ProbePage(QStringLiteral("RowDetailPage"), log);
+            (new QVBoxLayout(page))->addWidget(new QPushButton(QStringLiteral("edit"), page));
+            return page;
+        };
+        layout = new ListDetailLayout(options, this);
+        (new QVBoxLayout(this))->addWidget(layout);
+    }
+    QString routeName() const override { return QStringLiteral("RowsPage"); }
+    ListDetailLayout* layout = nullptr;
+    QPushButton* rows[2] = {nullptr, nullptr};
+};
+
+// Closing a detail (its back button, Escape on the pane) leaves the focus on the row that opened
+// it, so the page's keys act at once; a row rebuilt meanwhile leaves it on the list's first one.
+TEST(ListDetailFocus, ClosingTheDetailGivesTheFocusBackToTheList)
+{
+    for (const bool paneMode : {false, true}) {
+        SCOPED_TRACE(paneMode ? "pane" : "in place");
+        NavHarness nav(QSize(1000, 700));
+        auto* page = new RowsPage(paneMode, &nav.log);
+        AppNavigator::setRoot(page);
+        nav.settle();
+        nav.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(nav.window.get()));
+        page->rows[1]->setFocus();
+        page->layout->select(1);
+        nav.settle();
+        if (paneMode) {
+            auto pane = page->layout->paneHandle();
+            ASSERT_TRUE(pane);
+            EXPECT_TRUE(pane->close());
+        } else {
+            auto* edit = page->layout->detailArea()->findChild<QPushButton*>(QStringLiteral("detailEdit"));
+            ASSERT_NE(edit, nullptr);
+            edit->setFocus();
+            page->layout->backButton()->click();
+        }
+        nav.settle();
+        EXPECT_EQ(QApplication::focusWidget(), page->rows[1]);
+
+        page->layout->select(1);
+        nav.settle();
+        delete page->rows[1];
+        if (paneMode)
+            EXPECT_TRUE(page->layout->paneHandle()->close());
+        else
+            page->layout->backButton()->click();
+        nav.settle();
+        EXPECT_EQ(QApplication::focusWidget(), page->rows[0]) << "not nowhere, not the bare frame";
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // sections, and the fields' filters, keyboard actions, clear button and select-all on focus.
 
 #include "core/app/app_navigator.h"
+#include "core/ui/announcer.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/form/keyboard_accessory_host.h"
 #include "core/ui/form/keyboard_navigation.h"
@@ -139,7 +140,12 @@ TEST(FormLabelRowRequired, StarInErrorColourAndFieldReadsTheRow)
         EXPECT_TRUE(html.contains(LookScope::theme().scheme.error.name(QColor::HexArgb))) << html.toStdString();
         EXPECT_EQ(row->field()->accessibleLabel(), u"手机号"_s);
         EXPECT_TRUE(row->field()->isRequired());
-        EXPECT_EQ(row->field()->editor()->accessibleName(), u"手机号 *"_s);
+        EXPECT_EQ(row->field()->editor()->accessibleName(), u"手机号"_s) << "no star read aloud";
+        EXPECT_EQ(row->field()->editor()->accessibleDescription(), u"请输入，必填"_s);
+        row->field()->setErrorText(u"请输入手机号"_s);
+        EXPECT_EQ(row->field()->editor()->accessibleDescription(), u"请输入手机号，必填"_s) << "tied to the field";
+        ASSERT_FALSE(Announcer::history().isEmpty());
+        EXPECT_EQ(Announcer::history().last(), u"请输入手机号"_s) << "said at once";
     }
     // Without a row a field has no label and is not required.
     AppTextField alone;
