@@ -149,11 +149,11 @@ void VipAddTimePage::refreshValues()
 QCoro::Task<void> VipAddTimePage::chooseDate(bool start)
 {
     QPointer<VipAddTimePage> self = this;
-    QCoro::Task<std::optional<QDateTime>> sheet = showDateSheet(this, start ? beginDate_ : endDate_);
+    QCoro::Task<std::optional<QDateTime>> sheet = showRangeDateSheet(this, start, beginDate_, endDate_);
     const std::optional<QDateTime> date = co_await std::move(sheet);
     if (!self || !date)
         co_return;
-    // The two dates are not compared: the server takes them as chosen.
+    // The sheet refused a day that would end the card before it starts.
     (start ? beginDate_ : endDate_) = *date;
     refreshValues();
 }
