@@ -54,11 +54,8 @@ struct PageCase
 
 VipInfoModel member()
 {
-    return VipInfoModel(JsonMap{{u"ID"_s, u"V1"_s},
-                                {u"NAME"_s, u"王芳"_s},
-                                {u"MONEY"_s, 100},
-                                {u"INTEGRAL"_s, 50},
-                                {u"OWEMONEY"_s, 20}});
+    return VipInfoModel(JsonMap{
+        {u"ID"_s, u"V1"_s}, {u"NAME"_s, u"王芳"_s}, {u"MONEY"_s, 100}, {u"INTEGRAL"_s, 50}, {u"OWEMONEY"_s, 20}});
 }
 
 GoodsModel goods()
@@ -144,7 +141,8 @@ QList<NumberField> numberFieldsOf(QWidget* page, const QString& name)
                 rule = v->rule();
         if (!rule)
             continue;
-        const QString id = edit->objectName() == u"appTextFieldEditor"_s && owner ? owner->objectName() : edit->objectName();
+        const QString id =
+            edit->objectName() == u"appTextFieldEditor"_s && owner ? owner->objectName() : edit->objectName();
         found.append({name + u" / "_s + id, edit, owner, *rule});
     }
     return found;
@@ -201,8 +199,7 @@ TEST_F(NumberFieldsWalkTest, EveryNumberFieldShowsWhatItSendsAndRefusesAPasteWho
     }
     // The walk reaches the forms' fields; a build that loses them must not pass as "no faults".
     EXPECT_GE(fields, 40);
-    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << checks << " cases:\n"
-                                 << wrong.join(u'\n').toStdString();
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << checks << " cases:\n" << wrong.join(u'\n').toStdString();
     std::cout << "number fields: " << fields << ", cases: " << checks << ", shown != sent: " << wrong.size()
               << std::endl;
 }
