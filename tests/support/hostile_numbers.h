@@ -39,6 +39,8 @@ inline QString hostileMessage(const NumberRule& rule, const HostileNumber& c)
     const QString name = QString::fromLatin1(c.name);
     if (name == u"minus one")
         return rule.negative ? QString() : QString::fromUtf8("不能输入负数");
+    if (name == u"three decimals" && rule.decimals >= 3)
+        return QString();
     if (name == u"three decimals")
         return whole ? QString::fromUtf8("请输入整数") : QString::fromUtf8("最多%1位小数").arg(rule.decimals);
     if (name == u"ten thousand digits" || name == u"twenty digits")

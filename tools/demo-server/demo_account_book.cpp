@@ -30,6 +30,8 @@ struct Movement
     QString remark;
 };
 
+const QString kTransferKind = QStringLiteral("资金互转");
+
 struct Account
 {
     QString id;
@@ -240,9 +242,12 @@ void installAccountBookHandlers(LoopbackServer& server, const StatePtr& st)
         const qint64 cents = toCents(Json(r.param(u"Money"_s)));
         if (cents <= 0)
             return LoopbackReply::fail(u"转账金额必须大于零"_s);
+        // Money moves only as far as the account holds it.
+        if (cents > out->curCents)
+            return LoopbackReply::fail(u"转出账户余额不足，当前余额"_s + yuanText(out->curCents));
         const QString remark = r.param(u"Remark"_s);
-        record(book, *out, -cents, u"资金互转"_s, remark);
-        record(book, *in, cents, u"资金互转"_s, remark);
+        record(book, *out, -cents, kTransferKind, remark);
+        record(book, *in, cents, kTransferKind, remark);
         return LoopbackReply::ok();
     });
 
@@ -313,6 +318,9 @@ void installAccountBookHandlers(LoopbackServer& server, const StatePtr& st)
             if (!anyAccount && it->payTypeId != payTypeId)
                 continue;
             rows.append(&*it);
+            // Across all accounts a transfer is neither income nor expense: its two halves cancel.
+            if (anyAccount && it->kind == kTransferKind)
+                continue;
             (it->cents < 0 ? out : in) += it->cents;
         }
         const qint64 pn = qMax<qint64>(1, r.param(u"PN"_s).toLongLong());

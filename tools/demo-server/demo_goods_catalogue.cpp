@@ -352,6 +352,12 @@ void installGoodsCatalogueHandlers(LoopbackServer& server, const StatePtr& st)
         if (qty <= 0 || (mode != 1 && mode != -1))
             return LoopbackReply::fail(u"数量不能为零"_s);
         const QString shop = shopIdOf(r);
+        // Stock goes out no further than the shop holds, as a purchase return does.
+        const JsonMap item = goods.at(*i).mapValue();
+        const double held = shopStock(item, shop);
+        if (mode < 0 && double(qty) > held)
+            return LoopbackReply::fail(
+                u"%1出库数量不能大于库存数量%2"_s.arg(J::str(item.value(u"NAME"_s)), QString::number(held)));
         demo::moveStock(*st, companyOf(r),
                         {shop, r.param(u"GoodsId"_s), double(mode * qty), 0, mode > 0 ? u"手动入库"_s : u"手动出库"_s,
                          QString(), demo::operatorName(*st, r)});

@@ -1,7 +1,9 @@
 #include "core/ui/bottom_button_bar.h"
 
 #include "core/l10n/l10n.h"
+#include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_submit.h"
+#include "core/ui/hud.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/nav/route_view.h"
 #include "core/ui/painted_button.h"
@@ -47,9 +49,16 @@ BottomButtonBar::BottomButtonBar(QList<BarButton> buttons, bool brandPrimary, bo
         button->setProperty("emphasised", isEmphasised(i));
         button->setProperty("brandPrimary", brand);
         auto action = buttons_[i].onPressed;
-        connect(button, &QPushButton::clicked, this, [action] {
+        const bool gate = !isDestructive(i);
+        connect(button, &QPushButton::clicked, this, [this, action, gate] {
             if (!action)
                 return;
+            // A number field showing what cannot be sent stops the form here, never sent as something else.
+            const QString refused = gate ? AppTextField::refuseUnsendableNumbers(window()) : QString();
+            if (!refused.isEmpty()) {
+                Hud::toast(refused);
+                return;
+            }
             launchDetached([action]() -> QCoro::Task<void> { co_await FormSubmit::run<void>(action); });
         });
         widgets_.append(button);

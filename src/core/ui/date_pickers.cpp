@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/adaptive/flow_layout.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/painted_button.h"
@@ -760,4 +761,26 @@ QCoro::Task<std::optional<QDateTime>> showWheelDateTimePicker(QWidget* context, 
     if (!picked.isValid())
         co_return std::nullopt;
     co_return picked.toDateTime();
+}
+
+QString DateRangeCheck::message()
+{
+    return L10n::text(QStringLiteral("结束日期不能早于开始日期"), QStringLiteral("結束日期不能早於開始日期"),
+                      QStringLiteral("The end date cannot be before the start date"));
+}
+
+QCoro::Task<std::optional<QDateTime>>
+showRangeDateSheet(QWidget* context, bool begin, std::optional<QDateTime> beginValue, std::optional<QDateTime> endValue)
+{
+    QCoro::Task<std::optional<QDateTime>> asking = showDateSheet(context, begin ? beginValue : endValue);
+    const std::optional<QDateTime> picked = co_await std::move(asking);
+    if (!picked)
+        co_return std::nullopt;
+    const QDate from = begin ? picked->date() : (beginValue ? beginValue->date() : QDate());
+    const QDate to = begin ? (endValue ? endValue->date() : QDate()) : picked->date();
+    if (DateRangeCheck::isReversed(from, to)) {
+        Hud::toast(DateRangeCheck::message());
+        co_return std::nullopt;
+    }
+    co_return picked;
 }

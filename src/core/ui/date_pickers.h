@@ -168,6 +168,23 @@ private:
     QPushButton* done_ = nullptr;
 };
 
+// The one rule of a begin-to-end range of days: the end is not before the begin.
+class DateRangeCheck
+{
+public:
+    static bool isReversed(const QDate& begin, const QDate& end)
+    {
+        return begin.isValid() && end.isValid() && end < begin;
+    }
+    static QString message();
+};
+
+// One end of a begin-to-end range, asked on the date sheet. A day that would put the end before the
+// begin is refused and said, and none is returned, so no page keeps or sends a reversed range.
+QCoro::Task<std::optional<QDateTime>> showRangeDateSheet(QWidget* context, bool begin,
+                                                         std::optional<QDateTime> beginValue,
+                                                         std::optional<QDateTime> endValue);
+
 // One date. Returns the chosen day with the initial value's time of day, or none when cancelled.
 QCoro::Task<std::optional<QDateTime>> showDateSheet(QWidget* context, std::optional<QDateTime> initial = std::nullopt);
 // A date and a time to the minute between 1900 and 2099, or none when dismissed.

@@ -244,7 +244,9 @@ void MoveAccountPage::setupContent()
                                       self->amount_->setErrorText(QString());
                               },
                           .required = true,
-                          .textAlign = Qt::AlignRight});
+                          .textAlign = Qt::AlignRight,
+                          // Any number of decimals: the amount is sent as the real number typed.
+                          .numberRule = NumberInput::real()});
     amountRow->setObjectName(u"move-account-amount"_s);
     amount_ = amountRow->field();
 

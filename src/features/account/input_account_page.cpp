@@ -208,7 +208,8 @@ void InputAccountFilterPage::setupContent()
 QCoro::Task<void> InputAccountFilterPage::pickDate(bool begin)
 {
     QPointer<InputAccountFilterPage> self = this;
-    const std::optional<QDateTime> picked = co_await showDateSheet(this, begin ? beginDate_ : endDate_);
+    QCoro::Task<std::optional<QDateTime>> asking = showRangeDateSheet(this, begin, beginDate_, endDate_);
+    const std::optional<QDateTime> picked = co_await std::move(asking);
     if (!self || !picked)
         co_return;
     (begin ? beginDate_ : endDate_) = *picked;

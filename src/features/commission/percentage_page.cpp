@@ -175,6 +175,11 @@ QCoro::Task<std::optional<QString>> showRateDialog(const QString& title, const Q
                     Hud::toast(CommissionRateCalc::localized(*problem));
                     co_return;
                 }
+                // A rate typed beyond the field's rule (a third decimal) is not sent rounded.
+                if (const QString refused = AppTextField::refuseUnsendableNumbers(self); !refused.isEmpty()) {
+                    Hud::toast(refused);
+                    co_return;
+                }
                 AppNavigator::pop(self, QVariant(text));
             };
             co_await FormSubmit::run<void>(check);

@@ -374,7 +374,8 @@ void FilterDateShopPage::setupContent()
 QCoro::Task<void> FilterDateShopPage::pickDate(bool begin)
 {
     QPointer<FilterDateShopPage> self = this;
-    const std::optional<QDateTime> picked = co_await showDateSheet(this, begin ? begin_ : end_);
+    QCoro::Task<std::optional<QDateTime>> asking = showRangeDateSheet(this, begin, begin_, end_);
+    const std::optional<QDateTime> picked = co_await std::move(asking);
     if (!self || !picked)
         co_return;
     // The sheet picks a day; the time of day of the range stays.

@@ -62,7 +62,8 @@ void ShopMoneyOutFilterPage::setupContent()
 QCoro::Task<void> ShopMoneyOutFilterPage::chooseDate(bool begin)
 {
     QPointer<ShopMoneyOutFilterPage> self = this;
-    const std::optional<QDateTime> picked = co_await showDateSheet(this, begin ? beginDate_ : endDate_);
+    QCoro::Task<std::optional<QDateTime>> asking = showRangeDateSheet(this, begin, beginDate_, endDate_);
+    const std::optional<QDateTime> picked = co_await std::move(asking);
     if (!self || !picked)
         co_return;
     (begin ? beginDate_ : endDate_) = *picked;

@@ -300,10 +300,11 @@ void TagGoodsPage::setupContent()
                                 .inputFormat = InputFormat::integer,
                                 .textAlign = Qt::AlignCenter,
                                 .textInputAction = InputAction::done,
-                                .semanticLabel = L10n::text(u"数量"_s, u"數量"_s, u"Copies"_s)});
+                                .semanticLabel = L10n::text(u"数量"_s, u"數量"_s, u"Copies"_s),
+                                // Three digits at most: a fourth is flagged, never cut off unseen.
+                                .numberRule = NumberInput::integer(3)});
     copies_->setObjectName(u"tag-goods-copies"_s);
     copies_->setText(u"1"_s);
-    copies_->lineEdit()->setMaxLength(3);
     copies_->setFixedWidth(int(72 * UiText::scale()));
     auto* byStock = new SevenSwitch(
         {.onChanged =

@@ -147,8 +147,7 @@ void AddCouponPage::setBusy(bool busy)
 QCoro::Task<void> AddCouponPage::pickDate(bool begin)
 {
     QPointer<AddCouponPage> self = this;
-    const std::optional<QDateTime> initial = begin ? begin_ : end_;
-    QCoro::Task<std::optional<QDateTime>> asking = showDateSheet(this, initial);
+    QCoro::Task<std::optional<QDateTime>> asking = showRangeDateSheet(this, begin, begin_, end_);
     const std::optional<QDateTime> picked = co_await std::move(asking);
     if (!self || !picked)
         co_return;

@@ -224,8 +224,7 @@ QCoro::Task<void> AddDirectCouponPage::chooseVip()
 QCoro::Task<void> AddDirectCouponPage::pickDate(bool begin)
 {
     QPointer<AddDirectCouponPage> self = this;
-    const std::optional<QDateTime> initial = begin ? begin_ : end_;
-    QCoro::Task<std::optional<QDateTime>> asking = showDateSheet(this, initial);
+    QCoro::Task<std::optional<QDateTime>> asking = showRangeDateSheet(this, begin, begin_, end_);
     const std::optional<QDateTime> picked = co_await std::move(asking);
     if (!self || !picked)
         co_return;

@@ -236,8 +236,7 @@ QCoro::Task<void> DiscountGoodsForm::chooseGoods()
 QCoro::Task<void> DiscountGoodsForm::pickDate(bool begin)
 {
     QPointer<DiscountGoodsForm> self = this;
-    const std::optional<QDateTime> initial = (begin ? begin_ : end_).value_or(QDateTime::currentDateTime());
-    QCoro::Task<std::optional<QDateTime>> asking = showDateSheet(this, initial);
+    QCoro::Task<std::optional<QDateTime>> asking = showRangeDateSheet(this, begin, begin_, end_);
     const std::optional<QDateTime> picked = co_await std::move(asking);
     if (!self || !picked)
         co_return;

@@ -266,6 +266,10 @@ public:
 
     void endEdit()
     {
+        // A number typed beyond the field's rule stays shown and flagged; the line keeps its value
+        // and the editor is not confirmed with it.
+        if (!field_->numberProblem().isEmpty() && field_->lineEdit()->isModified())
+            return;
         if (isVisible() && onEnd_)
             onEnd_(text());
     }

@@ -114,7 +114,8 @@ void SPXSFXFilterDateShopPage::setupContent()
 QCoro::Task<void> SPXSFXFilterDateShopPage::pickDate(bool begin)
 {
     QPointer<SPXSFXFilterDateShopPage> self = this;
-    const std::optional<QDateTime> picked = co_await showDateSheet(this, begin ? beginDate_ : endDate_);
+    QCoro::Task<std::optional<QDateTime>> asking = showRangeDateSheet(this, begin, beginDate_, endDate_);
+    const std::optional<QDateTime> picked = co_await std::move(asking);
     if (!self || !picked)
         co_return;
     (begin ? beginDate_ : endDate_) = *picked;
@@ -224,7 +225,8 @@ void SYJZTJFilterPage::setupContent()
 QCoro::Task<void> SYJZTJFilterPage::pickDate(bool begin)
 {
     QPointer<SYJZTJFilterPage> self = this;
-    const std::optional<QDateTime> picked = co_await showDateSheet(this, begin ? beginDate_ : endDate_);
+    QCoro::Task<std::optional<QDateTime>> asking = showRangeDateSheet(this, begin, beginDate_, endDate_);
+    const std::optional<QDateTime> picked = co_await std::move(asking);
     if (!self || !picked)
         co_return;
     (begin ? beginDate_ : endDate_) = *picked;

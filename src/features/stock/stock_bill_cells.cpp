@@ -10,7 +10,9 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QHash>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QValidator>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -144,13 +146,27 @@ void StockEndEditing::dispose()
     field_.clear();
 }
 
+namespace {
+// A number typed beyond its field's rule is not taken into the line: the field keeps saying why
+// (its validator tells it again) and the line keeps the value it had.
+bool takesItsText(QWidget* field)
+{
+    auto* line = qobject_cast<QLineEdit*>(field);
+    if (!line || !line->validator())
+        return true;
+    QString text = line->text();
+    int pos = 0;
+    return line->validator()->validate(text, pos) == QValidator::Acceptable;
+}
+} // namespace
+
 void StockEndEditing::commit()
 {
     if (!field_ || !field_->hasFocus())
         return;
     editing_ = false;
     field_->clearFocus();
-    if (onEnd_)
+    if (onEnd_ && takesItsText(field_))
         onEnd_();
 }
 
@@ -161,7 +177,7 @@ bool StockEndEditing::eventFilter(QObject* watched, QEvent* event)
             editing_ = true;
         } else if (event->type() == QEvent::FocusOut && editing_) {
             editing_ = false;
-            if (onEnd_)
+            if (onEnd_ && takesItsText(field_))
                 onEnd_();
         }
     }

@@ -7,6 +7,7 @@
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/step_button.h"
@@ -205,6 +206,11 @@ void CheckStockGoodsPage::costDidEnd()
 
 void CheckStockGoodsPage::ok()
 {
+    // A number typed beyond its field's rule keeps the page open, saying why.
+    if (const QString refused = AppTextField::refuseUnsendableNumbers(this); !refused.isEmpty()) {
+        Hud::toast(refused);
+        return;
+    }
     qtyEnd_->commit();
     costEnd_->commit();
     AppNavigator::pop(this, QVariant::fromValue(model_));

@@ -110,8 +110,9 @@ QList<QWidget*> VipCalcChanagePage::adjustRows(const QString& priceLabel, QWidge
                                      {.hint = L10n::text(u"请输入调整次数"_s, u"請輸入調整次數"_s, u"Number of uses"_s),
                                       .keyboardType = KeyboardType::decimal,
                                       .trailing = negative,
-                                      // Whole uses, added or taken away.
-                                      .numberRule = NumberRule{9, 0, true}});
+                                      // Uses are counted whole: a fraction typed stays as typed and
+                                      // counts by its whole part, as the remaining uses show.
+                                      .numberRule = NumberRule{9, 6, true}});
     uses_ = usesRow->field();
     uses_->setObjectName(u"vipCalcUses"_s);
     commitOnFocusOut(uses_->lineEdit(), [this] { redraw(); });

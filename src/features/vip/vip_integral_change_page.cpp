@@ -54,8 +54,9 @@ void VipIntegralChanagePage::setupContent()
                           .textAlign = Qt::AlignRight,
                           .trailing = negative,
                           .selectAllOnFocus = true,
-                          // Whole points, added or taken away.
-                          .numberRule = NumberRule{9, 0, true}});
+                          // Points are counted whole: a fraction typed stays as typed and
+                          // counts by its whole part, as the preview shows.
+                          .numberRule = NumberRule{9, 6, true}});
     points_ = pointsRow->field();
     points_->setObjectName(u"vipIntegralPoints"_s);
     commitOnFocusOut(points_->lineEdit(), [this] { commit(); });

@@ -57,7 +57,9 @@ void VipMoneyChanagePage::setupContent()
                               },
                           .textAlign = Qt::AlignRight,
                           .prefixText = u"¥"_s,
-                          .trailing = negative_});
+                          .trailing = negative_,
+                          // Signed: the Negative button writes a minus, and one typed is kept as shown.
+                          .numberRule = NumberRule{9, 2, true}});
     amount_ = amountRow->field();
     amount_->setObjectName(u"vipMoneyAmount"_s);
     amount_->lineEdit()->setAccessibleName(heading);

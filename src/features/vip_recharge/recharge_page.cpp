@@ -222,6 +222,11 @@ QCoro::Task<void> RechargePage::confirm()
     // Presses while a confirm is on its way (waiting for an edit, the sheet open) are dropped.
     if (confirming_)
         co_return;
+    // An amount typed beyond its field's rule is not charged as anything else.
+    if (const QString refused = AppTextField::refuseUnsendableNumbers(this); !refused.isEmpty()) {
+        Hud::toast(refused);
+        co_return;
+    }
     confirming_ = true;
     QPointer<RechargePage> self = this;
     if (kind_.throughFormSubmit) {

@@ -150,11 +150,11 @@ void VipAddTimePage::refreshValues()
 QCoro::Task<void> VipAddTimePage::chooseDate(bool start)
 {
     QPointer<VipAddTimePage> self = this;
-    QCoro::Task<std::optional<QDateTime>> sheet = showDateSheet(this, start ? beginDate_ : endDate_);
+    QCoro::Task<std::optional<QDateTime>> sheet = showRangeDateSheet(this, start, beginDate_, endDate_);
     const std::optional<QDateTime> date = co_await std::move(sheet);
     if (!self || !date)
         co_return;
-    // Compared on confirm, so the cashier may set either date first.
+    // The sheet refused a day that would end the card before it starts; confirm compares the two again.
     (start ? beginDate_ : endDate_) = *date;
     refreshValues();
 }

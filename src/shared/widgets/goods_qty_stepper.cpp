@@ -123,7 +123,12 @@ void GoodsQtyStepper::setupContent()
         QToolTip::showText(field_->mapToGlobal(QPoint(0, field_->height())), message, field_);
         field_->setToolTip(message);
     });
-    connect(field_, &QLineEdit::textEdited, field_, [this] { field_->setToolTip(QString()); });
+    connect(field_, &QLineEdit::textEdited, field_, [this] {
+        // A keystroke outside the digits stays shown and flagged until the field is left.
+        const QString problem = NumberInput::problem(NumberInput::integer(kMaxDigits), field_->text());
+        field_->setToolTip(problem);
+        field_->setAccessibleDescription(problem);
+    });
     field_->setInputMethodHints(Qt::ImhDigitsOnly);
     field_->installEventFilter(this);
     // Enter only gives the focus up; leaving the field commits.
@@ -185,6 +190,15 @@ void GoodsQtyStepper::emitQuantity(qint64 n)
 
 void GoodsQtyStepper::commitText()
 {
+    // A count typed outside the field's digits is refused and said so; the line keeps its quantity.
+    const NumberRule rule = NumberInput::integer(kMaxDigits);
+    if (const QString problem = NumberInput::problem(rule, field_->text()); !problem.isEmpty()) {
+        field_->setText(format(quantity_));
+        field_->setToolTip(problem);
+        field_->setAccessibleDescription(problem);
+        QToolTip::showText(field_->mapToGlobal(QPoint(0, field_->height())), problem, field_);
+        return;
+    }
     const qint64 n = std::max<qint64>(0, J::integer(Json(field_->text())));
     field_->setText(QString::number(n));
     if (onChanged_)

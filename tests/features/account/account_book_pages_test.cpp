@@ -189,6 +189,25 @@ TEST_F(AccountBookTest, OpeningAmountRefusesAMissingAccountThenSendsZeroForAnEmp
     EXPECT_EQ(J::dbl(Json(r.param(u"FirstMoney"_s))), 0.0);
 }
 
+// Issue 78: the transfer takes as many decimals as are typed and sends that number; it was cut to
+// four places and then refused as zero.
+TEST_F(AccountBookTest, TransferTakesEveryDecimalTypedAndSendsIt)
+{
+    openWindow(QSize(700, 800));
+    auto* page = present(new MoveAccountPage);
+    choose(page->outRow(), u"1"_s);
+    choose(page->inRow(), u"2"_s);
+    page->amountField()->lineEdit()->setFocus();
+    QTest::keyClicks(page->amountField()->lineEdit(), u"0.00000001"_s);
+    EXPECT_EQ(page->amountField()->text(), u"0.00000001"_s);
+    EXPECT_TRUE(page->amountField()->errorLabel()->isHidden())
+        << page->amountField()->errorLabel()->text().toStdString();
+    QPointer<MoveAccountPage> alive = page;
+    launchDetached([alive]() -> QCoro::Task<void> { co_await alive->save(); });
+    ASSERT_TRUE(waitSent(R::kMoveMoneyCode, 1));
+    EXPECT_EQ(J::dbl(Json(server.requestsFor(R::kMoveMoneyCode).first().param(u"Money"_s))), 0.00000001);
+}
+
 TEST_F(AccountBookTest, TransferReportsFieldsInOrderAndSendsTheRealAmount)
 {
     openWindow(QSize(700, 800));

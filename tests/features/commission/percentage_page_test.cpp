@@ -125,28 +125,41 @@ TEST_F(PercentagePageTest, RowsStartFromTheCompanyConfiguration)
 
 TEST_F(PercentagePageTest, ConfirmedRatesAreSentAsTwoDecimalTextsAndKeptAsReals)
 {
-    // A third decimal or a second point is refused as it is typed: the rate sent is the one shown.
+    // A third decimal or a second point stays as typed and keeps the dialog open: the rate sent is
+    // the one shown, never the typed one rounded or joined.
     const struct
     {
         const char* typed;
-        const char* shown;
+        const char* refused; // nullptr: sent
         bool recharge;
         const char* add;
         const char* fast;
         double stored;
     } cases[] = {
-        {"5", "5", true, "5.00", "4.00", 5},         {"12.345", "12.34", false, "3.00", "12.34", 12.34f},
-        {"", "", true, "0.00", "4.00", 0},           {"1.2.3", "1.23", false, "3.00", "1.23", 1.23f},
-        {"100", "100", true, "100.00", "4.00", 100},
+        {"5", nullptr, true, "5.00", "4.00", 5},
+        {"12.345", "最多2位小数", false, "3.00", "12.35", 0},
+        {"", nullptr, true, "0.00", "4.00", 0},
+        {"1.2.3", "只能输入数字和小数点", false, "3.00", "1.23", 0},
+        {"12.34", nullptr, false, "3.00", "12.34", 12.34f},
+        {"100", nullptr, true, "100.00", "4.00", 100},
     };
+    LanguageScope zh(S::Kind::Zh);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         server.clearRequests();
         ASSERT_TRUE(openDialog(c.recharge ? u"percentage.rechargeRate"_s : u"percentage.quickSaleRate"_s));
         EXPECT_EQ(rateInput()->text(), c.recharge ? u"3.00"_s : u"4.00"_s) << "the dialog starts from the loaded rate";
         typeRate(QString::fromUtf8(c.typed));
-        EXPECT_EQ(rateInput()->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(rateInput()->text(), QString::fromUtf8(c.typed));
         press(u"percentage.rateConfirm"_s);
+        if (c.refused) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return Hud::history().contains(QString::fromUtf8(c.refused)); }, kBound));
+            EXPECT_EQ(shownRefusal(rateInput()), QString::fromUtf8(c.refused));
+            EXPECT_TRUE(server.requestsFor(CommissionRequests::kSaveRatesCode).isEmpty());
+            press(u"percentage.rateCancel"_s);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return rateInput() == nullptr; }, kBound));
+            continue;
+        }
         ASSERT_TRUE(waitSaves(1));
         const LoopbackRequest save = server.requestsFor(CommissionRequests::kSaveRatesCode).first();
         EXPECT_EQ(save.param(u"addMoneyRate"_s), QString::fromUtf8(c.add));

@@ -246,6 +246,62 @@ TEST_F(CouponPagesTest, TheIssueFormChecksFirstThenSendsEveryKeyOnce)
     EXPECT_TRUE(told(u"发行成功"_s));
 }
 
+// Issue 84: a coupon that ends before it starts is not issued, and a batch of 1.235 is not sent as
+// 1235: the date that would reverse the range is refused on the sheet, the count stays as typed and
+// stops the form.
+TEST_F(CouponPagesTest, TheIssueFormKeepsItsRangeInOrderAndSendsNoCountItDoesNotShow)
+{
+    AddCouponPage::clock = [] { return QDateTime(QDate(2026, 11, 11), QTime(9, 0)); };
+    server.on(R::kIssueCouponCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
+    auto* page = push(new AddCouponPage);
+    const QDateTime begin = page->beginDate();
+    const QDateTime end = page->endDate();
+    ASSERT_EQ(end.date(), QDate(2027, 11, 11));
+    const auto pick = [&](const QString& row, QDate day) {
+        QTest::mouseClick(shown<FormSelectRow>(row), Qt::LeftButton);
+        EXPECT_TRUE(waitFor([&] { return shown<QCalendarWidget>(u"dateSheetCalendar"_s) != nullptr; }));
+        shown<QCalendarWidget>(u"dateSheetCalendar"_s)->setSelectedDate(day);
+        QTest::mouseClick(shown<QAbstractButton>(u"dateSheetConfirm"_s), Qt::LeftButton);
+        NavHarness::settle();
+    };
+    const struct
+    {
+        const char* name;
+        QString row;
+        QDate day;
+        bool taken;
+    } picks[] = {
+        {"end before the start", u"addCoupon.end"_s, QDate(2026, 11, 10), false},
+        {"start after the end", u"addCoupon.begin"_s, QDate(2027, 12, 18), false},
+        {"end on the start day", u"addCoupon.end"_s, QDate(2026, 11, 11), true},
+    };
+    for (const auto& p : picks) {
+        SCOPED_TRACE(p.name);
+        const QDateTime was = p.row == u"addCoupon.end"_s ? page->endDate() : page->beginDate();
+        toldTexts.clear();
+        pick(p.row, p.day);
+        const QDateTime now = p.row == u"addCoupon.end"_s ? page->endDate() : page->beginDate();
+        EXPECT_EQ(now.date(), p.taken ? p.day : was.date());
+        EXPECT_EQ(told(u"结束日期不能早于开始日期"_s), !p.taken);
+    }
+    EXPECT_EQ(page->beginDate(), begin);
+    EXPECT_LE(page->beginDate().date(), page->endDate().date());
+    ASSERT_NE(page->endDate(), end);
+
+    auto* money = shown<FormInputRow>(u"addCoupon.money"_s)->field();
+    auto* qty = shown<FormInputRow>(u"addCoupon.qty"_s)->field();
+    money->setText(u"10"_s);
+    shown<FormInputRow>(u"addCoupon.limitMoney"_s)->field()->setText(u"100"_s);
+    qty->editor()->setFocus();
+    QTest::keyClicks(qty->editor(), u"1.235"_s);
+    EXPECT_EQ(qty->text(), u"1.235"_s);
+    QTest::mouseClick(barButton(u"addCoupon.confirm"_s), Qt::LeftButton);
+    NavHarness::settle();
+    EXPECT_TRUE(told(u"请输入整数"_s));
+    EXPECT_EQ(qty->errorLabel()->text(), u"请输入整数"_s);
+    EXPECT_EQ(sent(R::kIssueCouponCode), 0);
+}
+
 TEST_F(CouponPagesTest, TheIssueFormIsNarrowBelowExpandedWindowsAndItsBarGrowsWithTheText)
 {
     struct Case

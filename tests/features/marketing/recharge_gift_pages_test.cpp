@@ -266,8 +266,13 @@ TEST_F(RechargeGiftPagesTest, TheEditPageWaitsForItsRuleBeforeAnythingCanBeTyped
     type(page->form()->field(Field::money), u"-1"_s);
     click(page->bar(), 1);
     NavHarness::settle();
-    EXPECT_TRUE(page->form()->field(Field::money)->errorLabel()->text().isEmpty())
-        << "the decimal field keeps no sign, so the balance is valid again";
+    EXPECT_EQ(page->form()->field(Field::money)->errorLabel()->text(), u"不能输入负数"_s)
+        << "a typed minus stays and stops the save, never dropped to give 1";
+    EXPECT_EQ(sent(R::kSaveAddGiftCode), 0);
+    type(page->form()->field(Field::money), u"1"_s);
+    click(page->bar(), 1);
+    NavHarness::settle();
+    EXPECT_TRUE(page->form()->field(Field::money)->errorLabel()->text().isEmpty()) << "the balance is valid again";
     ASSERT_TRUE(waitFor([&] { return !page; }));
     const LoopbackRequest r = last(R::kSaveAddGiftCode);
     EXPECT_EQ(r.param(u"BillID"_s), u"G1"_s);

@@ -406,15 +406,15 @@ TEST_F(GoodsModifyPageTest, QuantityNeverGoesBelowOne)
     {
         const char* typed; // none: press minus twice
         const char* shown;
-        qint64 stored;
+        qint64 stored; // 0: not confirmed, the editor stays open
     } cases[] = {{nullptr, "1", 1},
                  {"0", "1", 1},
-                 // A refused key leaves the field as it was: the sign, the point and letters
-                 // never show, so what is shown is what the line stores.
-                 {"-3", "3", 3},
-                 {"2.7", "27", 27},
+                 // Letters are refused as they are typed; a sign, a point or a tenth digit stays as
+                 // typed and keeps the editor open, never joined into another count (3, 27, 922337203).
+                 {"-3", "-3", 0},
+                 {"2.7", "2.7", 0},
                  {"abc", "1", 1},
-                 {"9223372036854775807", "922337203", 922337203}};
+                 {"9223372036854775807", "9223372036854775807", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed ? c.typed : "minus twice");
         GoodsModel goods = line();
@@ -426,6 +426,14 @@ TEST_F(GoodsModifyPageTest, QuantityNeverGoesBelowOne)
             click(u"goodsModifyLess"_s);
         }
         EXPECT_EQ(text(u"goodsModifyNum"_s), QString::fromLatin1(c.shown));
+        if (c.stored == 0) {
+            const double before = goods.SALEQTY();
+            click(u"goodsModifyConfirm"_s);
+            EXPECT_FALSE(result->isReady()) << "the editor stays open";
+            EXPECT_EQ(goods.SALEQTY(), before);
+            leave();
+            continue;
+        }
         confirm();
         EXPECT_EQ(goods.SALEQTY(), c.stored);
     }
@@ -437,15 +445,28 @@ TEST_F(GoodsModifyPageTest, ThePriceTakesPlainMoneyOnly)
     {
         const char* typed;
         const char* shown;
-        double stored;
-    } cases[] = {{"abc", "10.00", 10}, {"😀", "10.00", 10},         {"-10", "10", 10},
-                 {"1e9", "19", 19},    {"12.345", "12.34", 12.34}, {"1234567890", "123456789", 123456789}};
+        double stored; // -1: not confirmed, the editor stays open
+    } cases[] = {{"abc", "10.00", 10},
+                 {"😀", "10.00", 10},
+                 // A minus, a third decimal or a tenth digit stays as typed and is never sold as
+                 // 10, 12.34 or 123456789.
+                 {"-10", "-10", -1},
+                 {"1e9", "19", 19},
+                 {"12.345", "12.345", -1},
+                 {"1234567890", "1234567890", -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         GoodsModel goods = line(10);
         open(goods);
         commit(u"goodsModifySale"_s, QString::fromUtf8(c.typed));
         EXPECT_EQ(text(u"goodsModifySale"_s), QString::fromUtf8(c.shown));
+        if (c.stored < 0) {
+            click(u"goodsModifyConfirm"_s);
+            EXPECT_FALSE(result->isReady()) << "the editor stays open";
+            EXPECT_DOUBLE_EQ(goods.DISCOUNTPRICE(), 10);
+            leave();
+            continue;
+        }
         confirm();
         EXPECT_DOUBLE_EQ(goods.DISCOUNTPRICE(), c.stored);
     }

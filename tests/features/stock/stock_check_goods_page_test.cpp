@@ -68,10 +68,11 @@ TEST_F(CheckStockGoodsPageTest, TypedValuesKeepToTheFieldAndPassThroughSinglePre
         Json newQty;
     } cases[] = {
         {"abc", "1.00", Json(1)}, // every key refused: the count shown stays and is applied
-        // Keys beyond five digits or two decimals are refused as they are typed: what is kept is
-        // what the 32-bit count gives back.
-        {"123456.789", "12345.78", Json(12345.78)},
+        {"12345.78", "12345.78", Json(12345.78)}, // what the 32-bit count gives back
         {"7kg", "7.00", Json(7)},
+        // Beyond five digits or two decimals the count stays as typed and is never applied cut:
+        // OK keeps the page open (last, as the page stays).
+        {"123456.789", "123456.789", Json()},
     };
     for (const auto& c : cases) {
         auto* page = open(countLine(1, 1));
@@ -80,6 +81,12 @@ TEST_F(CheckStockGoodsPageTest, TypedValuesKeepToTheFieldAndPassThroughSinglePre
         type(edit(page, u"stock_goods_cost"_s), u"3.3"_s); // leaves the quantity field
         EXPECT_EQ(qty->text(), QString::fromLatin1(c.shown)) << c.typed;
         click(page, u"stock_goods_ok"_s);
+        if (c.newQty.isNull()) {
+            NavHarness::settle();
+            EXPECT_TRUE(page->isVisible()) << c.typed;
+            EXPECT_EQ(qty->text(), QString::fromLatin1(c.shown)) << c.typed;
+            continue;
+        }
         const auto copy = confirmed();
         ASSERT_TRUE(copy);
         EXPECT_EQ(copy->raw(u"NEWQTY"_s), c.newQty) << c.typed;

@@ -81,12 +81,14 @@ TEST_F(TransferGoodsPageTest, ClosingWithoutConfirmLeavesTheLineUnchanged)
 TEST_F(TransferGoodsPageTest, APickedDateCommitsTheFieldsFirst)
 {
     auto* page = open(transferLine(1, 2));
-    // The third decimal is refused as it is typed, so the quantity shown is the one sent.
+    // A third decimal stays as typed and is not taken into the line; the date then shows the
+    // quantity the line keeps, so the quantity shown is the one sent.
     type(edit(page, u"stock_goods_qty"_s), u"4.567"_s);
-    EXPECT_EQ(edit(page, u"stock_goods_qty"_s)->text(), u"4.56"_s);
+    EXPECT_EQ(edit(page, u"stock_goods_qty"_s)->text(), u"4.567"_s);
     const QDateTime picked(QDate(2024, 3, 3), QTime(10, 20, 30));
     page->applyProduceDate(picked);
-    EXPECT_EQ(edit(page, u"stock_goods_qty"_s)->text(), u"4.56"_s);
+    EXPECT_EQ(edit(page, u"stock_goods_qty"_s)->text(), u"1.00"_s);
+    type(edit(page, u"stock_goods_qty"_s), u"4.56"_s);
     click(page, u"stock_goods_ok"_s);
     const auto copy = confirmed();
     ASSERT_TRUE(copy);

@@ -133,8 +133,8 @@ TEST_F(VipAccountPagesTest, BalancePreviewWaitsForTheCommitWhileTheRequestTakesT
 {
     server.on(AccountRequests::kMoneyChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
     open(new VipMoneyChanagePage(member()));
-    type(u"vipMoneyAmount"_s, u"0.019abc"_s);
-    EXPECT_EQ(find<AppTextField>(u"vipMoneyAmount"_s)->text(), u"0.01"_s) << "money input: two decimals, no letters";
+    type(u"vipMoneyAmount"_s, u"0.01abc"_s);
+    EXPECT_EQ(find<AppTextField>(u"vipMoneyAmount"_s)->text(), u"0.01"_s) << "money input: no letters";
     EXPECT_EQ(find<FormTextRow>(u"vipMoneyAfter"_s)->value(), u"100.00"_s) << "not committed yet";
     press(u"vipMoneyConfirm"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return closed(); }, kBound));
@@ -176,9 +176,9 @@ TEST_F(VipAccountPagesTest, PointsSendWhatTheFieldShowsAndRefuseZero)
     const struct
     {
         QString typed;
-        QString shown; // the point of 2.9 is refused as it is typed, so 29 is shown and sent
+        QString shown; // 2.9 stays as typed and counts by its whole part
         std::optional<QString> sent; // none: refused
-    } cases[] = {{u"2.9"_s, u"29"_s, u"29"_s},
+    } cases[] = {{u"2.9"_s, u"2.9"_s, u"2"_s},
                  {u"-30"_s, u"-30"_s, u"-30"_s},
                  {u"0"_s, u"0"_s, std::nullopt},
                  {u"-"_s, u"-"_s, std::nullopt}};
@@ -240,6 +240,24 @@ TEST_F(VipAccountPagesTest, CountCardWithoutAnItemRefusesAndAHeldCardPreviewsThe
     EXPECT_EQ(sent.param(u"Price"_s), u"12.5"_s) << "sent although the price rows are hidden";
     const PageResultValue result = QCoro::waitFor(*task);
     EXPECT_EQ(result.value<VipInfoServiceModel>().GOODSID(), u"G1"_s) << "closes with its card";
+}
+
+// Issue 78: uses are counted whole, and a fraction typed stays as typed: 2.5 made negative reads
+// -2.5, the remaining uses show 5 - 2 and the request takes the -2 the preview counted.
+TEST_F(VipAccountPagesTest, CountCardUsesKeepAFractionTypedAndCountItsWholePart)
+{
+    LanguageScope zh(S::Kind::Zh);
+    server.on(AccountRequests::kCalcChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
+    open(new VipCalcChanagePage(member(), member().calcServicList().at(0)));
+    type(u"vipCalcUses"_s, u"2.5"_s);
+    EXPECT_EQ(find<AppTextField>(u"vipCalcUses"_s)->text(), u"2.5"_s);
+    press(u"vipbNegative"_s);
+    EXPECT_EQ(find<AppTextField>(u"vipCalcUses"_s)->text(), u"-2.5"_s);
+    EXPECT_EQ(shownRefusal(find<AppTextField>(u"vipCalcUses"_s)), QString());
+    EXPECT_EQ(find<FormTextRow>(u"vipCalcAfterUses"_s)->value(), u"3"_s);
+    press(u"vipCalcConfirm"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed(); }, kBound));
+    EXPECT_EQ(server.requestsFor(AccountRequests::kCalcChangeCode).at(0).param(u"Qty"_s), u"-2"_s);
 }
 
 TEST_F(VipAccountPagesTest, TimeCardChecksTheItemBeforeTheDate)
@@ -361,8 +379,10 @@ TEST_F(VipAccountPagesTest, HostileNumbersAreRefusedWholeAndTheShownValueIsSent)
         QString code;
         QString param;
     } fields[] = {
-        {"points", u"vipIntegralPoints"_s, u"7"_s, signedWhole, AccountRequests::kIntegralChangeCode, u"Integral"_s},
-        {"uses", u"vipCalcUses"_s, u"7"_s, signedWhole, AccountRequests::kCalcChangeCode, u"Qty"_s},
+        {"points", u"vipIntegralPoints"_s, u"7"_s, NumberRule{9, 6, true}, AccountRequests::kIntegralChangeCode,
+         u"Integral"_s},
+        // Uses keep a fraction typed and send its whole part.
+        {"uses", u"vipCalcUses"_s, u"7"_s, NumberRule{9, 6, true}, AccountRequests::kCalcChangeCode, u"Qty"_s},
         {"price per use", u"vipCalcPriceField"_s, u"12.50"_s, NumberInput::money(), AccountRequests::kCalcChangeCode,
          u"Price"_s},
     };
@@ -386,9 +406,19 @@ TEST_F(VipAccountPagesTest, HostileNumbersAreRefusedWholeAndTheShownValueIsSent)
             if (!points)
                 type(u"vipCalcRemark"_s, u"x"_s); // leaves the field, as a user does
             press(points ? u"vipIntegralConfirm"_s : u"vipCalcConfirm"_s);
+            if (points && J::integer(Json(shown)) == 0) {
+                // A fraction below one point counts as no points, which the page refuses.
+                EXPECT_EQ(shownRefusal(field), u"调整积分不能为空或为零"_s);
+                EXPECT_TRUE(server.requestsFor(f.code).isEmpty());
+                nav.reset();
+                continue;
+            }
             ASSERT_TRUE(QTest::qWaitFor([&] { return closed(); }, kBound));
             const QString sent = server.requestsFor(f.code).at(0).param(f.param);
-            EXPECT_EQ(sent, shown == u"12.50"_s ? u"12.5"_s : shown);
+            const QString expected = f.param != u"Price"_s ? QString::number(J::integer(Json(shown)))
+                : shown == u"12.50"_s                      ? u"12.5"_s
+                                                           : shown;
+            EXPECT_EQ(sent, expected);
             nav.reset();
         }
     }

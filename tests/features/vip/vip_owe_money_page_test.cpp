@@ -56,8 +56,17 @@ TEST_F(VipOweMoneyPageTest, ACashRepaymentSendsTheShownAmountAndCloses)
     auto* amount = nav().window->findChild<AppTextField*>(u"vipOweAmount"_s);
     ASSERT_NE(amount, nullptr);
     amount->lineEdit()->setFocus();
+    // A typed minus stays and stops the form, never dropped to repay 50.50; a letter is refused.
     QTest::keyClicks(amount->lineEdit(), u"-50.50x"_s);
-    EXPECT_EQ(amount->text(), u"50.50"_s) << "no sign and no letters can be typed";
+    EXPECT_EQ(amount->text(), u"-50.50"_s);
+    EXPECT_EQ(amount->errorLabel()->text(), u"只能输入数字和小数点"_s) << "the letter was refused last";
+    EXPECT_EQ(amount->numberProblem(), u"不能输入负数"_s);
+    QTest::mouseClick(nav().window->findChild<QPushButton*>(u"vipOweConfirm"_s), Qt::LeftButton);
+    NavHarness::settle();
+    EXPECT_EQ(view(), nullptr) << "no pay-type picker for an amount that cannot be sent";
+    amount->lineEdit()->home(false);
+    QTest::keyClick(amount->lineEdit(), Qt::Key_Delete);
+    EXPECT_EQ(amount->text(), u"50.50"_s);
     QTest::mouseClick(nav().window->findChild<QPushButton*>(u"vipOweConfirm"_s), Qt::LeftButton);
     ASSERT_TRUE(loaded());
     const QStringList shown = shownNames();

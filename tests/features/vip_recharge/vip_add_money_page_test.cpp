@@ -114,10 +114,18 @@ TEST_F(VipAddMoneyPageTest, ConfirmWhileTheAmountHasTheFocusWaitsForTheGiftAndPa
 TEST_F(VipAddMoneyPageTest, TypedAmountsKeepTwoDecimalsSoTheChargeAndTheCreditAgree)
 {
     open();
+    // A third decimal stays as typed and stops the top-up: it is never charged cut to 100.00.
     type(u"vipAddMoney.money"_s, u"100.005"_s);
-    EXPECT_EQ(field(u"vipAddMoney.money"_s)->text(), u"100.00"_s);
+    EXPECT_EQ(field(u"vipAddMoney.money"_s)->text(), u"100.005"_s);
+    EXPECT_EQ(field(u"vipAddMoney.money"_s)->numberProblem(), u"最多2位小数"_s);
     type(u"vipAddMoney.gift"_s, u"3.999"_s);
-    EXPECT_EQ(field(u"vipAddMoney.gift"_s)->text(), u"3.99"_s);
+    EXPECT_EQ(field(u"vipAddMoney.gift"_s)->text(), u"3.999"_s);
+    NavHarness::settle();
+    server.clearRequests();
+    confirm();
+    NavHarness::settle();
+    EXPECT_TRUE(Hud::history().contains(u"最多2位小数"_s));
+    EXPECT_TRUE(server.requestsFor(VipRechargeRequests::kMoneyCode).isEmpty());
 }
 
 TEST_F(VipAddMoneyPageTest, ZeroAmountIsRefusedUnderTheFieldAndItsNextFocusLossLooksNothingUp)

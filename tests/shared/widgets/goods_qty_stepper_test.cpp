@@ -146,14 +146,16 @@ TEST_F(StepperTest, TypedQuantityCommitsWhenTheFieldLosesTheFocus)
     {
         const char* name;
         QString typed;
-        qint64 reported;
+        QList<qint64> reported; // none: refused, the line keeps its quantity
         QString shown;
     };
     const Case cases[] = {
-        {"leading zeros", u"007"_s, 7, u"7"_s},
-        {"emptied", QString(), 0, u"0"_s},
-        {"letters are not taken", u"1a2-3"_s, 123, u"123"_s},
-        {"at most nine digits", u"123456789012"_s, 123456789, u"123456789"_s},
+        {"leading zeros", u"007"_s, {7}, u"7"_s},
+        {"emptied", QString(), {0}, u"0"_s},
+        {"letters are not taken", u"1a2b3"_s, {123}, u"123"_s},
+        // A minus or a tenth digit is not dropped to join the rest into another count.
+        {"a minus inside", u"12-3"_s, {}, u"5"_s},
+        {"more than nine digits", u"123456789012"_s, {}, u"5"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,7 +164,7 @@ TEST_F(StepperTest, TypedQuantityCommitsWhenTheFieldLosesTheFocus)
         type(c.typed);
         EXPECT_TRUE(reported.isEmpty()) << "nothing while typing";
         leave();
-        EXPECT_EQ(reported, QList<qint64>{c.reported});
+        EXPECT_EQ(reported, c.reported);
         EXPECT_EQ(field()->text(), c.shown);
         EXPECT_TRUE(field()->isVisible()) << "until the owner rebuilds with the new quantity";
     }
@@ -281,6 +283,39 @@ TEST_F(StepperTest, APasteBeyondTheDigitsIsRefusedWholeAndSaysWhy)
         EXPECT_EQ(field()->toolTip(), c.tip);
         leave();
         EXPECT_EQ(reported, QList<qint64>{c.reported});
+    }
+}
+
+// Keys typed beyond the rule stay shown and flagged while typing; leaving the field refuses them and
+// keeps the line's quantity, so twenty digits are never sold as their first nine.
+TEST_F(StepperTest, TypedKeysBeyondTheRuleAreRefusedOnLeavingAndKeepTheQuantity)
+{
+    const struct
+    {
+        const char* name;
+        QString typed;
+        QList<qint64> reported;
+        QString tip;
+    } cases[] = {
+        {"twenty digits", u"12345678901234567890"_s, {}, u"最多输入9位数字"_s},
+        {"a fraction", u"0.005"_s, {}, u"请输入整数"_s},
+        {"a minus", u"-5"_s, {}, u"不能输入负数"_s},
+        {"nine digits", u"123456789"_s, {123456789}, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(5, false);
+        reported.clear();
+        field()->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return field()->hasFocus(); }, 5000));
+        field()->selectAll();
+        QTest::keyClicks(field(), c.typed);
+        EXPECT_EQ(field()->text(), c.typed);
+        EXPECT_EQ(field()->toolTip(), c.tip);
+        leave();
+        EXPECT_EQ(reported, c.reported);
+        EXPECT_EQ(field()->text(), c.reported.isEmpty() ? u"5"_s : c.typed);
+        EXPECT_EQ(field()->toolTip(), c.tip);
     }
 }
 

@@ -66,6 +66,33 @@ TEST_F(DemoAccountBookTest, OpeningAmountAndTransferMoveBalancesAndJournal)
     EXPECT_FALSE(J::str(cash.value(u"SumText"_s)).isEmpty());
 }
 
+// Issue 84: a transfer beyond what the out account holds is refused and moves nothing; all of it may go.
+TEST_F(DemoAccountBookTest, RefusesATransferBeyondTheOutAccountsBalance)
+{
+    const QHash<QString, double> before = balances(u"900101"_s);
+    const double held = before.value(u"1"_s);
+    ASSERT_GT(held, 0);
+    const QString over = QString::number(held + 99999, 'f', 2);
+    const QString refused =
+        apiError(Api::call(R::kMoveMoneyCode, R::moveMoneyParams(u"2"_s, over, u"1"_s, u"900101"_s)));
+    EXPECT_TRUE(refused.contains(u"余额不足"_s)) << refused.toStdString();
+    EXPECT_EQ(balances(u"900101"_s), before);
+    awaitTask(
+        Api::call(R::kMoveMoneyCode, R::moveMoneyParams(u"2"_s, QString::number(held, 'f', 2), u"1"_s, u"900101"_s)));
+    EXPECT_NEAR(balances(u"900101"_s).value(u"1"_s), 0, 0.001);
+}
+
+// Across all accounts a transfer's two halves are no income and no expense; one account's journal
+// still counts the money that went out of it.
+TEST_F(DemoAccountBookTest, TransfersAreNoIncomeOrExpenseOfTheShop)
+{
+    const QString allBefore = J::str(journal(u"900101"_s, QString()).value(u"SumText"_s));
+    const QString cashBefore = J::str(journal(u"900101"_s, u"1"_s).value(u"SumText"_s));
+    awaitTask(Api::call(R::kMoveMoneyCode, R::moveMoneyParams(u"2"_s, u"12.34"_s, u"1"_s, u"900101"_s)));
+    EXPECT_EQ(J::str(journal(u"900101"_s, QString()).value(u"SumText"_s)), allBefore);
+    EXPECT_NE(J::str(journal(u"900101"_s, u"1"_s).value(u"SumText"_s)), cashBefore);
+}
+
 TEST_F(DemoAccountBookTest, RefusesATransferToTheSameAccountOrOfNothing)
 {
     for (const JsonMap& params : {R::moveMoneyParams(u"1"_s, u"5"_s, u"1"_s, u"900101"_s),

@@ -135,4 +135,15 @@ TEST_F(DemoGoodsCatalogueTest, ManualMovesChangeOneShopsStockOnly)
     EXPECT_DOUBLE_EQ(J::dbl(cards.at(0).value(u"STOCKQTY"_s)), here + 7);
     EXPECT_FALSE(
         failureOf<ApiException>(R::moveStock(R::stockMoveParams(1, u"nope"_s, 1, 1, u""_s, u"900101"_s))).isEmpty());
+
+    // Out beyond what the shop holds is refused and leaves the stock; all of it may go.
+    const double held = stockIn(u"900101"_s);
+    const qint64 all = qint64(held);
+    ASSERT_GT(all, 0);
+    const QString refused =
+        failureOf<ApiException>(R::moveStock(R::stockMoveParams(2, item.ID(), -1, all + 99, u""_s, u"900101"_s)));
+    EXPECT_TRUE(refused.contains(u"出库数量不能大于库存数量"_s)) << refused.toStdString();
+    EXPECT_DOUBLE_EQ(stockIn(u"900101"_s), held);
+    awaitTask(R::moveStock(R::stockMoveParams(2, item.ID(), -1, all, u""_s, u"900101"_s)));
+    EXPECT_DOUBLE_EQ(stockIn(u"900101"_s), held - double(all));
 }

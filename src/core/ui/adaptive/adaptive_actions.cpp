@@ -1,7 +1,9 @@
 #include "core/ui/adaptive/adaptive_actions.h"
 
 #include "core/app/app_navigator.h"
+#include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_submit.h"
+#include "core/ui/hud.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_style.h"
 #include "core/ui/theme/app_theme.h"
@@ -20,9 +22,16 @@ namespace {
 constexpr int kGap = 8;
 constexpr int kWideRowLimit = 720;
 
-// Runs one press through the form submit, so pending field edits land first.
-QCoro::Task<void> press(std::function<QCoro::Task<void>()> action)
+// Runs one press through the form submit, so pending field edits land first. The primary action
+// stops at a number field that shows what cannot be sent, instead of sending something else.
+QCoro::Task<void> press(std::function<QCoro::Task<void>()> action, QWidget* from = nullptr)
 {
+    if (from) {
+        if (const QString refused = AppTextField::refuseUnsendableNumbers(from->window()); !refused.isEmpty()) {
+            Hud::toast(refused);
+            co_return;
+        }
+    }
     std::function<QCoro::Task<void>()> run = std::move(action);
     co_await FormSubmit::run<void>(run);
 }
@@ -108,13 +117,14 @@ QPushButton* AdaptiveActions::makeButton(const ActionSpec& spec, bool isPrimary)
     button->setObjectName(QStringLiteral("AdaptiveActions.")
                           + (isPrimary ? QStringLiteral("primary") : QStringLiteral("secondary")));
     button->setProperty("tessaroButtonKind", int(kind));
+    QWidget* gate = isPrimary ? this : nullptr;
     if (auto* brand = qobject_cast<PrimaryActionButton*>(button)) {
         if (spec.action)
-            brand->setOnPressed([action = spec.action] { press(action); });
+            brand->setOnPressed([action = spec.action, gate] { press(action, gate); });
     } else {
         button->setEnabled(static_cast<bool>(spec.action));
         if (spec.action)
-            connect(button, &QPushButton::clicked, this, [action = spec.action] { press(action); });
+            connect(button, &QPushButton::clicked, this, [action = spec.action, gate] { press(action, gate); });
     }
     return button;
 }

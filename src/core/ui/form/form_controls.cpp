@@ -10,6 +10,9 @@
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -58,6 +61,40 @@ QString InputFormats::apply(InputFormat format, const QString& text)
         return leadingMatch(text, moneyRe);
     }
     return text;
+}
+
+void FormWheelGuard::install()
+{
+    static QPointer<FormWheelGuard> guard;
+    if (guard || !qApp)
+        return;
+    guard = new FormWheelGuard(qApp);
+    qApp->installEventFilter(guard);
+    // Widgets made before the guard: they take the focus by the wheel no more either.
+    for (QWidget* w : QApplication::allWidgets())
+        if ((qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)) && w->focusPolicy() == Qt::WheelFocus)
+            w->setFocusPolicy(Qt::StrongFocus);
+}
+
+bool FormWheelGuard::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto type = event->type();
+    if (type != QEvent::Wheel && type != QEvent::Polish)
+        return false;
+    auto* control = qobject_cast<QWidget*>(watched);
+    if (!control || !(qobject_cast<QComboBox*>(control) || qobject_cast<QAbstractSpinBox*>(control)))
+        return false;
+    if (type == QEvent::Polish) {
+        // By default the wheel also gives these the focus, and then changes them.
+        if (control->focusPolicy() == Qt::WheelFocus)
+            control->setFocusPolicy(Qt::StrongFocus);
+        return false;
+    }
+    if (control->hasFocus())
+        return false;
+    // Taken from the control but not accepted: the application hands it on to the scrolling parent.
+    event->ignore();
+    return true;
 }
 
 namespace {
@@ -267,6 +304,27 @@ QString AppTextField::numberProblem() const
     return rule ? NumberInput::problem(*rule, text()) : QString();
 }
 
+QString AppTextField::refuseUnsendableNumbers(QWidget* scope)
+{
+    if (!scope)
+        return QString();
+    QString first;
+    for (AppTextField* field : scope->findChildren<AppTextField*>()) {
+        // Only what was typed: a value the page put in is the page's own to check and name.
+        if (!field->isVisibleTo(scope) || !field->editor()->isEnabled() || !field->line_ || !field->line_->isModified())
+            continue;
+        const QString problem = field->numberProblem();
+        if (problem.isEmpty())
+            continue;
+        field->showRefusal(problem);
+        if (first.isEmpty()) {
+            first = problem;
+            field->editor()->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    return first;
+}
+
 void AppTextField::showRefusal(const QString& message)
 {
     // The refused edit never reached the text; the line says why until the next accepted edit.
@@ -278,11 +336,14 @@ void AppTextField::showRefusal(const QString& message)
 
 void AppTextField::setErrorText(const QString& text)
 {
-    refusalShown_ = false;
     const bool fresh = !text.isEmpty() && text != options_.errorText;
     options_.errorText = text;
-    error_->setText(text);
-    error_->setVisible(!text.isEmpty());
+    // Without an error of the page's own, a number typed that cannot be sent keeps saying why.
+    const bool typed = line_ && line_->isModified();
+    const QString problem = text.isEmpty() && typed ? numberProblem() : QString();
+    refusalShown_ = !problem.isEmpty();
+    error_->setText(text.isEmpty() ? problem : text);
+    error_->setVisible(!error_->text().isEmpty());
     applyTheme();
     refreshAccessibility();
     // Said at once, as an alert of the field, not only when the field is next visited.
@@ -378,8 +439,14 @@ void AppTextField::onEdited(const QString& edited)
             line_->setCursorPosition(cursor);
         }
     }
+    QPointer<AppTextField> self = this;
     if (options_.onChanged)
         options_.onChanged(kept);
+    // A number typed outside the limits stays as typed and says why for as long as it stands.
+    if (!self)
+        return;
+    if (const QString problem = numberProblem(); !problem.isEmpty() && options_.errorText.isEmpty())
+        showRefusal(problem);
 }
 
 void AppTextField::onReturn()

@@ -29,6 +29,22 @@ public:
     static QString apply(InputFormat format, const QString& text);
 };
 
+// Drop-downs, spin boxes and date fields change by the mouse wheel only while they have the focus:
+// a wheel over one that has not scrolls the form around it instead. One filter for the application.
+class FormWheelGuard : public QObject
+{
+    Q_OBJECT
+public:
+    // Installs the guard on the application once; later calls do nothing.
+    static void install();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using QObject::QObject;
+};
+
 // The older fixed styles pages pass; fields and rows map them onto the theme in force.
 class FormTextStyles
 {
@@ -112,8 +128,11 @@ public:
     std::optional<NumberRule> numberRule() const;
     // The number the field shows; none when it is empty or not a number field.
     std::optional<Decimal> number() const;
-    // Why the shown text cannot be sent (a value put in from outside the field's limits); empty when it can.
+    // Why the shown text cannot be sent (typed or put in outside the field's limits); empty when it can.
     QString numberProblem() const;
+    // Before a form is sent: flags every shown number field under `scope` whose typed text cannot
+    // be sent, gives the first the focus and returns why; empty when all can be sent.
+    static QString refuseUnsendableNumbers(QWidget* scope);
 
     bool isMultiLine() const;
     int effectiveMaxLines() const; // 0: unlimited

@@ -4,6 +4,9 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/form/form_controls.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -63,6 +66,12 @@ NumberInput::Refusal NumberInput::check(const NumberRule& rule, QStringView text
     return Refusal::none;
 }
 
+bool NumberInput::isNumberShaped(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-'; });
+}
+
 std::optional<Decimal> NumberInput::value(const NumberRule& rule, QStringView text)
 {
     if (check(rule, text) != Refusal::none)
@@ -97,13 +106,63 @@ QString NumberInput::message(const NumberRule& rule, Refusal refusal)
     return QString();
 }
 
-NumberInputValidator::NumberInputValidator(NumberRule rule, QObject* parent) : QValidator(parent), rule_(rule) {}
+namespace {
+
+constexpr char kTypedBefore[] = "tessaroTypedBefore";
+
+// Notes on the line edit what it held when a key came, so the validator can tell a typed key from
+// a paste: during validation the edit already holds the new text.
+class KeystrokeWatch : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* line = static_cast<QLineEdit*>(watched);
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const bool paste = static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste);
+            line->setProperty(kTypedBefore, paste ? QVariant() : QVariant(line->text()));
+            break;
+        }
+        // What comes by the mouse (the context menu's paste, a drop) is no keystroke.
+        case QEvent::MouseButtonPress:
+        case QEvent::ContextMenu:
+        case QEvent::FocusOut:
+            line->setProperty(kTypedBefore, QVariant());
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+NumberInputValidator::NumberInputValidator(NumberRule rule, QObject* parent) : QValidator(parent), rule_(rule)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(parent))
+        line->installEventFilter(new KeystrokeWatch(this));
+}
 
 QValidator::State NumberInputValidator::validate(QString& input, int&) const
 {
     const auto refusal = NumberInput::check(rule_, input);
     if (refusal == NumberInput::Refusal::none)
         return Acceptable;
+    // The text of one key typed over what the edit held; more at once is a paste or a drop.
+    auto* line = qobject_cast<QLineEdit*>(parent());
+    const QVariant before = line ? line->property(kTypedBefore) : QVariant();
+    if (line)
+        line->setProperty(kTypedBefore, QVariant());
+    const bool keystroke = before.isValid() && input.size() <= before.toString().size() + 1;
+    if (keystroke && NumberInput::isNumberShaped(input)) {
+        emit const_cast<NumberInputValidator*>(this)->refused(NumberInput::message(rule_, refusal));
+        return Intermediate;
+    }
     // validate is const by its base class; telling why is not a change of the validator.
     emit const_cast<NumberInputValidator*>(this)->refused(NumberInput::message(rule_, refusal));
     return Invalid;

@@ -38,6 +38,9 @@ public:
     static NumberRule money(int integerDigits = 9) { return NumberRule{integerDigits, 2, false}; }
     // Quantities and prices of stock lines, shown with their two decimals.
     static NumberRule decimal(int decimals) { return NumberRule{9, decimals, false}; }
+    // A real number sent as typed, with as many decimals as are typed.
+    static NumberRule real(int integerDigits = 9) { return NumberRule{integerDigits, kAnyDecimals, false}; }
+    static constexpr int kAnyDecimals = 1 << 30;
     // A value that is kept or sent as a 32-bit float: seven significant digits in all, so every
     // value the rule takes comes back from the float as typed (99999.99 with two decimals).
     static NumberRule single(int decimals, bool negative = false)
@@ -57,10 +60,17 @@ public:
     static QString message(const NumberRule& rule, Refusal refusal);
     // The message for a text that is refused, or none when the text is fine.
     static QString problem(const NumberRule& rule, QStringView text) { return message(rule, check(rule, text)); }
+    // Whether the text has only the characters numbers are written with (digits, points, minus
+    // signs): such a text, typed, stays in the field while it is flagged, since dropping one of its
+    // keys would join the others into another number.
+    static bool isNumberShaped(QStringView text);
 };
 
-// Keeps a line edit to its rule: an edit or a paste that breaks it is refused whole (the text
-// stays as it was) and `refused` tells why, instead of the text being cut to something else.
+// Keeps a line edit to its rule, never cutting the text to something else. A paste that breaks the
+// rule, or a typed letter, is refused whole (the text stays as it was) and `refused` tells why. A
+// typed digit, point or minus that leaves the text outside the rule ("1.235" in a count, "-5" where
+// no minus is taken, "1.2.3") stays as typed, marked unfinished: the field flags it and nothing
+// sends it, so a refused point or sign is never dropped to join the digits around it.
 class NumberInputValidator : public QValidator
 {
     Q_OBJECT

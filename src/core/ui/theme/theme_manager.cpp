@@ -1,5 +1,6 @@
 #include "core/ui/theme/theme_manager.h"
 
+#include "core/ui/form/form_controls.h"
 #include "core/ui/theme/app_style.h"
 #include "core/ui/theme/theme_controllers.h"
 
@@ -61,6 +62,7 @@ void ThemeManager::setTheme(const AppTheme& theme)
         if (!style_) {
             style_ = new AppStyle(theme);
             QApplication::setStyle(style_); // the application owns it from here
+            FormWheelGuard::install();
         } else {
             style_->setTheme(theme);
         }

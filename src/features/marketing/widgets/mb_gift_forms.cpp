@@ -181,8 +181,7 @@ void MbGiftFormBase::setDates(const std::optional<QDateTime>& begin, const std::
 QCoro::Task<void> MbGiftFormBase::pickDate(bool begin)
 {
     QPointer<MbGiftFormBase> self = this;
-    const QDateTime initial = (begin ? begin_ : end_).value_or(QDateTime::currentDateTime());
-    QCoro::Task<std::optional<QDateTime>> asking = showDateSheet(this, initial);
+    QCoro::Task<std::optional<QDateTime>> asking = showRangeDateSheet(this, begin, begin_, end_);
     const std::optional<QDateTime> picked = co_await std::move(asking);
     if (!self || !picked)
         co_return;

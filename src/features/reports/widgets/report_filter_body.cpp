@@ -90,7 +90,8 @@ void ReportsAFilterBody::setupContent()
 QCoro::Task<void> ReportsAFilterBody::pickDate(bool begin)
 {
     QPointer<ReportsAFilterBody> self = this;
-    const std::optional<QDateTime> picked = co_await showDateSheet(this, begin ? beginDate_ : endDate_);
+    QCoro::Task<std::optional<QDateTime>> asking = showRangeDateSheet(this, begin, beginDate_, endDate_);
+    const std::optional<QDateTime> picked = co_await std::move(asking);
     if (!self || !picked)
         co_return;
     (begin ? beginDate_ : endDate_) = *picked;

@@ -306,8 +306,8 @@ QCoro::Task<void> ServiceBookServiceFormView::pickGoods()
 QCoro::Task<void> ServiceBookServiceFormView::pickDate(bool end)
 {
     QPointer<ServiceBookServiceFormView> self = this;
-    const QDateTime initial = end ? form_->endDate : form_->beginDate;
-    const std::optional<QDateTime> picked = co_await showDateSheet(this, initial);
+    QCoro::Task<std::optional<QDateTime>> asking = showRangeDateSheet(this, !end, form_->beginDate, form_->endDate);
+    const std::optional<QDateTime> picked = co_await std::move(asking);
     if (!self || !picked)
         co_return;
     (end ? form_->endDate : form_->beginDate) = *picked;

@@ -8,6 +8,7 @@
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
+#include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/step_button.h"
@@ -227,12 +228,15 @@ bool PurGoodsEditor::eventFilter(QObject* watched, QEvent* event)
 
 void PurGoodsEditor::commitQty()
 {
-    model_.set(u"SALEQTY"_s, typedNumber(qty_->text()));
+    // A number typed beyond the rule stays flagged in the field; the line keeps its value.
+    if (qty_->text().isEmpty() || qty_->number())
+        model_.set(u"SALEQTY"_s, typedNumber(qty_->text()));
 }
 
 void PurGoodsEditor::commitPrice()
 {
-    model_.set(u"PURPRICE"_s, typedNumber(price_->text()));
+    if (price_->text().isEmpty() || price_->number())
+        model_.set(u"PURPRICE"_s, typedNumber(price_->text()));
 }
 
 void PurGoodsEditor::step(int delta)
@@ -247,6 +251,11 @@ void PurGoodsEditor::step(int delta)
 
 void PurGoodsEditor::ok()
 {
+    // A number typed beyond its field's rule keeps the page open, saying why.
+    if (const QString refused = AppTextField::refuseUnsendableNumbers(this); !refused.isEmpty()) {
+        Hud::toast(refused);
+        return;
+    }
     if (qty_->lineEdit()->hasFocus())
         commitQty();
     if (price_->lineEdit()->hasFocus())

@@ -139,7 +139,7 @@ void PurStockFilterPage::setupContent()
 QCoro::Task<void> PurStockFilterPage::pickDate(bool begin)
 {
     QPointer<PurStockFilterPage> self = this;
-    QCoro::Task<std::optional<QDateTime>> sheet = showDateSheet(this, begin ? beginDate_ : endDate_);
+    QCoro::Task<std::optional<QDateTime>> sheet = showRangeDateSheet(this, begin, beginDate_, endDate_);
     const std::optional<QDateTime> picked = co_await std::move(sheet);
     if (!self || !picked)
         co_return;

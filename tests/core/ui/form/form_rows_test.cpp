@@ -379,9 +379,13 @@ TEST(InputFormats, KeepWhatTheFormatAllows)
     o.onChanged = [&changes](const QString& t) { changes << t; };
     auto* field = win.add(new AppTextField(o));
     field->editor()->setFocus();
+    // A field keeps its number rule instead: a third decimal is not cut away unseen but stays,
+    // flagged, and leaves nothing to send.
     QTest::keyClicks(field->editor(), u"12.345"_s);
-    EXPECT_EQ(field->text(), u"12.34"_s);
-    EXPECT_EQ(changes.last(), u"12.34"_s);
+    EXPECT_EQ(field->text(), u"12.345"_s);
+    EXPECT_EQ(changes.last(), u"12.345"_s);
+    EXPECT_EQ(field->numberProblem(), u"最多2位小数"_s);
+    EXPECT_FALSE(field->number());
 }
 
 TEST(AppTextFieldSelectAll, WantedForAmountsOnly)

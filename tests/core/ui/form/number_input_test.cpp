@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <memory>
+#include <variant>
 
 using namespace Qt::StringLiterals;
 
@@ -227,16 +228,104 @@ TEST(NumberField, ARefusedPasteKeepsTheTextAndSaysWhy)
     }
 }
 
-TEST(NumberField, TypedKeysBeyondTheLimitAreRefusedOneByOne)
+// What is typed stays as typed: a key outside the rule is never dropped to join the keys around it
+// ("1.235" never becomes 1235, "-5" never 5). A number outside the limits is shown, flagged and
+// has no value to send; a key that is no part of a number is refused and said.
+TEST(NumberField, TypedKeysStayAsTypedAndAreFlaggedWhenTheyCannotBeSent)
 {
-    FieldWindow win({.inputFormat = InputFormats::money});
-    QTest::keyClicks(win.field->editor(), u"1234567890"_s);
-    EXPECT_EQ(win.field->text(), u"123456789"_s);
-    EXPECT_EQ(win.error(), u"整数部分最多9位"_s);
-    QTest::keyClicks(win.field->editor(), u".999"_s);
-    EXPECT_EQ(win.field->text(), u"123456789.99"_s);
-    EXPECT_EQ(win.error(), u"最多2位小数"_s);
-    EXPECT_EQ(win.field->number(), *Decimal::parse(u"123456789.99"_s));
+    const struct
+    {
+        const char* name;
+        std::variant<InputFormat, NumberRule> format;
+        QString typed;
+        QString shown;
+        const char* error; // empty: sendable
+        const char* value; // nullptr: nothing to send
+    } cases[] = {
+        {"1.235 as a count", InputFormats::integer, u"1.235"_s, u"1.235"_s, "请输入整数", nullptr},
+        {"-5 as a count", InputFormats::integer, u"-5"_s, u"-5"_s, "不能输入负数", nullptr},
+        {"-5 as money", InputFormats::money, u"-5"_s, u"-5"_s, "不能输入负数", nullptr},
+        {"0.005 as a count", InputFormats::integer, u"0.005"_s, u"0.005"_s, "请输入整数", nullptr},
+        {"0.005 as money", InputFormats::money, u"0.005"_s, u"0.005"_s, "最多2位小数", nullptr},
+        {"twenty digits as a count", InputFormats::integer, u"12345678901234567890"_s, u"12345678901234567890"_s,
+         "最多输入9位数字", nullptr},
+        {"ten digits as money", InputFormats::money, u"1234567890"_s, u"1234567890"_s, "整数部分最多9位", nullptr},
+        {"three decimals after nine digits", InputFormats::money, u"123456789.999"_s, u"123456789.999"_s, "最多2位小数",
+         nullptr},
+        {"money within the rule", InputFormats::money, u"123456789.99"_s, u"123456789.99"_s, "", "123456789.99"},
+        {"a letter is refused", InputFormats::integer, u"12a"_s, u"12"_s, "只能输入数字", "12"},
+        {"a second point", InputFormats::decimal, u"1.2.3"_s, u"1.2.3"_s, "只能输入数字和小数点", nullptr},
+        {"a minus after digits", NumberRule{9, 2, true}, u"5-3"_s, u"5-3"_s, "只能输入数字和小数点", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppTextFieldOptions o;
+        if (const auto* rule = std::get_if<NumberRule>(&c.format))
+            o.numberRule = *rule;
+        else
+            o.inputFormat = std::get<InputFormat>(c.format);
+        FieldWindow win(std::move(o));
+        QTest::keyClicks(win.field->editor(), c.typed);
+        EXPECT_EQ(win.field->text(), c.shown);
+        EXPECT_EQ(win.error(), QString::fromUtf8(c.error));
+        if (c.value) {
+            ASSERT_TRUE(win.field->number());
+            EXPECT_EQ(*win.field->number(), *Decimal::parse(QString::fromUtf8(c.value)));
+            EXPECT_EQ(win.field->numberProblem(), QString());
+        } else {
+            EXPECT_FALSE(win.field->number());
+            EXPECT_EQ(win.field->numberProblem(), QString::fromUtf8(c.error));
+        }
+        // The page is told every shown text, so it never holds one the field does not show.
+        ASSERT_FALSE(win.changes.isEmpty());
+        EXPECT_EQ(win.changes.last(), c.shown);
+    }
+}
+
+// A key that is refused says why; the flag goes once the text can be sent again.
+TEST(NumberField, TheFlagLastsAsLongAsTheTextCannotBeSent)
+{
+    FieldWindow win({.inputFormat = InputFormats::integer});
+    QTest::keyClicks(win.field->editor(), u"1.2"_s);
+    EXPECT_EQ(win.error(), u"请输入整数"_s);
+    QTest::keyClick(win.field->editor(), Qt::Key_Backspace);
+    EXPECT_EQ(win.field->text(), u"1."_s);
+    EXPECT_EQ(win.error(), u"请输入整数"_s);
+    QTest::keyClick(win.field->editor(), Qt::Key_Backspace);
+    EXPECT_EQ(win.field->text(), u"1"_s);
+    EXPECT_EQ(win.error(), QString());
+    EXPECT_EQ(win.field->number(), Decimal(1));
+}
+
+// The one gate before a form is sent: every shown number field that cannot be sent is flagged and
+// the first gets the focus; a hidden or disabled field does not hold the form back.
+TEST(NumberField, TheSubmitGateNamesTheFieldsThatCannotBeSent)
+{
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* good = new AppTextField({.inputFormat = InputFormats::money});
+    auto* count = new AppTextField({.inputFormat = InputFormats::integer});
+    auto* hidden = new AppTextField({.inputFormat = InputFormats::integer});
+    auto* disabled = new AppTextField({.enabled = false, .inputFormat = InputFormats::integer});
+    for (AppTextField* f : {good, count, hidden, disabled})
+        column->addWidget(f);
+    page.show();
+    page.activateWindow();
+    hidden->hide();
+    good->setText(u"12.5"_s);
+    for (AppTextField* f : {hidden, disabled})
+        f->lineEdit()->insert(u"1.5"_s);
+    count->setText(u"1.5"_s); // put in by the page: its own to check
+    EXPECT_EQ(AppTextField::refuseUnsendableNumbers(&page), QString());
+    count->setText(QString());
+    count->editor()->setFocus();
+    QTest::keyClicks(count->editor(), u"1.235"_s);
+    good->editor()->setFocus();
+    EXPECT_EQ(AppTextField::refuseUnsendableNumbers(&page), u"请输入整数"_s);
+    EXPECT_TRUE(count->errorLabel()->isVisibleTo(&page));
+    EXPECT_EQ(count->errorLabel()->text(), u"请输入整数"_s);
+    EXPECT_TRUE(QTest::qWaitFor([count] { return count->editor()->hasFocus(); }, 5000));
+    EXPECT_FALSE(good->errorLabel()->isVisibleTo(&page));
 }
 
 TEST(NumberField, OwnRuleAndTextPutInFromOutside)

@@ -3,6 +3,7 @@
 
 #include "features/stock/purchase/pur_goods_editor.h"
 
+#include "core/ui/hud.h"
 #include "features/stock/stock_line_editor_harness.h"
 #include "support/qstring_printer.h"
 
@@ -79,9 +80,18 @@ TEST_F(PurGoodsEditorTest, TypedValuesKeepToTheFieldAndAreKeptAsShown)
     type(price, u"3.456"_s);
     EXPECT_EQ(qty->text(), u"12"_s) << "the letters are refused as they are typed";
     qty->setFocus(Qt::OtherFocusReason);
-    EXPECT_EQ(price->text(), u"3.45"_s) << "a third decimal is refused; leaving does not reformat";
+    EXPECT_EQ(price->text(), u"3.456"_s) << "a third decimal stays as typed; leaving does not reformat";
     EXPECT_EQ(page->findChild<QLabel*>(u"purGoods.headerPrice"_s)->text(), u"进货价：¥2.00"_s)
         << "the header keeps the price the page opened with";
+    // It is never taken as 3.45 or 0: OK keeps the page open and says why.
+    page->findChild<QPushButton*>(u"purGoods.ok"_s)->click();
+    NavHarness::settle();
+    EXPECT_TRUE(Hud::history().contains(u"最多2位小数"_s));
+    EXPECT_EQ(price->text(), u"3.456"_s);
+    price->setFocus(Qt::OtherFocusReason);
+    price->end(false);
+    QTest::keyClick(price, Qt::Key_Backspace);
+    EXPECT_EQ(price->text(), u"3.45"_s);
     page->findChild<QPushButton*>(u"purGoods.ok"_s)->click();
     const auto copy = confirmed();
     ASSERT_TRUE(copy);
