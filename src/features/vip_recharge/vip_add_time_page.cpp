@@ -162,9 +162,8 @@ QCoro::Task<void> VipAddTimePage::chooseDate(bool start)
 bool VipAddTimePage::check()
 {
     // A card that ends before it starts is sold expired: the customer pays for no day at all.
-    if (endDate_.date() < beginDate_.date()) {
-        Hud::toast(L10n::text(u"截止日期不能早于开始日期"_s, u"結束日期不能早於開始日期"_s,
-                              u"The end date cannot be before the start date."_s));
+    if (DateRangeCheck::isReversed(beginDate_.date(), endDate_.date())) {
+        Hud::toast(DateRangeCheck::message());
         return false;
     }
     return checkPay(true);

@@ -154,6 +154,7 @@ const QSet<QString>& coreUiNavigatorUsers()
         u"core/ui/bill_info_page.cpp"_s,
         u"core/ui/date_pickers.cpp"_s,
         u"core/ui/dialogs.cpp"_s,
+        u"core/ui/form/record_write.cpp"_s,
         u"core/ui/hud.cpp"_s,
         u"core/ui/nav/page_lifecycle.cpp"_s,
         u"core/ui/nav/route_observer.cpp"_s,

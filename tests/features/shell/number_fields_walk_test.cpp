@@ -154,6 +154,8 @@ protected:
     void SetUp() override
     {
         ServicePageTest::SetUp();
+        // The forms that write close at once for a user without their permission.
+        grantEveryPermission();
         openWindow(QSize(1300, 900));
     }
 };
@@ -173,8 +175,9 @@ TEST_F(NumberFieldsWalkTest, EveryNumberFieldShowsWhatItSendsAndRefusesAPasteWho
         for (const NumberField& f : found) {
             for (const QString& typed : kTyped) {
                 ++checks;
-                f.edit->setText(QString());
+                // Focused first, as a user would: leaving the field before may fill in the others.
                 f.edit->setFocus();
+                f.edit->setText(QString());
                 QTest::keyClicks(f.edit, typed);
                 const QString shown = f.edit->text();
                 const std::optional<Decimal> sent = NumberInput::value(f.rule, shown);

@@ -202,20 +202,28 @@ TEST_F(CardPagesTest, TimeCardZeroAmountIsRefusedWithoutTheSheet)
     EXPECT_EQ(sheets(), 0);
 }
 
-// A card that ends before it starts would be sold already expired: it is refused before the sheet.
+// A card that ends before it starts would be sold already expired: the date sheet refuses such an
+// end, so the card keeps the one it had and the payment asks for a card that is valid.
 // The same day for both dates is a card of one day.
 TEST_F(CardPagesTest, ATimeCardEndingBeforeItStartsIsNotSold)
 {
     const struct
     {
         int endDaysFromStart;
-        bool sold;
-    } cases[] = {{-24, false}, {0, true}};
+        bool refused;
+    } cases[] = {{-24, true}, {0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.endDaysFromStart);
         server.clearRequests();
         show(new VipAddTimePage(member()));
         enterPay(u"vipAddTime"_s, u"199"_s);
+        const auto shownEnd = [&] {
+            QStringList texts;
+            for (const QLabel* label : inPage<QWidget>(u"vipAddTime.endDate"_s)->findChildren<QLabel*>())
+                texts << label->text();
+            return texts;
+        };
+        const QStringList endBefore = shownEnd();
         tap(inPage<QWidget>(u"vipAddTime.endDate"_s));
         QCalendarWidget* calendar = nullptr;
         ASSERT_TRUE(QTest::qWaitFor(
@@ -226,16 +234,14 @@ TEST_F(CardPagesTest, ATimeCardEndingBeforeItStartsIsNotSold)
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return nav->window->findChild<QCalendarWidget*>(u"dateSheetCalendar"_s) == nullptr; }, 5000));
         NavHarness::settle();
-        const qsizetype before = Hud::history().size();
-        confirm();
-        if (c.sold) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return sheets() == 1; }, 5000));
-            continue;
+        if (c.refused) {
+            // The sheet refuses the day: the card keeps the end it had.
+            EXPECT_EQ(Hud::history().last(), u"结束日期不能早于开始日期"_s);
+            EXPECT_EQ(shownEnd(), endBefore);
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Hud::history().size() > before; }, 5000));
-        EXPECT_EQ(Hud::history().last(), u"截止日期不能早于开始日期"_s);
-        EXPECT_EQ(sheets(), 0);
-        EXPECT_TRUE(server.requestsFor(VipRechargeRequests::kTimeCode).isEmpty());
+        confirm();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return sheets() == 1; }, 5000));
+        EXPECT_TRUE(server.requestsFor(VipRechargeRequests::kTimeCode).isEmpty()) << "nothing sold before the payment";
     }
 }
 
