@@ -187,11 +187,7 @@ QCoro::Task<void> FirstAccountPage::save()
         .code = AccountRequests::kFirstMoneyCode,
         .params = params,
         .purview = PermissionCodes::kAccounts,
-        .busy =
-            [this](bool on) {
-                saving_ = on;
-                bar_->setButtonEnabled(0, !on);
-            },
+        .busy = RecordWrite::busyOn(saving_, bar_),
         .doneText = L10n::text(u"设置成功"_s, u"設定成功"_s, u"Set successfully"_s),
     };
     co_await RecordWrite::submit(this, std::move(write));

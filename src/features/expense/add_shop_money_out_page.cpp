@@ -231,11 +231,7 @@ QCoro::Task<void> AddShopMoneyOutPage::save()
         .code = R::kBookCode,
         .params = params,
         .purview = PermissionCodes::kShopExpense,
-        .busy =
-            [this](bool on) {
-                saving_ = on;
-                bar_->setButtonEnabled(0, !on);
-            },
+        .busy = RecordWrite::busyOn(saving_, bar_),
         .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s),
     };
     co_await RecordWrite::submit(this, std::move(write));

@@ -206,11 +206,7 @@ QCoro::Task<void> MoneyItemFormPage::remove()
     RecordWrite::Request write{
         .code = R::kDeleteItemCode,
         .params = R::deleteItemParams(*item_),
-        .busy =
-            [this](bool on) {
-                deleting_ = on;
-                bar_->setButtonEnabled(0, !on);
-            },
+        .busy = RecordWrite::busyOn(deleting_, bar_),
         .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s),
     };
     co_await RecordWrite::submit(this, std::move(write));

@@ -74,11 +74,7 @@ QCoro::Task<void> AddAddGiftPage::save()
         .code = R::kSaveAddGiftCode,
         .params = params,
         .purview = PermissionCodes::kRechargeGifts,
-        .busy =
-            [this](bool on) {
-                saving_ = on;
-                bar_->setButtonEnabled(0, !on);
-            },
+        .busy = RecordWrite::busyOn(saving_, bar_),
         .doneText = L10n::text(u"发布成功"_s, u"發布成功"_s, u"Published successfully"_s),
     };
     try {

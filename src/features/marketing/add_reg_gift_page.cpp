@@ -78,11 +78,7 @@ QCoro::Task<void> AddRegGiftPage::save()
         .code = R::kSaveRegGiftCode,
         .params = params,
         .purview = PermissionCodes::kRegistrationGifts,
-        .busy =
-            [this](bool on) {
-                saving_ = on;
-                bar_->setButtonEnabled(0, !on);
-            },
+        .busy = RecordWrite::busyOn(saving_, bar_),
         .doneText = L10n::text(u"发布成功"_s, u"發布成功"_s, u"Published successfully"_s),
     };
     try {

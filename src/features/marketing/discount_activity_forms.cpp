@@ -324,11 +324,7 @@ QCoro::Task<void> AddDiscountActivityPage::save()
         .code = R::kAddActivityCode,
         .params = params,
         .purview = PermissionCodes::kDiscountActivities,
-        .busy =
-            [this](bool on) {
-                saving_ = on;
-                bar_->setButtonEnabled(0, !on);
-            },
+        .busy = RecordWrite::busyOn(saving_, bar_),
         .doneText = tx(u"发布成功"_s, u"發布成功"_s, u"Activity published"_s),
     };
     try {

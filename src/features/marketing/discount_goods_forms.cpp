@@ -297,11 +297,7 @@ QCoro::Task<void> AddDiscountGoodsPage::save()
     RecordWrite::Request write{
         .code = R::kAddDiscountGoodsCode,
         .params = params,
-        .busy =
-            [this](bool on) {
-                saving_ = on;
-                bar_->setButtonEnabled(0, !on);
-            },
+        .busy = RecordWrite::busyOn(saving_, bar_),
         .doneText = tx(u"发布成功"_s, u"發布成功"_s, u"Offer published"_s),
     };
     try {

@@ -149,11 +149,7 @@ QCoro::Task<void> EditAddGiftPage::remove()
         .code = R::kDeleteAddGiftCode,
         .params = R::giftBillParams(*billId_),
         .purview = PermissionCodes::kRechargeGifts,
-        .busy =
-            [this](bool on) {
-                deleting_ = on;
-                bar_->setButtonEnabled(0, !on);
-            },
+        .busy = RecordWrite::busyOn(deleting_, bar_),
         .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s),
     };
     try {

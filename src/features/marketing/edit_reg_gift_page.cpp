@@ -166,11 +166,7 @@ QCoro::Task<void> EditRegGiftPage::remove()
         .code = R::kDeleteRegGiftCode,
         .params = R::giftBillParams(*billId_),
         .purview = PermissionCodes::kRegistrationGifts,
-        .busy =
-            [this](bool on) {
-                deleting_ = on;
-                bar_->setButtonEnabled(0, !on);
-            },
+        .busy = RecordWrite::busyOn(deleting_, bar_),
         .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Registration gift deleted"_s),
     };
     try {

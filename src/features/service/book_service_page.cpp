@@ -257,11 +257,7 @@ QCoro::Task<void> AddBookServicePage::save()
     RecordWrite::Request write{
         .code = R::kPublishBookServiceCode,
         .params = params,
-        .busy =
-            [this](bool on) {
-                saving_ = on;
-                bar_->setButtonEnabled(0, !on);
-            },
+        .busy = RecordWrite::busyOn(saving_, bar_),
         .doneText = L10n::text(u"发布成功"_s, u"發布成功"_s, u"Service published."_s),
     };
     try {

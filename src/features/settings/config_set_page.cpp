@@ -270,11 +270,7 @@ QCoro::Task<void> ConfigSetPage::save()
         .code = SettingsRequests::kConfigSetCode,
         .params = configSetParams(config_, bannerCount_),
         .purview = PermissionCodes::kBusinessParameters,
-        .busy =
-            [this](bool on) {
-                saving_ = on;
-                bar_->setButtonEnabled(0, !on);
-            },
+        .busy = RecordWrite::busyOn(saving_, bar_),
         .done =
             [edited, banners](const Json&) {
                 CompanyConfigModel stored = edited;

@@ -269,11 +269,7 @@ QCoro::Task<void> AddDiscountTypePage::save()
         .code = SettingsRequests::kSaveDiscountTypeCode,
         .params = params,
         .purview = PermissionCodes::kDiscountTypeSettings,
-        .busy =
-            [this](bool on) {
-                saving_ = on;
-                bar_->setButtonEnabled(0, !on);
-            },
+        .busy = RecordWrite::busyOn(saving_, bar_),
         // Only a saved default changes the company's.
         .done =
             [isDefault, name](const Json& data) {

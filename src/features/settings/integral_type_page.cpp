@@ -293,11 +293,7 @@ QCoro::Task<void> AddIntegralTypePage::save()
         .code = SettingsRequests::kSaveIntegralTypeCode,
         .params = params,
         .purview = PermissionCodes::kPointsSettings,
-        .busy =
-            [this](bool on) {
-                saving_ = on;
-                bar_->setButtonEnabled(0, !on);
-            },
+        .busy = RecordWrite::busyOn(saving_, bar_),
         // The list it came from reads itself again when the form closes.
         .refresh = [this] { AppNavigator::pop(this); },
         .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s),

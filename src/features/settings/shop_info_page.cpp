@@ -201,11 +201,7 @@ QCoro::Task<void> AddShopInfoPage::save()
     RecordWrite::Request write{
         .code = SettingsRequests::kSaveShopCode,
         .params = params,
-        .busy =
-            [this](bool on) {
-                saving_ = on;
-                bar_->setButtonEnabled(0, !on);
-            },
+        .busy = RecordWrite::busyOn(saving_, bar_),
         .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s),
     };
     co_await RecordWrite::submit(this, std::move(write));

@@ -8,6 +8,7 @@
 #include "core/net/api_answer_lost.h"
 #include "core/net/unanswered_writes.h"
 #include "core/session/purview.h"
+#include "core/ui/bottom_button_bar.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/hud.h"
 
@@ -53,6 +54,16 @@ private:
 };
 
 } // namespace
+
+std::function<void(bool)> RecordWrite::busyOn(bool& flag, BottomButtonBar* bar, int button)
+{
+    // Only called while the page, and so its flag, lives.
+    return [&flag, bar = QPointer<BottomButtonBar>(bar), button](bool on) {
+        flag = on;
+        if (bar)
+            bar->setButtonEnabled(button, !on);
+    };
+}
 
 QString RecordWrite::refreshLabel()
 {

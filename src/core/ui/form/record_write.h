@@ -12,6 +12,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class BottomButtonBar;
 class QWidget;
 
 class RecordWrite
@@ -44,6 +45,9 @@ public:
     // A page that writes checks the permission when it opens, whatever opened it: without it the
     // user is told and the page closes.
     static void guardOpen(QWidget* page, const QString& purview);
+    // The busy state of a form with one main button: the page's flag, and the button off while the
+    // write is out.
+    static std::function<void(bool busy)> busyOn(bool& flag, BottomButtonBar* bar, int button = 0);
 
     static QString refreshLabel();
 };

@@ -146,11 +146,7 @@ QCoro::Task<void> SupplierInfoPage::remove()
         .code = StockRequests::kSupplierDeleteCode,
         .params = params,
         .send = [params] { return StockRequests::sendSupplierRequest(StockRequests::kSupplierDeleteCode, params); },
-        .busy =
-            [this](bool on) {
-                deleting_ = on;
-                bar_->setButtonEnabled(0, !on);
-            },
+        .busy = RecordWrite::busyOn(deleting_, bar_),
         // This page and the list beneath it.
         .done =
             [self](const Json&) {
