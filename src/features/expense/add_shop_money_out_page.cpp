@@ -29,7 +29,6 @@
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
-namespace R = ExpenseRequests;
 
 namespace {
 
@@ -217,17 +216,17 @@ QCoro::Task<void> AddShopMoneyOutPage::save()
     if (saving_)
         co_return;
     const QString amount = amount_->text();
-    if (const std::optional<QString> problem = R::bookCheck(empId_, itemId_, amount, payTypeId_)) {
+    if (const std::optional<QString> problem = ExpenseRequests::bookCheck(empId_, itemId_, amount, payTypeId_)) {
         showProblem(*problem);
         co_return;
     }
-    const JsonMap params = R::bookParams(expenseDate_, empId_, itemId_, amount, payTypeId_, remark_->text(),
-                                         AccountRequests::loginShopId());
+    const JsonMap params = ExpenseRequests::bookParams(expenseDate_, empId_, itemId_, amount, payTypeId_,
+                                                       remark_->text(), AccountRequests::loginShopId());
     QPointer<AddShopMoneyOutPage> self = this;
     saving_ = true;
     bar_->setButtonEnabled(0, false);
     try {
-        QCoro::Task<Json> call = Api::call(R::kBookCode, params);
+        QCoro::Task<Json> call = Api::call(ExpenseRequests::kBookCode, params);
         co_await std::move(call);
     } catch (const ApiException& e) {
         Hud::message(e.message());

@@ -21,7 +21,6 @@
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
-namespace R = ExpenseRequests;
 
 EditShopMoneyOutPage::EditShopMoneyOutPage(ShopMoneyOutModel row, QWidget* parent)
     : AppPage(parent), row_(std::move(row))
@@ -32,7 +31,7 @@ EditShopMoneyOutPage::EditShopMoneyOutPage(ShopMoneyOutModel row, QWidget* paren
 
 bool EditShopMoneyOutPage::canDelete() const
 {
-    return R::canDelete(row_);
+    return ExpenseRequests::canDelete(row_);
 }
 
 void EditShopMoneyOutPage::setupContent()
@@ -85,11 +84,11 @@ QCoro::Task<void> EditShopMoneyOutPage::remove()
 {
     if (deleting_ || !canDelete())
         co_return;
-    const JsonMap params = R::deleteParams(row_);
+    const JsonMap params = ExpenseRequests::deleteParams(row_);
     QPointer<EditShopMoneyOutPage> self = this;
     setDeleting(true);
     try {
-        QCoro::Task<Json> call = Api::call(R::kDeleteCode, params);
+        QCoro::Task<Json> call = Api::call(ExpenseRequests::kDeleteCode, params);
         co_await std::move(call);
     } catch (const ApiException& e) {
         Hud::message(e.message());

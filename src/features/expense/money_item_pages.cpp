@@ -30,7 +30,6 @@
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 using PageLayout::Inset;
-namespace R = ExpenseRequests;
 
 // ---- ChooseMoneyItemPage ------------------------------------------------------------------------
 
@@ -38,7 +37,7 @@ ChooseMoneyItemPage::ChooseMoneyItemPage(QWidget* parent) : AppPage(parent), Pag
 {
     setObjectName(u"ChooseMoneyItemPage"_s);
     QPointer<ChooseMoneyItemPage> self = this;
-    list_ = new PagedListController<MoneyItemModel>([](int page) { return R::fetchItems(page); },
+    list_ = new PagedListController<MoneyItemModel>([](int page) { return ExpenseRequests::fetchItems(page); },
                                                     [self](std::exception_ptr error) {
                                                         if (self)
                                                             Hud::message(PagedListNotifier::errorText(error));
@@ -162,7 +161,7 @@ QCoro::Task<void> MoneyItemFormPage::save()
     if (saving_)
         co_return;
     const QString name = name_->field()->text();
-    if (R::itemNameBlank(name)) {
+    if (ExpenseRequests::itemNameBlank(name)) {
         const QString message =
             L10n::text(u"支出项目不能为空"_s, u"支出項目不能為空"_s, u"Expense item is required."_s);
         name_->field()->setErrorText(message);
@@ -172,7 +171,7 @@ QCoro::Task<void> MoneyItemFormPage::save()
         co_return;
     }
     const JsonMap params =
-        R::saveItemParams(item_ ? id_.value_or(QString()) : QString(), name, remark_->field()->text());
+        ExpenseRequests::saveItemParams(item_ ? id_.value_or(QString()) : QString(), name, remark_->field()->text());
     JsonMap sent = params;
     // An item without an "ID" sends no "Id" at all.
     if (item_ && !id_)
@@ -182,7 +181,7 @@ QCoro::Task<void> MoneyItemFormPage::save()
     const int saveIndex = canDelete() ? 1 : 0;
     bar_->setButtonEnabled(saveIndex, false);
     try {
-        QCoro::Task<Json> call = Api::call(R::kSaveItemCode, sent);
+        QCoro::Task<Json> call = Api::call(ExpenseRequests::kSaveItemCode, sent);
         co_await std::move(call);
     } catch (const ApiException& e) {
         Hud::message(e.message());
@@ -210,9 +209,9 @@ QCoro::Task<void> MoneyItemFormPage::remove()
         co_return;
     deleting_ = true;
     bar_->setButtonEnabled(0, false);
-    const JsonMap params = R::deleteItemParams(*item_);
+    const JsonMap params = ExpenseRequests::deleteItemParams(*item_);
     try {
-        QCoro::Task<Json> call = Api::call(R::kDeleteItemCode, params);
+        QCoro::Task<Json> call = Api::call(ExpenseRequests::kDeleteItemCode, params);
         co_await std::move(call);
     } catch (const ApiException& e) {
         Hud::message(e.message());

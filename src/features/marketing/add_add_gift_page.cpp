@@ -17,7 +17,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
-namespace R = MarketingRequests;
 
 AddAddGiftPage::AddAddGiftPage(QWidget* parent) : AppPage(parent)
 {
@@ -65,12 +64,12 @@ QCoro::Task<void> AddAddGiftPage::save()
         failed->toast ? Hud::toast(shown) : Hud::message(shown);
         co_return;
     }
-    const JsonMap params = R::addGiftParams(form_->value(QString()));
+    const JsonMap params = MarketingRequests::addGiftParams(form_->value(QString()));
     QPointer<AddAddGiftPage> self = this;
     saving_ = true;
     bar_->setButtonEnabled(0, false);
     try {
-        co_await R::send(R::kSaveAddGiftCode, params);
+        co_await MarketingRequests::send(MarketingRequests::kSaveAddGiftCode, params);
     } catch (...) {
         if (self) {
             Hud::message(

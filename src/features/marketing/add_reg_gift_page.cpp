@@ -18,7 +18,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
-namespace R = MarketingRequests;
 
 AddRegGiftPage::AddRegGiftPage(QWidget* parent) : AppPage(parent)
 {
@@ -69,12 +68,12 @@ QCoro::Task<void> AddRegGiftPage::save()
         failed->toast ? Hud::toast(shown) : Hud::message(shown);
         co_return;
     }
-    const JsonMap params = R::regGiftParams(form_->value(QString()));
+    const JsonMap params = MarketingRequests::regGiftParams(form_->value(QString()));
     QPointer<AddRegGiftPage> self = this;
     saving_ = true;
     bar_->setButtonEnabled(0, false);
     try {
-        co_await R::send(R::kSaveRegGiftCode, params);
+        co_await MarketingRequests::send(MarketingRequests::kSaveRegGiftCode, params);
     } catch (...) {
         if (self) {
             Hud::message(

@@ -1,6 +1,7 @@
 #include "features/marketing/edit_add_gift_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/l10n/common_texts.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
 #include "core/ui/adaptive/page_body.h"
@@ -20,16 +21,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
-namespace R = MarketingRequests;
-
-namespace {
-
-QString failedText()
-{
-    return L10n::text(u"操作失败"_s, u"操作失敗"_s, u"Operation failed"_s);
-}
-
-} // namespace
 
 EditAddGiftPage::EditAddGiftPage(AddGiftModel rule, QWidget* parent)
     : AppPage(parent), model_(std::move(rule)), billId_(AccountExpense::rawStr(model_, u"BILLID"_s))
@@ -81,7 +72,7 @@ QCoro::Task<void> EditAddGiftPage::load()
         self->bar_->setButtonEnabled(1, !self->saving_);
     } catch (...) {
         if (self)
-            Hud::error(errorText(std::current_exception(), failedText()));
+            Hud::error(errorText(std::current_exception(), CommonTexts::operationFailed()));
     }
 }
 
@@ -106,15 +97,15 @@ QCoro::Task<void> EditAddGiftPage::save()
         failed->toast ? Hud::toast(shown) : Hud::message(shown);
         co_return;
     }
-    const JsonMap params = R::addGiftParams(form_->value(billId_));
+    const JsonMap params = MarketingRequests::addGiftParams(form_->value(billId_));
     QPointer<EditAddGiftPage> self = this;
     saving_ = true;
     bar_->setButtonEnabled(1, false);
     try {
-        co_await R::send(R::kSaveAddGiftCode, params);
+        co_await MarketingRequests::send(MarketingRequests::kSaveAddGiftCode, params);
     } catch (...) {
         if (self) {
-            Hud::message(errorText(std::current_exception(), failedText()));
+            Hud::message(errorText(std::current_exception(), CommonTexts::operationFailed()));
             self->saving_ = false;
             self->bar_->setButtonEnabled(1, true);
         }
@@ -142,12 +133,12 @@ QCoro::Task<void> EditAddGiftPage::remove()
         co_return;
     }
     self->bar_->setButtonEnabled(0, false);
-    const JsonMap params = R::giftBillParams(*billId_);
+    const JsonMap params = MarketingRequests::giftBillParams(*billId_);
     try {
-        co_await R::send(R::kDeleteAddGiftCode, params);
+        co_await MarketingRequests::send(MarketingRequests::kDeleteAddGiftCode, params);
     } catch (...) {
         if (self) {
-            Hud::message(errorText(std::current_exception(), failedText()));
+            Hud::message(errorText(std::current_exception(), CommonTexts::operationFailed()));
             self->deleting_ = false;
             self->bar_->setButtonEnabled(0, true);
         }

@@ -1,6 +1,7 @@
 #include "features/marketing/edit_reg_gift_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/l10n/common_texts.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/net/api_exception.h"
@@ -21,16 +22,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
-namespace R = MarketingRequests;
-
-namespace {
-
-QString failedText()
-{
-    return L10n::text(u"操作失败"_s, u"操作失敗"_s, u"Operation failed"_s);
-}
-
-} // namespace
 
 EditRegGiftPage::EditRegGiftPage(RegGiftModel rule, QWidget* parent)
     : AppPage(parent), model_(std::move(rule)), billId_(AccountExpense::rawStr(model_, u"BILLID"_s))
@@ -75,7 +66,7 @@ QCoro::Task<void> EditRegGiftPage::load()
         co_return;
     QPointer<EditRegGiftPage> self = this;
     try {
-        QCoro::Task<RegGiftModel> loading = R::regGift(*billId_);
+        QCoro::Task<RegGiftModel> loading = MarketingRequests::regGift(*billId_);
         const RegGiftModel rule = co_await std::move(loading);
         if (!self)
             co_return;
@@ -86,7 +77,7 @@ QCoro::Task<void> EditRegGiftPage::load()
         self->bar_->setButtonEnabled(1, !self->saving_);
     } catch (...) {
         if (self)
-            Hud::error(errorText(std::current_exception(), failedText()));
+            Hud::error(errorText(std::current_exception(), CommonTexts::operationFailed()));
     }
 }
 
@@ -123,15 +114,15 @@ QCoro::Task<void> EditRegGiftPage::save()
         failed->toast ? Hud::toast(shown) : Hud::message(shown);
         co_return;
     }
-    const JsonMap params = R::regGiftParams(form_->value(billId_));
+    const JsonMap params = MarketingRequests::regGiftParams(form_->value(billId_));
     QPointer<EditRegGiftPage> self = this;
     saving_ = true;
     bar_->setButtonEnabled(1, false);
     try {
-        co_await R::send(R::kSaveRegGiftCode, params);
+        co_await MarketingRequests::send(MarketingRequests::kSaveRegGiftCode, params);
     } catch (...) {
         if (self) {
-            Hud::message(errorText(std::current_exception(), failedText()));
+            Hud::message(errorText(std::current_exception(), CommonTexts::operationFailed()));
             self->saving_ = false;
             self->bar_->setButtonEnabled(1, true);
         }
@@ -159,12 +150,12 @@ QCoro::Task<void> EditRegGiftPage::remove()
         co_return;
     }
     self->bar_->setButtonEnabled(0, false);
-    const JsonMap params = R::giftBillParams(*billId_);
+    const JsonMap params = MarketingRequests::giftBillParams(*billId_);
     try {
-        co_await R::send(R::kDeleteRegGiftCode, params);
+        co_await MarketingRequests::send(MarketingRequests::kDeleteRegGiftCode, params);
     } catch (...) {
         if (self) {
-            Hud::message(errorText(std::current_exception(), failedText()));
+            Hud::message(errorText(std::current_exception(), CommonTexts::operationFailed()));
             self->deleting_ = false;
             self->bar_->setButtonEnabled(0, true);
         }

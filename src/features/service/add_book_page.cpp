@@ -34,7 +34,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
-namespace R = ServiceRequests;
 
 namespace {
 
@@ -361,7 +360,7 @@ QCoro::Task<void> AddBookPage::save()
         fail(nameRow_, nameRow_->field()->editor(), nameText());
         co_return;
     }
-    R::NewBooking booking;
+    ServiceRequests::NewBooking booking;
     booking.billId = itemId_;
     booking.vipId = member_ ? member_->raw(u"ID"_s) : Json(QString());
     booking.remark = remarkRow_->field()->text();
@@ -371,12 +370,12 @@ QCoro::Task<void> AddBookPage::save()
     booking.goodsMode = goodsMode_;
     booking.employeeId = employeeId_;
     booking.time = *time_;
-    const JsonMap params = R::addBookParams(booking, R::shopId());
+    const JsonMap params = ServiceRequests::addBookParams(booking, ServiceRequests::shopId());
     QPointer<AddBookPage> self = this;
     saving_ = true;
     redraw();
     try {
-        co_await R::send(R::kAddBookCode, params);
+        co_await ServiceRequests::send(ServiceRequests::kAddBookCode, params);
     } catch (const ApiException& e) {
         Hud::message(e.message());
         if (self) {

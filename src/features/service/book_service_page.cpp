@@ -29,7 +29,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
-namespace R = ServiceRequests;
 
 namespace {
 
@@ -43,7 +42,7 @@ QString publishText()
 PagedListController<BookServiceModel>* newList(QObject* owner)
 {
     auto* list = new PagedListController<BookServiceModel>(
-        [](int page) { return R::bookServices(page); },
+        [](int page) { return ServiceRequests::bookServices(page); },
         [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
     list->setParent(owner);
     return list;
@@ -251,12 +250,12 @@ QCoro::Task<void> AddBookServicePage::save()
         Hud::toast(text);
         co_return;
     }
-    const JsonMap params = R::publishBookServiceParams(form_.fields(), R::shopId());
+    const JsonMap params = ServiceRequests::publishBookServiceParams(form_.fields(), ServiceRequests::shopId());
     QPointer<AddBookServicePage> self = this;
     saving_ = true;
     bar_->setButtonEnabled(0, false);
     try {
-        co_await R::send(R::kPublishBookServiceCode, params);
+        co_await ServiceRequests::send(ServiceRequests::kPublishBookServiceCode, params);
     } catch (const ApiException& e) {
         Hud::message(e.message());
         if (self) {
@@ -323,11 +322,11 @@ QCoro::Task<void> EditBookServicePage::save()
         Hud::toast(text);
         co_return;
     }
-    const JsonMap params = R::changeBookServiceParams(form_.fields(), item_.BILLID());
+    const JsonMap params = ServiceRequests::changeBookServiceParams(form_.fields(), item_.BILLID());
     QPointer<EditBookServicePage> self = this;
     setBusy(true);
     try {
-        co_await R::send(R::kChangeBookServiceCode, params);
+        co_await ServiceRequests::send(ServiceRequests::kChangeBookServiceCode, params);
     } catch (const ApiException& e) {
         Hud::message(e.message());
         if (self)
@@ -360,9 +359,9 @@ QCoro::Task<void> EditBookServicePage::remove()
         setBusy(false);
         co_return;
     }
-    const JsonMap params = R::deleteBookServiceParams(item_.BILLID());
+    const JsonMap params = ServiceRequests::deleteBookServiceParams(item_.BILLID());
     try {
-        co_await R::send(R::kDeleteBookServiceCode, params);
+        co_await ServiceRequests::send(ServiceRequests::kDeleteBookServiceCode, params);
     } catch (const ApiException& e) {
         Hud::message(e.message());
         if (self)
