@@ -34,3 +34,21 @@ function(tessaro_autogen_tracks_sources target)
                 "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}_autogen.dir/ParseCache.txt")
   endif()
 endfunction()
+
+# The application's libraries are compiled a few files at a time in one translation unit, so the
+# headers they share are parsed once a batch: the cold build is then within reach of a small
+# machine. Each file's helpers keep their own names, so two files of a batch may not define the
+# same one. The files are compiled with the options they have one by one.
+set(TESSARO_APP_UNITY_BATCH 8 CACHE STRING "Application files compiled together in one translation unit (0: one each)")
+function(tessaro_app_unity target)
+  if(TESSARO_APP_UNITY_BATCH GREATER 0)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${TESSARO_APP_UNITY_BATCH})
+    # GCC takes the files of a batch for headers, as the batch includes them, and warns of a
+    # coroutine frame that holds a type of a file's anonymous namespace as it would in a header.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()

@@ -35,7 +35,7 @@ struct NavigatorState
     bool presenceUpdateScheduled = false;
 };
 
-NavigatorState& S()
+NavigatorState& navigatorState()
 {
     static NavigatorState* state = new NavigatorState;
     return *state;
@@ -47,7 +47,7 @@ const QString kMainTabsPage = QStringLiteral("MainTabsPage");
 
 void AppNavigator::install(Navigator* root)
 {
-    auto& s = S();
+    auto& s = navigatorState();
     if (s.root == root)
         return;
     if (s.root) {
@@ -61,22 +61,22 @@ void AppNavigator::install(Navigator* root)
 
 Navigator* AppNavigator::state()
 {
-    return S().root;
+    return navigatorState().root;
 }
 
 OriginAwarePageRouteObserver* AppNavigator::routeObserver()
 {
-    return &S().routeObserver;
+    return &navigatorState().routeObserver;
 }
 
 RouteStackObserver* AppNavigator::stackObserver()
 {
-    return &S().stackObserver;
+    return &navigatorState().stackObserver;
 }
 
 Navigator* AppNavigator::requireRoot()
 {
-    Navigator* root = S().root;
+    Navigator* root = navigatorState().root;
     if (!root)
         throw std::logic_error("AppNavigator used before the root navigator was installed");
     return root;
@@ -177,12 +177,12 @@ std::shared_ptr<AdaptivePagePaneHandle> AppNavigator::pushAdaptivePane(AppPage* 
     auto* pane = new AdaptivePagePane(handle, options);
     auto* route = new AdaptivePagePaneRoute(name, pane, !WindowClass::of(root).isWide());
     handle->attachRoute(root, route);
-    S().adaptivePanes.append(handle);
+    navigatorState().adaptivePanes.append(handle);
     handle->setClosed(route->completion());
     std::weak_ptr<AdaptivePagePaneHandle> weak = handle;
     route->completion()->onDone([weak](const PageResultValue&) {
         if (auto h = weak.lock())
-            S().adaptivePanes.removeAll(h);
+            navigatorState().adaptivePanes.removeAll(h);
     });
     root->push(route);
     return handle;
@@ -229,7 +229,7 @@ void AppNavigator::popCount(QWidget* context)
 bool AppNavigator::popTo(const QString& name)
 {
     return runBatchPop([&] {
-        const auto panes = S().adaptivePanes;
+        const auto panes = navigatorState().adaptivePanes;
         for (auto it = panes.rbegin(); it != panes.rend(); ++it) {
             const auto& pane = *it;
             if (!pane->isRouteActive())
@@ -258,18 +258,18 @@ void AppNavigator::popToRoot()
 
 void AppNavigator::beginBatchPop()
 {
-    ++S().batchPopDepth;
+    ++navigatorState().batchPopDepth;
 }
 
 void AppNavigator::endBatchPop()
 {
-    if (--S().batchPopDepth == 0)
+    if (--navigatorState().batchPopDepth == 0)
         flushBatchPopDeferred();
 }
 
 void AppNavigator::flushBatchPopDeferred()
 {
-    auto& deferred = S().batchPopDeferred;
+    auto& deferred = navigatorState().batchPopDeferred;
     while (!deferred.empty()) {
         auto batch = std::move(deferred);
         deferred.clear();
@@ -280,27 +280,27 @@ void AppNavigator::flushBatchPopDeferred()
 
 void AppNavigator::deferUntilBatchPopEnds(std::function<void()> callback)
 {
-    if (S().batchPopDepth > 0)
-        S().batchPopDeferred.push_back(std::move(callback));
+    if (navigatorState().batchPopDepth > 0)
+        navigatorState().batchPopDeferred.push_back(std::move(callback));
     else
         callback();
 }
 
 bool AppNavigator::isBatchPopRunning()
 {
-    return S().batchPopDepth > 0;
+    return navigatorState().batchPopDepth > 0;
 }
 
 int AppNavigator::batchPopDepth()
 {
-    return S().batchPopDepth;
+    return navigatorState().batchPopDepth;
 }
 
 // ---- host returns --------------------------------------------------------------------------
 
 void AppNavigator::subscribeHostReturn(Route* route, const void* owner, std::function<void()> callback)
 {
-    auto& list = S().hostReturnListeners[route];
+    auto& list = navigatorState().hostReturnListeners[route];
     for (const auto& entry : list)
         if (entry.owner == owner)
             return;
@@ -309,7 +309,7 @@ void AppNavigator::subscribeHostReturn(Route* route, const void* owner, std::fun
 
 void AppNavigator::unsubscribeHostReturn(Route* route, const void* owner)
 {
-    auto& listeners = S().hostReturnListeners;
+    auto& listeners = navigatorState().hostReturnListeners;
     auto it = listeners.find(route);
     if (it == listeners.end())
         return;
@@ -320,7 +320,7 @@ void AppNavigator::unsubscribeHostReturn(Route* route, const void* owner)
 
 void AppNavigator::notifyHostReturn(Route* route)
 {
-    const auto copy = S().hostReturnListeners.value(route);
+    const auto copy = navigatorState().hostReturnListeners.value(route);
     for (const auto& entry : copy)
         entry.callback();
 }
@@ -335,7 +335,7 @@ Route* AppNavigator::hostRouteCoveredByPane(QWidget* context)
     const int i = stackObserver()->indexOf(route);
     if (i < 0)
         return nullptr;
-    for (const auto& pane : std::as_const(S().adaptivePanes)) {
+    for (const auto& pane : std::as_const(navigatorState().adaptivePanes)) {
         if (!pane->isRouteActive() || !pane->paneView() || !pane->paneView()->isTwoPaneVisible())
             continue;
         if (stackObserver()->indexOf(pane->paneRoute()) == i + 1)
@@ -367,7 +367,7 @@ bool AppNavigator::shouldBridgePaneLifecycle(Route* bridgedRoute)
 
 TextNotifier* AppNavigator::presencePage()
 {
-    return &S().presencePage;
+    return &navigatorState().presencePage;
 }
 
 bool AppNavigator::isPresenceName(const QString& name)
@@ -378,19 +378,19 @@ bool AppNavigator::isPresenceName(const QString& name)
 
 void AppNavigator::updatePresencePage()
 {
-    auto& s = S();
+    auto& s = navigatorState();
     if (s.presenceUpdateScheduled)
         return;
     s.presenceUpdateScheduled = true;
     FrameScheduler::instance().addPostFrameCallback([] {
-        S().presenceUpdateScheduled = false;
+        navigatorState().presenceUpdateScheduled = false;
         recomputePresencePage();
     });
 }
 
 void AppNavigator::setPresenceTabPage(const QString& pageName)
 {
-    S().tabPageName = pageName;
+    navigatorState().tabPageName = pageName;
     updatePresencePage();
 }
 
@@ -403,7 +403,7 @@ void AppNavigator::recomputePresencePage()
         if (!route || (!route->isPageRoute() && !route->countsAsPresencePage()))
             continue;
         name = route->name();
-        for (const auto& pane : std::as_const(S().adaptivePanes))
+        for (const auto& pane : std::as_const(navigatorState().adaptivePanes))
             if (pane->paneRoute() == route) {
                 name = pane->currentPageName();
                 break;
@@ -411,30 +411,30 @@ void AppNavigator::recomputePresencePage()
         break;
     }
     if (name == kMainTabsPage)
-        name = S().tabPageName;
+        name = navigatorState().tabPageName;
     else if (name == QLatin1String("/"))
         name = QStringLiteral("LoginPage");
     if (isPresenceName(name))
-        S().presencePage.setValue(name);
+        navigatorState().presencePage.setValue(name);
 }
 
 // ---- panes ---------------------------------------------------------------------------------
 
 const QList<std::shared_ptr<AdaptivePagePaneHandle>>& AppNavigator::adaptivePanes()
 {
-    return S().adaptivePanes;
+    return navigatorState().adaptivePanes;
 }
 
 void AppNavigator::resetAdaptivePanes()
 {
-    S().adaptivePanes.clear();
+    navigatorState().adaptivePanes.clear();
 }
 
 void AppNavigator::scheduleAdaptiveBusinessPageReturnCheck(const std::shared_ptr<AdaptivePagePaneHandle>& pane)
 {
     if (!pane)
         return;
-    auto& pending = S().pendingBusinessReturns;
+    auto& pending = navigatorState().pendingBusinessReturns;
     if (pending.contains(pane))
         return;
     pending.append(pane);
@@ -443,7 +443,7 @@ void AppNavigator::scheduleAdaptiveBusinessPageReturnCheck(const std::shared_ptr
         auto handle = weak.lock();
         if (!handle)
             return;
-        S().pendingBusinessReturns.removeAll(handle);
+        navigatorState().pendingBusinessReturns.removeAll(handle);
         Route* top = stackObserver()->topRoute();
         if (top && top == handle->paneRoute() && top->isActive() && handle->isDetailRouteCurrent())
             handle->notifyDetailSubpageReturn();

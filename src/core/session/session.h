@@ -19,6 +19,10 @@ public:
     const std::optional<LoginModel>& loginModel() const { return loginModel_; }
     // The login model, or an empty one while nobody is signed in.
     LoginModel loginModelOrEmpty() const { return loginModel_.value_or(LoginModel()); }
+    // The signed-in shop; empty while nobody is signed in.
+    QString shopId() const { return loginModelOrEmpty().ShopID(); }
+    // The company's settings; empty ones while nobody is signed in.
+    CompanyConfigModel companyConfig() const { return loginModelOrEmpty().CompanyConfig(); }
     const std::optional<QString>& loginSessionId() const { return loginSessionId_; }
     const QList<ShopModel>& chosenShops() const { return chosenShops_; }
 

@@ -1,5 +1,6 @@
 #include "core/ui/bottom_button_bar.h"
 
+#include "core/l10n/common_texts.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_submit.h"
@@ -27,10 +28,6 @@ namespace {
 QString deleteText()
 {
     return L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s);
-}
-QString saveText()
-{
-    return L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s);
 }
 } // namespace
 
@@ -275,7 +272,7 @@ QString BottomButtonBar::labelAt(int i) const
 {
     const QString label = buttons_.value(i).label;
     if (isPair_ && label.isEmpty())
-        return i == 0 ? deleteText() : saveText();
+        return i == 0 ? deleteText() : CommonTexts::save();
     return label;
 }
 

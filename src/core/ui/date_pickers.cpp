@@ -277,7 +277,7 @@ void popWith(QWidget* content, const PageResultValue& value = {})
         n->pop(value);
 }
 
-QPushButton* textButton(const QString& text, const QString& name)
+QPushButton* flatButton(const QString& text, const QString& name)
 {
     auto* b = new QPushButton(text);
     b->setObjectName(name);
@@ -493,8 +493,8 @@ QWidget* classicDateSheet(const QDateTime& initial)
     column->setSpacing(0);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(8, 4, 8, 4);
-    QPushButton* cancel = textButton(L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s), u"dateSheetCancel"_s);
-    QPushButton* confirm = textButton(L10n::text(u"确认"_s, u"確認"_s, u"Confirm"_s), u"dateSheetConfirm"_s);
+    QPushButton* cancel = flatButton(L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s), u"dateSheetCancel"_s);
+    QPushButton* confirm = flatButton(L10n::text(u"确认"_s, u"確認"_s, u"Confirm"_s), u"dateSheetConfirm"_s);
     bar->addWidget(cancel);
     bar->addStretch(1);
     bar->addWidget(confirm);
@@ -715,8 +715,8 @@ QCoro::Task<std::optional<QDateTime>> showDateSheet(QWidget* context, std::optio
         column->addWidget(calendar);
         auto* actions = new QHBoxLayout;
         actions->addStretch(1);
-        QPushButton* cancel = textButton(L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s), u"dateSheetCancel"_s);
-        QPushButton* confirm = textButton(L10n::text(u"确认"_s, u"確認"_s, u"Confirm"_s), u"dateSheetConfirm"_s);
+        QPushButton* cancel = flatButton(L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s), u"dateSheetCancel"_s);
+        QPushButton* confirm = flatButton(L10n::text(u"确认"_s, u"確認"_s, u"Confirm"_s), u"dateSheetConfirm"_s);
         actions->addWidget(cancel);
         actions->addWidget(confirm);
         column->addLayout(actions);

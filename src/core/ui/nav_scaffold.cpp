@@ -5,6 +5,7 @@
 #include "core/ui/a11y.h"
 #include "core/ui/focus_walk.h"
 #include "core/ui/nav/route.h"
+#include "core/ui/search_bar.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/brand_artwork.h"
 #include "core/ui/theme/theme_manager.h"
@@ -60,10 +61,6 @@ constexpr double kLeadingWidth = 56;
 QString addText()
 {
     return L10n::text(u"添加"_s, u"新增"_s, u"Add"_s);
-}
-QString searchText()
-{
-    return L10n::text(u"搜索"_s, u"搜尋"_s, u"Search"_s);
 }
 QString closeText()
 {
@@ -272,7 +269,7 @@ QString NavAction::effectiveTooltip() const
     case NavActionTooltip::add:
         return addText();
     case NavActionTooltip::search:
-        return searchText();
+        return searchActionText();
     case NavActionTooltip::none:
         break;
     }

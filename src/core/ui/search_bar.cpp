@@ -22,11 +22,12 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-QString searchText()
+QString searchActionText()
 {
     return L10n::text(u"搜索"_s, u"搜尋"_s, u"Search"_s);
 }
+
+namespace {
 QString clearText()
 {
     return L10n::text(u"清空"_s, u"清除"_s, u"Clear"_s);
@@ -79,8 +80,8 @@ LegacySearchBar::LegacySearchBar(Options options, QWidget* parent)
         button->setObjectName(u"searchBarSubmit"_s);
         button->setAutoRaise(true);
         button->setMinimumSize(48, 48);
-        button->setToolTip(searchText());
-        button->setAccessibleName(searchText());
+        button->setToolTip(searchActionText());
+        button->setAccessibleName(searchActionText());
         connect(button, &QToolButton::clicked, this, [this] { submit(field_->text()); });
         icon_ = button;
     } else {

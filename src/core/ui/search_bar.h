@@ -63,6 +63,9 @@ protected:
     bool event(QEvent* event) override;
 };
 
+// The name of the search action, on a search bar's button and a navigation bar's search action.
+QString searchActionText();
+
 // The modern search field of headers: a leading search icon, the page's trailing buttons, a
 // callback on every change and one on the search key.
 class AppSearchField : public QWidget

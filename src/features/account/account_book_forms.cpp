@@ -1,6 +1,7 @@
 #include "features/account/account_book_forms.h"
 
 #include "core/app/app_navigator.h"
+#include "core/l10n/common_texts.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api.h"
 #include "core/net/api_exception.h"
@@ -28,11 +29,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString saveText()
-{
-    return L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s);
-}
 
 // The checks answer in simplified Chinese; the page shows the current language's text.
 QString localised(const QString& message)
@@ -147,7 +143,7 @@ void FirstAccountPage::setupContent()
     auto* content = PageLayout::column({card, PageLayout::stretch()});
 
     bar_ = BottomButtonBar::single(
-        saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+        CommonTexts::save(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"first-account-save"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"期初调整"_s, u"期初調整"_s, u"Opening balance adjustment"_s);
@@ -252,7 +248,8 @@ void MoveAccountPage::setupContent()
     card->addChild(amountRow);
     auto* content = PageLayout::column({card, PageLayout::stretch()});
 
-    auto* actions = new AdaptiveActions({.label = saveText(), .action = [this] { return save(); }, .prominent = true});
+    auto* actions =
+        new AdaptiveActions({.label = CommonTexts::save(), .action = [this] { return save(); }, .prominent = true});
     actions->setObjectName(u"move-account-save"_s);
     saveButton_ = actions->primaryButton();
     NavScaffoldOptions o;

@@ -39,11 +39,6 @@ const NumberRule kRateRule{3, 2, false};
 
 enum class CommissionDetail { goods = 0, services = 1 };
 
-CompanyConfigModel companyConfig()
-{
-    return Session::instance().loginModelOrEmpty().CompanyConfig();
-}
-
 QString detailSubtitle()
 {
     return L10n::text(u"具体提成设置请点开明细"_s, u"請開啟明細設定抽成"_s,
@@ -194,7 +189,7 @@ QCoro::Task<std::optional<QString>> showRateDialog(const QString& title, const Q
 PercentagePage::PercentagePage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"PercentagePage"_s);
-    const CompanyConfigModel config = companyConfig();
+    const CompanyConfigModel config = Session::instance().companyConfig();
     addMoneyRate_ = CommissionRateCalc::rateText(J::dbl(config.raw(u"ADDMONEYRATE"_s)));
     fastPayRate_ = CommissionRateCalc::rateText(J::dbl(config.raw(u"FASTPAYRATE"_s)));
     setupContent();
@@ -292,7 +287,7 @@ QCoro::Task<void> PercentagePage::openRate(bool recharge)
         Hud::message(e.message());
         co_return;
     }
-    CompanyConfigModel config = companyConfig();
+    CompanyConfigModel config = Session::instance().companyConfig();
     config.setADDMONEYRATE(posF32(loaded.addMoneyRate));
     config.setFASTPAYRATE(posF32(loaded.fastPayRate));
     Session::instance().notifyChanged();
@@ -326,14 +321,14 @@ QCoro::Task<void> PercentagePage::save()
         Hud::message(e.message());
         // No row keeps a rate the server refused.
         if (self) {
-            const CompanyConfigModel config = companyConfig();
+            const CompanyConfigModel config = Session::instance().companyConfig();
             addMoneyRate_ = CommissionRateCalc::rateText(config.ADDMONEYRATE());
             fastPayRate_ = CommissionRateCalc::rateText(config.FASTPAYRATE());
             refreshRows();
         }
         co_return;
     }
-    CompanyConfigModel config = companyConfig();
+    CompanyConfigModel config = Session::instance().companyConfig();
     config.setADDMONEYRATE(posFloatValue(Json(add)));
     config.setFASTPAYRATE(posFloatValue(Json(fast)));
     Session::instance().notifyChanged();

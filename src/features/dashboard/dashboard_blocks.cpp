@@ -28,11 +28,6 @@ namespace DashboardBlocks {
 
 namespace {
 
-QColor muted(const AppTheme& t)
-{
-    return ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface);
-}
-
 // Label and value side by side when both fit, else the value under the label.
 class FieldLine : public QWidget
 {
@@ -93,7 +88,7 @@ QLabel* centredText(const QString& text, int height, bool mutedText)
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     const AppTheme& t = AppTheme::of(label);
-    UiText::apply(label, t, t.textTheme.bodyMedium, mutedText ? muted(t) : t.scheme.onSurface);
+    UiText::apply(label, t, t.textTheme.bodyMedium, mutedText ? dashboardMuted(t) : t.scheme.onSurface);
     if (height > 0)
         label->setMinimumHeight(height);
     label->setAccessibleName(text);
@@ -151,7 +146,8 @@ QWidget* messageCard(MessageIcon icon, const QString& text, std::function<void()
 {
     auto* iconLabel = new QLabel;
     const AppTheme& t = AppTheme::of(iconLabel);
-    iconLabel->setPixmap(UiGlyphs::pixmap(icon == MessageIcon::lock ? Glyph::lock : Glyph::shop, muted(t), 24));
+    iconLabel->setPixmap(
+        UiGlyphs::pixmap(icon == MessageIcon::lock ? Glyph::lock : Glyph::shop, dashboardMuted(t), 24));
     auto* message = new QLabel(text);
     message->setObjectName(u"dashboard-message-text"_s);
     message->setWordWrap(true);
@@ -180,7 +176,7 @@ QWidget* shopHeader()
         return nullptr;
     auto* icon = new QLabel;
     const AppTheme& t = AppTheme::of(icon);
-    icon->setPixmap(UiGlyphs::pixmap(Glyph::shop, muted(t), 20));
+    icon->setPixmap(UiGlyphs::pixmap(Glyph::shop, dashboardMuted(t), 20));
     auto* label = new QLabel(name);
     label->setObjectName(u"dashboard-shop-name"_s);
     label->setWordWrap(true);
@@ -196,9 +192,9 @@ QWidget* loadingRow()
 {
     auto* icon = new QLabel;
     const AppTheme& t = AppTheme::of(icon);
-    icon->setPixmap(UiGlyphs::pixmap(Glyph::history, muted(t), 18));
+    icon->setPixmap(UiGlyphs::pixmap(Glyph::history, dashboardMuted(t), 18));
     auto* text = new QLabel(L10n::text(u"加载中"_s, u"載入中"_s, u"Loading"_s));
-    UiText::apply(text, t, t.textTheme.bodyMedium, muted(t));
+    UiText::apply(text, t, t.textTheme.bodyMedium, dashboardMuted(t));
     QWidget* row = PageLayout::row({icon, PageLayout::part(text, 1)}, PageLayout::Gap::item, PageLayout::Inset::card);
     row->setObjectName(u"dashboard-section-loading"_s);
     return row;
@@ -246,7 +242,7 @@ QWidget* pagingBar(const Paging& paging)
     auto* status = new QLabel(paging.status);
     status->setObjectName(u"dashboard-paging-status"_s);
     const AppTheme& t = AppTheme::of(status);
-    UiText::apply(status, t, t.textTheme.bodyMedium, muted(t));
+    UiText::apply(status, t, t.textTheme.bodyMedium, dashboardMuted(t));
     const auto button = [&](const QString& text, Glyph glyph, bool enabled, const QString& key,
                             std::function<void()> onPress) {
         auto* b = new PaintedButton(
@@ -276,7 +272,7 @@ QWidget* fieldLine(const QString& label, const QString& value, const QColor& val
     auto* l = new QLabel(label);
     auto* v = new QLabel(value);
     const AppTheme& t = AppTheme::of(l);
-    UiText::apply(l, t, t.textTheme.bodyMedium, muted(t));
+    UiText::apply(l, t, t.textTheme.bodyMedium, dashboardMuted(t));
     UiText::apply(v, t, t.textTheme.bodyMedium, valueColor.isValid() ? valueColor : t.scheme.onSurface);
     v->setObjectName(u"dashboard-field-value"_s);
     auto* line = new FieldLine(l, v);

@@ -19,6 +19,11 @@
 
 using namespace Qt::StringLiterals;
 
+QColor dashboardMuted(const AppTheme& t)
+{
+    return ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface);
+}
+
 namespace {
 
 constexpr double kMetricColumnWidth = 140;

@@ -3,12 +3,17 @@
 // The card that frames every block of the dashboard, the share bar, and the least width of a
 // metric tile column.
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 #include <optional>
 
 class SectionCard;
 class QLabel;
+struct AppTheme;
+
+// The muted text of the dashboard's blocks: the variant on the surface, else the text on it.
+QColor dashboardMuted(const AppTheme& t);
 
 class DashboardCard : public QWidget
 {

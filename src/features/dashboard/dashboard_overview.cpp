@@ -27,18 +27,13 @@ using namespace DashboardBlocks;
 
 namespace {
 
-QColor muted(const AppTheme& t)
-{
-    return ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface);
-}
-
 QWidget* note(const QString& text, const QString& key, bool classic)
 {
     auto* label = new QLabel((classic ? QString() : u"ⓘ "_s) + text);
     label->setWordWrap(true);
     label->setObjectName(key);
     const AppTheme& t = AppTheme::of(label);
-    UiText::apply(label, t, t.textTheme.bodySmall, muted(t));
+    UiText::apply(label, t, t.textTheme.bodySmall, dashboardMuted(t));
     QWidget* box = PageLayout::column({label}, PageLayout::Gap::none, PageLayout::Inset::card);
     box->setAutoFillBackground(true);
     QPalette p = box->palette();
@@ -235,7 +230,7 @@ QList<QWidget*> DashboardOverview::content(const std::optional<DashboardData>& d
         label->setObjectName(u"dashboard-updated"_s);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         const AppTheme& t = AppTheme::of(label);
-        UiText::apply(label, t, t.textTheme.bodySmall, muted(t));
+        UiText::apply(label, t, t.textTheme.bodySmall, dashboardMuted(t));
         return label;
     };
     if (classic && f.anyShown)

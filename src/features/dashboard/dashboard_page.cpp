@@ -53,11 +53,6 @@ using namespace DashboardBlocks;
 
 namespace {
 
-QString sessionShop()
-{
-    return Session::instance().loginModelOrEmpty().ShopID();
-}
-
 bool overviewAllowed()
 {
     return !allowedDashboardSections(DashboardCodes::kOverview).isEmpty();
@@ -74,7 +69,7 @@ QStringList rangeLabels(const S& s)
 DashboardPage::DashboardPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
 {
     setObjectName(u"DashboardPage"_s);
-    shopId_ = sessionShop();
+    shopId_ = Session::instance().shopId();
     contextEnd_ = today();
     snapshot_ = takeSnapshot();
     connect(&Session::instance(), &Session::changed, this, &DashboardPage::onSessionChanged);
@@ -521,8 +516,8 @@ void DashboardPage::viewWillAppear()
         visible_ = true;
         rebuild();
     }
-    if (sessionShop() != shopId_) {
-        shopId_ = sessionShop();
+    if (Session::instance().shopId() != shopId_) {
+        shopId_ = Session::instance().shopId();
         contextEnd_ = today();
         snapshot_ = takeSnapshot();
         contextChanged_ = true;
@@ -589,7 +584,7 @@ QCoro::Task<void> DashboardPage::load(bool clearExisting)
     const std::shared_ptr<bool> alive = alive_;
     QPointer<DashboardPage> self = this;
     const auto stillCurrent = [&] { return *alive && self && generation == loadGeneration_; };
-    const auto contextHolds = [&] { return sessionShop() == shop && overviewAllowed(); };
+    const auto contextHolds = [&] { return Session::instance().shopId() == shop && overviewAllowed(); };
     try {
         co_await DashboardRequestScheduler::waitForQuietPeriod();
         if (!stillCurrent())
@@ -661,11 +656,11 @@ void DashboardPage::onSessionChanged()
 {
     if (!*alive_)
         return;
-    if (sessionShop() == shopId_) {
+    if (Session::instance().shopId() == shopId_) {
         syncPermissionSnapshot();
         return;
     }
-    shopId_ = sessionShop();
+    shopId_ = Session::instance().shopId();
     contextEnd_ = today();
     snapshot_ = takeSnapshot();
     contextChanged_ = true;

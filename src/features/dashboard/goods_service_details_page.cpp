@@ -37,11 +37,6 @@ using namespace DashboardBlocks;
 
 namespace {
 
-QString sessionShop()
-{
-    return Session::instance().loginModelOrEmpty().ShopID();
-}
-
 // A failure the page records when the permission went; never shown as such.
 class PermissionLossError : public std::runtime_error
 {
@@ -73,7 +68,7 @@ GoodsServiceDetailsPage::GoodsServiceDetailsPage(const GoodsServiceData& seed, c
     : AppPage(parent), PageLifecycle(this), seed_(seed), beginDate_(beginDate), endDate_(endDate)
 {
     setObjectName(u"GoodsServiceDetailsPage"_s);
-    shopIsCurrent_ = sessionShop() == seed_.shopId();
+    shopIsCurrent_ = Session::instance().shopId() == seed_.shopId();
     setupContent();
     connect(&Session::instance(), &Session::changed, this, [this] { refreshAccessState(); });
     connect(&Purview::instance(), &Purview::changed, this, [this] { refreshAccessState(); });
@@ -95,7 +90,7 @@ bool GoodsServiceDetailsPage::hasPermission() const
 
 bool GoodsServiceDetailsPage::isCurrentShop() const
 {
-    return shopIsCurrent_ && sessionShop() == seed_.shopId() && !seed_.shopId().trimmed().isEmpty();
+    return shopIsCurrent_ && Session::instance().shopId() == seed_.shopId() && !seed_.shopId().trimmed().isEmpty();
 }
 
 void GoodsServiceDetailsPage::setupContent()
@@ -292,7 +287,7 @@ void GoodsServiceDetailsPage::refreshAccessState()
 {
     if (!*alive_)
         return;
-    if (sessionShop() != seed_.shopId()) {
+    if (Session::instance().shopId() != seed_.shopId()) {
         clearForShopChange();
         return;
     }
@@ -369,7 +364,7 @@ bool GoodsServiceDetailsPage::requestContextIsValid(int generation, const QStrin
 {
     if (!*alive_ || generation != generation_ || cancel->isDone())
         return false;
-    if (sessionShop() != shop || shop != seed_.shopId()) {
+    if (Session::instance().shopId() != shop || shop != seed_.shopId()) {
         clearForShopChange();
         return false;
     }

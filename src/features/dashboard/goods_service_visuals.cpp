@@ -25,11 +25,6 @@ using namespace DashboardBlocks;
 
 namespace {
 
-QColor muted(const AppTheme& t)
-{
-    return ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface);
-}
-
 QWidget* sectionCard(const QString& title, QWidget* content, const QString& key)
 {
     auto* card = new DashboardCard({.title = title, .nested = true, .inset = 16, .headerGap = 16}, content);
@@ -132,7 +127,7 @@ QWidget* scopeCard(GoodsServiceKind kind, const S& s)
         auto* text = new QLabel(u"ⓘ "_s + n);
         text->setWordWrap(true);
         const AppTheme& t = AppTheme::of(text);
-        UiText::apply(text, t, t.textTheme.bodySmall, muted(t));
+        UiText::apply(text, t, t.textTheme.bodySmall, dashboardMuted(t));
         column->addWidget(text);
     }
     return sectionCard(s.pick(u"统计口径"_s, u"統計口徑"_s, u"Metric scope"_s), list, u"goods-service-scope"_s);

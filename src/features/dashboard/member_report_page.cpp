@@ -38,11 +38,6 @@ namespace {
 
 enum class RowField { registeredDate, lastVisitDate, visitDays, orderCount, amount, daysSinceLastVisit };
 
-QString sessionShop()
-{
-    return Session::instance().loginModelOrEmpty().ShopID();
-}
-
 QString dayText(const QDateTime& d)
 {
     return d.date().toString(u"yyyy-MM-dd"_s);
@@ -114,7 +109,7 @@ MemberReportPage::MemberReportPage(MemberReportKind kind, const MemberReportData
     : AppPage(parent), PageLifecycle(this), kind_(kind), range_(range), begin_(beginDate), end_(endDate)
 {
     setObjectName(u"MemberReportPage"_s);
-    shopId_ = sessionShop();
+    shopId_ = Session::instance().shopId();
     snapshot_ = localSections();
     if (hasPermission() && initialData.hasSection(u"details"_s) && initialData.shopId() == shopId_
         && initialData.beginDate() == dayText(begin_) && initialData.endDate() == dayText(end_)
@@ -356,8 +351,8 @@ void MemberReportPage::rebuild()
 void MemberReportPage::viewWillAppear()
 {
     visible_ = true;
-    if (sessionShop() != shopId_) {
-        shopId_ = sessionShop();
+    if (Session::instance().shopId() != shopId_) {
+        shopId_ = Session::instance().shopId();
         snapshot_ = localSections();
         contextChanged_ = true;
         clearForNewContext();
@@ -428,11 +423,11 @@ void MemberReportPage::onSessionChanged()
 {
     if (!*alive_)
         return;
-    if (sessionShop() == shopId_) {
+    if (Session::instance().shopId() == shopId_) {
         syncPermissionSnapshot();
         return;
     }
-    shopId_ = sessionShop();
+    shopId_ = Session::instance().shopId();
     snapshot_ = localSections();
     contextChanged_ = true;
     clearForNewContext();
@@ -532,7 +527,7 @@ QCoro::Task<void> MemberReportPage::load(qint64 page, bool clearExisting)
     lease->finish();
     if (!*alive || !self || generation != generation_)
         co_return;
-    if (sessionShop() == shop && hasPermission()) {
+    if (Session::instance().shopId() == shop && hasPermission()) {
         if (answer) {
             data_ = answer;
             failure_ = nullptr;

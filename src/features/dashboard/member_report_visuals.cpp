@@ -33,11 +33,6 @@ QLocale localeOf(const S& set)
     return QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
-QColor muted(const AppTheme& t)
-{
-    return ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface);
-}
-
 QWidget* column(const QList<QWidget*>& blocks, int gap)
 {
     auto* host = new QWidget;
@@ -142,7 +137,7 @@ QWidget* rulesCard(const MemberReportData& data, const S& s)
         auto* text = new QLabel(u"ⓘ "_s + MemberReportVisuals::ruleText(s, code));
         text->setWordWrap(true);
         const AppTheme& t = AppTheme::of(text);
-        UiText::apply(text, t, t.textTheme.bodySmall, muted(t));
+        UiText::apply(text, t, t.textTheme.bodySmall, dashboardMuted(t));
         text->setObjectName(u"member-report-rule-"_s + code);
         lines.append(text);
     }
@@ -422,7 +417,7 @@ MemberReportMetadata::MemberReportMetadata(const MemberReportData& data, bool ne
     generated->setWordWrap(true);
     const AppTheme& t = AppTheme::of(window);
     UiText::apply(window, t, t.textTheme.bodyLarge, t.scheme.onSurface);
-    UiText::apply(generated, t, t.textTheme.bodySmall, muted(t));
+    UiText::apply(generated, t, t.textTheme.bodySmall, dashboardMuted(t));
     auto* card = new DashboardCard({.nested = nested, .inset = 16, .headerGap = 16},
                                    PageLayout::column({window, generated}, PageLayout::Gap::tight));
     auto* layout = new QVBoxLayout(this);

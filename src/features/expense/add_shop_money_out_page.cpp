@@ -31,7 +31,6 @@
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
-namespace R = ExpenseRequests;
 
 namespace {
 
@@ -220,15 +219,15 @@ QCoro::Task<void> AddShopMoneyOutPage::save()
     if (saving_)
         co_return;
     const QString amount = amount_->text();
-    if (const std::optional<QString> problem = R::bookCheck(empId_, itemId_, amount, payTypeId_)) {
+    if (const std::optional<QString> problem = ExpenseRequests::bookCheck(empId_, itemId_, amount, payTypeId_)) {
         showProblem(*problem);
         co_return;
     }
-    const JsonMap params = R::bookParams(expenseDate_, empId_, itemId_, amount, payTypeId_, remark_->text(),
+    const JsonMap params = ExpenseRequests::bookParams(expenseDate_, empId_, itemId_, amount, payTypeId_, remark_->text(),
                                          AccountRequests::loginShopId());
     // Saving stays set on success: the page is on its way out.
     RecordWrite::Request write{
-        .code = R::kBookCode,
+        .code = ExpenseRequests::kBookCode,
         .params = params,
         .purview = PermissionCodes::kShopExpense,
         .busy = RecordWrite::busyOn(saving_, bar_),

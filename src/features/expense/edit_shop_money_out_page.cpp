@@ -22,7 +22,6 @@
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
-namespace R = ExpenseRequests;
 
 EditShopMoneyOutPage::EditShopMoneyOutPage(ShopMoneyOutModel row, QWidget* parent)
     : AppPage(parent), row_(std::move(row))
@@ -33,7 +32,7 @@ EditShopMoneyOutPage::EditShopMoneyOutPage(ShopMoneyOutModel row, QWidget* paren
 
 bool EditShopMoneyOutPage::canDelete() const
 {
-    return R::canDelete(row_);
+    return ExpenseRequests::canDelete(row_);
 }
 
 void EditShopMoneyOutPage::setupContent()
@@ -87,8 +86,8 @@ QCoro::Task<void> EditShopMoneyOutPage::remove()
     if (deleting_ || !canDelete())
         co_return;
     RecordWrite::Request write{
-        .code = R::kDeleteCode,
-        .params = R::deleteParams(row_),
+        .code = ExpenseRequests::kDeleteCode,
+        .params = ExpenseRequests::deleteParams(row_),
         .busy = [this](bool on) { setDeleting(on); },
         .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s),
     };

@@ -26,7 +26,6 @@
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 using PageLayout::Inset;
-namespace R = ExpenseRequests;
 
 namespace {
 
@@ -35,7 +34,7 @@ QString addText()
     return L10n::text(u"添加"_s, u"新增"_s, u"Add"_s);
 }
 
-bool wide(const QWidget* w)
+bool wideWindow(const QWidget* w)
 {
     return WindowClass::of(w).isWide();
 }
@@ -52,7 +51,7 @@ MoneyItemPage::MoneyItemPage(QWidget* parent) : AppPage(parent), PageLifecycle(t
 {
     setObjectName(u"MoneyItemPage"_s);
     QPointer<MoneyItemPage> self = this;
-    list_ = new PagedListController<MoneyItemModel>([](int page) { return R::fetchItems(page); },
+    list_ = new PagedListController<MoneyItemModel>([](int page) { return ExpenseRequests::fetchItems(page); },
                                                     [self](std::exception_ptr error) {
                                                         if (self)
                                                             Hud::message(PagedListNotifier::errorText(error));
@@ -164,7 +163,7 @@ SaCell* MoneyItemPage::cell(int index)
     const QVariant chosen = layout_ ? layout_->selectedItem() : QVariant();
     const QVariant id = identity(QVariant::fromValue(item));
     // The item whose editor stands beside the list is drawn marked.
-    row->setSelected(wide(this) && chosen.isValid() && id.isValid() && identity(chosen) == id);
+    row->setSelected(wideWindow(this) && chosen.isValid() && id.isValid() && identity(chosen) == id);
     row->setAccessibleName(item.NAME());
     if (!item.REMARK().isEmpty())
         row->setAccessibleDescription(item.REMARK());
@@ -174,7 +173,7 @@ SaCell* MoneyItemPage::cell(int index)
 
 void MoneyItemPage::tapItem(const MoneyItemModel& item)
 {
-    if (wide(this)) {
+    if (wideWindow(this)) {
         layout_->select(QVariant::fromValue(item));
         return;
     }
@@ -185,7 +184,7 @@ void MoneyItemPage::tapItem(const MoneyItemModel& item)
 QCoro::Task<void> MoneyItemPage::openAdd()
 {
     QPointer<MoneyItemPage> self = this;
-    if (!wide(this)) {
+    if (!wideWindow(this)) {
         QCoro::Task<PageResultValue> shown =
             AppNavigator::pushAdaptive(new MoneyItemFormPage, PresentKind::dialog, true, this);
         co_await std::move(shown);

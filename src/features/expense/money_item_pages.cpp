@@ -31,7 +31,6 @@
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 using PageLayout::Inset;
-namespace R = ExpenseRequests;
 
 // ---- ChooseMoneyItemPage ------------------------------------------------------------------------
 
@@ -39,7 +38,7 @@ ChooseMoneyItemPage::ChooseMoneyItemPage(QWidget* parent) : AppPage(parent), Pag
 {
     setObjectName(u"ChooseMoneyItemPage"_s);
     QPointer<ChooseMoneyItemPage> self = this;
-    list_ = new PagedListController<MoneyItemModel>([](int page) { return R::fetchItems(page); },
+    list_ = new PagedListController<MoneyItemModel>([](int page) { return ExpenseRequests::fetchItems(page); },
                                                     [self](std::exception_ptr error) {
                                                         if (self)
                                                             Hud::message(PagedListNotifier::errorText(error));
@@ -163,7 +162,7 @@ QCoro::Task<void> MoneyItemFormPage::save()
     if (saving_)
         co_return;
     const QString name = name_->field()->text();
-    if (R::itemNameBlank(name)) {
+    if (ExpenseRequests::itemNameBlank(name)) {
         const QString message =
             L10n::text(u"支出项目不能为空"_s, u"支出項目不能為空"_s, u"Expense item is required."_s);
         name_->field()->setErrorText(message);
@@ -173,14 +172,14 @@ QCoro::Task<void> MoneyItemFormPage::save()
         co_return;
     }
     const JsonMap params =
-        R::saveItemParams(item_ ? id_.value_or(QString()) : QString(), name, remark_->field()->text());
+        ExpenseRequests::saveItemParams(item_ ? id_.value_or(QString()) : QString(), name, remark_->field()->text());
     JsonMap sent = params;
     // An item without an "ID" sends no "Id" at all.
     if (item_ && !id_)
         sent.remove(u"Id"_s);
     const int saveIndex = canDelete() ? 1 : 0;
     RecordWrite::Request write{
-        .code = R::kSaveItemCode,
+        .code = ExpenseRequests::kSaveItemCode,
         .params = sent,
         .busy =
             [this, saveIndex](bool on) {
@@ -204,8 +203,8 @@ QCoro::Task<void> MoneyItemFormPage::remove()
     if (!yes || !self || deleting_)
         co_return;
     RecordWrite::Request write{
-        .code = R::kDeleteItemCode,
-        .params = R::deleteItemParams(*item_),
+        .code = ExpenseRequests::kDeleteItemCode,
+        .params = ExpenseRequests::deleteItemParams(*item_),
         .busy = RecordWrite::busyOn(deleting_, bar_),
         .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s),
     };

@@ -23,12 +23,11 @@
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
-namespace R = GoodsCatalogRequests;
 
 namespace {
 
 // The sale views' empty goods grid opens this page by name.
-[[maybe_unused]] const bool kRoute =
+[[maybe_unused]] const bool kAddGoodsRoute =
     PageRoutes::add(u"AddGoodsPage"_s, [](const JsonMap&) { return new AddGoodsPage; });
 
 QString photoTitle(bool goods)
@@ -145,7 +144,7 @@ QCoro::Task<void> AddGoodsPage::initCode()
         co_return;
     QPointer<AddGoodsPage> self = this;
     try {
-        const QString code = co_await R::generateGoodsCode();
+        const QString code = co_await GoodsCatalogRequests::generateGoodsCode();
         if (!self)
             co_return;
         // A code typed while the answer was on its way is kept.
@@ -179,12 +178,13 @@ QCoro::Task<void> AddGoodsPage::save()
         co_return;
     }
     QPointer<AddGoodsPage> self = this;
-    const JsonMap params = R::goodsSaveParams(form_, Json(qint64(goodsMode_)), QString(), int(images_->subs().size()),
+    const JsonMap params =
+        GoodsCatalogRequests::goodsSaveParams(form_, Json(qint64(goodsMode_)), QString(), int(images_->subs().size()),
                                               Session::instance().loginModelOrEmpty().ShopID());
     saving_ = true;
     bar_->setButtonEnabled(0, false);
     try {
-        const QString outId = co_await R::saveGoods(params);
+        const QString outId = co_await GoodsCatalogRequests::saveGoods(params);
         // Without an ID the photos would be stored under "" and "D0": the item is saved without them.
         if (outId.isEmpty())
             qDebug().noquote() << "AddGoodsPage: the save gave no Outid; the photos are not uploaded";

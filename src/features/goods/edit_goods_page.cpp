@@ -25,7 +25,6 @@
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
-namespace R = GoodsCatalogRequests;
 
 EditGoodsPage::EditGoodsPage(GoodsModel goods, QWidget* parent)
     : AppPage(parent), goods_(std::move(goods)), form_(GoodsFormController::fromRecord(goods_))
@@ -112,17 +111,18 @@ QCoro::Task<void> EditGoodsPage::save()
         co_return;
     }
     // Without an ID the server would store the save as a new item.
-    const std::optional<QString> id = R::recordId(goods_);
+    const std::optional<QString> id = GoodsCatalogRequests::recordId(goods_);
     if (!id) {
-        Hud::message(R::missingIdText());
+        Hud::message(GoodsCatalogRequests::missingIdText());
         co_return;
     }
     QPointer<EditGoodsPage> self = this;
-    const JsonMap params = R::goodsSaveParams(form_, goods_.raw(u"GOODSMODE"_s), *id, int(images_->subs().size()));
+    const JsonMap params =
+        GoodsCatalogRequests::goodsSaveParams(form_, goods_.raw(u"GOODSMODE"_s), *id, int(images_->subs().size()));
     saving_ = true;
     bar_->setButtonEnabled(1, false);
     try {
-        const QString outId = co_await R::saveGoods(params);
+        const QString outId = co_await GoodsCatalogRequests::saveGoods(params);
         if (outId.isEmpty())
             qDebug().noquote() << "EditGoodsPage: the save gave no Outid; the photos are not uploaded";
         else
@@ -145,9 +145,9 @@ QCoro::Task<void> EditGoodsPage::remove()
 {
     if (deleting_)
         co_return;
-    const std::optional<QString> id = R::recordId(goods_);
+    const std::optional<QString> id = GoodsCatalogRequests::recordId(goods_);
     if (!id) {
-        Hud::message(R::missingIdText());
+        Hud::message(GoodsCatalogRequests::missingIdText());
         co_return;
     }
     QPointer<EditGoodsPage> self = this;
@@ -166,7 +166,7 @@ QCoro::Task<void> EditGoodsPage::remove()
     }
     bar_->setButtonEnabled(0, false);
     try {
-        co_await R::deleteGoods(*id);
+        co_await GoodsCatalogRequests::deleteGoods(*id);
         if (!self)
             co_return;
         AppNavigator::popCount(self);

@@ -38,7 +38,6 @@
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 using PageLayout::Inset;
-namespace R = GoodsCatalogRequests;
 
 namespace {
 
@@ -372,9 +371,10 @@ QCoro::Task<void> GoodsDetailPage::stockAction(int index)
 QCoro::Task<void> GoodsDetailPage::loadData()
 {
     QPointer<GoodsDetailPage> self = this;
-    const JsonMap params = R::goodsDetailParams(Session::instance().loginModelOrEmpty().str(u"ShopID"_s), model_);
+    const JsonMap params =
+        GoodsCatalogRequests::goodsDetailParams(Session::instance().loginModelOrEmpty().str(u"ShopID"_s), model_);
     try {
-        GoodsModel fresh = co_await R::goodsDetail(params);
+        GoodsModel fresh = co_await GoodsCatalogRequests::goodsDetail(params);
         if (!self)
             co_return;
         model_ = std::move(fresh);

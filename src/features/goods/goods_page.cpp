@@ -41,7 +41,6 @@
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 using PageLayout::Inset;
-namespace R = GoodsCatalogRequests;
 
 // ---- GoodsSortState --------------------------------------------------------------------------
 
@@ -531,12 +530,12 @@ QCoro::Task<PageResult<GoodsModel>> GoodsPage::fetch(int page)
     emptyState_ = EmptyState::refreshing;
     addOffer_ = false;
     refreshEmpty();
-    const R::GoodsListQuery request{.page = page,
-                                    .filter = list_.filter(),
-                                    .shopId = Session::instance().loginModelOrEmpty().ShopID(),
-                                    .typeId = list_.typeId(),
-                                    .sortText = sortState_.sortText};
-    R::GoodsListPage answer = co_await R::goodsList(request);
+    const GoodsCatalogRequests::GoodsListQuery request{.page = page,
+                                                       .filter = list_.filter(),
+                                                       .shopId = Session::instance().loginModelOrEmpty().ShopID(),
+                                                       .typeId = list_.typeId(),
+                                                       .sortText = sortState_.sortText};
+    GoodsCatalogRequests::GoodsListPage answer = co_await GoodsCatalogRequests::goodsList(request);
     if (self && query == self->query_) {
         self->totals_ = answer.totals;
         self->emptyState_ = EmptyState::empty;

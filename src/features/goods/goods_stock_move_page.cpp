@@ -30,7 +30,6 @@
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
-namespace R = GoodsCatalogRequests;
 
 namespace {
 
@@ -234,13 +233,14 @@ QCoro::Task<void> GoodsBStockMoveView::save()
     }
     const LoginModel login = Session::instance().loginModelOrEmpty();
     // The one rule of raw identifiers: what the server left out stays out.
-    const JsonMap params = R::stockMoveParams(billType_, posRetailRawStr(goods_.raw(u"ID"_s)), config_.moveMode, qty,
+    const JsonMap params =
+        GoodsCatalogRequests::stockMoveParams(billType_, posRetailRawStr(goods_.raw(u"ID"_s)), config_.moveMode, qty,
                                               note_->text(), posRetailRawStr(login.raw(u"ShopID"_s)));
     QPointer<GoodsBStockMoveView> self = this;
     saving_ = true;
     bar_->setButtonEnabled(0, false);
     try {
-        co_await R::moveStock(params);
+        co_await GoodsCatalogRequests::moveStock(params);
         Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
         if (self)
             AppNavigator::pop(self);

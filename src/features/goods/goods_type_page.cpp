@@ -2,6 +2,7 @@
 
 #include "core/app/app_navigator.h"
 #include "core/app/page_routes.h"
+#include "core/l10n/common_texts.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
 #include "core/platform/server_image.h"
@@ -34,10 +35,9 @@ using PageLayout::Gap;
 
 namespace {
 // The goods-type sidebar of the sale views opens this page by name.
-[[maybe_unused]] const bool kRoute =
+[[maybe_unused]] const bool kGoodsTypeRoute =
     PageRoutes::add(u"GoodsTypePage"_s, [](const JsonMap&) { return new GoodsTypePage; });
 } // namespace
-namespace R = GoodsCatalogRequests;
 
 namespace {
 
@@ -46,24 +46,19 @@ QString basicInfoText()
     return L10n::text(u"基本信息"_s, u"基本資訊"_s, u"Basic information"_s);
 }
 
-QString nameLabel()
+QString categoryNameLabel()
 {
     return L10n::text(u"分类名称"_s, u"分類名稱"_s, u"Category name"_s);
 }
 
-QString nameHint()
+QString categoryNameHint()
 {
     return L10n::text(u"请输入分类名称"_s, u"請輸入分類名稱"_s, u"Enter a category name"_s);
 }
 
-QString blankNameText()
+QString blankCategoryNameText()
 {
     return L10n::text(u"分类名称不能为空"_s, u"分類名稱不能為空"_s, u"Category name cannot be empty"_s);
-}
-
-QString saveText()
-{
-    return L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s);
 }
 
 GoodsBFieldRow* orderRow(const QString& text)
@@ -87,7 +82,7 @@ GoodsBFieldRow* remarkRow(const QString& text)
 
 QWidget* typeImage(const QString& id, const std::optional<QByteArray>& bytes)
 {
-    return new ServerImageView({.folder = R::kTypeImageFolder,
+    return new ServerImageView({.folder = GoodsCatalogRequests::kTypeImageFolder,
                                 .name = id,
                                 .placeholder = u"g分类"_s,
                                 .width = 72,
@@ -126,7 +121,8 @@ protected:
 
 GoodsTypePage::GoodsTypePage(QWidget* parent)
     : CategoryListPage(
-        u"GoodsTypePage"_s, [](int page) { return R::typeList(R::kTypeListCode, page); }, parent)
+        u"GoodsTypePage"_s,
+        [](int page) { return GoodsCatalogRequests::typeList(GoodsCatalogRequests::kTypeListCode, page); }, parent)
 {
     setupContent();
 }
@@ -212,7 +208,8 @@ void AddGoodsTypePage::setupContent()
     imageBar_ = new GoodsBImageBar(typeImage(QString(), std::nullopt),
                                    [this] { launchDetached([this] { return pickImage(); }); });
     card->addChild(imageBar_);
-    auto* nameRow = new FormInputRow(nameLabel(), {.hint = nameHint(), .required = true, .textAlign = Qt::AlignLeft});
+    auto* nameRow = new FormInputRow(categoryNameLabel(),
+                                     {.hint = categoryNameHint(), .required = true, .textAlign = Qt::AlignLeft});
     name_ = nameRow->field();
     name_->setObjectName(u"goodsType.name"_s);
     // Any edit takes a shown error away, even one that leaves the name blank.
@@ -232,7 +229,7 @@ void AddGoodsTypePage::setupContent()
     bodyColumn(content)->addWidget(card);
 
     bar_ = BottomButtonBar::single(
-        saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+        CommonTexts::save(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"goodsType.saveBar"_s);
 
     NavScaffoldOptions o;
@@ -258,14 +255,15 @@ QCoro::Task<void> AddGoodsTypePage::pickImage()
 
 QCoro::Task<void> AddGoodsTypePage::save()
 {
-    if (!nameReady(name_, blankNameText()))
+    if (!nameReady(name_, blankCategoryNameText()))
         co_return;
-    const JsonMap params = R::addTypeParams(parentType_, {name_->text(), orderNo_->text(), remark_->text()});
+    const JsonMap params =
+        GoodsCatalogRequests::addTypeParams(parentType_, {name_->text(), orderNo_->text(), remark_->text()});
     const std::function<QCoro::Task<void>()> request = [params, image = image_]() -> QCoro::Task<void> {
-        const QString id = co_await R::saveType(params);
+        const QString id = co_await GoodsCatalogRequests::saveType(params);
         // Without an ID the picture would be stored under no name at all.
         if (image && !id.isEmpty())
-            ServerImage::uploadInBackground(*image, R::kTypeImageFolder, id);
+            ServerImage::uploadInBackground(*image, GoodsCatalogRequests::kTypeImageFolder, id);
     };
     co_await submit(request, L10n::text(u"新增分类成功"_s, u"新增分類成功"_s, u"Category added successfully"_s), bar_,
                     0);
@@ -291,7 +289,7 @@ void EditGoodsTypePage::setupContent()
     imageBar_ = new GoodsBImageBar(typeImage(goodsType_.ID(), std::nullopt),
                                    [this] { launchDetached([this] { return pickImage(); }); });
     card->addChild(imageBar_);
-    name_ = new AppTextField({.hint = nameHint(), .textAlign = Qt::AlignLeft, .maxLines = 1, .required = true});
+    name_ = new AppTextField({.hint = categoryNameHint(), .textAlign = Qt::AlignLeft, .maxLines = 1, .required = true});
     name_->setText(goodsType_.NAME());
     name_->setObjectName(u"goodsType.name"_s);
     // Only a name that is no longer blank takes the error away here.
@@ -299,7 +297,7 @@ void EditGoodsTypePage::setupContent()
         if (!name_->errorLabel()->text().isEmpty() && !LegacyFormat::blank(text))
             name_->setErrorText(QString());
     });
-    card->addChild(new FormLabelRow(nameLabel(), name_, {.required = true}));
+    card->addChild(new FormLabelRow(categoryNameLabel(), name_, {.required = true}));
     auto* order = orderRow(Fmt::zi(goodsType_.ORDERNO()));
     orderNo_ = order->field();
     card->addChild(order);
@@ -340,7 +338,7 @@ QCoro::Task<void> EditGoodsTypePage::loadData()
         co_return;
     QPointer<EditGoodsTypePage> self = this;
     try {
-        QList<GoodsTypeModel> rows = co_await R::subTypes(goodsType_);
+        QList<GoodsTypeModel> rows = co_await GoodsCatalogRequests::subTypes(goodsType_);
         if (!self)
             co_return;
         subTypes_ = std::move(rows);
@@ -380,31 +378,33 @@ QCoro::Task<void> EditGoodsTypePage::pickImage()
 
 QCoro::Task<void> EditGoodsTypePage::save()
 {
-    if (!nameReady(name_, blankNameText()))
+    if (!nameReady(name_, blankCategoryNameText()))
         co_return;
     // Without an ID the server would take the save for a new category.
-    const std::optional<QString> id = R::recordId(goodsType_);
+    const std::optional<QString> id = GoodsCatalogRequests::recordId(goodsType_);
     if (!id) {
-        Hud::message(R::missingIdText());
+        Hud::message(GoodsCatalogRequests::missingIdText());
         co_return;
     }
-    const JsonMap params = R::editTypeParams(goodsType_, {name_->text(), orderNo_->text(), remark_->text()});
+    const JsonMap params =
+        GoodsCatalogRequests::editTypeParams(goodsType_, {name_->text(), orderNo_->text(), remark_->text()});
     const std::function<QCoro::Task<void>()> request = [params, image = image_, id = *id]() -> QCoro::Task<void> {
-        co_await R::saveType(params);
+        co_await GoodsCatalogRequests::saveType(params);
         if (image && !id.isEmpty())
-            ServerImage::uploadInBackground(*image, R::kTypeImageFolder, id);
+            ServerImage::uploadInBackground(*image, GoodsCatalogRequests::kTypeImageFolder, id);
     };
     co_await submit(request, L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s), bar_, 1);
 }
 
 QCoro::Task<void> EditGoodsTypePage::remove()
 {
-    if (!R::recordId(goodsType_)) {
-        Hud::message(R::missingIdText());
+    if (!GoodsCatalogRequests::recordId(goodsType_)) {
+        Hud::message(GoodsCatalogRequests::missingIdText());
         co_return;
     }
-    const std::function<QCoro::Task<void>()> request = [params = R::deleteParams(goodsType_)]() -> QCoro::Task<void> {
-        co_await R::deleteType(params);
+    const std::function<QCoro::Task<void>()> request =
+        [params = GoodsCatalogRequests::deleteParams(goodsType_)]() -> QCoro::Task<void> {
+        co_await GoodsCatalogRequests::deleteType(params);
     };
     co_await confirmRemove(request, bar_);
 }
@@ -413,7 +413,8 @@ QCoro::Task<void> EditGoodsTypePage::remove()
 
 ChooseGoodsTypePage::ChooseGoodsTypePage(QWidget* parent)
     : ChooseCategoryPage(
-        u"ChooseGoodsTypePage"_s, [](int page) { return R::typeList(R::kTypePickerCode, page); },
+        u"ChooseGoodsTypePage"_s,
+        [](int page) { return GoodsCatalogRequests::typeList(GoodsCatalogRequests::kTypePickerCode, page); },
         {.prefix = u"chooseGoodsType"_s,
          .title = L10n::text(u"选择分类"_s, u"選擇分類"_s, u"Select a category"_s),
          .makeAdd = [] { return static_cast<AppPage*>(new AddGoodsTypePage()); },

@@ -38,28 +38,28 @@
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 using PageLayout::Inset;
-namespace R = GoodsCatalogRequests;
 
 namespace {
 
-QString nameLabel()
+QString unitNameLabel()
 {
     return L10n::text(u"单位名称"_s, u"單位名稱"_s, u"Unit name"_s);
 }
 
-QString nameHint()
+QString unitNameHint()
 {
     return L10n::text(u"请输入单位名称"_s, u"請輸入單位名稱"_s, u"Enter a unit name"_s);
 }
 
-QString blankNameText()
+QString blankUnitNameText()
 {
     return L10n::text(u"单位名称不能为空"_s, u"單位名稱不能為空"_s, u"Unit name cannot be empty"_s);
 }
 
 AppTextField* nameField(const QString& text)
 {
-    auto* field = new AppTextField({.hint = nameHint(), .textAlign = Qt::AlignLeft, .maxLines = 1, .required = true});
+    auto* field =
+        new AppTextField({.hint = unitNameHint(), .textAlign = Qt::AlignLeft, .maxLines = 1, .required = true});
     field->setText(text);
     field->setObjectName(u"goodsUnit.name"_s);
     // Any edit takes a shown error away, even one that leaves the name blank.
@@ -84,7 +84,7 @@ AppTextField* remarkField(const QString& text)
 QWidget* formBody(const QString& title, AppTextField* name, AppTextField* remark)
 {
     auto* card = new SectionCard({.title = title});
-    card->addChild(new FormLabelRow(nameLabel(), name, {.required = true}));
+    card->addChild(new FormLabelRow(unitNameLabel(), name, {.required = true}));
     card->addChild(new FormLabelRow(L10n::text(u"备注说明"_s, u"備註說明"_s, u"Notes"_s), remark));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -216,7 +216,8 @@ private:
 
 GoodsUnitPage::GoodsUnitPage(QWidget* parent)
     : CategoryListPage(
-        u"GoodsUnitPage"_s, [](int page) { return R::unitList(R::kUnitListCode, page); }, parent)
+        u"GoodsUnitPage"_s,
+        [](int page) { return GoodsCatalogRequests::unitList(GoodsCatalogRequests::kUnitListCode, page); }, parent)
 {
     setupContent();
 }
@@ -328,11 +329,12 @@ void AddGoodsUnitPage::setupContent()
 
 QCoro::Task<void> AddGoodsUnitPage::save()
 {
-    if (!nameReady(name_, blankNameText()))
+    if (!nameReady(name_, blankUnitNameText()))
         co_return;
-    const std::function<QCoro::Task<void>()> request = [params = R::addUnitParams(name_->text(), remark_->text())] {
-        return R::saveUnit(params);
-    };
+    const std::function<QCoro::Task<void>()> request =
+        [params = GoodsCatalogRequests::addUnitParams(name_->text(), remark_->text())] {
+            return GoodsCatalogRequests::saveUnit(params);
+        };
     co_await submit(request, L10n::text(u"新增单位成功"_s, u"新增單位成功"_s, u"Unit added successfully"_s), bar_, 0);
 }
 
@@ -360,26 +362,28 @@ void EditGoodsUnitPage::setupContent()
 
 QCoro::Task<void> EditGoodsUnitPage::save()
 {
-    if (!nameReady(name_, blankNameText()))
+    if (!nameReady(name_, blankUnitNameText()))
         co_return;
     // Without an ID the server would take the save for a new unit.
-    if (!R::recordId(goodsUnit_)) {
-        Hud::message(R::missingIdText());
+    if (!GoodsCatalogRequests::recordId(goodsUnit_)) {
+        Hud::message(GoodsCatalogRequests::missingIdText());
         co_return;
     }
     const std::function<QCoro::Task<void>()> request =
-        [params = R::editUnitParams(goodsUnit_, name_->text(), remark_->text())] { return R::saveUnit(params); };
+        [params = GoodsCatalogRequests::editUnitParams(goodsUnit_, name_->text(), remark_->text())] {
+            return GoodsCatalogRequests::saveUnit(params);
+        };
     co_await submit(request, L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s), bar_, 1);
 }
 
 QCoro::Task<void> EditGoodsUnitPage::remove()
 {
-    if (!R::recordId(goodsUnit_)) {
-        Hud::message(R::missingIdText());
+    if (!GoodsCatalogRequests::recordId(goodsUnit_)) {
+        Hud::message(GoodsCatalogRequests::missingIdText());
         co_return;
     }
-    const std::function<QCoro::Task<void>()> request = [params = R::deleteParams(goodsUnit_)] {
-        return R::deleteUnit(params);
+    const std::function<QCoro::Task<void>()> request = [params = GoodsCatalogRequests::deleteParams(goodsUnit_)] {
+        return GoodsCatalogRequests::deleteUnit(params);
     };
     co_await confirmRemove(request, bar_);
 }
@@ -388,7 +392,8 @@ QCoro::Task<void> EditGoodsUnitPage::remove()
 
 ChooseGoodsUnitPage::ChooseGoodsUnitPage(QWidget* parent)
     : ChooseCategoryPage(
-        u"ChooseGoodsUnitPage"_s, [](int page) { return R::unitList(R::kUnitPickerCode, page); },
+        u"ChooseGoodsUnitPage"_s,
+        [](int page) { return GoodsCatalogRequests::unitList(GoodsCatalogRequests::kUnitPickerCode, page); },
         {.prefix = u"chooseGoodsUnit"_s,
          .title = L10n::text(u"选择单位"_s, u"選擇單位"_s, u"Select a unit"_s),
          .makeAdd = [] { return static_cast<AppPage*>(new AddGoodsUnitPage()); },

@@ -43,7 +43,6 @@
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 using PageLayout::Inset;
-namespace R = GoodsCatalogRequests;
 
 namespace {
 
@@ -399,12 +398,12 @@ QCoro::Task<PageResult<GoodsModel>> TagGoodsPage::fetch(int page)
         selectAll_ = false;
         all_->setChecked(false);
     }
-    const R::TagGoodsQuery query{.page = page,
-                                 .filter = list_.filter(),
-                                 .mode = mode_,
-                                 .shopId = Session::instance().loginModelOrEmpty().str(u"ShopID"_s),
-                                 .typeId = list_.typeId()};
-    QCoro::Task<PageResult<GoodsModel>> asking = R::tagGoodsList(query);
+    const GoodsCatalogRequests::TagGoodsQuery query{.page = page,
+                                                    .filter = list_.filter(),
+                                                    .mode = mode_,
+                                                    .shopId = Session::instance().loginModelOrEmpty().str(u"ShopID"_s),
+                                                    .typeId = list_.typeId()};
+    QCoro::Task<PageResult<GoodsModel>> asking = GoodsCatalogRequests::tagGoodsList(query);
     PageResult<GoodsModel> result = co_await std::move(asking);
     if (!self)
         co_return result;

@@ -19,7 +19,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
-namespace R = MarketingRequests;
 
 AddAddGiftPage::AddAddGiftPage(QWidget* parent) : AppPage(parent)
 {
@@ -68,10 +67,10 @@ QCoro::Task<void> AddAddGiftPage::save()
         failed->toast ? Hud::toast(shown) : Hud::message(shown);
         co_return;
     }
-    const JsonMap params = R::addGiftParams(form_->value(QString()));
+    const JsonMap params = MarketingRequests::addGiftParams(form_->value(QString()));
     QPointer<AddAddGiftPage> self = this;
     RecordWrite::Request write{
-        .code = R::kSaveAddGiftCode,
+        .code = MarketingRequests::kSaveAddGiftCode,
         .params = params,
         .purview = PermissionCodes::kRechargeGifts,
         .busy = RecordWrite::busyOn(saving_, bar_),

@@ -27,16 +27,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
-namespace R = MarketingRequests;
-
-namespace {
-
-QString tx(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return L10n::text(zh, zhHant, en);
-}
-
-} // namespace
 
 AddCouponPage::AddCouponPage(QWidget* parent) : AppPage(parent)
 {
@@ -65,17 +55,17 @@ void AddCouponPage::setupContent()
         row->setObjectName(name);
         return row;
     };
-    money_ = numberRow(tx(u"优惠金额"_s, u"優惠金額"_s, u"Discount amount"_s),
-                       tx(u"请输入优惠金额"_s, u"請輸入優惠金額"_s, u"Enter the discount amount"_s),
+    money_ = numberRow(L10n::text(u"优惠金额"_s, u"優惠金額"_s, u"Discount amount"_s),
+                       L10n::text(u"请输入优惠金额"_s, u"請輸入優惠金額"_s, u"Enter the discount amount"_s),
                        u"addCoupon.money"_s, u"优惠金额不能为零"_s);
-    limitMoney_ = numberRow(tx(u"限定金额"_s, u"限定金額"_s, u"Minimum spend"_s),
-                            tx(u"满多少可用"_s, u"滿多少可用"_s, u"Enter the minimum spend"_s),
+    limitMoney_ = numberRow(L10n::text(u"限定金额"_s, u"限定金額"_s, u"Minimum spend"_s),
+                            L10n::text(u"满多少可用"_s, u"滿多少可用"_s, u"Enter the minimum spend"_s),
                             u"addCoupon.limitMoney"_s, u"限定金额不能为零"_s);
-    qty_ = numberRow(tx(u"发行数量"_s, u"發行數量"_s, u"Quantity to issue"_s),
-                     tx(u"请输入发行数量"_s, u"請輸入發行數量"_s, u"Enter the quantity to issue"_s), u"addCoupon.qty"_s,
-                     u"发行数量不能为零"_s);
-    remark_ = new FormTextAreaRow(tx(u"规则说明"_s, u"規則說明"_s, u"Rules"_s),
-                                  tx(u"请输入规则说明"_s, u"請輸入規則說明"_s, u"Enter coupon rules"_s));
+    qty_ = numberRow(L10n::text(u"发行数量"_s, u"發行數量"_s, u"Quantity to issue"_s),
+                     L10n::text(u"请输入发行数量"_s, u"請輸入發行數量"_s, u"Enter the quantity to issue"_s),
+                     u"addCoupon.qty"_s, u"发行数量不能为零"_s);
+    remark_ = new FormTextAreaRow(L10n::text(u"规则说明"_s, u"規則說明"_s, u"Rules"_s),
+                                  L10n::text(u"请输入规则说明"_s, u"請輸入規則說明"_s, u"Enter coupon rules"_s));
     remark_->setObjectName(u"addCoupon.remark"_s);
 
     const auto dateRow = [self](const QString& label, bool begin) {
@@ -87,9 +77,9 @@ void AddCouponPage::setupContent()
                                          });
                                  }});
     };
-    beginRow_ = dateRow(tx(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), true);
+    beginRow_ = dateRow(L10n::text(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), true);
     beginRow_->setObjectName(u"addCoupon.begin"_s);
-    endRow_ = dateRow(tx(u"截止日期"_s, u"截止日期"_s, u"End date"_s), false);
+    endRow_ = dateRow(L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), false);
     endRow_->setObjectName(u"addCoupon.end"_s);
     beginRow_->setValue(MarketingA::dateStr(begin_));
     endRow_->setValue(MarketingA::dateStr(end_));
@@ -100,17 +90,18 @@ void AddCouponPage::setupContent()
         return c;
     };
     auto* grid = new AdaptiveGrid({.minTileWidth = 360});
-    grid->addTile(card(tx(u"优惠信息"_s, u"優惠資訊"_s, u"Coupon details"_s), {money_, limitMoney_, qty_, remark_}));
-    grid->addTile(card(tx(u"有效期"_s, u"有效期限"_s, u"Validity period"_s), {beginRow_, endRow_}));
+    grid->addTile(
+        card(L10n::text(u"优惠信息"_s, u"優惠資訊"_s, u"Coupon details"_s), {money_, limitMoney_, qty_, remark_}));
+    grid->addTile(card(L10n::text(u"有效期"_s, u"有效期限"_s, u"Validity period"_s), {beginRow_, endRow_}));
     auto* content = column({grid, stretch()}, Gap::section, Inset::page);
 
     action_ = BottomButtonBar::single(
-        tx(u"确认发行"_s, u"確認發行"_s, u"Issue coupon"_s), [this] { return save(); },
+        L10n::text(u"确认发行"_s, u"確認發行"_s, u"Issue coupon"_s), [this] { return save(); },
         QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     action_->setObjectName(u"addCoupon.confirm"_s);
     action_->setGrowsWithTextScale(true);
     NavScaffoldOptions o;
-    o.title = tx(u"发行优惠券"_s, u"發行優惠券"_s, u"Issue coupon"_s);
+    o.title = L10n::text(u"发行优惠券"_s, u"發行優惠券"_s, u"Issue coupon"_s);
     auto* body = PageBody::scrolling(content, 720);
     body->setObjectName(u"addCoupon.scrollView"_s);
     body_ = body->findChild<PageBody*>();
@@ -183,17 +174,17 @@ QCoro::Task<void> AddCouponPage::save()
         MarketingA::couponParams(begin_, end_, limit, money, qty, remark_->field()->text(), MarketingA::shopId());
     QPointer<AddCouponPage> self = this;
     RecordWrite::Request write{
-        .code = R::kIssueCouponCode,
+        .code = MarketingRequests::kIssueCouponCode,
         .params = params,
         .purview = PermissionCodes::kCoupons,
         .busy = [this](bool on) { setBusy(on); },
-        .doneText = tx(u"发行成功"_s, u"發行成功"_s, u"Coupon issued successfully"_s),
+        .doneText = L10n::text(u"发行成功"_s, u"發行成功"_s, u"Coupon issued successfully"_s),
     };
     try {
         co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
         // Any other failure is told too, and the button works again with the input kept.
         if (self)
-            Hud::message(errorText(std::current_exception(), tx(u"发行失败"_s, u"發行失敗"_s, u"Issue failed"_s)));
+            Hud::message(errorText(std::current_exception(), L10n::text(u"发行失败"_s, u"發行失敗"_s, u"Issue failed"_s)));
     }
 }

@@ -32,25 +32,20 @@
 
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
-namespace R = MarketingRequests;
 
 namespace {
 
 constexpr int kBarWideWidth = 600;
 
-QString tx(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return L10n::text(zh, zhHant, en);
-}
-
 // A sale opens the page by name with its member as "vip".
-[[maybe_unused]] const bool kRoute = PageRoutes::add(u"AddDirectCouponPage"_s, [](const JsonMap& argument) {
-    QList<VipInfoModel> vips;
-    const Json vip = argument.value(u"vip"_s);
-    if (vip.isMap())
-        vips << VipInfoModel(vip.mapValue());
-    return static_cast<AppPage*>(new AddDirectCouponPage(vips));
-});
+[[maybe_unused]] const bool kAddDirectCouponRoute =
+    PageRoutes::add(u"AddDirectCouponPage"_s, [](const JsonMap& argument) {
+        QList<VipInfoModel> vips;
+        const Json vip = argument.value(u"vip"_s);
+        if (vip.isMap())
+            vips << VipInfoModel(vip.mapValue());
+        return static_cast<AppPage*>(new AddDirectCouponPage(vips));
+    });
 
 } // namespace
 
@@ -67,7 +62,7 @@ AddDirectCouponPage::AddDirectCouponPage(QList<VipInfoModel> vips, QWidget* pare
 void AddDirectCouponPage::setupContent()
 {
     QPointer<AddDirectCouponPage> self = this;
-    recipientsRow_ = new FormSelectRow(tx(u"选择会员"_s, u"選擇會員"_s, u"Select members"_s), QString(),
+    recipientsRow_ = new FormSelectRow(L10n::text(u"选择会员"_s, u"選擇會員"_s, u"Select members"_s), QString(),
                                        {.onTap =
                                             [self] {
                                                 if (self)
@@ -94,17 +89,17 @@ void AddDirectCouponPage::setupContent()
         row->setObjectName(name);
         return row;
     };
-    money_ = numberRow(tx(u"优惠金额"_s, u"優惠金額"_s, u"Discount amount"_s),
-                       tx(u"请输入优惠金额"_s, u"請輸入優惠金額"_s, u"Enter the discount amount"_s),
+    money_ = numberRow(L10n::text(u"优惠金额"_s, u"優惠金額"_s, u"Discount amount"_s),
+                       L10n::text(u"请输入优惠金额"_s, u"請輸入優惠金額"_s, u"Enter the discount amount"_s),
                        u"direct-coupon-money"_s, {u"优惠金额不能为零"_s});
-    limitMoney_ = numberRow(tx(u"限定金额"_s, u"限定金額"_s, u"Minimum spend"_s),
-                            tx(u"满多少可用"_s, u"滿多少可用"_s, u"Enter the minimum spend"_s),
+    limitMoney_ = numberRow(L10n::text(u"限定金额"_s, u"限定金額"_s, u"Minimum spend"_s),
+                            L10n::text(u"满多少可用"_s, u"滿多少可用"_s, u"Enter the minimum spend"_s),
                             u"direct-coupon-limit-money"_s, {u"限定金额不能为零"_s});
-    qty_ = numberRow(tx(u"发行数量"_s, u"發行數量"_s, u"Quantity per member"_s),
-                     tx(u"发行数量"_s, u"發行數量"_s, u"Enter quantity"_s), u"direct-coupon-qty"_s,
+    qty_ = numberRow(L10n::text(u"发行数量"_s, u"發行數量"_s, u"Quantity per member"_s),
+                     L10n::text(u"发行数量"_s, u"發行數量"_s, u"Enter quantity"_s), u"direct-coupon-qty"_s,
                      {u"发行数量不能小等于零"_s, u"每次发行数量不能大于10张"_s});
-    remark_ = new FormInputRow(tx(u"规则说明"_s, u"規則說明"_s, u"Rules"_s),
-                               {.hint = tx(u"请输入规则说明"_s, u"請輸入規則說明"_s, u"Enter coupon rules"_s)});
+    remark_ = new FormInputRow(L10n::text(u"规则说明"_s, u"規則說明"_s, u"Rules"_s),
+                               {.hint = L10n::text(u"请输入规则说明"_s, u"請輸入規則說明"_s, u"Enter coupon rules"_s)});
     remark_->setObjectName(u"direct-coupon-remark"_s);
 
     const auto dateRow = [self](const QString& label, bool begin) {
@@ -117,14 +112,14 @@ void AddDirectCouponPage::setupContent()
                                       }});
         return row;
     };
-    beginRow_ = dateRow(tx(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), true);
+    beginRow_ = dateRow(L10n::text(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), true);
     beginRow_->setObjectName(u"direct-coupon-begin"_s);
-    endRow_ = dateRow(tx(u"截止日期"_s, u"截止日期"_s, u"End date"_s), false);
+    endRow_ = dateRow(L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), false);
     endRow_->setObjectName(u"direct-coupon-end"_s);
     beginRow_->setValue(MarketingA::dateStr(begin_));
     endRow_->setValue(MarketingA::dateStr(end_));
 
-    auto* smsRow = new FormSwitchRow(tx(u"短信通知"_s, u"簡訊通知"_s, u"Send SMS notification"_s), sms_,
+    auto* smsRow = new FormSwitchRow(L10n::text(u"短信通知"_s, u"簡訊通知"_s, u"Send SMS notification"_s), sms_,
                                      [this](bool on) { sms_ = on; });
     smsRow->setObjectName(u"direct-coupon-sms"_s);
 
@@ -135,14 +130,14 @@ void AddDirectCouponPage::setupContent()
         c->addChild(new FormSection(rows));
         return c;
     };
-    auto* recipients = card(tx(u"发放对象"_s, u"發放對象"_s, u"Recipients"_s), {recipientsRow_},
+    auto* recipients = card(L10n::text(u"发放对象"_s, u"發放對象"_s, u"Recipients"_s), {recipientsRow_},
                             u"direct-coupon-section-recipients"_s);
-    auto* details = card(tx(u"优惠券信息"_s, u"優惠券資訊"_s, u"Coupon details"_s),
+    auto* details = card(L10n::text(u"优惠券信息"_s, u"優惠券資訊"_s, u"Coupon details"_s),
                          {money_, limitMoney_, qty_, remark_}, u"direct-coupon-section-details"_s);
-    auto* validity = card(tx(u"使用期限"_s, u"使用期限"_s, u"Validity period"_s), {beginRow_, endRow_},
+    auto* validity = card(L10n::text(u"使用期限"_s, u"使用期限"_s, u"Validity period"_s), {beginRow_, endRow_},
                           u"direct-coupon-section-validity"_s);
-    auto* notify =
-        card(tx(u"通知客户"_s, u"通知客戶"_s, u"Notify members"_s), {smsRow}, u"direct-coupon-section-notify"_s);
+    auto* notify = card(L10n::text(u"通知客户"_s, u"通知客戶"_s, u"Notify members"_s), {smsRow},
+                        u"direct-coupon-section-notify"_s);
     // Two columns on expanded and large windows only; one column keeps the reading order
     // recipients, details, validity, notification.
     const int gap = spacingOf(Gap::loose, this);
@@ -156,13 +151,13 @@ void AddDirectCouponPage::setupContent()
     auto* content = column({grid, stretch()}, Gap::section, Inset::page);
 
     action_ = BottomButtonBar::single(
-        tx(u"确认发行"_s, u"確認發行"_s, u"Issue coupons"_s), [this] { return save(); },
+        L10n::text(u"确认发行"_s, u"確認發行"_s, u"Issue coupons"_s), [this] { return save(); },
         QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     action_->setObjectName(u"direct-coupon-confirm"_s);
     // The button fills a bar narrower than 600 and stands at its end from there.
     action_->setWideWidth(kBarWideWidth);
     NavScaffoldOptions o;
-    o.title = tx(u"发行优惠券"_s, u"發行優惠券"_s, u"Issue targeted coupons"_s);
+    o.title = L10n::text(u"发行优惠券"_s, u"發行優惠券"_s, u"Issue targeted coupons"_s);
     body_ = PageBody::scrolling(content, 720);
     o.body = body_;
     o.bottomBar = action_;
@@ -251,7 +246,7 @@ QCoro::Task<void> AddDirectCouponPage::save()
         Hud::toast(mbLocalizedCheck(failed->message));
         co_return;
     }
-    R::DirectCoupon c;
+    MarketingRequests::DirectCoupon c;
     c.money = money_->field()->text();
     c.qty = qty_->field()->text();
     c.remark = remark_->field()->text();
@@ -259,21 +254,21 @@ QCoro::Task<void> AddDirectCouponPage::save()
     c.begin = begin_;
     c.end = end_;
     c.sms = sms_;
-    const JsonMap params = R::directCouponParams(c, dataArr_, MarketingA::shopId().value_or(QString()));
+    const JsonMap params = MarketingRequests::directCouponParams(c, dataArr_, MarketingA::shopId().value_or(QString()));
     QPointer<AddDirectCouponPage> self = this;
     setCheck(std::nullopt);
     RecordWrite::Request write{
-        .code = R::kIssueCouponCode,
+        .code = MarketingRequests::kIssueCouponCode,
         .params = params,
         .purview = PermissionCodes::kCoupons,
         .busy = [this](bool on) { setBusy(on); },
-        .doneText = tx(u"发行成功"_s, u"發行成功"_s, u"Coupons issued successfully"_s),
+        .doneText = L10n::text(u"发行成功"_s, u"發行成功"_s, u"Coupons issued successfully"_s),
     };
     try {
         co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
         // Any other failure is told too, and the button works again with the input kept.
         if (self)
-            Hud::message(errorText(std::current_exception(), tx(u"发行失败"_s, u"發行失敗"_s, u"Issue failed"_s)));
+            Hud::message(errorText(std::current_exception(), L10n::text(u"发行失败"_s, u"發行失敗"_s, u"Issue failed"_s)));
     }
 }

@@ -21,23 +21,13 @@
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
-namespace R = MarketingRequests;
-
-namespace {
-
-QString tx(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return L10n::text(zh, zhHant, en);
-}
-
-} // namespace
 
 AddGiftPage::AddGiftPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
 {
     setObjectName(u"AddGiftPage"_s);
     QPointer<AddGiftPage> self = this;
     list_ = new PagedListController<AddGiftModel>(
-        [self](int page) { return R::addGiftList(page, self ? self->segment_ : 0); },
+        [self](int page) { return MarketingRequests::addGiftList(page, self ? self->segment_ : 0); },
         [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
     list_->setParent(this);
     setupContent();
@@ -80,7 +70,7 @@ void AddGiftPage::setupContent()
         auto* add = NavAction::add([this] { launchDetached([this] { return openAdd(); }); });
         add->setObjectName(u"addGift.add"_s);
         NavScaffoldOptions s;
-        s.title = tx(u"充值好礼"_s, u"充值好禮"_s, u"Recharge gifts"_s);
+        s.title = L10n::text(u"充值好礼"_s, u"充值好禮"_s, u"Recharge gifts"_s);
         s.body = new PageBody(body, 960);
         s.actions = {add};
         return new NavScaffold(s);

@@ -20,7 +20,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
-namespace R = MarketingRequests;
 
 AddRegGiftPage::AddRegGiftPage(QWidget* parent) : AppPage(parent)
 {
@@ -72,10 +71,10 @@ QCoro::Task<void> AddRegGiftPage::save()
         failed->toast ? Hud::toast(shown) : Hud::message(shown);
         co_return;
     }
-    const JsonMap params = R::regGiftParams(form_->value(QString()));
+    const JsonMap params = MarketingRequests::regGiftParams(form_->value(QString()));
     QPointer<AddRegGiftPage> self = this;
     RecordWrite::Request write{
-        .code = R::kSaveRegGiftCode,
+        .code = MarketingRequests::kSaveRegGiftCode,
         .params = params,
         .purview = PermissionCodes::kRegistrationGifts,
         .busy = RecordWrite::busyOn(saving_, bar_),

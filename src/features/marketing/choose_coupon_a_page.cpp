@@ -13,13 +13,12 @@
 #include <QPointer>
 
 using namespace Qt::StringLiterals;
-namespace R = MarketingRequests;
 
 ChooseCouponAPage::ChooseCouponAPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
 {
     setObjectName(u"ChooseCouponAPage"_s);
     list_ = new PagedListController<CouponModel>(
-        [](int page) { return R::chooseCoupons(page); },
+        [](int page) { return MarketingRequests::chooseCoupons(page); },
         [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
     list_->setParent(this);
     // An empty list shows no message.

@@ -42,14 +42,8 @@
 
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
-namespace R = MarketingRequests;
 
 namespace {
-
-QString tx(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return L10n::text(zh, zhHant, en);
-}
 
 QLabel* themed(const QString& text, const QString& name, bool strong = false)
 {
@@ -64,10 +58,10 @@ QLabel* themed(const QString& text, const QString& name, bool strong = false)
 QString stateText(const CouponModel& c)
 {
     if (c.ISSTOP())
-        return tx(u"已停用"_s, u"已停用"_s, u"Stopped"_s);
+        return L10n::text(u"已停用"_s, u"已停用"_s, u"Stopped"_s);
     if (c.ISVALID())
-        return tx(u"已失效"_s, u"已失效"_s, u"Expired"_s);
-    return tx(u"发行中"_s, u"發行中"_s, u"Issuing"_s);
+        return L10n::text(u"已失效"_s, u"已失效"_s, u"Expired"_s);
+    return L10n::text(u"发行中"_s, u"發行中"_s, u"Issuing"_s);
 }
 
 QString rangeOf(const CouponModel& c, bool spoken)
@@ -78,7 +72,7 @@ QString rangeOf(const CouponModel& c, bool spoken)
             return QString();
         return spoken ? A11yFormat::date(*date, L10n::current()) : Fmt::displayDate(*date, L10n::current());
     };
-    return end(c.raw(u"BEGINDATE"_s)) + tx(u"至"_s, u"至"_s, u" to "_s) + end(c.raw(u"ENDDATE"_s));
+    return end(c.raw(u"BEGINDATE"_s)) + L10n::text(u"至"_s, u"至"_s, u" to "_s) + end(c.raw(u"ENDDATE"_s));
 }
 
 QString countsOf(const CouponModel& c)
@@ -86,9 +80,9 @@ QString countsOf(const CouponModel& c)
     const QString q = Fmt::zi(c.raw(u"QTY"_s));
     const QString r = Fmt::zi(c.raw(u"RECEQTY"_s));
     const QString u = Fmt::zi(c.raw(u"USEQTY"_s));
-    return tx(u"发行数量:"_s + q + u"张,已领取:"_s + r + u"张,已使用:"_s + u + u"张"_s,
-              u"發行數量:"_s + q + u"張,已領取:"_s + r + u"張,已使用:"_s + u + u"張"_s,
-              u"Issued: "_s + q + u"; claimed: "_s + r + u"; used: "_s + u);
+    return L10n::text(u"发行数量:"_s + q + u"张,已领取:"_s + r + u"张,已使用:"_s + u + u"张"_s,
+                      u"發行數量:"_s + q + u"張,已領取:"_s + r + u"張,已使用:"_s + u + u"張"_s,
+                      u"Issued: "_s + q + u"; claimed: "_s + r + u"; used: "_s + u);
 }
 
 // A rounded chip whose colours come from the theme at each paint: muted, or the secondary
@@ -145,14 +139,14 @@ public:
         face_ = new CouponFace(c.raw(u"MONEY"_s), c.raw(u"LIMITMONEY"_s), 110);
         const bool targeted = c.ISLITMITVIP();
         const bool muted = !targeted && (c.ISSTOP() || c.ISVALID());
-        auto* chip = new SummaryChip(targeted ? tx(u"定向"_s, u"定向"_s, u"Targeted"_s) : stateText(c), muted);
+        auto* chip = new SummaryChip(targeted ? L10n::text(u"定向"_s, u"定向"_s, u"Targeted"_s) : stateText(c), muted);
         auto* range = themed(rangeOf(c, false), u"coupon-info-summary-range"_s);
         range->setWordWrap(true);
         const QString rules = CouponCard::remarkOf(c.raw(u"REMARK"_s));
         const QString shownRules = c.values().contains(u"REMARK"_s)
             ? rules
-            : tx(u"最终解释权归商家所有"_s, u"最終解釋權歸商家所有"_s,
-                 u"The merchant reserves the right of final interpretation."_s);
+            : L10n::text(u"最终解释权归商家所有"_s, u"最終解釋權歸商家所有"_s,
+                         u"The merchant reserves the right of final interpretation."_s);
         auto* remark = themed(shownRules, u"coupon-info-summary-remark"_s);
         remark->setWordWrap(true);
         auto* counts = themed(countsOf(c), u"coupon-info-summary-counts"_s);
@@ -184,16 +178,16 @@ public:
         const S& set = L10n::current();
         const QString a = A11yFormat::money(Json(J::integer(c.raw(u"MONEY"_s))), set);
         const QString l = A11yFormat::money(Json(J::integer(c.raw(u"LIMITMONEY"_s))), set);
-        const QString kind =
-            targeted ? tx(u"定向"_s, u"定向"_s, u"Targeted"_s) : tx(u"自领"_s, u"自領"_s, u"Self-claim"_s);
+        const QString kind = targeted ? L10n::text(u"定向"_s, u"定向"_s, u"Targeted"_s)
+                                      : L10n::text(u"自领"_s, u"自領"_s, u"Self-claim"_s);
         const QString spokenRange = rangeOf(c, true);
-        setAccessibleName(tx(u"优惠券，金额"_s + a + u"，使用门槛"_s + l + u"，类型"_s + kind + u"，状态"_s
-                                 + stateText(c) + u"，"_s + spokenRange + u"，"_s + shownRules + u"，"_s + countsOf(c),
-                             u"優惠券，金額"_s + a + u"，使用門檻"_s + l + u"，類型"_s + kind + u"，狀態"_s
-                                 + stateText(c) + u"，"_s + spokenRange + u"，"_s + shownRules + u"，"_s + countsOf(c),
-                             u"Coupon, amount "_s + a + u", minimum spend "_s + l + u", type "_s + kind + u", status "_s
-                                 + stateText(c) + u", "_s + spokenRange + u", "_s + shownRules + u", "_s
-                                 + countsOf(c)));
+        setAccessibleName(
+            L10n::text(u"优惠券，金额"_s + a + u"，使用门槛"_s + l + u"，类型"_s + kind + u"，状态"_s + stateText(c)
+                           + u"，"_s + spokenRange + u"，"_s + shownRules + u"，"_s + countsOf(c),
+                       u"優惠券，金額"_s + a + u"，使用門檻"_s + l + u"，類型"_s + kind + u"，狀態"_s + stateText(c)
+                           + u"，"_s + spokenRange + u"，"_s + shownRules + u"，"_s + countsOf(c),
+                       u"Coupon, amount "_s + a + u", minimum spend "_s + l + u", type "_s + kind + u", status "_s
+                           + stateText(c) + u", "_s + spokenRange + u", "_s + shownRules + u", "_s + countsOf(c)));
     }
     // The face above the texts below 300 wide or beyond a text scale of 1.4.
     bool stacked() const { return box_->direction() == QBoxLayout::TopToBottom; }
@@ -268,8 +262,8 @@ public:
     CouponStateBar(bool stop, std::function<void()> onPressed)
     {
         setObjectName(u"coupon-info-state-bar"_s);
-        const QString label = stop ? tx(u"停止发行"_s, u"停止發行"_s, u"Stop issuing"_s)
-                                   : tx(u"恢复发行"_s, u"恢復發行"_s, u"Resume issuing"_s);
+        const QString label = stop ? L10n::text(u"停止发行"_s, u"停止發行"_s, u"Stop issuing"_s)
+                                   : L10n::text(u"恢复发行"_s, u"恢復發行"_s, u"Resume issuing"_s);
         const auto error = [](const QWidget* w) { return AppTheme::of(w).scheme.error; };
         const auto primary = [](const QWidget* w) { return AppTheme::of(w).scheme.primary; };
         button_ = new PaintedButton(
@@ -313,7 +307,7 @@ CouponInfoPage::CouponInfoPage(CouponModel coupon, QWidget* parent)
             // Without an identifier there is no coupon to ask about.
             if (!billId)
                 co_return PageResult<CouponVipModel>{};
-            co_return co_await R::couponVips(page, *billId);
+            co_return co_await MarketingRequests::couponVips(page, *billId);
         },
         [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
     list_->setParent(this);
@@ -347,13 +341,14 @@ void CouponInfoPage::setupContent()
     fold_->installEventFilter(this);
     column->addWidget(fold_);
     // The header stays above the scrolling recipients.
-    auto* header = themed(tx(u"领取人"_s, u"領取人"_s, u"Recipients"_s), u"coupon-info-recipients-header"_s, true);
+    auto* header =
+        themed(L10n::text(u"领取人"_s, u"領取人"_s, u"Recipients"_s), u"coupon-info-recipients-header"_s, true);
     header->setWordWrap(true);
     header->setMinimumHeight(48);
     header->setContentsMargins(PageLayout::inset(Gap::card, Gap::item, header));
     column->addWidget(header);
 
-    auto* empty = new EmptyView(tx(u"暂无数据"_s, u"暫無資料"_s, u"No data available"_s));
+    auto* empty = new EmptyView(L10n::text(u"暂无数据"_s, u"暫無資料"_s, u"No data available"_s));
     PagedListView* view = nullptr;
     if (classic_) {
         view = new PagedListView(
@@ -386,14 +381,14 @@ void CouponInfoPage::setupContent()
     bodyColumn->addWidget(new PageBody(view, maxWidth), 1);
 
     NavScaffoldOptions o;
-    o.title = tx(u"优惠卡券详情"_s, u"優惠卡券詳情"_s, u"Coupon details"_s);
+    o.title = L10n::text(u"优惠卡券详情"_s, u"優惠卡券詳情"_s, u"Coupon details"_s);
     o.body = body;
     if (action_ != CouponInfoAction::none) {
         const bool stop = action_ == CouponInfoAction::stop;
         if (classic_) {
             bar_ = BottomButtonBar::single(
-                stop ? tx(u"停止发行"_s, u"停止發行"_s, u"Stop issuing"_s)
-                     : tx(u"恢复发行"_s, u"恢復發行"_s, u"Resume issuing"_s),
+                stop ? L10n::text(u"停止发行"_s, u"停止發行"_s, u"Stop issuing"_s)
+                     : L10n::text(u"恢复发行"_s, u"恢復發行"_s, u"Resume issuing"_s),
                 [this] { return submit(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
             bar_->setObjectName(u"coupon-info-state-action"_s);
             o.bottomBar = bar_;
@@ -470,16 +465,19 @@ QWidget* CouponInfoPage::cell(int index)
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(PageLayout::inset(Gap::card, Gap::card, inner));
     auto* first = new QHBoxLayout;
-    first->addWidget(themed(tx(u"行号 "_s, u"行號 "_s, u"Row "_s) + Fmt::zi(vip.raw(u"RN"_s)), u"couponVip.row"_s));
+    first->addWidget(
+        themed(L10n::text(u"行号 "_s, u"行號 "_s, u"Row "_s) + Fmt::zi(vip.raw(u"RN"_s)), u"couponVip.row"_s));
     first->addStretch(1);
     const Json when = vip.WRITETIME();
-    first->addWidget(themed(tx(u"领取时间 "_s, u"領取時間 "_s, u"Received "_s)
+    first->addWidget(themed(L10n::text(u"领取时间 "_s, u"領取時間 "_s, u"Received "_s)
                                 + (when.isNull() ? QString() : Fmt::longToDateTimeStr(when)),
                             u"couponVip.time"_s));
     column->addLayout(first);
-    auto* code = themed(tx(u"优惠券 "_s, u"優惠券 "_s, u"Coupon "_s) + vip.COUPONCODE(), u"couponVip.code"_s, true);
-    auto* state = new SummaryChip(
-        vip.ISUSE() ? tx(u"已使用"_s, u"已使用"_s, u"Used"_s) : tx(u"未使用"_s, u"未使用"_s, u"Unused"_s), vip.ISUSE());
+    auto* code =
+        themed(L10n::text(u"优惠券 "_s, u"優惠券 "_s, u"Coupon "_s) + vip.COUPONCODE(), u"couponVip.code"_s, true);
+    auto* state = new SummaryChip(vip.ISUSE() ? L10n::text(u"已使用"_s, u"已使用"_s, u"Used"_s)
+                                              : L10n::text(u"未使用"_s, u"未使用"_s, u"Unused"_s),
+                                  vip.ISUSE());
     state->setObjectName(u"couponVip.state"_s);
     auto* second = new RecipientTitleLine(code, state, !classic_);
     second->setObjectName(u"couponVip.title"_s);
@@ -487,9 +485,9 @@ QWidget* CouponInfoPage::cell(int index)
     const std::optional<QString> mobile =
         vip.has(u"MOBILENO"_s) ? std::optional<QString>(vip.MOBILENO()) : std::nullopt;
     auto* line = new CouponVipLine(vip.IMAGEURL(), vip.VIPNAME(), vip.VIPCODE(), mobile, false);
-    line->setAccessibleName(tx(u"会员"_s + vip.VIPNAME() + u"，会员编号"_s + vip.VIPCODE(),
-                               u"會員"_s + vip.VIPNAME() + u"，會員編號"_s + vip.VIPCODE(),
-                               u"Member "_s + vip.VIPNAME() + u", member number "_s + vip.VIPCODE()));
+    line->setAccessibleName(L10n::text(u"会员"_s + vip.VIPNAME() + u"，会员编号"_s + vip.VIPCODE(),
+                                       u"會員"_s + vip.VIPNAME() + u"，會員編號"_s + vip.VIPCODE(),
+                                       u"Member "_s + vip.VIPNAME() + u", member number "_s + vip.VIPCODE()));
     column->addWidget(line);
     box->addChild(inner);
     return box;
@@ -522,9 +520,10 @@ QCoro::Task<void> CouponInfoPage::submit()
         co_return;
     QPointer<CouponInfoPage> self = this;
     setBusy(true);
-    const JsonMap params = R::couponBillParams(*billId);
+    const JsonMap params = MarketingRequests::couponBillParams(*billId);
     try {
-        co_await R::send(stop ? R::kStopCouponCode : R::kResumeCouponCode, params);
+        co_await MarketingRequests::send(
+            stop ? MarketingRequests::kStopCouponCode : MarketingRequests::kResumeCouponCode, params);
     } catch (const ApiException& e) {
         Hud::error(e.message());
         if (self)
@@ -532,14 +531,15 @@ QCoro::Task<void> CouponInfoPage::submit()
         co_return;
     } catch (...) {
         if (self) {
-            Hud::message(errorText(std::current_exception(), tx(u"操作失败"_s, u"操作失敗"_s, u"Operation failed"_s)));
+            Hud::message(
+                errorText(std::current_exception(), L10n::text(u"操作失败"_s, u"操作失敗"_s, u"Operation failed"_s)));
             self->setBusy(false);
         }
         co_return;
     }
     if (!self)
         co_return;
-    Hud::loading(stop ? tx(u"停止发行成功"_s, u"停止發行成功"_s, u"Coupon issue stopped successfully"_s)
-                      : tx(u"恢复发行成功"_s, u"恢復發行成功"_s, u"Coupon issue resumed successfully"_s));
+    Hud::loading(stop ? L10n::text(u"停止发行成功"_s, u"停止發行成功"_s, u"Coupon issue stopped successfully"_s)
+                      : L10n::text(u"恢复发行成功"_s, u"恢復發行成功"_s, u"Coupon issue resumed successfully"_s));
     AppNavigator::pop(self);
 }

@@ -28,23 +28,13 @@
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
-namespace R = MarketingRequests;
-
-namespace {
-
-QString tx(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return L10n::text(zh, zhHant, en);
-}
-
-} // namespace
 
 CouponPage::CouponPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
 {
     setObjectName(u"CouponPage"_s);
     QPointer<CouponPage> self = this;
     list_ = new PagedListController<CouponModel>(
-        [self](int page) { return R::couponList(page, self ? self->tab_ : 0); },
+        [self](int page) { return MarketingRequests::couponList(page, self ? self->tab_ : 0); },
         [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
     list_->setParent(this);
     rows_ = new PagedGridRows(list_, this);
@@ -89,15 +79,15 @@ void CouponPage::setupContent()
         const double screenWidth = std::clamp((screen ? screen->size().width() : 512) - 32.0, 0.0, 480.0);
         // Beside a detail the list side is at most 400 wide.
         const double width = std::min(screenWidth, 368.0);
-        auto* segments = new ReportSegmentBar(
-            {.titles = {tx(u"发行中"_s, u"發行中"_s, u"Active"_s), tx(u"已失效"_s, u"已失效"_s, u"Expired"_s)},
-             .index = tab_,
-             .onChanged = [this](int i) { changeSegment(i); },
-             .width = width});
+        auto* segments = new ReportSegmentBar({.titles = {L10n::text(u"发行中"_s, u"發行中"_s, u"Active"_s),
+                                                          L10n::text(u"已失效"_s, u"已失效"_s, u"Expired"_s)},
+                                               .index = tab_,
+                                               .onChanged = [this](int i) { changeSegment(i); },
+                                               .width = width});
         segments->setObjectName(u"coupon.segments"_s);
 
         auto* usage = BottomButtonBar::single(
-            tx(u"使用情况"_s, u"使用情況"_s, u"Usage"_s),
+            L10n::text(u"使用情况"_s, u"使用情況"_s, u"Usage"_s),
             [this]() -> QCoro::Task<void> {
                 openUsageInfo();
                 co_return;
@@ -114,7 +104,7 @@ void CouponPage::setupContent()
         headerColumn->addWidget(segments, 0, Qt::AlignHCenter);
 
         NavScaffoldOptions s;
-        s.title = tx(u"优惠卡券"_s, u"優惠卡券"_s, u"Coupons"_s);
+        s.title = L10n::text(u"优惠卡券"_s, u"優惠卡券"_s, u"Coupons"_s);
         s.header = header;
         s.body = view;
         s.bottomBar = usage;

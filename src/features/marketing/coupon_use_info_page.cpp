@@ -23,18 +23,12 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-namespace R = MarketingRequests;
 
 namespace {
 
-QString tx(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return L10n::text(zh, zhHant, en);
-}
-
 QString noDetails()
 {
-    return tx(u"暂无明细"_s, u"暫無明細"_s, u"No report details"_s);
+    return L10n::text(u"暂无明细"_s, u"暫無明細"_s, u"No report details"_s);
 }
 
 // The table's amount and member columns, drawn as a coupon face and a member line.
@@ -54,7 +48,7 @@ CouponUseInfoPage::CouponUseInfoPage(QWidget* parent) : AppPage(parent), PageLif
     list_ = new PagedListController<CouponUseModel>(
         [self](int page) -> QCoro::Task<PageResult<CouponUseModel>> {
             const QString month = self ? MarketingA::monthStr(self->month_) : QString();
-            co_return co_await R::couponUse(page, month);
+            co_return co_await MarketingRequests::couponUse(page, month);
         },
         [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
     list_->setParent(this);
@@ -76,31 +70,31 @@ void CouponUseInfoPage::setupContent()
                     co_await self->pickMonth();
             });
     };
-    monthRow_ = new FormSelectRow(tx(u"使用月份"_s, u"使用月份"_s, u"Usage month"_s), MarketingA::monthStr(month_),
-                                  {.onTap = pick, .arrow = true});
+    monthRow_ = new FormSelectRow(L10n::text(u"使用月份"_s, u"使用月份"_s, u"Usage month"_s),
+                                  MarketingA::monthStr(month_), {.onTap = pick, .arrow = true});
     monthRow_->setObjectName(u"couponUse.monthFilter"_s);
 
-    const QList<PagedTableColumn> columns = {{tx(u"行号"_s, u"行號"_s, u"Row"_s), 64},
-                                             {tx(u"操作员"_s, u"操作員"_s, u"Operator"_s)},
-                                             {tx(u"优惠券"_s, u"優惠券"_s, u"Coupon"_s)},
-                                             {tx(u"金额"_s, u"金額"_s, u"Amount"_s)},
-                                             {tx(u"领取时间"_s, u"領取時間"_s, u"Received at"_s)},
-                                             {tx(u"使用时间"_s, u"使用時間"_s, u"Used at"_s)},
-                                             {tx(u"会员"_s, u"會員"_s, u"Member"_s)},
-                                             {tx(u"说明"_s, u"說明"_s, u"Note"_s)}};
+    const QList<PagedTableColumn> columns = {{L10n::text(u"行号"_s, u"行號"_s, u"Row"_s), 64},
+                                             {L10n::text(u"操作员"_s, u"操作員"_s, u"Operator"_s)},
+                                             {L10n::text(u"优惠券"_s, u"優惠券"_s, u"Coupon"_s)},
+                                             {L10n::text(u"金额"_s, u"金額"_s, u"Amount"_s)},
+                                             {L10n::text(u"领取时间"_s, u"領取時間"_s, u"Received at"_s)},
+                                             {L10n::text(u"使用时间"_s, u"使用時間"_s, u"Used at"_s)},
+                                             {L10n::text(u"会员"_s, u"會員"_s, u"Member"_s)},
+                                             {L10n::text(u"说明"_s, u"說明"_s, u"Note"_s)}};
     auto* table = PagedDataTable::of<CouponUseModel>(
         list_, columns,
         [](const CouponUseModel& r, int) {
-            const QString kind =
-                r.ISLITMITVIP() ? tx(u"定向"_s, u"定向"_s, u"Targeted"_s) : tx(u"自领"_s, u"自領"_s, u"Self-claim"_s);
+            const QString kind = r.ISLITMITVIP() ? L10n::text(u"定向"_s, u"定向"_s, u"Targeted"_s)
+                                                 : L10n::text(u"自领"_s, u"自領"_s, u"Self-claim"_s);
             const QString money =
                 couponMoneyText(r.raw(u"MONEY"_s)) + u" / "_s + couponMoneyText(r.raw(u"LIMITMONEY"_s));
             return QStringList{Fmt::zi(r.raw(u"RN"_s)),
                                r.USERNAME(),
-                               tx(u"优惠券 "_s, u"優惠券 "_s, u"Coupon "_s) + r.COUPONCODE() + u" · "_s + kind,
+                               L10n::text(u"优惠券 "_s, u"優惠券 "_s, u"Coupon "_s) + r.COUPONCODE() + u" · "_s + kind,
                                money,
-                               tx(u"领取时间 "_s, u"領取時間 "_s, u"Received "_s) + r.RECEIVETIME(),
-                               tx(u"使用时间 "_s, u"使用時間 "_s, u"Used "_s) + r.USETIME(),
+                               L10n::text(u"领取时间 "_s, u"領取時間 "_s, u"Received "_s) + r.RECEIVETIME(),
+                               L10n::text(u"使用时间 "_s, u"使用時間 "_s, u"Used "_s) + r.USETIME(),
                                r.VIPNAME() + u' ' + r.VIPCODE(),
                                r.SM()};
         },
@@ -157,7 +151,7 @@ void CouponUseInfoPage::setupContent()
     column->addWidget(stack_, 1);
 
     NavScaffoldOptions o;
-    o.title = tx(u"优惠卡券使用情况"_s, u"優惠卡券使用情況"_s, u"Coupon use report"_s);
+    o.title = L10n::text(u"优惠卡券使用情况"_s, u"優惠卡券使用情況"_s, u"Coupon use report"_s);
     o.body = body;
     NavScaffold::mount(this, o);
     followWidth();

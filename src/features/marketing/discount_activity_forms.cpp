@@ -1,6 +1,7 @@
 #include "features/marketing/discount_activity_forms.h"
 
 #include "core/app/app_navigator.h"
+#include "core/l10n/common_texts.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
 #include "core/session/permission_codes.h"
@@ -36,24 +37,13 @@
 
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
-namespace R = MarketingRequests;
 
 namespace {
-
-QString tx(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return L10n::text(zh, zhHant, en);
-}
 
 // The failure of a request other than the server's refusal, told in the user's words.
 void tellOther(const QString& fallback)
 {
     Hud::message(errorText(std::current_exception(), fallback));
-}
-
-QString failedText()
-{
-    return tx(u"操作失败"_s, u"操作失敗"_s, u"Operation failed"_s);
 }
 
 } // namespace
@@ -157,32 +147,34 @@ ActivityForm::ActivityForm(const QString& prefix, bool add, QWidget* parent) : Q
         row->setObjectName(prefix + name);
         if (!add) {
             QToolButton* clear = row->field()->clearButton();
-            clear->setToolTip(tx(u"清空"_s, u"清除"_s, u"Clear"_s));
+            clear->setToolTip(L10n::text(u"清空"_s, u"清除"_s, u"Clear"_s));
             clear->setAccessibleName(clear->toolTip());
         }
         return row;
     };
-    caption_ = textRow(
-        u"caption"_s, tx(u"活动主题"_s, u"活動主題"_s, add ? u"Activity title"_s : u"Activity name"_s),
-        tx(u"请输入活动主题"_s, u"請輸入活動主題"_s, add ? u"Enter an activity title"_s : u"Enter an activity name"_s),
-        true, u"活动主题不能为空"_s);
-    remark1_ = textRow(u"remark1"_s, tx(u"优惠内容一"_s, u"優惠內容一"_s, u"Offer details 1"_s),
-                       tx(u"请输入优惠内容1"_s, u"請輸入優惠內容1"_s, u"Enter offer details 1"_s), true,
+    caption_ =
+        textRow(u"caption"_s, L10n::text(u"活动主题"_s, u"活動主題"_s, add ? u"Activity title"_s : u"Activity name"_s),
+                L10n::text(u"请输入活动主题"_s, u"請輸入活動主題"_s,
+                           add ? u"Enter an activity title"_s : u"Enter an activity name"_s),
+                true, u"活动主题不能为空"_s);
+    remark1_ = textRow(u"remark1"_s, L10n::text(u"优惠内容一"_s, u"優惠內容一"_s, u"Offer details 1"_s),
+                       L10n::text(u"请输入优惠内容1"_s, u"請輸入優惠內容1"_s, u"Enter offer details 1"_s), true,
                        u"优惠内容1不能为空"_s);
-    remark2_ = textRow(u"remark2"_s, tx(u"优惠内容二"_s, u"優惠內容二"_s, u"Offer details 2"_s),
-                       tx(u"请输入优惠内容2"_s, u"請輸入優惠內容2"_s, u"Enter offer details 2"_s), false);
-    remark3_ = textRow(u"remark3"_s, tx(u"优惠内容三"_s, u"優惠內容三"_s, u"Offer details 3"_s),
-                       tx(u"请输入优惠内容3"_s, u"請輸入優惠內容3"_s, u"Enter offer details 3"_s), false);
-    tel_ = textRow(u"tel"_s, tx(u"联系电话"_s, u"聯絡電話"_s, u"Phone"_s),
-                   tx(u"请输入联系电话"_s, u"請輸入聯絡電話"_s, u"Enter a phone number"_s), false, std::nullopt, true);
-    address_ = textRow(u"address"_s, tx(u"联系地址"_s, u"聯絡地址"_s, u"Address"_s),
-                       tx(u"请输入联系地址"_s, u"請輸入聯絡地址"_s, u"Enter an address"_s), false);
+    remark2_ = textRow(u"remark2"_s, L10n::text(u"优惠内容二"_s, u"優惠內容二"_s, u"Offer details 2"_s),
+                       L10n::text(u"请输入优惠内容2"_s, u"請輸入優惠內容2"_s, u"Enter offer details 2"_s), false);
+    remark3_ = textRow(u"remark3"_s, L10n::text(u"优惠内容三"_s, u"優惠內容三"_s, u"Offer details 3"_s),
+                       L10n::text(u"请输入优惠内容3"_s, u"請輸入優惠內容3"_s, u"Enter offer details 3"_s), false);
+    tel_ = textRow(u"tel"_s, L10n::text(u"联系电话"_s, u"聯絡電話"_s, u"Phone"_s),
+                   L10n::text(u"请输入联系电话"_s, u"請輸入聯絡電話"_s, u"Enter a phone number"_s), false, std::nullopt,
+                   true);
+    address_ = textRow(u"address"_s, L10n::text(u"联系地址"_s, u"聯絡地址"_s, u"Address"_s),
+                       L10n::text(u"请输入联系地址"_s, u"請輸入聯絡地址"_s, u"Enter an address"_s), false);
 
     QPointer<ActivityForm> self = this;
     const auto dateRow = [&](const QString& name, const QString& label, bool begin) {
         auto* row = new FormSelectRow(
             label, QString(),
-            {.placeholder = tx(u"请选择日期"_s, u"請選擇日期"_s, u"Select a date"_s), .onTap = [self, begin] {
+            {.placeholder = L10n::text(u"请选择日期"_s, u"請選擇日期"_s, u"Select a date"_s), .onTap = [self, begin] {
                  if (self)
                      launchDetached([self, begin]() -> QCoro::Task<void> {
                          if (self)
@@ -192,8 +184,8 @@ ActivityForm::ActivityForm(const QString& prefix, bool add, QWidget* parent) : Q
         row->setObjectName(prefix + name);
         return row;
     };
-    beginRow_ = dateRow(u"begin-date"_s, tx(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), true);
-    endRow_ = dateRow(u"end-date"_s, tx(u"截止日期"_s, u"截止日期"_s, u"End date"_s), false);
+    beginRow_ = dateRow(u"begin-date"_s, L10n::text(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), true);
+    endRow_ = dateRow(u"end-date"_s, L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), false);
 
     const auto card = [&](const QString& name, const QString& title, QList<QWidget*> rows) {
         auto* c = new SectionCard({.title = title});
@@ -203,12 +195,13 @@ ActivityForm::ActivityForm(const QString& prefix, bool add, QWidget* parent) : Q
     };
     auto* grid = new AdaptiveGrid({.minTileWidth = 360});
     grid->addTile(card(u"activity"_s,
-                       add ? tx(u"活动信息"_s, u"活動資訊"_s, u"Activity details"_s)
-                           : tx(u"活动内容"_s, u"活動內容"_s, u"Activity details"_s),
+                       add ? L10n::text(u"活动信息"_s, u"活動資訊"_s, u"Activity details"_s)
+                           : L10n::text(u"活动内容"_s, u"活動內容"_s, u"Activity details"_s),
                        {caption_, remark1_, remark2_, remark3_}));
-    grid->addTile(card(u"period"_s, tx(u"活动时间"_s, u"活動時間"_s, u"Activity period"_s), {beginRow_, endRow_}));
+    grid->addTile(
+        card(u"period"_s, L10n::text(u"活动时间"_s, u"活動時間"_s, u"Activity period"_s), {beginRow_, endRow_}));
     grid->addTile(card(u"contact"_s,
-                       tx(u"联系信息"_s, u"聯絡資訊"_s, add ? u"Contact details"_s : u"Contact information"_s),
+                       L10n::text(u"联系信息"_s, u"聯絡資訊"_s, add ? u"Contact details"_s : u"Contact information"_s),
                        {tel_, address_}));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -279,12 +272,12 @@ AddDiscountActivityPage::AddDiscountActivityPage(QWidget* parent) : AppPage(pare
     start.end = MarketingA::addCalendar(now, 1);
     form_->setValue(start);
     bar_ = BottomButtonBar::single(
-        tx(u"确定发布"_s, u"確認發布"_s, u"Publish activity"_s), [this] { return save(); },
+        L10n::text(u"确定发布"_s, u"確認發布"_s, u"Publish activity"_s), [this] { return save(); },
         QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"addDiscountActivity.publish"_s);
     bar_->setGrowsWithTextScale(true);
     NavScaffoldOptions o;
-    o.title = tx(u"添加优惠活动"_s, u"新增優惠活動"_s, u"Add discount activity"_s);
+    o.title = L10n::text(u"添加优惠活动"_s, u"新增優惠活動"_s, u"Add discount activity"_s);
     auto* body = PageBody::scrolling(column({form_}, Gap::section, Inset::page), 720);
     body->setObjectName(u"addDiscountActivity.scrollView"_s);
     body_ = body->findChild<PageBody*>();
@@ -321,11 +314,11 @@ QCoro::Task<void> AddDiscountActivityPage::save()
     const JsonMap params = MarketingA::activityParams(a);
     QPointer<AddDiscountActivityPage> self = this;
     RecordWrite::Request write{
-        .code = R::kAddActivityCode,
+        .code = MarketingRequests::kAddActivityCode,
         .params = params,
         .purview = PermissionCodes::kDiscountActivities,
         .busy = RecordWrite::busyOn(saving_, bar_),
-        .doneText = tx(u"发布成功"_s, u"發布成功"_s, u"Activity published"_s),
+        .doneText = L10n::text(u"发布成功"_s, u"發布成功"_s, u"Activity published"_s),
     };
     try {
         co_await RecordWrite::submit(this, std::move(write));
@@ -346,14 +339,14 @@ EditDiscountActivityPage::EditDiscountActivityPage(DiscountActivityModel activit
     form_->setValue({model_.CAPTION(), model_.REMARK1(), model_.REMARK2(), model_.REMARK3(), model_.TEL(),
                      model_.ADDRESS(), mbDate(model_.BEGINDATE()), mbDate(model_.ENDDATE())});
     NavScaffoldOptions o;
-    o.title = tx(u"优惠活动详情"_s, u"優惠活動詳情"_s, u"Discount activity details"_s);
+    o.title = L10n::text(u"优惠活动详情"_s, u"優惠活動詳情"_s, u"Discount activity details"_s);
     o.body = PageBody::scrolling(column({form_}, Gap::section, Inset::page), 1080);
     // Without an identifier there is no activity to update, stop or resume.
     if (billId_) {
         const bool stopped = model_.ISSTOP();
-        actions_ =
-            new ActivityActions(stopped ? tx(u"恢复"_s, u"恢復"_s, u"Resume"_s) : tx(u"停止"_s, u"停止"_s, u"Stop"_s),
-                                !stopped, tx(u"修改"_s, u"修改"_s, u"Update"_s));
+        actions_ = new ActivityActions(stopped ? L10n::text(u"恢复"_s, u"恢復"_s, u"Resume"_s)
+                                               : L10n::text(u"停止"_s, u"停止"_s, u"Stop"_s),
+                                       !stopped, L10n::text(u"修改"_s, u"修改"_s, u"Update"_s));
         QPointer<EditDiscountActivityPage> self = this;
         const auto run = [self](QCoro::Task<void> (EditDiscountActivityPage::*action)()) {
             launchDetached([self, action]() -> QCoro::Task<void> {
@@ -386,7 +379,7 @@ QCoro::Task<void> EditDiscountActivityPage::save()
     const JsonMap params = MarketingA::activityParams(a, billId_, true);
     QPointer<EditDiscountActivityPage> self = this;
     RecordWrite::Request write{
-        .code = R::kUpdateActivityCode,
+        .code = MarketingRequests::kUpdateActivityCode,
         .params = params,
         .purview = PermissionCodes::kDiscountActivities,
         .busy =
@@ -394,7 +387,7 @@ QCoro::Task<void> EditDiscountActivityPage::save()
                 saving_ = on;
                 actions_->filled()->setEnabled(!on);
             },
-        .doneText = tx(u"修改成功"_s, u"修改成功"_s, u"Activity updated"_s),
+        .doneText = L10n::text(u"修改成功"_s, u"修改成功"_s, u"Activity updated"_s),
     };
     try {
         co_await RecordWrite::submit(this, std::move(write));
@@ -410,10 +403,11 @@ QCoro::Task<void> EditDiscountActivityPage::stopOrResume()
         co_return;
     const bool stopped = model_.ISSTOP();
     QPointer<EditDiscountActivityPage> self = this;
-    const QString question = stopped ? tx(u"您是否要恢复发布这个优惠活动?"_s, u"您是否要恢復發佈這個優惠活動?"_s,
-                                          u"Resume publishing this discount activity?"_s)
-                                     : tx(u"您是否要停止发布这个优惠活动?"_s, u"您是否要停止發佈這個優惠活動?"_s,
-                                          u"Stop publishing this discount activity?"_s);
+    const QString question = stopped
+        ? L10n::text(u"您是否要恢复发布这个优惠活动?"_s, u"您是否要恢復發佈這個優惠活動?"_s,
+                     u"Resume publishing this discount activity?"_s)
+        : L10n::text(u"您是否要停止发布这个优惠活动?"_s, u"您是否要停止發佈這個優惠活動?"_s,
+                     u"Stop publishing this discount activity?"_s);
     switching_ = true;
     QCoro::Task<bool> asking = Dialogs::ask(question);
     const bool yes = co_await std::move(asking);
@@ -424,9 +418,10 @@ QCoro::Task<void> EditDiscountActivityPage::stopOrResume()
         co_return;
     }
     self->actions_->outlined()->setEnabled(false);
-    const JsonMap params = R::couponBillParams(*billId_);
+    const JsonMap params = MarketingRequests::couponBillParams(*billId_);
     try {
-        co_await R::send(stopped ? R::kResumeActivityCode : R::kStopActivityCode, params);
+        co_await MarketingRequests::send(
+            stopped ? MarketingRequests::kResumeActivityCode : MarketingRequests::kStopActivityCode, params);
     } catch (const ApiException& e) {
         if (self) {
             Hud::message(e.message());
@@ -436,7 +431,7 @@ QCoro::Task<void> EditDiscountActivityPage::stopOrResume()
         co_return;
     } catch (...) {
         if (self) {
-            tellOther(failedText());
+            tellOther(CommonTexts::operationFailed());
             self->switching_ = false;
             self->actions_->outlined()->setEnabled(true);
         }
@@ -444,7 +439,7 @@ QCoro::Task<void> EditDiscountActivityPage::stopOrResume()
     }
     if (!self)
         co_return;
-    Hud::loading(stopped ? tx(u"已经恢复"_s, u"已經恢復"_s, u"Activity resumed"_s)
-                         : tx(u"已经停止"_s, u"已經停止"_s, u"Activity stopped"_s));
+    Hud::loading(stopped ? L10n::text(u"已经恢复"_s, u"已經恢復"_s, u"Activity resumed"_s)
+                         : L10n::text(u"已经停止"_s, u"已經停止"_s, u"Activity stopped"_s));
     AppNavigator::pop(self);
 }

@@ -31,14 +31,8 @@
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
-namespace R = MarketingRequests;
 
 namespace {
-
-QString tx(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return L10n::text(zh, zhHant, en);
-}
 
 // The state tag keeps its taps: tapping it opens nothing.
 // The state on a rounded tag: the accent colours while running, else muted. A tap on it does nothing.
@@ -100,7 +94,7 @@ DiscountActivityPage::DiscountActivityPage(QWidget* parent) : AppPage(parent), P
     setObjectName(u"DiscountActivityPage"_s);
     QPointer<DiscountActivityPage> self = this;
     list_ = new PagedListController<DiscountActivityModel>(
-        [self](int page) { return R::activityList(page, self ? self->tab_ : 0); },
+        [self](int page) { return MarketingRequests::activityList(page, self ? self->tab_ : 0); },
         [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
     list_->setParent(this);
     setupContent();
@@ -116,10 +110,10 @@ DiscountActivityPage::~DiscountActivityPage()
 QString DiscountActivityPage::stateText(const DiscountActivityModel& a)
 {
     if (a.ISSTOP())
-        return tx(u"已停止"_s, u"已停止"_s, u"Stopped"_s);
+        return L10n::text(u"已停止"_s, u"已停止"_s, u"Stopped"_s);
     if (!a.ISVALID())
-        return tx(u"已失效"_s, u"已失效"_s, u"Expired"_s);
-    return tx(u"进行中"_s, u"進行中"_s, u"Active"_s);
+        return L10n::text(u"已失效"_s, u"已失效"_s, u"Expired"_s);
+    return L10n::text(u"进行中"_s, u"進行中"_s, u"Active"_s);
 }
 
 void DiscountActivityPage::setupContent()
@@ -138,10 +132,10 @@ void DiscountActivityPage::setupContent()
         emptyColumn->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::page, empty));
         emptyColumn->addWidget(AppImages::image(u"da优惠"_s, ImageOptions{.width = 64, .height = 64}), 0,
                                Qt::AlignHCenter);
-        emptyColumn->addWidget(line(tx(u"暂无优惠活动"_s, u"暫無優惠活動"_s, u"No discount activities yet"_s),
+        emptyColumn->addWidget(line(L10n::text(u"暂无优惠活动"_s, u"暫無優惠活動"_s, u"No discount activities yet"_s),
                                     u"discountActivity.emptyText"_s, false),
                                0, Qt::AlignHCenter);
-        auto* publish = new QPushButton(tx(u"发布优惠活动"_s, u"發佈優惠活動"_s, u"Publish activity"_s));
+        auto* publish = new QPushButton(L10n::text(u"发布优惠活动"_s, u"發佈優惠活動"_s, u"Publish activity"_s));
         publish->setObjectName(u"discountActivity.emptyAdd"_s);
         connect(publish, &QPushButton::clicked, this, [this] { launchDetached([this] { return openAdd(); }); });
         emptyColumn->addWidget(publish, 0, Qt::AlignHCenter);
@@ -152,11 +146,11 @@ void DiscountActivityPage::setupContent()
         view->setObjectName(u"discountActivity.list"_s);
         bindPagedListRefresh(this, list_);
 
-        auto* segments = new ReportSegmentBar(
-            {.titles = {tx(u"进行中"_s, u"進行中"_s, u"In progress"_s), tx(u"已失效"_s, u"已失效"_s, u"Expired"_s)},
-             .index = tab_,
-             .onChanged = [this](int i) { changeSegment(i); },
-             .width = segmentWidth()});
+        auto* segments = new ReportSegmentBar({.titles = {L10n::text(u"进行中"_s, u"進行中"_s, u"In progress"_s),
+                                                          L10n::text(u"已失效"_s, u"已失效"_s, u"Expired"_s)},
+                                               .index = tab_,
+                                               .onChanged = [this](int i) { changeSegment(i); },
+                                               .width = segmentWidth()});
         segments->setObjectName(u"discountActivity.segments"_s);
         auto* body = new QWidget;
         auto* column = new QVBoxLayout(body);
@@ -165,13 +159,13 @@ void DiscountActivityPage::setupContent()
         column->addWidget(view, 1);
 
         auto* refresh = new NavAction({.icon = Glyph::refresh,
-                                       .tooltip = tx(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
+                                       .tooltip = L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
                                        .onPressed = [this] { reload(); }});
         refresh->setObjectName(u"discountActivity.refresh"_s);
         auto* add = NavAction::add([this] { launchDetached([this] { return openAdd(); }); });
         add->setObjectName(u"discountActivity.add"_s);
         NavScaffoldOptions s;
-        s.title = tx(u"优惠活动"_s, u"優惠活動"_s, u"Discount activities"_s);
+        s.title = L10n::text(u"优惠活动"_s, u"優惠活動"_s, u"Discount activities"_s);
         s.body = new PageBody(body, 960);
         s.actions = {refresh, add};
         return new NavScaffold(s);

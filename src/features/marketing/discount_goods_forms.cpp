@@ -1,6 +1,7 @@
 #include "features/marketing/discount_goods_forms.h"
 
 #include "core/app/app_navigator.h"
+#include "core/l10n/common_texts.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/net/api_exception.h"
@@ -32,23 +33,12 @@
 
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
-namespace R = MarketingRequests;
 
 namespace {
-
-QString tx(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return L10n::text(zh, zhHant, en);
-}
 
 const QString kPriceZero = u"商品原价不能为零"_s;
 const QString kDisPriceZero = u"优惠价不能为零"_s;
 const QString kNoGoods = u"请先选择商品"_s;
-
-QString failedText()
-{
-    return tx(u"操作失败"_s, u"操作失敗"_s, u"Operation failed"_s);
-}
 
 // After this frame, so the message has its place before the row is scrolled to.
 void reveal(QWidget* target, QWidget* focus)
@@ -88,20 +78,21 @@ DiscountGoodsForm::DiscountGoodsForm(const QString& prefix, bool add, QWidget* p
         f->setObjectName(prefix + name);
         return f;
     };
-    price_ = field(u"price"_s, tx(u"请输入商品原价"_s, u"請輸入商品原價"_s, u"Enter the original price"_s),
+    price_ = field(u"price"_s, L10n::text(u"请输入商品原价"_s, u"請輸入商品原價"_s, u"Enter the original price"_s),
                    KeyboardType::number, InputFormat::decimal, kPriceZero);
-    disPrice_ = field(u"disPrice"_s, tx(u"请输入优惠价"_s, u"請輸入優惠價"_s, u"Enter the discount price"_s),
+    disPrice_ = field(u"disPrice"_s, L10n::text(u"请输入优惠价"_s, u"請輸入優惠價"_s, u"Enter the discount price"_s),
                       KeyboardType::number, InputFormat::decimal, kDisPriceZero);
-    remark_ = field(u"remark"_s, tx(u"请输入优惠说明"_s, u"請輸入優惠說明"_s, u"Enter offer details"_s),
+    remark_ = field(u"remark"_s, L10n::text(u"请输入优惠说明"_s, u"請輸入優惠說明"_s, u"Enter offer details"_s),
                     KeyboardType::text, InputFormat::none, std::nullopt);
-    tel_ = field(u"tel"_s, tx(u"请输入联系电话"_s, u"請輸入聯絡電話"_s, u"Enter a phone number"_s), KeyboardType::phone,
-                 InputFormat::none, std::nullopt);
-    address_ = field(u"address"_s, tx(u"请输入联系地址"_s, u"請輸入聯絡地址"_s, u"Enter a contact address"_s),
+    tel_ = field(u"tel"_s, L10n::text(u"请输入联系电话"_s, u"請輸入聯絡電話"_s, u"Enter a phone number"_s),
+                 KeyboardType::phone, InputFormat::none, std::nullopt);
+    address_ = field(u"address"_s, L10n::text(u"请输入联系地址"_s, u"請輸入聯絡地址"_s, u"Enter a contact address"_s),
                      KeyboardType::text, InputFormat::none, std::nullopt);
 
     goodsRow_ = new FormSelectRow(
-        tx(u"优惠商品"_s, u"優惠商品"_s, add ? u"Discounted product"_s : u"Discount product"_s), QString(),
-        {.placeholder = tx(u"请先选择商品"_s, u"請先選擇商品"_s, u"Select a product first"_s), .onTap = choose});
+        L10n::text(u"优惠商品"_s, u"優惠商品"_s, add ? u"Discounted product"_s : u"Discount product"_s), QString(),
+        {.placeholder = L10n::text(u"请先选择商品"_s, u"請先選擇商品"_s, u"Select a product first"_s),
+         .onTap = choose});
     goodsRow_->setObjectName(prefix + u"goods"_s);
     goodsRow_->setFocusPolicy(Qt::StrongFocus);
     // In the editor a tap on the label of an item row chooses another item; a tap in its field edits it.
@@ -111,14 +102,14 @@ DiscountGoodsForm::DiscountGoodsForm(const QString& prefix, bool add, QWidget* p
         row->setObjectName(prefix + name + u"Row"_s);
         return row;
     };
-    auto* priceRow = labelled(u"price"_s, tx(u"商品原价"_s, u"商品原價"_s, u"Original price"_s), price_, true);
+    auto* priceRow = labelled(u"price"_s, L10n::text(u"商品原价"_s, u"商品原價"_s, u"Original price"_s), price_, true);
     auto* disPriceRow = labelled(u"disPrice"_s,
-                                 add ? tx(u"优  惠  价"_s, u"優  惠  價"_s, u"Discount price"_s)
-                                     : tx(u"优惠价"_s, u"優惠價"_s, u"Discounted price"_s),
+                                 add ? L10n::text(u"优  惠  价"_s, u"優  惠  價"_s, u"Discount price"_s)
+                                     : L10n::text(u"优惠价"_s, u"優惠價"_s, u"Discounted price"_s),
                                  disPrice_, true);
-    auto* remarkRow =
-        labelled(u"remark"_s, tx(u"优惠说明"_s, u"優惠說明"_s, add ? u"Offer details"_s : u"Offer description"_s),
-                 remark_, false);
+    auto* remarkRow = labelled(
+        u"remark"_s, L10n::text(u"优惠说明"_s, u"優惠說明"_s, add ? u"Offer details"_s : u"Offer description"_s),
+        remark_, false);
     const auto dateRow = [&](const QString& name, const QString& label, bool begin) {
         auto* row = new FormSelectRow(label, QString(), {.onTap = [self, begin] {
                                           if (self)
@@ -130,10 +121,10 @@ DiscountGoodsForm::DiscountGoodsForm(const QString& prefix, bool add, QWidget* p
         row->setObjectName(prefix + name);
         return row;
     };
-    beginRow_ = dateRow(u"begin"_s, tx(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), true);
-    endRow_ = dateRow(u"end"_s, tx(u"截止日期"_s, u"截止日期"_s, u"End date"_s), false);
-    auto* telRow = new FormLabelRow(tx(u"联系电话"_s, u"聯絡電話"_s, u"Phone number"_s), tel_);
-    auto* addressRow = new FormLabelRow(tx(u"联系地址"_s, u"聯絡地址"_s, u"Contact address"_s), address_);
+    beginRow_ = dateRow(u"begin"_s, L10n::text(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), true);
+    endRow_ = dateRow(u"end"_s, L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), false);
+    auto* telRow = new FormLabelRow(L10n::text(u"联系电话"_s, u"聯絡電話"_s, u"Phone number"_s), tel_);
+    auto* addressRow = new FormLabelRow(L10n::text(u"联系地址"_s, u"聯絡地址"_s, u"Contact address"_s), address_);
 
     auto* bannerHost = new QWidget;
     bannerBox_ = new QVBoxLayout(bannerHost);
@@ -149,18 +140,19 @@ DiscountGoodsForm::DiscountGoodsForm(const QString& prefix, bool add, QWidget* p
     auto* grid =
         add ? new AdaptiveGrid({.minTileWidth = 360}) : new AdaptiveGrid({.minTileWidth = 360, .maxColumns = 1});
     grid->setObjectName(prefix + u"grid"_s);
-    auto* goodsCard =
-        new SectionCard({.title = add ? tx(u"优惠商品信息"_s, u"優惠商品資訊"_s, u"Discounted product details"_s)
-                                      : tx(u"商品信息"_s, u"商品資訊"_s, u"Product details"_s)});
+    auto* goodsCard = new SectionCard(
+        {.title = add ? L10n::text(u"优惠商品信息"_s, u"優惠商品資訊"_s, u"Discounted product details"_s)
+                      : L10n::text(u"商品信息"_s, u"商品資訊"_s, u"Product details"_s)});
     goodsCard->addChild(bannerHost);
     goodsCard->addChild(new FormSection({goodsRow_}));
     grid->addTile(goodsCard);
-    grid->addTile(card(add ? tx(u"优惠信息"_s, u"優惠資訊"_s, u"Discount details"_s)
-                           : tx(u"优惠价格"_s, u"優惠價格"_s, u"Prices"_s),
+    grid->addTile(card(add ? L10n::text(u"优惠信息"_s, u"優惠資訊"_s, u"Discount details"_s)
+                           : L10n::text(u"优惠价格"_s, u"優惠價格"_s, u"Prices"_s),
                        {priceRow, disPriceRow, remarkRow}));
-    grid->addTile(card(add ? tx(u"有效期和联系信息"_s, u"有效期和聯絡資訊"_s, u"Validity and contact"_s)
-                           : tx(u"优惠期限与联系信息"_s, u"優惠期限與聯絡資訊"_s, u"Validity period and contact"_s),
-                       {beginRow_, endRow_, telRow, addressRow}));
+    grid->addTile(
+        card(add ? L10n::text(u"有效期和联系信息"_s, u"有效期和聯絡資訊"_s, u"Validity and contact"_s)
+                 : L10n::text(u"优惠期限与联系信息"_s, u"優惠期限與聯絡資訊"_s, u"Validity period and contact"_s),
+             {beginRow_, endRow_, telRow, addressRow}));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(grid);
@@ -172,7 +164,7 @@ void DiscountGoodsForm::showBanner(const QString& id, int count)
     if (banner_)
         banner_->deleteLater();
     banner_ = new MarketingAGoodsBanner(id, count);
-    banner_->setAccessibleName(tx(u"商品图片预览"_s, u"商品圖片預覽"_s, u"Product image preview"_s));
+    banner_->setAccessibleName(L10n::text(u"商品图片预览"_s, u"商品圖片預覽"_s, u"Product image preview"_s));
     bannerBox_->addWidget(banner_);
 }
 
@@ -278,11 +270,11 @@ AddDiscountGoodsPage::AddDiscountGoodsPage(QWidget* parent) : AppPage(parent)
     const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
     form_->setDates(now, MarketingA::addCalendar(now, 1));
     bar_ = BottomButtonBar::single(
-        tx(u"确认发行"_s, u"確認發行"_s, u"Publish offer"_s), [this] { return save(); },
+        L10n::text(u"确认发行"_s, u"確認發行"_s, u"Publish offer"_s), [this] { return save(); },
         QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"addDiscountGoods.publish"_s);
     NavScaffoldOptions o;
-    o.title = tx(u"添加优惠商品"_s, u"新增優惠商品"_s, u"Add Discounted Product"_s);
+    o.title = L10n::text(u"添加优惠商品"_s, u"新增優惠商品"_s, u"Add Discounted Product"_s);
     o.body = PageBody::scrolling(column({form_}, Gap::section, Inset::page), 1080);
     o.bottomBar = bar_;
     NavScaffold::mount(this, o);
@@ -295,10 +287,10 @@ QCoro::Task<void> AddDiscountGoodsPage::save()
     const JsonMap params = MarketingA::discountGoodsParams(form_->value());
     QPointer<AddDiscountGoodsPage> self = this;
     RecordWrite::Request write{
-        .code = R::kAddDiscountGoodsCode,
+        .code = MarketingRequests::kAddDiscountGoodsCode,
         .params = params,
         .busy = RecordWrite::busyOn(saving_, bar_),
-        .doneText = tx(u"发布成功"_s, u"發布成功"_s, u"Offer published"_s),
+        .doneText = L10n::text(u"发布成功"_s, u"發布成功"_s, u"Offer published"_s),
     };
     try {
         co_await RecordWrite::submit(this, std::move(write));
@@ -317,14 +309,14 @@ EditDiscountGoodsPage::EditDiscountGoodsPage(DiscountGoodsModel entry, QWidget* 
     form_ = new DiscountGoodsForm(u"editDiscountGoods."_s, false);
     form_->setEntry(model_);
     NavScaffoldOptions o;
-    o.title = tx(u"优惠商品详情"_s, u"優惠商品詳情"_s, u"Discount product details"_s);
+    o.title = L10n::text(u"优惠商品详情"_s, u"優惠商品詳情"_s, u"Discount product details"_s);
     o.body = PageBody::scrolling(column({form_}, Gap::section, Inset::page), 720);
     // Without an identifier there is no entry to update, stop or resume.
     if (billId_) {
         bar_ = BottomButtonBar::pair([this] { return stopOrResume(); }, [this] { return save(); },
-                                     model_.ISSTOP() ? tx(u"恢复"_s, u"恢復"_s, u"Resume listing"_s)
-                                                     : tx(u"停止"_s, u"停止"_s, u"Stop listing"_s),
-                                     tx(u"修改"_s, u"修改"_s, u"Save changes"_s));
+                                     model_.ISSTOP() ? L10n::text(u"恢复"_s, u"恢復"_s, u"Resume listing"_s)
+                                                     : L10n::text(u"停止"_s, u"停止"_s, u"Stop listing"_s),
+                                     L10n::text(u"修改"_s, u"修改"_s, u"Save changes"_s));
         bar_->setObjectName(u"editDiscountGoods.actions"_s);
         o.bottomBar = bar_;
     }
@@ -338,14 +330,14 @@ QCoro::Task<void> EditDiscountGoodsPage::save()
     const JsonMap params = MarketingA::discountGoodsParams(form_->value(), billId_, true);
     QPointer<EditDiscountGoodsPage> self = this;
     RecordWrite::Request write{
-        .code = R::kUpdateDiscountGoodsCode,
+        .code = MarketingRequests::kUpdateDiscountGoodsCode,
         .params = params,
         .busy =
             [this](bool on) {
                 saving_ = on;
                 bar_->setButtonEnabled(1, !on);
             },
-        .doneText = tx(u"修改成功"_s, u"修改成功"_s, u"Changes saved"_s),
+        .doneText = L10n::text(u"修改成功"_s, u"修改成功"_s, u"Changes saved"_s),
     };
     try {
         co_await RecordWrite::submit(this, std::move(write));
@@ -363,10 +355,10 @@ QCoro::Task<void> EditDiscountGoodsPage::stopOrResume()
     QPointer<EditDiscountGoodsPage> self = this;
     switching_ = true;
     QCoro::Task<bool> asking =
-        Dialogs::ask(stopped ? tx(u"您是否要恢复发布这个优惠商品?"_s, u"您是否要恢復發佈這個優惠商品?"_s,
-                                  u"Resume publishing this discount product?"_s)
-                             : tx(u"您是否要停止发布这个优惠商品?"_s, u"您是否要停止發佈這個優惠商品?"_s,
-                                  u"Stop publishing this discount product?"_s));
+        Dialogs::ask(stopped ? L10n::text(u"您是否要恢复发布这个优惠商品?"_s, u"您是否要恢復發佈這個優惠商品?"_s,
+                                          u"Resume publishing this discount product?"_s)
+                             : L10n::text(u"您是否要停止发布这个优惠商品?"_s, u"您是否要停止發佈這個優惠商品?"_s,
+                                          u"Stop publishing this discount product?"_s));
     const bool yes = co_await std::move(asking);
     if (!self)
         co_return;
@@ -375,9 +367,10 @@ QCoro::Task<void> EditDiscountGoodsPage::stopOrResume()
         co_return;
     }
     self->bar_->setButtonEnabled(0, false);
-    const JsonMap params = R::couponBillParams(*billId_);
+    const JsonMap params = MarketingRequests::couponBillParams(*billId_);
     try {
-        co_await R::send(stopped ? R::kResumeDiscountGoodsCode : R::kStopDiscountGoodsCode, params);
+        co_await MarketingRequests::send(
+            stopped ? MarketingRequests::kResumeDiscountGoodsCode : MarketingRequests::kStopDiscountGoodsCode, params);
     } catch (const ApiException& e) {
         if (self) {
             Hud::message(e.message());
@@ -387,7 +380,7 @@ QCoro::Task<void> EditDiscountGoodsPage::stopOrResume()
         co_return;
     } catch (...) {
         if (self) {
-            Hud::message(errorText(std::current_exception(), failedText()));
+            Hud::message(errorText(std::current_exception(), CommonTexts::operationFailed()));
             self->switching_ = false;
             self->bar_->setButtonEnabled(0, true);
         }
@@ -395,7 +388,7 @@ QCoro::Task<void> EditDiscountGoodsPage::stopOrResume()
     }
     if (!self)
         co_return;
-    Hud::loading(stopped ? tx(u"已经恢复"_s, u"已經恢復"_s, u"Listing resumed"_s)
-                         : tx(u"已经停止"_s, u"已經停止"_s, u"Listing stopped"_s));
+    Hud::loading(stopped ? L10n::text(u"已经恢复"_s, u"已經恢復"_s, u"Listing resumed"_s)
+                         : L10n::text(u"已经停止"_s, u"已經停止"_s, u"Listing stopped"_s));
     AppNavigator::pop(self);
 }

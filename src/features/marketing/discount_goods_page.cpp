@@ -32,14 +32,8 @@
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
-namespace R = MarketingRequests;
 
 namespace {
-
-QString tx(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return L10n::text(zh, zhHant, en);
-}
 
 QLabel* text(const QString& value, const QString& name, const TextStyle& style, const QColor& color)
 {
@@ -64,7 +58,7 @@ DiscountGoodsPage::DiscountGoodsPage(QWidget* parent) : AppPage(parent), PageLif
     setObjectName(u"DiscountGoodsPage"_s);
     QPointer<DiscountGoodsPage> self = this;
     list_ = new PagedListController<DiscountGoodsModel>(
-        [self](int page) { return R::discountGoodsList(page, self ? self->tab_ : 0); },
+        [self](int page) { return MarketingRequests::discountGoodsList(page, self ? self->tab_ : 0); },
         [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
     list_->setParent(this);
     setupContent();
@@ -104,7 +98,7 @@ void DiscountGoodsPage::setupContent()
     o.onDetailSubpageReturn = [this] { reload(); };
     o.emptyDetail = [] {
         const AppTheme& t = AppTheme::of(nullptr);
-        QLabel* empty = text(tx(u"请选择优惠商品"_s, u"請選擇優惠商品"_s, u"Select a discounted product"_s),
+        QLabel* empty = text(L10n::text(u"请选择优惠商品"_s, u"請選擇優惠商品"_s, u"Select a discounted product"_s),
                              u"discountGoods.noDetail"_s, t.textTheme.bodyLarge, t.scheme.onSurfaceVariant);
         empty->setAlignment(Qt::AlignCenter);
         empty->setWordWrap(true);
@@ -118,11 +112,11 @@ void DiscountGoodsPage::setupContent()
         const double screenWidth = std::clamp((screen ? screen->size().width() : 512) - 32.0, 0.0, 480.0);
         // Beside a detail the list side is at most 400 wide.
         const double width = std::min(screenWidth, 368.0);
-        auto* segments = new ReportSegmentBar(
-            {.titles = {tx(u"进行中"_s, u"進行中"_s, u"Active"_s), tx(u"已失效"_s, u"已失效"_s, u"Expired"_s)},
-             .index = tab_,
-             .onChanged = [this](int i) { changeSegment(i); },
-             .width = width});
+        auto* segments = new ReportSegmentBar({.titles = {L10n::text(u"进行中"_s, u"進行中"_s, u"Active"_s),
+                                                          L10n::text(u"已失效"_s, u"已失效"_s, u"Expired"_s)},
+                                               .index = tab_,
+                                               .onChanged = [this](int i) { changeSegment(i); },
+                                               .width = width});
         segments->setObjectName(u"discountGoods.segments"_s);
         auto* header = new QWidget;
         auto* headerColumn = new QVBoxLayout(header);
@@ -130,7 +124,7 @@ void DiscountGoodsPage::setupContent()
         headerColumn->addWidget(segments, 0, Qt::AlignHCenter);
         QPointer<DiscountGoodsPage> self = this;
         auto* publish = BottomButtonBar::single(
-            tx(u"发布优惠商品"_s, u"發布優惠商品"_s, u"Publish a discounted product"_s),
+            L10n::text(u"发布优惠商品"_s, u"發布優惠商品"_s, u"Publish a discounted product"_s),
             [self]() -> QCoro::Task<void> {
                 // Not waited for: the list reloads when it shows again.
                 if (self)
@@ -140,7 +134,7 @@ void DiscountGoodsPage::setupContent()
             QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
         publish->setObjectName(u"discountGoods.publish"_s);
         NavScaffoldOptions s;
-        s.title = tx(u"优惠商品"_s, u"優惠商品"_s, u"Discounted products"_s);
+        s.title = L10n::text(u"优惠商品"_s, u"優惠商品"_s, u"Discounted products"_s);
         s.header = header;
         s.body = view;
         s.bottomBar = publish;
@@ -181,7 +175,7 @@ QWidget* DiscountGoodsPage::cell(int index)
             PhotoBrowser::show(self, MarketingA::goodsImageUrls(goodsId, count));
     });
     picture->setObjectName(u"discountGoods.picture"_s);
-    picture->setAccessibleName(tx(u"商品图片："_s, u"商品圖片："_s, u"Product image: "_s) + e.GOODSNAME());
+    picture->setAccessibleName(L10n::text(u"商品图片："_s, u"商品圖片："_s, u"Product image: "_s) + e.GOODSNAME());
     auto* pictureBox = new QVBoxLayout(picture);
     pictureBox->setContentsMargins(0, 0, 0, 0);
     auto* image = new ServerImageView({.folder = MarketingA::kGoodsImageFolder,
@@ -196,9 +190,9 @@ QWidget* DiscountGoodsPage::cell(int index)
 
     auto* column = new QVBoxLayout;
     column->addWidget(text(e.GOODSNAME(), u"discountGoods.name"_s, t.textTheme.titleMedium, t.scheme.onSurface));
-    auto* price =
-        text(tx(u"原价￥"_s, u"原價￥"_s, u"Original price ¥"_s) + amountOf(MarketingA::originalPriceText(e.PRICE())),
-             u"discountGoods.price"_s, t.textTheme.bodyMedium, red);
+    auto* price = text(L10n::text(u"原价￥"_s, u"原價￥"_s, u"Original price ¥"_s)
+                           + amountOf(MarketingA::originalPriceText(e.PRICE())),
+                       u"discountGoods.price"_s, t.textTheme.bodyMedium, red);
     QFont struck = price->font();
     struck.setStrikeOut(true);
     price->setFont(struck);
@@ -207,17 +201,17 @@ QWidget* DiscountGoodsPage::cell(int index)
     auto* disPrice = text(QString(), u"discountGoods.disPrice"_s, t.textTheme.bodyMedium, t.scheme.onSurface);
     disPrice->setTextFormat(Qt::RichText);
     disPrice->setText(DiscountGoodsPage::spansHtml(
-        highlightFirst(tx(u"优惠价:¥"_s, u"優惠價:¥"_s, u"Discounted price: ¥"_s) + amountOf(dis), dis, red)));
+        highlightFirst(L10n::text(u"优惠价:¥"_s, u"優惠價:¥"_s, u"Discounted price: ¥"_s) + amountOf(dis), dis, red)));
     column->addWidget(disPrice);
     column->addWidget(text(e.DATENAME(), u"discountGoods.period"_s, t.textTheme.bodySmall, t.scheme.onSurfaceVariant));
     h->addLayout(column, 1);
     h->addWidget(text(u"›"_s, u"discountGoods.chevron"_s, t.textTheme.titleMedium, t.scheme.onSurfaceVariant));
     const S& s = L10n::current();
-    row->setAccessibleName(tx(u"优惠商品"_s, u"優惠商品"_s, u"Discounted product "_s) + e.GOODSNAME()
-                           + tx(u"，原价"_s, u"，原價"_s, u", original price "_s)
-                           + A11yFormat::money(e.raw(u"PRICE"_s), s)
-                           + tx(u"，优惠价"_s, u"，優惠價"_s, u", discounted price "_s)
-                           + A11yFormat::money(e.raw(u"DISPRICE"_s), s) + tx(u"，"_s, u"，"_s, u", "_s) + e.DATENAME());
+    row->setAccessibleName(
+        L10n::text(u"优惠商品"_s, u"優惠商品"_s, u"Discounted product "_s) + e.GOODSNAME()
+        + L10n::text(u"，原价"_s, u"，原價"_s, u", original price "_s) + A11yFormat::money(e.raw(u"PRICE"_s), s)
+        + L10n::text(u"，优惠价"_s, u"，優惠價"_s, u", discounted price "_s)
+        + A11yFormat::money(e.raw(u"DISPRICE"_s), s) + L10n::text(u"，"_s, u"，"_s, u", "_s) + e.DATENAME());
     return row;
 }
 

@@ -1,6 +1,7 @@
 #include "features/marketing/edit_add_gift_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/l10n/common_texts.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
 #include "core/session/permission_codes.h"
@@ -22,16 +23,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
-namespace R = MarketingRequests;
-
-namespace {
-
-QString failedText()
-{
-    return L10n::text(u"操作失败"_s, u"操作失敗"_s, u"Operation failed"_s);
-}
-
-} // namespace
 
 EditAddGiftPage::EditAddGiftPage(AddGiftModel rule, QWidget* parent)
     : AppPage(parent), model_(std::move(rule)), billId_(AccountExpense::rawStr(model_, u"BILLID"_s))
@@ -84,7 +75,7 @@ QCoro::Task<void> EditAddGiftPage::load()
         self->bar_->setButtonEnabled(1, !self->saving_);
     } catch (...) {
         if (self)
-            Hud::error(errorText(std::current_exception(), failedText()));
+            Hud::error(errorText(std::current_exception(), CommonTexts::operationFailed()));
     }
 }
 
@@ -109,10 +100,10 @@ QCoro::Task<void> EditAddGiftPage::save()
         failed->toast ? Hud::toast(shown) : Hud::message(shown);
         co_return;
     }
-    const JsonMap params = R::addGiftParams(form_->value(billId_));
+    const JsonMap params = MarketingRequests::addGiftParams(form_->value(billId_));
     QPointer<EditAddGiftPage> self = this;
     RecordWrite::Request write{
-        .code = R::kSaveAddGiftCode,
+        .code = MarketingRequests::kSaveAddGiftCode,
         .params = params,
         .purview = PermissionCodes::kRechargeGifts,
         .busy =
@@ -146,8 +137,8 @@ QCoro::Task<void> EditAddGiftPage::remove()
         co_return;
     }
     RecordWrite::Request write{
-        .code = R::kDeleteAddGiftCode,
-        .params = R::giftBillParams(*billId_),
+        .code = MarketingRequests::kDeleteAddGiftCode,
+        .params = MarketingRequests::giftBillParams(*billId_),
         .purview = PermissionCodes::kRechargeGifts,
         .busy = RecordWrite::busyOn(deleting_, bar_),
         .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s),

@@ -1,6 +1,7 @@
 #include "features/marketing/edit_reg_gift_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/l10n/common_texts.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/net/api_exception.h"
@@ -23,16 +24,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
-namespace R = MarketingRequests;
-
-namespace {
-
-QString failedText()
-{
-    return L10n::text(u"操作失败"_s, u"操作失敗"_s, u"Operation failed"_s);
-}
-
-} // namespace
 
 EditRegGiftPage::EditRegGiftPage(RegGiftModel rule, QWidget* parent)
     : AppPage(parent), model_(std::move(rule)), billId_(AccountExpense::rawStr(model_, u"BILLID"_s))
@@ -78,7 +69,7 @@ QCoro::Task<void> EditRegGiftPage::load()
         co_return;
     QPointer<EditRegGiftPage> self = this;
     try {
-        QCoro::Task<RegGiftModel> loading = R::regGift(*billId_);
+        QCoro::Task<RegGiftModel> loading = MarketingRequests::regGift(*billId_);
         const RegGiftModel rule = co_await std::move(loading);
         if (!self)
             co_return;
@@ -89,7 +80,7 @@ QCoro::Task<void> EditRegGiftPage::load()
         self->bar_->setButtonEnabled(1, !self->saving_);
     } catch (...) {
         if (self)
-            Hud::error(errorText(std::current_exception(), failedText()));
+            Hud::error(errorText(std::current_exception(), CommonTexts::operationFailed()));
     }
 }
 
@@ -126,10 +117,10 @@ QCoro::Task<void> EditRegGiftPage::save()
         failed->toast ? Hud::toast(shown) : Hud::message(shown);
         co_return;
     }
-    const JsonMap params = R::regGiftParams(form_->value(billId_));
+    const JsonMap params = MarketingRequests::regGiftParams(form_->value(billId_));
     QPointer<EditRegGiftPage> self = this;
     RecordWrite::Request write{
-        .code = R::kSaveRegGiftCode,
+        .code = MarketingRequests::kSaveRegGiftCode,
         .params = params,
         .purview = PermissionCodes::kRegistrationGifts,
         .busy =
@@ -163,8 +154,8 @@ QCoro::Task<void> EditRegGiftPage::remove()
         co_return;
     }
     RecordWrite::Request write{
-        .code = R::kDeleteRegGiftCode,
-        .params = R::giftBillParams(*billId_),
+        .code = MarketingRequests::kDeleteRegGiftCode,
+        .params = MarketingRequests::giftBillParams(*billId_),
         .purview = PermissionCodes::kRegistrationGifts,
         .busy = RecordWrite::busyOn(deleting_, bar_),
         .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Registration gift deleted"_s),

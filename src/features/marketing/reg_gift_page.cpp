@@ -21,23 +21,13 @@
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
-namespace R = MarketingRequests;
-
-namespace {
-
-QString tx(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return L10n::text(zh, zhHant, en);
-}
-
-} // namespace
 
 RegGiftPage::RegGiftPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
 {
     setObjectName(u"RegGiftPage"_s);
     QPointer<RegGiftPage> self = this;
     list_ = new PagedListController<RegGiftModel>(
-        [self](int page) { return R::regGiftList(page, self ? self->segment_ : 0); },
+        [self](int page) { return MarketingRequests::regGiftList(page, self ? self->segment_ : 0); },
         [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
     list_->setParent(this);
     setupContent();
@@ -81,7 +71,7 @@ void RegGiftPage::setupContent()
         auto* add = NavAction::add([this] { launchDetached([this] { return openAdd(); }); });
         add->setObjectName(u"regGift.add"_s);
         NavScaffoldOptions s;
-        s.title = tx(u"注册好礼"_s, u"註冊好禮"_s, u"Registration gifts"_s);
+        s.title = L10n::text(u"注册好礼"_s, u"註冊好禮"_s, u"Registration gifts"_s);
         s.body = new PageBody(body, 960);
         s.actions = {add};
         return new NavScaffold(s);

@@ -28,13 +28,8 @@ using PageLayout::Gap;
 namespace {
 
 // A top-up's gift rule opens this page by name, on the rule's map.
-[[maybe_unused]] const bool kRoute =
+[[maybe_unused]] const bool kSeeAddGiftRoute =
     PageRoutes::add(u"SeeAddGiftPage"_s, [](const JsonMap& rule) { return new SeeAddGiftPage(AddGiftModel(rule)); });
-
-QString tx(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return L10n::text(zh, zhHant, en);
-}
 
 // A label and its value: the value under the label (a description, or a narrow row) or at its end.
 class ValueRow : public QWidget
@@ -58,7 +53,7 @@ public:
         grid_->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::row, this));
         grid_->setSpacing(PageLayout::spacingOf(Gap::tight, this));
         setFocusPolicy(Qt::TabFocus);
-        setAccessibleName(label + tx(u"："_s, u"："_s, u": "_s) + value);
+        setAccessibleName(label + L10n::text(u"："_s, u"："_s, u": "_s) + value);
         place();
     }
     QLabel* valueLabel() const { return value_; }
@@ -129,22 +124,22 @@ void SeeAddGiftPage::setupContent()
     };
     QList<QWidget*> sections{
         section(u"seeAddGift.section-info"_s,
-                {new ValueRow(tx(u"活动主题"_s, u"活動主題"_s, u"Campaign name"_s), rule_.NAME(), true, std::nullopt,
-                              u"seeAddGift.name"_s),
-                 new ValueRow(tx(u"活动内容"_s, u"活動內容"_s, u"Campaign details"_s), rule_.REMARK(), true,
+                {new ValueRow(L10n::text(u"活动主题"_s, u"活動主題"_s, u"Campaign name"_s), rule_.NAME(), true,
+                              std::nullopt, u"seeAddGift.name"_s),
+                 new ValueRow(L10n::text(u"活动内容"_s, u"活動內容"_s, u"Campaign details"_s), rule_.REMARK(), true,
                               std::nullopt, u"seeAddGift.remark"_s)}),
         section(u"seeAddGift.section-period"_s,
-                {new ValueRow(tx(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), vipDateStr(rule_.BEGINDATE()), false,
-                              std::nullopt, u"seeAddGift.begin"_s),
-                 new ValueRow(tx(u"截止日期"_s, u"截止日期"_s, u"End date"_s), vipDateStr(rule_.ENDDATE()), false,
-                              std::nullopt, u"seeAddGift.end"_s)}),
+                {new ValueRow(L10n::text(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), vipDateStr(rule_.BEGINDATE()),
+                              false, std::nullopt, u"seeAddGift.begin"_s),
+                 new ValueRow(L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), vipDateStr(rule_.ENDDATE()),
+                              false, std::nullopt, u"seeAddGift.end"_s)}),
         section(u"seeAddGift.section-value"_s,
-                {new ValueRow(tx(u"充值金额"_s, u"充值金額"_s, u"Recharge amount"_s),
+                {new ValueRow(L10n::text(u"充值金额"_s, u"充值金額"_s, u"Recharge amount"_s),
                               Fmt::fixed(rule_.raw(u"ADDMONEY"_s), 2), false, money, u"seeAddGift.addMoney"_s),
-                 new ValueRow(tx(u"赠送余额"_s, u"贈送餘額"_s, u"Gift balance"_s), Fmt::fixed(rule_.raw(u"MONEY"_s), 2),
-                              false, money, u"seeAddGift.money"_s),
-                 new ValueRow(tx(u"赠送积分"_s, u"贈送積分"_s, u"Gift points"_s), Fmt::zi(rule_.INTEGRAL()), false,
-                              money, u"seeAddGift.integral"_s)}),
+                 new ValueRow(L10n::text(u"赠送余额"_s, u"贈送餘額"_s, u"Gift balance"_s),
+                              Fmt::fixed(rule_.raw(u"MONEY"_s), 2), false, money, u"seeAddGift.money"_s),
+                 new ValueRow(L10n::text(u"赠送积分"_s, u"贈送積分"_s, u"Gift points"_s), Fmt::zi(rule_.INTEGRAL()),
+                              false, money, u"seeAddGift.integral"_s)}),
     };
     // Lines are shown as the server sent them, quantity 0 too.
     const QList<JsonMap> lines = J::mapList(rule_.raw(u"CalcList"_s));
@@ -163,7 +158,7 @@ void SeeAddGiftPage::setupContent()
         column->addWidget(s);
     column->addStretch(1);
     NavScaffoldOptions o;
-    o.title = tx(u"查看充值好礼"_s, u"查看充值好禮"_s, u"View recharge gift"_s);
+    o.title = L10n::text(u"查看充值好礼"_s, u"查看充值好禮"_s, u"View recharge gift"_s);
     o.body = PageBody::scrolling(content, 720);
     scaffold_ = new NavScaffold(o);
     layout()->addWidget(scaffold_);
@@ -191,7 +186,8 @@ QCoro::Task<void> SeeAddGiftPage::load()
         self->rebuild();
     } catch (...) {
         if (self)
-            Hud::error(errorText(std::current_exception(), tx(u"操作失败"_s, u"操作失敗"_s, u"Operation failed"_s)));
+            Hud::error(
+                errorText(std::current_exception(), L10n::text(u"操作失败"_s, u"操作失敗"_s, u"Operation failed"_s)));
     }
 }
 

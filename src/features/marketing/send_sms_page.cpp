@@ -32,14 +32,8 @@
 
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
-namespace R = MarketingRequests;
 
 namespace {
-
-QString tx(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return L10n::text(zh, zhHant, en);
-}
 
 // A centred line whose number stands out: before, the number, after.
 QWidget* numberLine(QList<QLabel*>& parts, const QString& name)
@@ -75,7 +69,7 @@ void SendSmsPage::setupContent()
 {
     QPointer<SendSmsPage> self = this;
     recipientsRow_ =
-        new FormSelectRow(tx(u"选择会员"_s, u"選擇會員"_s, u"Select members"_s), QString(), {.onTap = [self] {
+        new FormSelectRow(L10n::text(u"选择会员"_s, u"選擇會員"_s, u"Select members"_s), QString(), {.onTap = [self] {
                               if (self)
                                   launchDetached([self]() -> QCoro::Task<void> {
                                       if (self)
@@ -88,7 +82,7 @@ void SendSmsPage::setupContent()
     content_ = new AppTextField({.keyboardType = KeyboardType::multiline,
                                  .maxLines = std::nullopt,
                                  .minLines = 5,
-                                 .semanticLabel = tx(u"短信内容"_s, u"簡訊內容"_s, u"SMS content"_s)});
+                                 .semanticLabel = L10n::text(u"短信内容"_s, u"簡訊內容"_s, u"SMS content"_s)});
     content_->setObjectName(u"send-sms-content"_s);
     content_->editor()->installEventFilter(this);
 
@@ -99,10 +93,10 @@ void SendSmsPage::setupContent()
     signLine_->setObjectName(u"send-sms-sign"_s);
     QWidget* chars = numberLine(charParts_, u"send-sms-characters"_s);
     QWidget* bill = numberLine(billParts_, u"send-sms-billable"_s);
-    auto* note = new QLabel(tx(u"注意这是预估值，会员姓名会占用的几个字是没算进去的，如（张三：）算三个字"_s,
-                               u"注意這是預估值，會員姓名會佔用的字數未計算在內，例如（張三：）算三個字"_s,
-                               u"This is an estimate. Characters used by a member's name are not included; for "
-                               u"example, “Zhang San:” adds three characters."_s));
+    auto* note = new QLabel(L10n::text(u"注意这是预估值，会员姓名会占用的几个字是没算进去的，如（张三：）算三个字"_s,
+                                       u"注意這是預估值，會員姓名會佔用的字數未計算在內，例如（張三：）算三個字"_s,
+                                       u"This is an estimate. Characters used by a member's name are not included; for "
+                                       u"example, “Zhang San:” adds three characters."_s));
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignCenter);
     UiText::apply(note, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
@@ -121,7 +115,7 @@ void SendSmsPage::setupContent()
     noticeText->hide();
     auto* expand = new QToolButton;
     expand->setObjectName(u"send-sms-notice-toggle"_s);
-    expand->setText(tx(u"业务须知"_s, u"業務須知"_s, u"Business notice"_s));
+    expand->setText(L10n::text(u"业务须知"_s, u"業務須知"_s, u"Business notice"_s));
     expand->setCheckable(true);
     expand->setAutoRaise(true);
     expand->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -139,12 +133,14 @@ void SendSmsPage::setupContent()
         c->addChild(child);
         return c;
     };
-    auto* members = card(tx(u"通知客户"_s, u"通知客戶"_s, u"Notify customers"_s), new FormSection({recipientsRow_}),
-                         u"send-sms-section-members"_s);
-    auto* text = card(tx(u"短信内容"_s, u"簡訊內容"_s, u"SMS content"_s), column({content_}, Gap::none, Inset::card),
-                      u"send-sms-section-content"_s);
-    auto* info = card(tx(u"短信信息"_s, u"簡訊資訊"_s, u"SMS details"_s), details, u"send-sms-section-details"_s);
-    auto* rules = card(tx(u"业务须知"_s, u"業務須知"_s, u"Business notice"_s), notice, u"send-sms-section-notice"_s);
+    auto* members = card(L10n::text(u"通知客户"_s, u"通知客戶"_s, u"Notify customers"_s),
+                         new FormSection({recipientsRow_}), u"send-sms-section-members"_s);
+    auto* text = card(L10n::text(u"短信内容"_s, u"簡訊內容"_s, u"SMS content"_s),
+                      column({content_}, Gap::none, Inset::card), u"send-sms-section-content"_s);
+    auto* info =
+        card(L10n::text(u"短信信息"_s, u"簡訊資訊"_s, u"SMS details"_s), details, u"send-sms-section-details"_s);
+    auto* rules =
+        card(L10n::text(u"业务须知"_s, u"業務須知"_s, u"Business notice"_s), notice, u"send-sms-section-notice"_s);
     // Two columns where two 360-wide ones fit (a body of 744 or more), else one column in the
     // order members, content, details, notice.
     const int gap = spacingOf(Gap::loose, this);
@@ -155,11 +151,11 @@ void SendSmsPage::setupContent()
     grid->addTile(column({info, rules, stretch()}, Gap::loose));
     auto* body = column({grid, stretch()}, Gap::section, Inset::page);
     action_ = BottomButtonBar::single(
-        tx(u"确认发送"_s, u"確認發送"_s, u"Send"_s), [this] { return send(); },
+        L10n::text(u"确认发送"_s, u"確認發送"_s, u"Send"_s), [this] { return send(); },
         QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     action_->setObjectName(u"send-sms-confirm"_s);
     NavScaffoldOptions o;
-    o.title = tx(u"发送短信"_s, u"發送簡訊"_s, u"Send SMS"_s);
+    o.title = L10n::text(u"发送短信"_s, u"發送簡訊"_s, u"Send SMS"_s);
     body_ = PageBody::scrolling(body, 720);
     o.body = body_;
     o.bottomBar = action_;
@@ -193,17 +189,18 @@ void SendSmsPage::refreshLines()
 {
     recipientsRow_->setValue(mbSelectedVipsText(dataArr_.size()));
     const QString b = Fmt::zi(account_ ? account_->SMSNumber() : Json());
-    balance_->setText(tx(u"短信余额:"_s + b + u"条"_s, u"簡訊餘額："_s + b + u"條"_s, u"SMS balance: "_s + b));
-    signLine_->setText(tx(u"短信签名:"_s, u"簡訊簽名："_s, u"SMS signature: "_s) + sign_);
+    balance_->setText(L10n::text(u"短信余额:"_s + b + u"条"_s, u"簡訊餘額："_s + b + u"條"_s, u"SMS balance: "_s + b));
+    signLine_->setText(L10n::text(u"短信签名:"_s, u"簡訊簽名："_s, u"SMS signature: "_s) + sign_);
     const QString n = QString::number(characters_), m = QString::number(billable_);
-    setNumberLine(charParts_,
-                  tx(u"当前已经输入"_s + n + u"个字(包含短信签名和退订回T)"_s,
-                     u"目前已輸入"_s + n + u"個字（包含簡訊簽名和退訂回T）"_s,
-                     u"Characters entered: "_s + n + u" (including the SMS signature and Reply T unsubscribe text)"_s),
-                  n);
+    setNumberLine(
+        charParts_,
+        L10n::text(u"当前已经输入"_s + n + u"个字(包含短信签名和退订回T)"_s,
+                   u"目前已輸入"_s + n + u"個字（包含簡訊簽名和退訂回T）"_s,
+                   u"Characters entered: "_s + n + u" (including the SMS signature and Reply T unsubscribe text)"_s),
+        n);
     setNumberLine(billParts_,
-                  tx(u"当前内容按照"_s + m + u"条短信计费(预估)"_s, u"目前內容依照"_s + m + u"條簡訊計費（預估）"_s,
-                     u"Estimated billable messages: "_s + m),
+                  L10n::text(u"当前内容按照"_s + m + u"条短信计费(预估)"_s,
+                             u"目前內容依照"_s + m + u"條簡訊計費（預估）"_s, u"Estimated billable messages: "_s + m),
                   m);
 }
 
@@ -228,7 +225,7 @@ QCoro::Task<void> SendSmsPage::loadAccount()
     std::optional<CompanyAccountModel> account;
     try {
         QCoro::Task<std::optional<CompanyAccountModel>> asking =
-            R::smsAccount(Session::instance().loginModelOrEmpty().CompanyID());
+            MarketingRequests::smsAccount(Session::instance().loginModelOrEmpty().CompanyID());
         account = co_await std::move(asking);
     } catch (const ApiException& e) {
         if (self && self->isVisible())
@@ -266,19 +263,19 @@ QCoro::Task<void> SendSmsPage::send()
     if (QWidget* focused = window() ? window()->focusWidget() : nullptr)
         focused->clearFocus();
     if (dataArr_.isEmpty()) {
-        Hud::toast(tx(u"请先选择会员"_s, u"請先選擇會員"_s, u"Select at least one member first"_s));
+        Hud::toast(L10n::text(u"请先选择会员"_s, u"請先選擇會員"_s, u"Select at least one member first"_s));
         co_return;
     }
     const QString text = content_->text();
     if (text.trimmed().isEmpty()) {
-        Hud::toast(tx(u"短信内容不能为空"_s, u"簡訊內容不能為空"_s, u"SMS content is required"_s));
+        Hud::toast(L10n::text(u"短信内容不能为空"_s, u"簡訊內容不能為空"_s, u"SMS content is required"_s));
         co_return;
     }
-    const JsonMap params = R::sendSmsParams(dataArr_, text);
+    const JsonMap params = MarketingRequests::sendSmsParams(dataArr_, text);
     QPointer<SendSmsPage> self = this;
     setBusy(true);
     try {
-        co_await R::send(R::kSendSmsCode, params);
+        co_await MarketingRequests::send(MarketingRequests::kSendSmsCode, params);
     } catch (const ApiException& e) {
         if (self) {
             Hud::message(e.message());
@@ -287,13 +284,14 @@ QCoro::Task<void> SendSmsPage::send()
         co_return;
     } catch (...) {
         if (self) {
-            Hud::message(errorText(std::current_exception(), tx(u"发送失败"_s, u"發送失敗"_s, u"Sending failed"_s)));
+            Hud::message(
+                errorText(std::current_exception(), L10n::text(u"发送失败"_s, u"發送失敗"_s, u"Sending failed"_s)));
             self->setBusy(false);
         }
         co_return;
     }
     if (!self)
         co_return;
-    Hud::loading(tx(u"发送成功"_s, u"發送成功"_s, u"Sent successfully"_s));
+    Hud::loading(L10n::text(u"发送成功"_s, u"發送成功"_s, u"Sent successfully"_s));
     AppNavigator::pop(self);
 }

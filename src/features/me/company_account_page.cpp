@@ -37,11 +37,6 @@ using PageLayout::Gap;
 
 namespace {
 
-QString tx(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return L10n::text(zh, zhHant, en);
-}
-
 LoginModel login()
 {
     return Session::instance().loginModelOrEmpty();
@@ -109,8 +104,8 @@ QString CompanyAccountPage::countText(qint64 count, bool messages)
 {
     const QString n = QString::number(count);
     if (messages)
-        return tx(n + u"条"_s, n + u"條"_s, n + (count == 1 ? u" message"_s : u" messages"_s));
-    return tx(n + u"次"_s, n + u"次"_s, n + (count == 1 ? u" time"_s : u" times"_s));
+        return L10n::text(n + u"条"_s, n + u"條"_s, n + (count == 1 ? u" message"_s : u" messages"_s));
+    return L10n::text(n + u"次"_s, n + u"次"_s, n + (count == 1 ? u" time"_s : u" times"_s));
 }
 
 bool CompanyAccountPage::event(QEvent* event)
@@ -167,7 +162,7 @@ void CompanyAccountPage::setupContent()
     box->addStretch(1);
 
     NavScaffoldOptions o;
-    o.title = tx(u"账户信息"_s, u"帳戶資訊"_s, u"Account information"_s);
+    o.title = L10n::text(u"账户信息"_s, u"帳戶資訊"_s, u"Account information"_s);
     o.body = PageBody::scrolling(column, 1120);
     content_ = new NavScaffold(o);
     layout()->addWidget(content_);
@@ -175,7 +170,8 @@ void CompanyAccountPage::setupContent()
 
 QWidget* CompanyAccountPage::merchantCard()
 {
-    SectionCard* c = card(u"company-account-merchant-section"_s, tx(u"商家信息"_s, u"商家資訊"_s, u"Merchant"_s));
+    SectionCard* c =
+        card(u"company-account-merchant-section"_s, L10n::text(u"商家信息"_s, u"商家資訊"_s, u"Merchant"_s));
     const LoginModel l = login();
     auto* logo = new ServerImageView({.folder = u"headimage"_s,
                                       .name = l.CompanyID(),
@@ -226,11 +222,12 @@ QWidget* CompanyAccountPage::merchantCard()
 
 QWidget* CompanyAccountPage::storeCard()
 {
-    SectionCard* c = card(u"company-account-store-section"_s, tx(u"店铺信息"_s, u"店鋪資訊"_s, u"Shop information"_s));
+    SectionCard* c =
+        card(u"company-account-store-section"_s, L10n::text(u"店铺信息"_s, u"店鋪資訊"_s, u"Shop information"_s));
     QPointer<CompanyAccountPage> self = this;
     const QString count = record_ ? Fmt::zi(record_->ShopNumber()) : u"1"_s;
     c->addChild(valueTile(
-        u"company-account-shop-count"_s, tx(u"门店数量"_s, u"門店數量"_s, u"Store count"_s), count,
+        u"company-account-shop-count"_s, L10n::text(u"门店数量"_s, u"門店數量"_s, u"Store count"_s), count,
         [self] {
             if (self)
                 launchDetached([self]() -> QCoro::Task<void> {
@@ -239,40 +236,40 @@ QWidget* CompanyAccountPage::storeCard()
                 });
         },
         this));
-    c->addChild(valueTile(u"company-account-current-shop"_s, tx(u"当前门店"_s, u"目前門店"_s, u"Current store"_s),
-                          login().ShopName(), {}, this));
+    c->addChild(valueTile(u"company-account-current-shop"_s,
+                          L10n::text(u"当前门店"_s, u"目前門店"_s, u"Current store"_s), login().ShopName(), {}, this));
     return c;
 }
 
 QWidget* CompanyAccountPage::userCard()
 {
-    SectionCard* c = card(u"company-account-user-section"_s, tx(u"用户信息"_s, u"使用者資訊"_s, u"User"_s));
-    c->addChild(valueTile(u"company-account-user"_s, tx(u"用户账户"_s, u"使用者帳戶"_s, u"User account"_s),
+    SectionCard* c = card(u"company-account-user-section"_s, L10n::text(u"用户信息"_s, u"使用者資訊"_s, u"User"_s));
+    c->addChild(valueTile(u"company-account-user"_s, L10n::text(u"用户账户"_s, u"使用者帳戶"_s, u"User account"_s),
                           login().UserName(), {}, this));
     return c;
 }
 
 QWidget* CompanyAccountPage::smsCard()
 {
-    SectionCard* c = card(u"company-account-sms-section"_s, tx(u"短信信息"_s, u"簡訊資訊"_s, u"SMS"_s));
+    SectionCard* c = card(u"company-account-sms-section"_s, L10n::text(u"短信信息"_s, u"簡訊資訊"_s, u"SMS"_s));
     const CompanyAccountModel r = record_.value_or(CompanyAccountModel());
-    c->addChild(valueTile(u"company-account-sms-sign"_s, tx(u"短信签名"_s, u"簡訊簽名"_s, u"SMS signature"_s),
+    c->addChild(valueTile(u"company-account-sms-sign"_s, L10n::text(u"短信签名"_s, u"簡訊簽名"_s, u"SMS signature"_s),
                           r.str(u"SmsSign"_s), {}, this));
     if (login().IsAdmin()) {
         QPointer<CompanyAccountPage> self = this;
         c->addChild(valueTile(
-            u"company-account-sms-own-sign"_s, tx(u"自有短信签名"_s, u"自有簡訊簽名"_s, u"Own SMS signature"_s),
-            tx(u"申请企业自有签名，查看审核进度"_s, u"申請企業自有簽名，查看審核進度"_s,
-               u"Apply for your own company signature and track the review"_s),
+            u"company-account-sms-own-sign"_s, L10n::text(u"自有短信签名"_s, u"自有簡訊簽名"_s, u"Own SMS signature"_s),
+            L10n::text(u"申请企业自有签名，查看审核进度"_s, u"申請企業自有簽名，查看審核進度"_s,
+                       u"Apply for your own company signature and track the review"_s),
             [self] {
                 if (self)
                     AppNavigator::push(new SmsSignOverviewPage, self);
             },
             this));
         c->addChild(valueTile(
-            u"company-account-sms-group"_s, tx(u"短信群发"_s, u"簡訊群發"_s, u"SMS campaigns"_s),
-            tx(u"编辑群发模板，上传会员同意材料"_s, u"編輯群發範本，上傳會員同意材料"_s,
-               u"Edit campaign templates and upload consent proofs"_s),
+            u"company-account-sms-group"_s, L10n::text(u"短信群发"_s, u"簡訊群發"_s, u"SMS campaigns"_s),
+            L10n::text(u"编辑群发模板，上传会员同意材料"_s, u"編輯群發範本，上傳會員同意材料"_s,
+                       u"Edit campaign templates and upload consent proofs"_s),
             [self] {
                 if (self)
                     launchDetached([self]() -> QCoro::Task<void> {
@@ -282,23 +279,26 @@ QWidget* CompanyAccountPage::smsCard()
             },
             this));
         c->addChild(valueTile(
-            u"company-account-sms-records"_s, tx(u"短信发送记录"_s, u"簡訊發送記錄"_s, u"SMS delivery records"_s),
-            tx(u"查看每条短信的发送状态和退还情况"_s, u"查看每則簡訊的發送狀態和退還情況"_s,
-               u"View the delivery status and refund of each SMS"_s),
+            u"company-account-sms-records"_s,
+            L10n::text(u"短信发送记录"_s, u"簡訊發送記錄"_s, u"SMS delivery records"_s),
+            L10n::text(u"查看每条短信的发送状态和退还情况"_s, u"查看每則簡訊的發送狀態和退還情況"_s,
+                       u"View the delivery status and refund of each SMS"_s),
             [self] {
                 if (self)
                     AppNavigator::push(new SmsRecordsPage, self);
             },
             this));
     }
-    c->addChild(valueTile(u"company-account-sms-add-count"_s, tx(u"充值次数"_s, u"儲值次數"_s, u"Recharges"_s),
+    c->addChild(valueTile(u"company-account-sms-add-count"_s, L10n::text(u"充值次数"_s, u"儲值次數"_s, u"Recharges"_s),
                           countText(r.integer(u"SMSAddCount"_s), false), {}, this));
     c->addChild(valueTile(u"company-account-sms-add-number"_s,
-                          tx(u"充值数量"_s, u"儲值數量"_s, u"Messages topped up"_s),
+                          L10n::text(u"充值数量"_s, u"儲值數量"_s, u"Messages topped up"_s),
                           countText(r.integer(u"SMSAddNumber"_s), true), {}, this));
-    c->addChild(valueTile(u"company-account-sms-send-number"_s, tx(u"发送数量"_s, u"已傳送數量"_s, u"Messages sent"_s),
+    c->addChild(valueTile(u"company-account-sms-send-number"_s,
+                          L10n::text(u"发送数量"_s, u"已傳送數量"_s, u"Messages sent"_s),
                           countText(r.integer(u"SMSSendNumber"_s), true), {}, this));
-    c->addChild(valueTile(u"company-account-sms-number"_s, tx(u"剩余数量"_s, u"剩餘數量"_s, u"Messages remaining"_s),
+    c->addChild(valueTile(u"company-account-sms-number"_s,
+                          L10n::text(u"剩余数量"_s, u"剩餘數量"_s, u"Messages remaining"_s),
                           countText(r.integer(u"SMSNumber"_s), true), {}, this));
     return c;
 }
@@ -306,8 +306,8 @@ QWidget* CompanyAccountPage::smsCard()
 void CompanyAccountPage::openCompanyInfo()
 {
     if (!record_) {
-        Hud::loading(tx(u"商家信息未加载,请稍后再试..."_s, u"商家資訊尚未載入,請稍後再試..."_s,
-                        u"Merchant information is still loading. Please try again shortly."_s));
+        Hud::loading(L10n::text(u"商家信息未加载,请稍后再试..."_s, u"商家資訊尚未載入,請稍後再試..."_s,
+                                u"Merchant information is still loading. Please try again shortly."_s));
         launchDetached([self = QPointer<CompanyAccountPage>(this)]() -> QCoro::Task<void> {
             if (self)
                 co_await self->loadData();
@@ -324,9 +324,10 @@ QCoro::Task<void> CompanyAccountPage::showShops()
         const QString current = login().ShopID();
         const QList<ShopModel> shops = record_->ShopList();
         for (const ShopModel& shop : shops)
-            lines << shop.NAME() + (shop.ID() == current ? tx(u"(当前)"_s, u"(目前)"_s, u" (current)"_s) : QString());
+            lines << shop.NAME()
+                    + (shop.ID() == current ? L10n::text(u"(当前)"_s, u"(目前)"_s, u" (current)"_s) : QString());
     }
-    const QString title = tx(u"旗下门店"_s, u"旗下門店"_s, u"Stores"_s);
+    const QString title = L10n::text(u"旗下门店"_s, u"旗下門店"_s, u"Stores"_s);
     // The choice is only a look at the list.
     co_await Dialogs::select(lines, title);
 }

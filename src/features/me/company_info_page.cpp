@@ -38,11 +38,6 @@ using PageLayout::Gap;
 
 namespace {
 
-QString tx(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return L10n::text(zh, zhHant, en);
-}
-
 QString companyId()
 {
     return Session::instance().loginModelOrEmpty().CompanyID();
@@ -104,9 +99,10 @@ void CompanyInfoPage::setupContent()
 {
     QPointer<CompanyInfoPage> self = this;
     // The merchant card: logo, name, industry.
-    auto* business = new SectionCard({.title = tx(u"商家信息"_s, u"商家資訊"_s, u"Merchant"_s), .dividers = true});
+    auto* business =
+        new SectionCard({.title = L10n::text(u"商家信息"_s, u"商家資訊"_s, u"Merchant"_s), .dividers = true});
     business->setObjectName(u"company-info-business-section"_s);
-    const QString logoTitle = tx(u"商家Logo"_s, u"商家標誌"_s, u"Merchant logo"_s);
+    const QString logoTitle = L10n::text(u"商家Logo"_s, u"商家標誌"_s, u"Merchant logo"_s);
     logoHolder_ = new QWidget;
     auto* logoBox = new QHBoxLayout(logoHolder_);
     logoBox->setContentsMargins(0, 0, 0, 0);
@@ -120,7 +116,7 @@ void CompanyInfoPage::setupContent()
     logoView_->setObjectName(u"company-info-logo"_s);
     logoView_->setAccessibleName(logoTitle);
     auto* add =
-        new PaintedButton(tx(u"添加"_s, u"新增"_s, u"Add"_s),
+        new PaintedButton(L10n::text(u"添加"_s, u"新增"_s, u"Add"_s),
                           PaintedButton::outlinedLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; },
                                                       [](const QWidget* w) { return AppTheme::of(w).scheme.outline; }));
     add->setObjectName(u"company-info-logo-picker"_s);
@@ -139,15 +135,17 @@ void CompanyInfoPage::setupContent()
     business->addChild(
         new FormRow(logoColumn, {.minHeight = 0, .padding = PageLayout::marginsOf(PageLayout::Inset::row, this)}));
 
-    name_ = textField(u"company-info-name"_s, tx(u"请输入商家名称"_s, u"請輸入商家名稱"_s, u"Enter merchant name"_s),
-                      record_.name(), InputAction::next);
+    name_ = textField(u"company-info-name"_s,
+                      L10n::text(u"请输入商家名称"_s, u"請輸入商家名稱"_s, u"Enter merchant name"_s), record_.name(),
+                      InputAction::next);
     connect(name_, &AppTextField::textChanged, this, [self] {
         if (self)
             self->name_->setErrorText(QString());
     });
-    business->addChild(fieldRow(tx(u"商家名称"_s, u"商家名稱"_s, u"Merchant name"_s), name_, true, this));
+    business->addChild(fieldRow(L10n::text(u"商家名称"_s, u"商家名稱"_s, u"Merchant name"_s), name_, true, this));
 
-    trade_ = new FormSelectRow(tx(u"所属行业"_s, u"所屬行業"_s, u"Industry"_s), record_.tradename(), {.onTap = [self] {
+    trade_ = new FormSelectRow(L10n::text(u"所属行业"_s, u"所屬行業"_s, u"Industry"_s), record_.tradename(),
+                               {.onTap = [self] {
                                    launchDetached([self]() -> QCoro::Task<void> {
                                        if (self)
                                            co_await self->pickTrade();
@@ -159,23 +157,27 @@ void CompanyInfoPage::setupContent()
 
     // The contact card.
     auto* contact =
-        new SectionCard({.title = tx(u"联系信息"_s, u"聯絡資訊"_s, u"Contact details"_s), .dividers = true});
+        new SectionCard({.title = L10n::text(u"联系信息"_s, u"聯絡資訊"_s, u"Contact details"_s), .dividers = true});
     contact->setObjectName(u"company-info-contact-section"_s);
-    linker_ = textField(u"company-info-linker"_s, tx(u"请输入联系人"_s, u"請輸入聯絡人"_s, u"Enter contact person"_s),
-                        record_.linker(), InputAction::next);
-    phone_ = textField(u"company-info-phone"_s, tx(u"请输入联系电话"_s, u"請輸入聯絡電話"_s, u"Enter phone number"_s),
-                       record_.phoneno(), InputAction::next);
-    address_ = textField(u"company-info-address"_s, tx(u"请输入联系地址"_s, u"請輸入聯絡地址"_s, u"Enter address"_s),
-                         record_.address(), InputAction::done);
-    contact->addChild(fieldRow(tx(u"联  系  人"_s, u"聯  絡  人"_s, u"Contact person"_s), linker_, false, this));
-    contact->addChild(fieldRow(tx(u"联系电话"_s, u"聯絡電話"_s, u"Phone number"_s), phone_, false, this));
-    contact->addChild(fieldRow(tx(u"联系地址"_s, u"聯絡地址"_s, u"Address"_s), address_, false, this));
+    linker_ =
+        textField(u"company-info-linker"_s, L10n::text(u"请输入联系人"_s, u"請輸入聯絡人"_s, u"Enter contact person"_s),
+                  record_.linker(), InputAction::next);
+    phone_ = textField(u"company-info-phone"_s,
+                       L10n::text(u"请输入联系电话"_s, u"請輸入聯絡電話"_s, u"Enter phone number"_s), record_.phoneno(),
+                       InputAction::next);
+    address_ =
+        textField(u"company-info-address"_s, L10n::text(u"请输入联系地址"_s, u"請輸入聯絡地址"_s, u"Enter address"_s),
+                  record_.address(), InputAction::done);
+    contact->addChild(
+        fieldRow(L10n::text(u"联  系  人"_s, u"聯  絡  人"_s, u"Contact person"_s), linker_, false, this));
+    contact->addChild(fieldRow(L10n::text(u"联系电话"_s, u"聯絡電話"_s, u"Phone number"_s), phone_, false, this));
+    contact->addChild(fieldRow(L10n::text(u"联系地址"_s, u"聯絡地址"_s, u"Address"_s), address_, false, this));
 
     auto* grid = new AdaptiveGrid({.minTileWidth = 360, .spacing = 24, .runSpacing = 24});
     grid->addTile(business);
     grid->addTile(contact);
 
-    const QString saveText = tx(u"保存"_s, u"儲存"_s, u"Save"_s);
+    const QString saveText = L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s);
     auto saveAction = [self]() -> QCoro::Task<void> {
         if (self)
             co_await self->save();
@@ -195,7 +197,7 @@ void CompanyInfoPage::setupContent()
     column->addStretch(1);
 
     NavScaffoldOptions o;
-    o.title = tx(u"账户信息"_s, u"帳戶資訊"_s, u"Account information"_s);
+    o.title = L10n::text(u"账户信息"_s, u"帳戶資訊"_s, u"Account information"_s);
     body_ = PageBody::scrolling(content, 720);
     o.body = body_;
     o.bottomBar = bar_;
@@ -269,7 +271,8 @@ QCoro::Task<void> CompanyInfoPage::save()
         co_return;
     QPointer<CompanyInfoPage> self = this;
     if (name_->text().trimmed().isEmpty()) {
-        const QString message = tx(u"商家名称不能为空"_s, u"商家名稱不可為空"_s, u"Merchant name cannot be empty"_s);
+        const QString message =
+            L10n::text(u"商家名称不能为空"_s, u"商家名稱不可為空"_s, u"Merchant name cannot be empty"_s);
         name_->setErrorText(message);
         FrameScheduler::instance().addPostFrameCallback([self] {
             if (!self)
@@ -294,6 +297,6 @@ QCoro::Task<void> CompanyInfoPage::save()
         co_return;
     if (self->logo_)
         ServerImage::uploadInBackground(*self->logo_, u"headimage"_s, companyId());
-    Hud::loading(tx(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
+    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
     AppNavigator::pop(self);
 }

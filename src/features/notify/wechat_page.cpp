@@ -35,11 +35,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString tx(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return L10n::text(zh, zhHant, en);
-}
-
 // The picture for the screen's density.
 QImage qrImageFor(qreal dpr)
 {
@@ -62,7 +57,7 @@ public:
     QrSquare(bool classic, QWidget* parent) : QWidget(parent), classic_(classic)
     {
         setObjectName(u"wechat.qrcode"_s);
-        setAccessibleName(tx(u"公众号二维码"_s, u"公眾號二維碼"_s, u"QR code of the official account"_s));
+        setAccessibleName(L10n::text(u"公众号二维码"_s, u"公眾號二維碼"_s, u"QR code of the official account"_s));
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -104,9 +99,10 @@ public:
         setObjectName(classic ? u"wechat.classic-panel"_s : u"wechat.brand-card"_s);
         qr_ = new QrSquare(classic, this);
         text_ = new QLabel(
-            tx(u"保存二维码后，用微信扫描二维码关注公众号即可设置推送通知。\n会员充值、客户消费、客户预约、店铺支出都能在微信里实时看到，让您不在店铺也能了解店铺运营情况。"_s,
-               u"儲存二維碼後，使用微信掃描並關注公眾號，即可設定推送通知。\n會員儲值、顧客消費、顧客預約和店舖支出都會即時顯示在微信中，讓您隨時掌握店舖營運情況。"_s,
-               u"After saving the QR code, scan it with WeChat to follow the official account and enable notifications.\nView member recharges, customer purchases, appointments, and shop expenses in WeChat to keep up with your shop from anywhere."_s),
+            L10n::text(
+                u"保存二维码后，用微信扫描二维码关注公众号即可设置推送通知。\n会员充值、客户消费、客户预约、店铺支出都能在微信里实时看到，让您不在店铺也能了解店铺运营情况。"_s,
+                u"儲存二維碼後，使用微信掃描並關注公眾號，即可設定推送通知。\n會員儲值、顧客消費、顧客預約和店舖支出都會即時顯示在微信中，讓您隨時掌握店舖營運情況。"_s,
+                u"After saving the QR code, scan it with WeChat to follow the official account and enable notifications.\nView member recharges, customer purchases, appointments, and shop expenses in WeChat to keep up with your shop from anywhere."_s),
             this);
         text_->setObjectName(u"wechat.instructions"_s);
         text_->setWordWrap(true);
@@ -308,7 +304,7 @@ void WechatPage::setupContent()
         content_->hide();
         content_->deleteLater();
     }
-    const QString saveText = tx(u"保存到系统相册"_s, u"儲存至系統相簿"_s, u"Save to the system photo album"_s);
+    const QString saveText = L10n::text(u"保存到系统相册"_s, u"儲存至系統相簿"_s, u"Save to the system photo album"_s);
     QPushButton* button = nullptr;
     if (classic) {
         button = new QPushButton(saveText);
@@ -336,7 +332,7 @@ void WechatPage::setupContent()
     column->addWidget(panel);
     column->addStretch(1);
     NavScaffoldOptions o;
-    o.title = tx(u"配置订阅消息"_s, u"設定訂閱通知"_s, u"Set up subscription notifications"_s);
+    o.title = L10n::text(u"配置订阅消息"_s, u"設定訂閱通知"_s, u"Set up subscription notifications"_s);
     o.body = PageBody::scrolling(holder, classic ? 720 : 960, !classic);
     if (classic)
         o.backgroundColor = AppTheme::of(this).scheme.surface;
@@ -375,8 +371,8 @@ QCoro::Task<void> WechatPage::save()
     if (self)
         self->saving_ = false;
     showResult(overlay,
-               saved ? tx(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s)
-                     : tx(u"保存失败 "_s, u"儲存失敗 "_s, u"Save failed "_s));
+               saved ? L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s)
+                     : L10n::text(u"保存失败 "_s, u"儲存失敗 "_s, u"Save failed "_s));
 }
 
 void WechatPage::showResult(QWidget* overlay, const QString& text)

@@ -29,14 +29,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-CompanyConfigModel companyConfig()
-{
-    return Session::instance().loginModelOrEmpty().CompanyConfig();
-}
-
 double fastPayRate()
 {
-    return J::dbl(companyConfig().raw(u"FASTPAYRATE"_s));
+    return J::dbl(Session::instance().companyConfig().raw(u"FASTPAYRATE"_s));
 }
 
 QString salerText(const QList<SalerShare>& salers)
@@ -60,7 +55,7 @@ FastSalePage::FastSalePage(Decimal amount, std::optional<VipInfoModel> member, Q
     setObjectName(u"FastSalePage"_s);
     memberLocked_ = member.has_value();
     primaryConfirm_ = true;
-    const CompanyConfigModel config = companyConfig();
+    const CompanyConfigModel config = Session::instance().companyConfig();
     if (!config.raw(u"INTEGRALTYPENAME"_s).isNull())
         integralTypeText_ = J::str(config.raw(u"INTEGRALTYPENAME"_s));
     integralRate_ = Json(J::dbl(config.raw(u"INTEGRALTYPERATE"_s)));
@@ -143,8 +138,9 @@ void FastSalePage::refreshAmounts()
 void FastSalePage::calc(bool full)
 {
     const QString typed = discountMoneyText();
-    const PosRetailCalc::SaleAmounts out = PosRetailCalc::fastSale(
-        full, Json(couponMoney_), typed, discountRate_, integralRate_, companyConfig().ISPAYNOZERO(), amount_);
+    const PosRetailCalc::SaleAmounts out =
+        PosRetailCalc::fastSale(full, Json(couponMoney_), typed, discountRate_, integralRate_,
+                                Session::instance().companyConfig().ISPAYNOZERO(), amount_);
     takeAmounts(typed, out);
     rescaleSalers();
     refreshAmounts();
@@ -251,7 +247,7 @@ QCoro::Task<void> FastSalePage::submit()
         Hud::message(problem);
         co_return;
     }
-    if (companyConfig().ISNEEDSALER() && salers_.isEmpty()) {
+    if (Session::instance().companyConfig().ISNEEDSALER() && salers_.isEmpty()) {
         Hud::message(L10n::text(u"请选择销售人员。"_s, u"請選擇銷售人員。"_s, u"Select a salesperson."_s));
         co_return;
     }

@@ -47,12 +47,7 @@ namespace {
 // A guest sale starts without a discount.
 const QString kNoDiscount = u"不打折"_s;
 
-CompanyConfigModel companyConfig()
-{
-    return Session::instance().loginModelOrEmpty().CompanyConfig();
-}
-
-QString titleText()
+QString goodsSaleTitle()
 {
     return L10n::text(u"商品销售"_s, u"商品銷售"_s, u"Product sale"_s);
 }
@@ -206,7 +201,7 @@ GoodsSalePage::GoodsSalePage(Args args, QWidget* parent)
     if (args.cartTotal)
         moneyText_ = Fmt::fixed(Json(*args.cartTotal));
 
-    const CompanyConfigModel config = companyConfig();
+    const CompanyConfigModel config = Session::instance().companyConfig();
     if (args.heldSale) {
         loadFromTemp(*args.heldSale, args.member);
         const TempSaleModel& held = *heldSale_;
@@ -367,7 +362,7 @@ void GoodsSalePage::setupContent()
     moreButton_ = more;
 
     NavScaffoldOptions o;
-    o.title = titleText();
+    o.title = goodsSaleTitle();
     o.actions = {more};
     installScaffold(o, columns, u"goodsSale.memberHost"_s);
     refreshLines();
@@ -486,8 +481,8 @@ void GoodsSalePage::refreshAmounts()
 void GoodsSalePage::calc(bool full)
 {
     const QString typed = discountMoneyText();
-    const PosRetailCalc::SaleAmounts out = PosRetailCalc::goodsSale(full, *shopArr_, Json(couponMoney_), typed,
-                                                                    integralRate_, companyConfig().ISPAYNOZERO());
+    const PosRetailCalc::SaleAmounts out = PosRetailCalc::goodsSale(
+        full, *shopArr_, Json(couponMoney_), typed, integralRate_, Session::instance().companyConfig().ISPAYNOZERO());
     takeAmounts(typed, out);
     refreshAmounts();
 }
@@ -614,7 +609,7 @@ QCoro::Task<void> GoodsSalePage::submit()
             co_return;
         }
     }
-    if (companyConfig().ISNEEDSALER()) {
+    if (Session::instance().companyConfig().ISNEEDSALER()) {
         for (const GoodsModel& line : *shopArr_) {
             if (PosRetailCalc::saleArr(line).isEmpty()) {
                 const QString name = line.NAME();

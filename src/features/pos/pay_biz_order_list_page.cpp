@@ -57,7 +57,7 @@ const QString kSynced = u"SYNCED"_s;
 const QDate kFirstDate(1970, 1, 1);
 const QDate kLastDate(2100, 1, 1);
 
-QString titleText()
+QString paymentRecoveryTitle()
 {
     return L10n::text(u"支付补单"_s, u"付款補單"_s, u"Payment recovery"_s);
 }
@@ -767,7 +767,7 @@ void PayBizOrderListPage::setupContent()
     column_->addWidget(listScroll_, 1);
 
     NavScaffoldOptions o;
-    o.title = titleText();
+    o.title = paymentRecoveryTitle();
     o.body = content;
     o.actions = {new NavAction({.label = L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
                                 .onPressed = [this] { launchDetached([this] { return loadOrders(true); }); }})};

@@ -54,7 +54,7 @@ using PageLayout::Gap;
 
 namespace {
 
-QString titleText()
+QString checkoutTitle()
 {
     return L10n::text(u"收银结账"_s, u"收銀結帳"_s, u"Checkout"_s);
 }
@@ -548,7 +548,7 @@ void Pos2Page::rebuildFrame()
         stripRow->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, Gap::section, Gap::snug));
         stripRow->addWidget(tabs_);
         auto* top = new PosRetailTopBar(
-            {.title = titleText(),
+            {.title = checkoutTitle(),
              .trailing = PosRetailPositioned{.right = 8, .width = double(kHeldSaleWidth), .child = held},
              .bottomRow = strip});
         frame = new PosRetailScaffold(top, body, static_cast<PosRetailBottomBar*>(bottomBar_.data()));
@@ -563,7 +563,7 @@ void Pos2Page::rebuildFrame()
                              .onPressed = open});
         held->setObjectName(u"Pos2Page.heldSales"_s);
         NavScaffoldOptions o;
-        o.title = titleText();
+        o.title = checkoutTitle();
         o.header = new TabStripCard(tabs_);
         o.body = body;
         if (bottomBar_) {

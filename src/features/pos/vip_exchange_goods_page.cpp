@@ -33,7 +33,7 @@ using PageLayout::Gap;
 namespace {
 
 // The member's own pages open the exchange by name, on the member's record.
-[[maybe_unused]] const bool kRoute = PageRoutes::add(
+[[maybe_unused]] const bool kVipExchangeGoodsRoute = PageRoutes::add(
     u"VipExchangeGoodsPage"_s, [](const JsonMap& member) { return new VipExchangeGoodsPage(VipInfoModel(member)); });
 
 QString cartCountText(qint64 count)

@@ -48,7 +48,7 @@ namespace {
 
 constexpr int kWideMinWidth = 840;
 
-QString titleText()
+QString memberCheckoutTitle()
 {
     return L10n::text(u"收银结账"_s, u"收銀結帳"_s, u"Checkout"_s);
 }
@@ -254,7 +254,7 @@ void VipGoodsSalePage::rebuildFrame()
     }
 
     NavScaffoldOptions o;
-    o.title = titleText();
+    o.title = memberCheckoutTitle();
     o.body = body;
     auto* frame = new NavScaffold(o);
     setFrame(frame, u"VipGoodsSalePage.frame"_s);

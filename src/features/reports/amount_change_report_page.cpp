@@ -76,7 +76,7 @@ Texts texts()
             s.pick(u"备注说明"_s, u"備註說明"_s, u"Remark"_s)};
 }
 
-QWidget* kindBar(ReportTab* tab)
+QWidget* amountChangeKindBar(ReportTab* tab)
 {
     QPointer<ReportTab> guard = tab;
     auto* bar =
@@ -158,7 +158,7 @@ QWidget* adjustmentCell(const ReportRowCtx& ctx)
     return cell;
 }
 
-QWidget* wideBody(ReportTab* tab, const ReportChartOptions::RowTap&)
+QWidget* amountChangeWideBody(ReportTab* tab, const ReportChartOptions::RowTap&)
 {
     const int s = shownKind(tab);
     const bool price = s == count && AmountChangeReportPage::countPrice();
@@ -185,8 +185,9 @@ QWidget* wideBody(ReportTab* tab, const ReportChartOptions::RowTap&)
         return cell;
     };
     QWidget* table = ReportPageKit::wideTable(tab, spec);
-    return PageLayout::column({PageLayout::part(kindBar(tab), 0, Qt::AlignLeft), PageLayout::part(table, 1)},
-                              PageLayout::Gap::card, PageLayout::Inset::page);
+    return PageLayout::column(
+        {PageLayout::part(amountChangeKindBar(tab), 0, Qt::AlignLeft), PageLayout::part(table, 1)},
+        PageLayout::Gap::card, PageLayout::Inset::page);
 }
 
 } // namespace
@@ -294,7 +295,7 @@ ReportChartOptions AmountChangeReportPage::options()
         return bar;
     };
     o.reloadOnAppear = false;
-    o.wideBuilder = &wideBody;
+    o.wideBuilder = &amountChangeWideBody;
     o.brandHeader = true;
     o.cardRows = false;
     return o;

@@ -99,7 +99,7 @@ QWidget* redemptionCell(const ReportRowCtx& ctx)
     return PageLayout::column({shown, ReportPageKit::pageLabel(ctx.tab)}, PageLayout::Gap::card);
 }
 
-QWidget* wideBody(ReportTab* tab, const ReportChartOptions::RowTap&)
+QWidget* dhlptjWideBody(ReportTab* tab, const ReportChartOptions::RowTap&)
 {
     const QStringList titles = DHLPTJReportPage::columnTitles();
     ReportPageKit::WideTable spec;
@@ -180,7 +180,7 @@ ReportChartOptions DHLPTJReportPage::options()
         return bar;
     };
     o.reloadOnAppear = false;
-    o.wideBuilder = &wideBody;
+    o.wideBuilder = &dhlptjWideBody;
     o.brandHeader = true;
     o.cardRows = false;
     return o;

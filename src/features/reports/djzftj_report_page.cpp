@@ -42,7 +42,7 @@ void openBill(QWidget* context, int kind, const QString& id)
     });
 }
 
-QWidget* kindBar(ReportTab* tab)
+QWidget* djzftjKindBar(ReportTab* tab)
 {
     QPointer<ReportTab> guard = tab;
     QWidget* page = ReportPageKit::pageOf(tab);
@@ -64,8 +64,8 @@ QWidget* kindHeader(ReportTab* tab)
 {
     // An answer without rows still says how many pages there were.
     if (tab->rows().isEmpty() && tab->pageData())
-        return PageLayout::column({kindBar(tab), ReportPageKit::pageLabel(tab)});
-    return kindBar(tab);
+        return PageLayout::column({djzftjKindBar(tab), ReportPageKit::pageLabel(tab)});
+    return djzftjKindBar(tab);
 }
 
 ReportsHiText* hi(const QString& lead, const QString& value, ReportTextStyle style, const QString& tail = QString())
@@ -144,7 +144,7 @@ QWidget* billCard(const DJZFTJReportModel& b)
     return card;
 }
 
-QWidget* rechargeCell(const DJZFTJReportModel& b)
+QWidget* rechargeBillCard(const DJZFTJReportModel& b)
 {
     const S& s = L10n::current();
     const auto dark = ReportToneStyle::of(14, ReportTone::dark);
@@ -191,7 +191,7 @@ QWidget* narrowRow(const ReportRowCtx& ctx)
     const int kind = ctx.segment();
     const DJZFTJReportModel bill = ctx.rowAs<DJZFTJReportModel>();
     const bool tappable = opens(kind, bill);
-    QWidget* content = kind == 0 ? billCard(bill) : rechargeCell(bill);
+    QWidget* content = kind == 0 ? billCard(bill) : rechargeBillCard(bill);
     QWidget* row = nullptr;
     if (kind == 0 && tappable)
         row = PageLayout::row({PageLayout::part(content, 1), new ReportDisclosure});
@@ -218,7 +218,7 @@ QWidget* narrowRow(const ReportRowCtx& ctx)
     return shown;
 }
 
-QWidget* wideBody(ReportTab* tab, const ReportChartOptions::RowTap&)
+QWidget* djzftjWideBody(ReportTab* tab, const ReportChartOptions::RowTap&)
 {
     const int kind = tab->segment();
     QList<ReportPageKit::WideColumn> columns;
@@ -235,7 +235,7 @@ QWidget* wideBody(ReportTab* tab, const ReportChartOptions::RowTap&)
     };
     QWidget* table = ReportPageKit::wideTable(tab, spec);
     table->setObjectName(u"djzftj-table"_s);
-    QWidget* header = PageLayout::column({kindBar(tab), PageLayout::space(PageLayout::Gap::item)});
+    QWidget* header = PageLayout::column({djzftjKindBar(tab), PageLayout::space(PageLayout::Gap::item)});
     return new ReportsBAdaptiveBody(header, QString(), nullptr, {}, table, ReportPageKit::pageLabel(tab));
 }
 
@@ -359,7 +359,7 @@ ReportChartOptions DJZFTJReportPage::options()
     o.topGap = 5;
     o.summaryBuilder = &ReportPageKit::billSummary;
     o.reloadOnAppear = false;
-    o.wideBuilder = &wideBody;
+    o.wideBuilder = &djzftjWideBody;
     o.brandHeader = true;
     o.cardRows = false;
     return o;

@@ -73,7 +73,7 @@ QWidget* scrolling(QWidget* content)
     return area;
 }
 
-QWidget* wideBody(ReportTab* tab, const ReportChartOptions::RowTap&)
+QWidget* dpjygkWideBody(ReportTab* tab, const ReportChartOptions::RowTap&)
 {
     const DPJYGKHeaderData d = DPJYGKHeaderData::from(tab->response());
     const S& s = L10n::current();
@@ -140,7 +140,7 @@ ReportChartOptions DPJYGKReportPage::options()
     o.headerInList = true;
     o.topGap = 0;
     o.reloadOnAppear = false;
-    o.wideBuilder = &wideBody;
+    o.wideBuilder = &dpjygkWideBody;
     o.brandHeader = true;
     o.cardRows = false;
     return o;

@@ -283,7 +283,7 @@ void brandGrid(QTableWidget* grid)
     grid->setPalette(cells);
 }
 
-QWidget* wideBody(ReportTab* tab, const ReportChartOptions::RowTap& tap)
+QWidget* hycztjWideBody(ReportTab* tab, const ReportChartOptions::RowTap& tap)
 {
     const S& s = L10n::current();
     const QStringList titles{s.pick(u"会员"_s, u"會員"_s, u"Member"_s),
@@ -365,7 +365,7 @@ ReportChartOptions HYCZTJReportPage::options()
     o.showDisclosure = [](const ReportRowCtx& ctx) { return opens(ctx.rowAs<HYCZTJReportModel>()); };
     o.onRowTap = &openRecharge;
     o.reloadOnAppear = false;
-    o.wideBuilder = &wideBody;
+    o.wideBuilder = &hycztjWideBody;
     o.brandHeader = brand;
     if (brand)
         o.brandHeaderHeight = 56; // the wide height; the page's own rule picks 80 below 840

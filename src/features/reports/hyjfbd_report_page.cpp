@@ -172,7 +172,7 @@ QWidget* changeCell(const ReportRowCtx& ctx)
     return cell;
 }
 
-QWidget* wideBody(ReportTab* tab, const ReportChartOptions::RowTap&)
+QWidget* hyjfbdWideBody(ReportTab* tab, const ReportChartOptions::RowTap&)
 {
     const S& s = L10n::current();
     const QStringList titles{s.pick(u"会员"_s, u"會員"_s, u"Member"_s),
@@ -266,7 +266,7 @@ ReportChartOptions HYJFBDReportPage::options()
         return box;
     };
     o.reloadOnAppear = false;
-    o.wideBuilder = &wideBody;
+    o.wideBuilder = &hyjfbdWideBody;
     o.brandHeader = true;
     o.cardRows = false;
     return o;

@@ -42,7 +42,7 @@ namespace {
 
 using ReportPageKit::money;
 
-QString count(double value)
+QString countText(double value)
 {
     return Fmt::zi(value);
 }
@@ -68,34 +68,34 @@ struct Figure
 
 QList<Figure> leftFigures(const S& s)
 {
-    return {
-        {s.pick(u"充值金额:"_s, u"儲值金額:"_s, u"Recharge amount:"_s),
-         [](const auto& m) { return money(m.raw(u"ADDMONEY"_s)); }, true},
-        {s.pick(u"充值赠送:"_s, u"儲值贈送:"_s, u"Recharge gift:"_s),
-         [](const auto& m) { return money(m.raw(u"GIFTMONEY"_s)); }, true},
-        {s.pick(u"调整余额:"_s, u"調整餘額:"_s, u"Balance adjustment:"_s),
-         [](const auto& m) { return money(m.raw(u"CHANGEMONEY"_s)); }, true},
-        {s.pick(u"消费次数:"_s, u"消費次數:"_s, u"Visit count:"_s), [](const auto& m) { return count(m.PAYCOUNT()); }},
-        {s.pick(u"消费金额:"_s, u"消費金額:"_s, u"Spending amount:"_s),
-         [](const auto& m) { return money(m.raw(u"PAYMONEY"_s)); }, true},
-        {s.pick(u"当前余额:"_s, u"目前餘額:"_s, u"Current balance:"_s),
-         [](const auto& m) { return money(m.raw(u"MONEY"_s)); }, true}};
+    return {{s.pick(u"充值金额:"_s, u"儲值金額:"_s, u"Recharge amount:"_s),
+             [](const auto& m) { return money(m.raw(u"ADDMONEY"_s)); }, true},
+            {s.pick(u"充值赠送:"_s, u"儲值贈送:"_s, u"Recharge gift:"_s),
+             [](const auto& m) { return money(m.raw(u"GIFTMONEY"_s)); }, true},
+            {s.pick(u"调整余额:"_s, u"調整餘額:"_s, u"Balance adjustment:"_s),
+             [](const auto& m) { return money(m.raw(u"CHANGEMONEY"_s)); }, true},
+            {s.pick(u"消费次数:"_s, u"消費次數:"_s, u"Visit count:"_s),
+             [](const auto& m) { return countText(m.PAYCOUNT()); }},
+            {s.pick(u"消费金额:"_s, u"消費金額:"_s, u"Spending amount:"_s),
+             [](const auto& m) { return money(m.raw(u"PAYMONEY"_s)); }, true},
+            {s.pick(u"当前余额:"_s, u"目前餘額:"_s, u"Current balance:"_s),
+             [](const auto& m) { return money(m.raw(u"MONEY"_s)); }, true}};
 }
 
 QList<Figure> rightFigures(const S& s)
 {
     return {{s.pick(u"调整次数:"_s, u"調整次數:"_s, u"Adjustment count:"_s),
-             [](const auto& m) { return count(m.CHANGECOUNT()); }},
+             [](const auto& m) { return countText(m.CHANGECOUNT()); }},
             {s.pick(u"获得积分:"_s, u"獲得積分:"_s, u"Points earned:"_s),
-             [](const auto& m) { return count(m.GETINTEGRAL()); }},
+             [](const auto& m) { return countText(m.GETINTEGRAL()); }},
             {s.pick(u"调整积分:"_s, u"調整積分:"_s, u"Points adjusted:"_s),
-             [](const auto& m) { return count(m.CHANGEINTEGRAL()); }},
+             [](const auto& m) { return countText(m.CHANGEINTEGRAL()); }},
             {s.pick(u"兑换次数:"_s, u"兌換次數:"_s, u"Redemption count:"_s),
-             [](const auto& m) { return count(m.EXCHANGECOUNT()); }},
+             [](const auto& m) { return countText(m.EXCHANGECOUNT()); }},
             {s.pick(u"兑换积分:"_s, u"兌換積分:"_s, u"Points redeemed:"_s),
-             [](const auto& m) { return count(m.EXCHANGEINTEGRAL()); }},
+             [](const auto& m) { return countText(m.EXCHANGEINTEGRAL()); }},
             {s.pick(u"当前积分:"_s, u"目前積分:"_s, u"Current points:"_s),
-             [](const auto& m) { return count(m.INTEGRAL()); }}};
+             [](const auto& m) { return countText(m.INTEGRAL()); }}};
 }
 
 QString noneText(const S& s)

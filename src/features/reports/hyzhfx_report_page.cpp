@@ -142,7 +142,7 @@ QWidget* customerCell(const ReportRowCtx& ctx)
     return PageLayout::column({cell, ReportPageKit::pageLabel(ctx.tab)}, PageLayout::Gap::item);
 }
 
-QWidget* wideBody(ReportTab* tab, const ReportChartOptions::RowTap& tap)
+QWidget* hyzhfxWideBody(ReportTab* tab, const ReportChartOptions::RowTap& tap)
 {
     const S& s = L10n::current();
     const QStringList titles{s.pick(u"客户"_s, u"客戶"_s, u"Customer"_s), s.pick(u"数量"_s, u"數量"_s, u"Quantity"_s),
@@ -236,7 +236,7 @@ ReportChartOptions HYZHFXReportPage::options()
     o.showDisclosure = [](const ReportRowCtx&) { return true; };
     o.onRowTap = &openCustomer;
     o.reloadOnAppear = false;
-    o.wideBuilder = &wideBody;
+    o.wideBuilder = &hyzhfxWideBody;
     o.brandHeader = true;
     o.cardRows = false;
     return o;

@@ -36,7 +36,7 @@ void openUse(QWidget* context, ReportTab* tab, const JCXHReportModel& r)
         ReportPageKit::openBill(context, tab, billIdOf(r), BillEntry::sale);
 }
 
-QCoro::Task<std::optional<ReportOtherResult>> openFilter(QWidget*, const ReportQuery& query)
+QCoro::Task<std::optional<ReportOtherResult>> openJcxhFilter(QWidget*, const ReportQuery& query)
 {
     auto* page = new JCXHReportFilterPage(query.begin(), query.end());
     const PageResultValue picked = co_await AppNavigator::pushAdaptive(page, PresentKind::side);
@@ -106,7 +106,7 @@ QWidget* useCell(const ReportRowCtx& ctx)
     return PageLayout::column({shown, ReportPageKit::pageLabel(ctx.tab)}, PageLayout::Gap::item);
 }
 
-QWidget* wideBody(ReportTab* tab, const ReportChartOptions::RowTap&)
+QWidget* jcxhWideBody(ReportTab* tab, const ReportChartOptions::RowTap&)
 {
     const S& s = L10n::current();
     QWidget* body = nullptr;
@@ -195,7 +195,7 @@ ReportChartOptions JCXHReportPage::options()
     o.request = &ReportsRequests::serviceUsage;
     o.parseRow = ReportChartOptions::rowsAs<JCXHReportModel>();
     o.rowBuilder = &useCell;
-    o.openOther = &openFilter;
+    o.openOther = &openJcxhFilter;
     o.paged = true;
     o.topGap = 5;
     o.summaryBuilder = [](ReportTab* tab) -> QWidget* {
@@ -205,7 +205,7 @@ ReportChartOptions JCXHReportPage::options()
         return bar;
     };
     o.reloadOnAppear = false;
-    o.wideBuilder = &wideBody;
+    o.wideBuilder = &jcxhWideBody;
     o.brandHeader = true;
     o.cardRows = false;
     return o;

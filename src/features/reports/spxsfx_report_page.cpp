@@ -84,7 +84,7 @@ void openDetails(QWidget* context, const ReportRowCtx& ctx)
     });
 }
 
-QCoro::Task<std::optional<ReportOtherResult>> openFilter(QWidget*, const ReportQuery& query)
+QCoro::Task<std::optional<ReportOtherResult>> openSpxsfxFilter(QWidget*, const ReportQuery& query)
 {
     auto* page = new SPXSFXFilterDateShopPage(query.begin(), query.end());
     const PageResultValue picked = co_await AppNavigator::pushAdaptive(page, PresentKind::side);
@@ -253,7 +253,7 @@ private:
     QStringList overviewShows_;
 };
 
-QWidget* wideBody(ReportTab* tab, const ReportChartOptions::RowTap& tap)
+QWidget* spxsfxWideBody(ReportTab* tab, const ReportChartOptions::RowTap& tap)
 {
     static QHash<const ReportTab*, QPointer<SalesWide>> kept;
     QPointer<SalesWide>& view = kept[tab];
@@ -315,7 +315,7 @@ ReportChartOptions SPXSFXReportPage::options()
     o.request = &ReportsRequests::salesAnalysis;
     o.parseRow = ReportChartOptions::rowsAs<SPXSFXReportModel>();
     o.rowBuilder = &itemCell;
-    o.openOther = &openFilter;
+    o.openOther = &openSpxsfxFilter;
     o.paged = true;
     o.headerBuilder = &summaryBand;
     o.headerInList = false;
@@ -323,7 +323,7 @@ ReportChartOptions SPXSFXReportPage::options()
     o.showDisclosure = [](const ReportRowCtx&) { return true; };
     o.onRowTap = &openDetails;
     o.reloadOnAppear = false;
-    o.wideBuilder = &wideBody;
+    o.wideBuilder = &spxsfxWideBody;
     o.brandHeader = true;
     o.cardRows = false;
     return o;

@@ -68,7 +68,7 @@ void openPhotos(QWidget* context, const QString& billId)
     });
 }
 
-QCoro::Task<std::optional<ReportOtherResult>> openFilter(QWidget* context, const ReportQuery& query)
+QCoro::Task<std::optional<ReportOtherResult>> openSyjztjFilter(QWidget* context, const ReportQuery& query)
 {
     auto* page = new SYJZTJFilterPage(query.begin(), query.end());
     const PageResultValue picked = co_await AppNavigator::pushAdaptive(page, PresentKind::side);
@@ -79,7 +79,7 @@ QCoro::Task<std::optional<ReportOtherResult>> openFilter(QWidget* context, const
     co_return result;
 }
 
-QWidget* wideBody(ReportTab* tab, const ReportChartOptions::RowTap& tap)
+QWidget* syjztjWideBody(ReportTab* tab, const ReportChartOptions::RowTap& tap)
 {
     const S& s = L10n::current();
     QList<ReportPageKit::WideColumn> columns;
@@ -191,7 +191,7 @@ ReportChartOptions SYJZTJReportPage::options()
     o.rowBuilder = [](const ReportRowCtx& ctx) -> QWidget* {
         return new ReportsBBillCard(ctx.rowAs<SYJZTJReportModel>());
     };
-    o.openOther = &openFilter;
+    o.openOther = &openSyjztjFilter;
     o.paged = true;
     o.headerBuilder = &saleTypeHeader;
     o.headerInList = false;
@@ -208,7 +208,7 @@ ReportChartOptions SYJZTJReportPage::options()
     o.showDisclosure = [](const ReportRowCtx&) { return true; };
     o.onRowTap = &openBill;
     o.reloadOnAppear = false;
-    o.wideBuilder = &wideBody;
+    o.wideBuilder = &syjztjWideBody;
     o.brandHeader = !classic;
     if (!classic)
         o.brandHeaderHeight = 88;

@@ -183,7 +183,7 @@ QWidget* payRow(const ReportRowCtx& ctx)
     return cell;
 }
 
-QWidget* wideBody(ReportTab* tab, const ReportChartOptions::RowTap& tap)
+QWidget* szjytjWideBody(ReportTab* tab, const ReportChartOptions::RowTap& tap)
 {
     const S& s = L10n::current();
     ReportPageKit::WideTable spec;
@@ -257,7 +257,7 @@ ReportChartOptions SZJYTJReportPage::options()
         return reportsBHas(ctx.rowAs<SZJYTJReport_PayListModel>(), u"PAYTYPEID"_s);
     };
     o.onRowTap = &openPayType;
-    o.wideBuilder = &wideBody;
+    o.wideBuilder = &szjytjWideBody;
     o.brandHeader = true;
     o.cardRows = false;
     return o;

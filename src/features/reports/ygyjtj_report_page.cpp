@@ -289,7 +289,7 @@ QWidget* employeeCell(const ReportRowCtx& ctx)
     return cell;
 }
 
-QWidget* wideBody(ReportTab* tab, const ReportChartOptions::RowTap& tap)
+QWidget* ygyjtjWideBody(ReportTab* tab, const ReportChartOptions::RowTap& tap)
 {
     const S& s = L10n::current();
     const QStringList titles{s.pick(u"员工"_s, u"員工"_s, u"Employee"_s),
@@ -384,7 +384,7 @@ ReportChartOptions YGYJTJReportPage::options()
     o.showDisclosure = [](const ReportRowCtx&) { return true; };
     o.onRowTap = &openDetail;
     o.reloadOnAppear = false;
-    o.wideBuilder = &wideBody;
+    o.wideBuilder = &ygyjtjWideBody;
     o.brandHeader = true;
     o.brandHeaderHeight = 88;
     o.cardRows = true;

@@ -35,7 +35,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
-namespace R = ServiceRequests;
 
 namespace {
 
@@ -362,7 +361,7 @@ QCoro::Task<void> AddBookPage::save()
         fail(nameRow_, nameRow_->field()->editor(), nameText());
         co_return;
     }
-    R::NewBooking booking;
+    ServiceRequests::NewBooking booking;
     booking.billId = itemId_;
     booking.vipId = member_ ? member_->raw(u"ID"_s) : Json(QString());
     booking.remark = remarkRow_->field()->text();
@@ -372,10 +371,10 @@ QCoro::Task<void> AddBookPage::save()
     booking.goodsMode = goodsMode_;
     booking.employeeId = employeeId_;
     booking.time = *time_;
-    const JsonMap params = R::addBookParams(booking, R::shopId());
+    const JsonMap params = ServiceRequests::addBookParams(booking, ServiceRequests::shopId());
     QPointer<AddBookPage> self = this;
     RecordWrite::Request write{
-        .code = R::kAddBookCode,
+        .code = ServiceRequests::kAddBookCode,
         .params = params,
         .busy =
             [this](bool on) {

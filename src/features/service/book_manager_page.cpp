@@ -31,7 +31,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
-namespace R = ServiceRequests;
 using Status = ServiceRequests::BookingStatus;
 
 namespace {
@@ -181,7 +180,7 @@ QCoro::Task<PageResult<BookManagerModel>> BookManagerPage::fetch(int page)
     if (page == 1)
         ++counter_;
     const int kept = counter_;
-    QCoro::Task<PageResult<BookManagerModel>> asking = R::bookings(filter_, page, status_);
+    QCoro::Task<PageResult<BookManagerModel>> asking = ServiceRequests::bookings(filter_, page, status_);
     PageResult<BookManagerModel> result = co_await std::move(asking);
     if (!self || self->counter_ != kept)
         throw StaleResult{};
@@ -228,9 +227,9 @@ QCoro::Task<void> BookManagerPage::changeStatus(BookManagerModel booking, Status
         co_return;
     changing_.insert(id);
     list_->notify();
-    const JsonMap params = R::bookingStatusParams(id, to);
+    const JsonMap params = ServiceRequests::bookingStatusParams(id, to);
     try {
-        co_await R::send(R::kBookingStatusCode, params);
+        co_await ServiceRequests::send(ServiceRequests::kBookingStatusCode, params);
     } catch (const ApiException& e) {
         Hud::error(e.message());
         if (self) {
@@ -339,7 +338,7 @@ QCoro::Task<PageResult<VipInfoModel>> BookCustomerPage::fetch(int page)
     if (page == 1)
         ++counter_;
     const int kept = counter_;
-    QCoro::Task<PageResult<VipInfoModel>> asking = R::bookMembers(name_, page);
+    QCoro::Task<PageResult<VipInfoModel>> asking = ServiceRequests::bookMembers(name_, page);
     PageResult<VipInfoModel> result = co_await std::move(asking);
     if (!self || self->counter_ != kept)
         throw StaleResult{};

@@ -30,7 +30,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
-namespace R = ServiceRequests;
 
 namespace {
 
@@ -44,7 +43,7 @@ QString publishText()
 PagedListController<BookServiceModel>* newList(QObject* owner)
 {
     auto* list = new PagedListController<BookServiceModel>(
-        [](int page) { return R::bookServices(page); },
+        [](int page) { return ServiceRequests::bookServices(page); },
         [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
     list->setParent(owner);
     return list;
@@ -252,10 +251,10 @@ QCoro::Task<void> AddBookServicePage::save()
         Hud::toast(text);
         co_return;
     }
-    const JsonMap params = R::publishBookServiceParams(form_.fields(), R::shopId());
+    const JsonMap params = ServiceRequests::publishBookServiceParams(form_.fields(), ServiceRequests::shopId());
     QPointer<AddBookServicePage> self = this;
     RecordWrite::Request write{
-        .code = R::kPublishBookServiceCode,
+        .code = ServiceRequests::kPublishBookServiceCode,
         .params = params,
         .busy = RecordWrite::busyOn(saving_, bar_),
         .doneText = L10n::text(u"发布成功"_s, u"發布成功"_s, u"Service published."_s),
@@ -312,11 +311,11 @@ QCoro::Task<void> EditBookServicePage::save()
         Hud::toast(text);
         co_return;
     }
-    const JsonMap params = R::changeBookServiceParams(form_.fields(), item_.BILLID());
+    const JsonMap params = ServiceRequests::changeBookServiceParams(form_.fields(), item_.BILLID());
     QPointer<EditBookServicePage> self = this;
     setBusy(true);
     try {
-        co_await R::send(R::kChangeBookServiceCode, params);
+        co_await ServiceRequests::send(ServiceRequests::kChangeBookServiceCode, params);
     } catch (const ApiException& e) {
         Hud::message(e.message());
         if (self)
@@ -349,9 +348,9 @@ QCoro::Task<void> EditBookServicePage::remove()
         setBusy(false);
         co_return;
     }
-    const JsonMap params = R::deleteBookServiceParams(item_.BILLID());
+    const JsonMap params = ServiceRequests::deleteBookServiceParams(item_.BILLID());
     try {
-        co_await R::send(R::kDeleteBookServiceCode, params);
+        co_await ServiceRequests::send(ServiceRequests::kDeleteBookServiceCode, params);
     } catch (const ApiException& e) {
         Hud::message(e.message());
         if (self)

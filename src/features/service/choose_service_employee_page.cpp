@@ -34,7 +34,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
-namespace R = ServiceRequests;
 
 namespace {
 
@@ -236,7 +235,7 @@ ChooseServiceEmployeePage::ChooseServiceEmployeePage(std::optional<QDateTime> se
     if (!openEmployees)
         openEmployees = openEmployeeEntry;
     list_ = new PagedListController<ServiceEmployeeModel>(
-        [this](int page) { return R::serviceEmployees(serviceDate_, page); },
+        [this](int page) { return ServiceRequests::serviceEmployees(serviceDate_, page); },
         [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
     list_->setParent(this);
     setupContent();
@@ -377,7 +376,7 @@ EmployeeBookPage::EmployeeBookPage(ServiceEmployeeModel employee, QDateTime serv
 {
     setObjectName(u"EmployeeBookPage"_s);
     list_ = new PagedListController<BookManagerModel>(
-        [this](int page) { return R::employeeBooks(page, serviceDate_, employee_.ID()); },
+        [this](int page) { return ServiceRequests::employeeBooks(page, serviceDate_, employee_.ID()); },
         [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
     list_->setParent(this);
     auto* view = new PagedListView(list_, [this](int index) -> QWidget* {

@@ -20,11 +20,6 @@ using namespace PageLayout;
 
 namespace {
 
-QString tx(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return L10n::text(zh, zhHant, en);
-}
-
 bool english()
 {
     return L10n::text(u"zh"_s, u"zh"_s, u"en"_s) == u"en";
@@ -61,46 +56,48 @@ QWidget* chip(const QString& text)
 
 QStringList backLabels()
 {
-    return {tx(u"今天"_s, u"今天"_s, u"Today"_s), tx(u"前七天"_s, u"前七天"_s, u"Past 7 days"_s),
-            tx(u"本月"_s, u"本月"_s, u"This month"_s), tx(u"前三十天"_s, u"前三十天"_s, u"Past 30 days"_s),
-            tx(u"其它"_s, u"其他"_s, u"Custom"_s)};
+    return {L10n::text(u"今天"_s, u"今天"_s, u"Today"_s), L10n::text(u"前七天"_s, u"前七天"_s, u"Past 7 days"_s),
+            L10n::text(u"本月"_s, u"本月"_s, u"This month"_s),
+            L10n::text(u"前三十天"_s, u"前三十天"_s, u"Past 30 days"_s), L10n::text(u"其它"_s, u"其他"_s, u"Custom"_s)};
 }
 
 QStringList aheadLabels()
 {
-    return {tx(u"今天"_s, u"今天"_s, u"Today"_s), tx(u"后七天"_s, u"後七天"_s, u"Next 7 days"_s),
-            tx(u"本月"_s, u"本月"_s, u"This month"_s), tx(u"后三十天"_s, u"後三十天"_s, u"Next 30 days"_s),
-            tx(u"其它"_s, u"其他"_s, u"Custom"_s)};
+    return {L10n::text(u"今天"_s, u"今天"_s, u"Today"_s), L10n::text(u"后七天"_s, u"後七天"_s, u"Next 7 days"_s),
+            L10n::text(u"本月"_s, u"本月"_s, u"This month"_s),
+            L10n::text(u"后三十天"_s, u"後三十天"_s, u"Next 30 days"_s), L10n::text(u"其它"_s, u"其他"_s, u"Custom"_s)};
 }
 
 QString membersSummary(qint64 total, qint64 selected)
 {
     const QString x = QString::number(total), y = QString::number(selected);
-    return tx(u"会员总数"_s + x + u"，已选"_s + y, u"會員總數"_s + x + u"，已選"_s + y,
-              u"Total members: "_s + x + u"; selected: "_s + y);
+    return L10n::text(u"会员总数"_s + x + u"，已选"_s + y, u"會員總數"_s + x + u"，已選"_s + y,
+                      u"Total members: "_s + x + u"; selected: "_s + y);
 }
 
 QString recordsSummary(qint64 total, qint64 selected)
 {
     const QString x = QString::number(total), y = QString::number(selected);
-    return tx(u"记录总数"_s + x + u"，已选"_s + y, u"記錄總數"_s + x + u"，已選"_s + y,
-              u"Total records: "_s + x + u"; selected: "_s + y);
+    return L10n::text(u"记录总数"_s + x + u"，已选"_s + y, u"記錄總數"_s + x + u"，已選"_s + y,
+                      u"Total records: "_s + x + u"; selected: "_s + y);
 }
 
 ServiceVipListConfig common()
 {
     ServiceVipListConfig c;
     c.summaryText = membersSummary;
-    c.selectAllLabel = [] { return tx(u"全选"_s, u"全選"_s, u"Select all"_s); };
-    c.couponLabel = [] { return tx(u"发优惠券"_s, u"發優惠券"_s, u"Send coupons"_s); };
-    c.smsLabel = [] { return tx(u"发送短信"_s, u"發送簡訊"_s, u"Send SMS"_s); };
-    c.searchHint = [] { return tx(u"会员姓名、手机、卡号"_s, u"會員姓名、手機、卡號"_s, u"Name, phone or card #"_s); };
+    c.selectAllLabel = [] { return L10n::text(u"全选"_s, u"全選"_s, u"Select all"_s); };
+    c.couponLabel = [] { return L10n::text(u"发优惠券"_s, u"發優惠券"_s, u"Send coupons"_s); };
+    c.smsLabel = [] { return L10n::text(u"发送短信"_s, u"發送簡訊"_s, u"Send SMS"_s); };
+    c.searchHint = [] {
+        return L10n::text(u"会员姓名、手机、卡号"_s, u"會員姓名、手機、卡號"_s, u"Name, phone or card #"_s);
+    };
     return c;
 }
 
 QString phonePrefix()
 {
-    return tx(u"tel."_s, u"電話："_s, u"Phone: "_s);
+    return L10n::text(u"tel."_s, u"電話："_s, u"Phone: "_s);
 }
 
 } // namespace
@@ -116,14 +113,14 @@ const ServiceVipListConfig& MonthAddVipPage::config()
 {
     static const ServiceVipListConfig c = [] {
         ServiceVipListConfig c = common();
-        c.pageTitle = [] { return tx(u"新增会员"_s, u"新增會員"_s, u"New members"_s); };
+        c.pageTitle = [] { return L10n::text(u"新增会员"_s, u"新增會員"_s, u"New members"_s); };
         c.interfaceCode = ServiceRequests::kMonthAddVipsCode;
         c.rangeLabels = backLabels;
         c.presetRange = &ServiceLogic::monthAddRange;
         c.sendsType = false;
         c.rowBuilder = [](QWidget* context, const DynamicModel& row) {
-            return vipRowContent(context, row, u"g开卡"_s, tx(u"开卡日期"_s, u"開卡日期"_s, u"Card issue date"_s),
-                                 u"CREATEDATE"_s);
+            return vipRowContent(context, row, u"g开卡"_s,
+                                 L10n::text(u"开卡日期"_s, u"開卡日期"_s, u"Card issue date"_s), u"CREATEDATE"_s);
         };
         return c;
     }();
@@ -134,9 +131,9 @@ QStringList MonthAddVipPage::flags(const DynamicModel& row)
 {
     QStringList out;
     if (row.str(u"STATUS"_s) == u"2")
-        out << tx(u"挂失"_s, u"掛失"_s, u"Blocked"_s);
+        out << L10n::text(u"挂失"_s, u"掛失"_s, u"Blocked"_s);
     if (float(row.dbl(u"OWEMONEY"_s)) != 0.0f)
-        out << tx(u"欠款"_s, u"欠款"_s, u"Debt"_s);
+        out << L10n::text(u"欠款"_s, u"欠款"_s, u"Debt"_s);
     return out;
 }
 
@@ -167,7 +164,7 @@ ServiceVipRowContent MonthAddVipPage::vipRowContent(QWidget* context, const Dyna
     c.trailingIcon = iconView;
     QStringList spoken;
     if (!name.isEmpty())
-        spoken << tx(u"客户姓名"_s, u"客戶姓名"_s, u"Customer name"_s) + u": "_s + name;
+        spoken << L10n::text(u"客户姓名"_s, u"客戶姓名"_s, u"Customer name"_s) + u": "_s + name;
     if (!phone.isEmpty())
         spoken << phonePrefix() + phone;
     if (!date.isEmpty())
@@ -189,14 +186,14 @@ const ServiceVipListConfig& BirthdayVipPage::config()
 {
     static const ServiceVipListConfig c = [] {
         ServiceVipListConfig c = common();
-        c.pageTitle = [] { return tx(u"会员生日"_s, u"會員生日"_s, u"Member birthdays"_s); };
+        c.pageTitle = [] { return L10n::text(u"会员生日"_s, u"會員生日"_s, u"Member birthdays"_s); };
         c.interfaceCode = ServiceRequests::kBirthdayVipsCode;
         c.rangeLabels = aheadLabels;
         c.presetRange = &ServiceLogic::futureRange;
         c.sendsType = true;
         c.rowBuilder = [](QWidget* context, const DynamicModel& row) {
-            return MonthAddVipPage::vipRowContent(context, row, u"g生日"_s,
-                                                  tx(u"会员生日"_s, u"會員生日"_s, u"Birthday"_s), u"BIRTHDATE"_s);
+            return MonthAddVipPage::vipRowContent(
+                context, row, u"g生日"_s, L10n::text(u"会员生日"_s, u"會員生日"_s, u"Birthday"_s), u"BIRTHDATE"_s);
         };
         return c;
     }();
@@ -214,7 +211,7 @@ const ServiceVipListConfig& InvalidVipPage::config()
 {
     static const ServiceVipListConfig c = [] {
         ServiceVipListConfig c = common();
-        c.pageTitle = [] { return tx(u"过期提醒"_s, u"到期提醒"_s, u"Expiry reminders"_s); };
+        c.pageTitle = [] { return L10n::text(u"过期提醒"_s, u"到期提醒"_s, u"Expiry reminders"_s); };
         c.interfaceCode = ServiceRequests::kInvalidVipsCode;
         c.rangeLabels = aheadLabels;
         c.summaryText = recordsSummary;
@@ -242,8 +239,8 @@ ServiceVipRowContent InvalidVipPage::rowContent(QWidget* context, const DynamicM
 {
     ServiceVipRowContent c;
     const bool timeCard = row.boolean(u"ISINVALID"_s);
-    const QString kind = timeCard ? tx(u"时段卡"_s, u"時段卡"_s, u"Time-based card"_s)
-                                  : tx(u"计次卡"_s, u"計次卡"_s, u"Count-based card"_s);
+    const QString kind = timeCard ? L10n::text(u"时段卡"_s, u"時段卡"_s, u"Time-based card"_s)
+                                  : L10n::text(u"计次卡"_s, u"計次卡"_s, u"Count-based card"_s);
     const QString name = row.str(u"NAME"_s);
     const QString phone = row.str(u"MOBILENO"_s);
     QList<QWidget*> head{label(context, name, true)};
@@ -251,13 +248,13 @@ ServiceVipRowContent InvalidVipPage::rowContent(QWidget* context, const DynamicM
         head << label(context, phone, false, true);
     c.headline = flow(head, 16);
     const QString goods = goodsText(row);
-    const QString expiryLabel = tx(u"到期日期"_s, u"到期日期"_s, u"Expiry date"_s);
+    const QString expiryLabel = L10n::text(u"到期日期"_s, u"到期日期"_s, u"Expiry date"_s);
     const QString date = Fmt::longToDateStr(row.raw(u"INVALIDDATE"_s));
     c.details =
         flow({label(context, goods, false), chip(kind), label(context, expiryLabel + u' ' + date, false, true)}, 8);
-    QStringList spoken{tx(u"客户姓名"_s, u"客戶姓名"_s, u"Customer name"_s) + u": "_s + name};
+    QStringList spoken{L10n::text(u"客户姓名"_s, u"客戶姓名"_s, u"Customer name"_s) + u": "_s + name};
     if (!phone.isEmpty())
-        spoken << tx(u"手机号码"_s, u"手機號碼"_s, u"Phone number"_s) + u": "_s + phone;
+        spoken << L10n::text(u"手机号码"_s, u"手機號碼"_s, u"Phone number"_s) + u": "_s + phone;
     spoken << goods << kind
            << expiryLabel + u": "_s + A11yFormat::date(Fmt::longToDate(row.raw(u"INVALIDDATE"_s)), L10n::current());
     c.spokenLabel = spoken.join(u", "_s);

@@ -48,7 +48,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
-namespace R = ServiceRequests;
 
 namespace {
 
@@ -57,11 +56,6 @@ constexpr qint64 kHalfMonthMs = 1296000000;
 
 struct StaleResult
 {};
-
-QString tx(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return L10n::text(zh, zhHant, en);
-}
 
 bool chinese()
 {
@@ -101,8 +95,8 @@ QLabel* line(QWidget* context, const QString& value, int lines, bool title = fal
 
 QWidget* statusChip(bool done)
 {
-    auto* c = new FilterChip(done ? tx(u"已完成"_s, u"已完成"_s, u"Completed"_s)
-                                  : tx(u"未完成"_s, u"未完成"_s, u"Pending"_s));
+    auto* c = new FilterChip(done ? L10n::text(u"已完成"_s, u"已完成"_s, u"Completed"_s)
+                                  : L10n::text(u"未完成"_s, u"未完成"_s, u"Pending"_s));
     c->setCheckable(true);
     c->setChecked(done);
     c->setEnabled(false);
@@ -169,7 +163,7 @@ ResturnVisitPage::ResturnVisitPage(QWidget* parent) : AppPage(parent), PageLifec
     dateButton_->setObjectName(u"visit-date"_s);
     statusButton_ = new PaintedButton(QString(), PaintedButton::outlinedLook(UiColors::primary, UiColors::outline));
     statusButton_->setObjectName(u"visit-status"_s);
-    statusButton_->setToolTip(tx(u"回访状态"_s, u"回訪狀態"_s, u"Follow-up Status"_s));
+    statusButton_->setToolTip(L10n::text(u"回访状态"_s, u"回訪狀態"_s, u"Follow-up Status"_s));
     for (PaintedButton* b : {dateButton_, statusButton_})
         b->setMinimumHeight(40);
     connect(dateButton_, &QAbstractButton::clicked, this, [this] {
@@ -186,7 +180,7 @@ ResturnVisitPage::ResturnVisitPage(QWidget* parent) : AppPage(parent), PageLifec
     });
     auto* scan = new QToolButton;
     scan->setObjectName(u"visit-scan"_s);
-    scan->setToolTip(tx(u"扫码搜索会员"_s, u"掃碼搜尋會員"_s, u"Scan to search members"_s));
+    scan->setToolTip(L10n::text(u"扫码搜索会员"_s, u"掃碼搜尋會員"_s, u"Scan to search members"_s));
     scan->setAccessibleName(scan->toolTip());
     scan->setAutoRaise(true);
     scan->setIcon(UiGlyphs::icon(Glyph::search, AppTheme::of(this).scheme.onSurfaceVariant, 20));
@@ -197,7 +191,7 @@ ResturnVisitPage::ResturnVisitPage(QWidget* parent) : AppPage(parent), PageLifec
         });
     });
     search_ = new AppSearchField(
-        {.hint = tx(u"会员姓名、手机、卡号"_s, u"會員姓名、手機、卡號"_s, u"Name, phone or card #"_s),
+        {.hint = L10n::text(u"会员姓名、手机、卡号"_s, u"會員姓名、手機、卡號"_s, u"Name, phone or card #"_s),
          .trailing = {scan},
          .onChanged = [this, scan](const QString& t) {
              showScan_ = t.isEmpty();
@@ -222,13 +216,13 @@ ResturnVisitPage::ResturnVisitPage(QWidget* parent) : AppPage(parent), PageLifec
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* refresh = new NavAction({.icon = Glyph::refresh,
-                                   .tooltip = tx(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
+                                   .tooltip = L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
                                    .onPressed = [this] { reload(); }});
     refresh->setObjectName(u"visit-refresh"_s);
     // Scrolling to the end asks for the next page.
     PagedScroll::bind(scroll, list_);
     NavScaffoldOptions s;
-    s.title = tx(u"售后回访"_s, u"售後回訪"_s, u"After-sales Follow-up"_s);
+    s.title = L10n::text(u"售后回访"_s, u"售後回訪"_s, u"After-sales Follow-up"_s);
     s.header = header;
     s.body = new PageBody(scroll, kMaxWidth);
     s.actions = {refresh};
@@ -284,8 +278,8 @@ QCoro::Task<PageResult<DynamicModel>> ResturnVisitPage::fetch(int page)
     if (page == 1)
         ++counter_;
     const int kept = counter_;
-    R::ReturnVisitQuery q{shopId_, page, begin_, end_, search_->field()->text(), filterIndex_};
-    QCoro::Task<PageResult<DynamicModel>> asking = R::returnVisits(q);
+    ServiceRequests::ReturnVisitQuery q{shopId_, page, begin_, end_, search_->field()->text(), filterIndex_};
+    QCoro::Task<PageResult<DynamicModel>> asking = ServiceRequests::returnVisits(q);
     PageResult<DynamicModel> result = co_await std::move(asking);
     if (!self || self->counter_ != kept)
         throw StaleResult{};
@@ -295,7 +289,7 @@ QCoro::Task<PageResult<DynamicModel>> ResturnVisitPage::fetch(int page)
 void ResturnVisitPage::refreshButtons()
 {
     dateButton_->setText(mediumDate(begin_) + u" – "_s + mediumDate(end_));
-    statusButton_->setText(statusLabel_.isEmpty() ? tx(u"全部"_s, u"全部"_s, u"All"_s) : statusLabel_);
+    statusButton_->setText(statusLabel_.isEmpty() ? L10n::text(u"全部"_s, u"全部"_s, u"All"_s) : statusLabel_);
 }
 
 QList<std::pair<QString, QList<DynamicModel>>> ResturnVisitPage::group(const QList<DynamicModel>& rows)
@@ -316,7 +310,7 @@ QString ResturnVisitPage::groupHeader(const QString& key, qint64 count)
 {
     const QString n = QString::number(count);
     if (chinese())
-        return key + u' ' + n + tx(u"条"_s, u"筆"_s, u"条"_s);
+        return key + u' ' + n + L10n::text(u"条"_s, u"筆"_s, u"条"_s);
     const QDate day = QDate::fromString(key.section(u' ', 0, 0), u"yyyy-MM-dd"_s);
     const QString d = day.isValid() ? QLocale(QLocale::English).toString(day, u"dddd, MMMM d, yyyy"_s) : key;
     return u"Follow-ups for "_s + d + u": "_s + n;
@@ -325,10 +319,10 @@ QString ResturnVisitPage::groupHeader(const QString& key, qint64 count)
 QString ResturnVisitPage::countLabel(qint64 n)
 {
     if (n == 0)
-        return tx(u"尚未回访"_s, u"尚未回訪"_s, u"No follow-up yet"_s);
+        return L10n::text(u"尚未回访"_s, u"尚未回訪"_s, u"No follow-up yet"_s);
     const QString c = QString::number(n);
-    return tx(u"已回访"_s + c + u"次"_s, u"已回訪"_s + c + u"次"_s,
-              u"Followed up "_s + c + (n == 1 ? u" time"_s : u" times"_s));
+    return L10n::text(u"已回访"_s + c + u"次"_s, u"已回訪"_s + c + u"次"_s,
+                      u"Followed up "_s + c + (n == 1 ? u" time"_s : u" times"_s));
 }
 
 QWidget* ResturnVisitPage::rowOf(const DynamicModel& r)
@@ -372,9 +366,10 @@ QWidget* ResturnVisitPage::rowOf(const DynamicModel& r)
          column({statusChip(done), countView}, Gap::hair), chevron},
         Gap::card, Inset::card, row);
     QStringList spoken;
-    for (const QString& s :
-         {name, phone, goods,
-          done ? tx(u"已完成"_s, u"已完成"_s, u"Completed"_s) : tx(u"未完成"_s, u"未完成"_s, u"Pending"_s), count})
+    for (const QString& s : {name, phone, goods,
+                             done ? L10n::text(u"已完成"_s, u"已完成"_s, u"Completed"_s)
+                                  : L10n::text(u"未完成"_s, u"未完成"_s, u"Pending"_s),
+                             count})
         if (!s.isEmpty())
             spoken << s;
     row->setAccessibleName(spoken.join(u", "_s));
@@ -404,7 +399,7 @@ void ResturnVisitPage::rebuildRows()
         delete item;
     }
     if (list_->loaded() && list_->items.isEmpty()) {
-        auto* none = text(this, tx(u"暂无数据"_s, u"暫無資料"_s, u"No data available"_s), false, true);
+        auto* none = text(this, L10n::text(u"暂无数据"_s, u"暫無資料"_s, u"No data available"_s), false, true);
         none->setObjectName(u"visit-empty"_s);
         none->setAlignment(Qt::AlignCenter);
         rowsBox_->addWidget(none);
@@ -418,10 +413,10 @@ void ResturnVisitPage::rebuildRows()
     }
     if (!list_->items.isEmpty()) {
         const QString label = list_->isLastPage()
-            ? tx(u"已经全部加载完毕"_s, u"已載入全部資料"_s, u"All items have been loaded"_s)
+            ? L10n::text(u"已经全部加载完毕"_s, u"已載入全部資料"_s, u"All items have been loaded"_s)
             : list_->loading()
-            ? tx(u"正在加载更多的数据..."_s, u"正在載入更多資料..."_s, u"Loading more data..."_s)
-            : tx(u"点击或上拉加载更多"_s, u"點擊或上拉以載入更多"_s, u"Tap or pull up to load more"_s);
+            ? L10n::text(u"正在加载更多的数据..."_s, u"正在載入更多資料..."_s, u"Loading more data..."_s)
+            : L10n::text(u"点击或上拉加载更多"_s, u"點擊或上拉以載入更多"_s, u"Tap or pull up to load more"_s);
         auto* more = new PaintedButton(label, PaintedButton::textLook(UiColors::primary));
         more->setObjectName(u"visit-more"_s);
         more->setEnabled(!list_->isLastPage() && !list_->loading());
@@ -461,7 +456,7 @@ QCoro::Task<void> ResturnVisitPage::chooseStatus()
     const QStringList choices = chinese() ? QStringList{u"全部"_s, u"未完成"_s, u"已完成"_s}
                                           : QStringList{u"All"_s, u"Pending"_s, u"Completed"_s};
     QCoro::Task<std::optional<QString>> asking =
-        Dialogs::select(choices, tx(u"回访状态"_s, u"回訪狀態"_s, u"Follow-up Status"_s));
+        Dialogs::select(choices, L10n::text(u"回访状态"_s, u"回訪狀態"_s, u"Follow-up Status"_s));
     const std::optional<QString> picked = co_await std::move(asking);
     const int at = picked ? int(choices.indexOf(*picked)) : -1;
     if (!self || at < 0)
@@ -516,7 +511,7 @@ ResturnVisitLogPage::ResturnVisitLogPage(QString detailId, QWidget* parent)
     column_->setContentsMargins(marginsOf(Inset::page, this));
     column_->setSpacing(spacingOf(Gap::section, this));
     NavScaffoldOptions s;
-    s.title = tx(u"售后回访记录"_s, u"售後回訪記錄"_s, u"After-sales Follow-up Records"_s);
+    s.title = L10n::text(u"售后回访记录"_s, u"售後回訪記錄"_s, u"After-sales Follow-up Records"_s);
     s.body = PageBody::scrolling(content_, 1200);
     NavScaffold::mount(this, s);
 }
@@ -539,8 +534,8 @@ QString ResturnVisitLogPage::logTitle(const DynamicModel& record)
     const QLocale locale = chinese() ? QLocale(QLocale::Chinese) : QLocale(QLocale::English);
     const QString t = at.toString(u"yyyy-MM-dd HH:mm:ss"_s) + u' ' + locale.toString(at.date(), u"dddd"_s);
     const QString rn = QString::number(record.integer(u"RN"_s));
-    return tx(u"第"_s + rn + u"次回访 记录时间："_s + t, u"第"_s + rn + u"次回訪 記錄時間："_s + t,
-              u"Visit "_s + rn + u", recorded "_s + t);
+    return L10n::text(u"第"_s + rn + u"次回访 记录时间："_s + t, u"第"_s + rn + u"次回訪 記錄時間："_s + t,
+                      u"Visit "_s + rn + u", recorded "_s + t);
 }
 
 QCoro::Task<void> ResturnVisitLogPage::load()
@@ -548,7 +543,7 @@ QCoro::Task<void> ResturnVisitLogPage::load()
     QPointer<ResturnVisitLogPage> self = this;
     JsonMap answer;
     try {
-        QCoro::Task<JsonMap> asking = R::returnVisitRecord(detailId_);
+        QCoro::Task<JsonMap> asking = ServiceRequests::returnVisitRecord(detailId_);
         answer = co_await std::move(asking);
     } catch (const ApiException& e) {
         Hud::loading(e.message());
@@ -572,16 +567,16 @@ void ResturnVisitLogPage::build()
     // The member card.
     QWidget* photo = ReportImage::url(v.str(u"IMAGEURL"_s), u"g头像白"_s, 72);
     photo->setFixedSize(72, 72);
-    photo->setAccessibleName(tx(u"会员头像"_s, u"會員頭像"_s, u"Member avatar"_s));
-    const QString sex = v.str(u"SEX"_s) == u"0" ? tx(u"先生"_s, u"先生"_s, u"Mr"_s)
-        : v.str(u"SEX"_s) == u"1"               ? tx(u"女士"_s, u"女士"_s, u"Ms"_s)
-                                                : tx(u"未设置"_s, u"未設定"_s, u"Not set"_s);
+    photo->setAccessibleName(L10n::text(u"会员头像"_s, u"會員頭像"_s, u"Member avatar"_s));
+    const QString sex = v.str(u"SEX"_s) == u"0" ? L10n::text(u"先生"_s, u"先生"_s, u"Mr"_s)
+        : v.str(u"SEX"_s) == u"1"               ? L10n::text(u"女士"_s, u"女士"_s, u"Ms"_s)
+                                                : L10n::text(u"未设置"_s, u"未設定"_s, u"Not set"_s);
     const QString phone = v.str(u"MOBILENO"_s);
     const QString pay = QString::number(v.integer(u"PAYCOUNT"_s));
     auto* call = new QToolButton;
     call->setObjectName(u"visit-call"_s);
     call->setIcon(UiGlyphs::icon(Glyph::phone, t.scheme.primary, 22));
-    call->setToolTip(tx(u"拨打 "_s, u"撥打 "_s, u"Call "_s) + phone);
+    call->setToolTip(L10n::text(u"拨打 "_s, u"撥打 "_s, u"Call "_s) + phone);
     call->setAccessibleName(call->toolTip());
     call->setAutoRaise(true);
     connect(call, &QToolButton::clicked, this, [this] {
@@ -590,13 +585,13 @@ void ResturnVisitLogPage::build()
                 co_await self->call();
         });
     });
-    QWidget* info =
-        column({text(this, v.str(u"NAME"_s) + u"  "_s + sex, true),
-                text(this, tx(u"tel."_s, u"電話："_s, u"Phone: "_s) + phone, false, true),
-                text(this, tx(u"消费:"_s + pay + u"次"_s, u"消費："_s + pay + u"次"_s, u"Transactions: "_s + pay),
-                     false, true),
-                text(this, tx(u"No."_s, u"No."_s, u"No. "_s) + v.str(u"CODE"_s), false, true)},
-               Gap::hair);
+    QWidget* info = column(
+        {text(this, v.str(u"NAME"_s) + u"  "_s + sex, true),
+         text(this, L10n::text(u"tel."_s, u"電話："_s, u"Phone: "_s) + phone, false, true),
+         text(this, L10n::text(u"消费:"_s + pay + u"次"_s, u"消費："_s + pay + u"次"_s, u"Transactions: "_s + pay),
+              false, true),
+         text(this, L10n::text(u"No."_s, u"No."_s, u"No. "_s) + v.str(u"CODE"_s), false, true)},
+        Gap::hair);
     if (v.has(u"VIPFLAG"_s) && !v.str(u"VIPFLAG"_s).isEmpty() && v.str(u"VIPFLAG"_s) != u"无") {
         auto* flag = new FilterChip(v.str(u"VIPFLAG"_s));
         flag->setObjectName(u"visit-vip-flag"_s);
@@ -613,21 +608,22 @@ void ResturnVisitLogPage::build()
     };
     auto* figures = new SectionCard({});
     figures->addChild(
-        PageLayout::row({part(figure(tx(u"积分"_s, u"積分"_s, u"Points"_s), u"INTEGRAL"_s), 1),
-                         part(figure(tx(u"余额（¥）"_s, u"餘額（¥）"_s, u"Balance (¥)"_s), u"MONEY"_s), 1),
-                         part(figure(tx(u"优惠券"_s, u"優惠券"_s, u"Coupons"_s), u"COUPONNUM"_s), 1)},
+        PageLayout::row({part(figure(L10n::text(u"积分"_s, u"積分"_s, u"Points"_s), u"INTEGRAL"_s), 1),
+                         part(figure(L10n::text(u"余额（¥）"_s, u"餘額（¥）"_s, u"Balance (¥)"_s), u"MONEY"_s), 1),
+                         part(figure(L10n::text(u"优惠券"_s, u"優惠券"_s, u"Coupons"_s), u"COUPONNUM"_s), 1)},
                         Gap::tight));
     column_->addWidget(card);
     column_->addWidget(figures);
 
     if (!v.boolean(u"ISRETURNVISIT"_s)) {
-        auto* form = new SectionCard({.title = tx(u"售后回访"_s, u"售後回訪"_s, u"After-sales Follow-up"_s)});
+        auto* form = new SectionCard({.title = L10n::text(u"售后回访"_s, u"售後回訪"_s, u"After-sales Follow-up"_s)});
         form->setObjectName(u"visit-form"_s);
-        remark_ = new AppTextField({.hint = tx(u"备注说明(选填)"_s, u"備註說明（選填）"_s, u"Remark (optional)"_s),
-                                    .keyboardType = KeyboardType::multiline,
-                                    .maxLines = 6,
-                                    .minLines = 4,
-                                    .semanticLabel = tx(u"备注说明"_s, u"備註說明"_s, u"Remark"_s)});
+        remark_ =
+            new AppTextField({.hint = L10n::text(u"备注说明(选填)"_s, u"備註說明（選填）"_s, u"Remark (optional)"_s),
+                              .keyboardType = KeyboardType::multiline,
+                              .maxLines = 6,
+                              .minLines = 4,
+                              .semanticLabel = L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remark"_s)});
         remark_->setObjectName(u"visit-remark"_s);
         counter_ = text(this, u"0/200"_s, false, true);
         counter_->setObjectName(u"visit-remark-count"_s);
@@ -657,13 +653,13 @@ void ResturnVisitLogPage::build()
                 counter_->setText(QString::number(area->toPlainText().size()) + u"/200"_s);
             });
         }
-        auto* segments = new SegmentedControl(
-            {.labels = {tx(u"未完成"_s, u"未完成"_s, u"Pending"_s), tx(u"已完成"_s, u"已完成"_s, u"Completed"_s)},
-             .selected = completed_ ? 1 : 0,
-             .onSelected = [this](int i) { completed_ = i == 1; }});
+        auto* segments = new SegmentedControl({.labels = {L10n::text(u"未完成"_s, u"未完成"_s, u"Pending"_s),
+                                                          L10n::text(u"已完成"_s, u"已完成"_s, u"Completed"_s)},
+                                               .selected = completed_ ? 1 : 0,
+                                               .onSelected = [this](int i) { completed_ = i == 1; }});
         segments->setObjectName(u"visit-completed"_s);
-        saveButton_ =
-            new PaintedButton(tx(u"保存"_s, u"儲存"_s, u"Save"_s), PaintedButton::filledLook(UiColors::primary));
+        saveButton_ = new PaintedButton(L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s),
+                                        PaintedButton::filledLook(UiColors::primary));
         saveButton_->setObjectName(u"visit-save"_s);
         saveButton_->setMinimumSize(200, 44);
         connect(saveButton_, &QAbstractButton::clicked, this, [this] {
@@ -672,15 +668,15 @@ void ResturnVisitLogPage::build()
                     co_await self->save();
             });
         });
-        form->addChild(column({text(this, tx(u"备注说明"_s, u"備註說明"_s, u"Remark"_s)), remark_, counter_, segments,
-                               PageLayout::row({stretch(), saveButton_})},
+        form->addChild(column({text(this, L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remark"_s)), remark_, counter_,
+                               segments, PageLayout::row({stretch(), saveButton_})},
                               Gap::item, Inset::card));
         column_->addWidget(form);
     }
-    column_->addWidget(text(this, tx(u"售后回访"_s, u"售後回訪"_s, u"After-sales Follow-up"_s), true));
+    column_->addWidget(text(this, L10n::text(u"售后回访"_s, u"售後回訪"_s, u"After-sales Follow-up"_s), true));
     if (history_.isEmpty()) {
         auto* none = new SectionCard({});
-        none->addChild(text(this, tx(u"暂无数据"_s, u"暫無資料"_s, u"No data available"_s), false, true));
+        none->addChild(text(this, L10n::text(u"暂无数据"_s, u"暫無資料"_s, u"No data available"_s), false, true));
         none->setObjectName(u"visit-history-empty"_s);
         column_->addWidget(none);
     }
@@ -708,21 +704,21 @@ QCoro::Task<void> ResturnVisitLogPage::save()
         co_return;
     const QString remark = remark_->text();
     if (remark.isEmpty()) {
-        Hud::toast(tx(u"回访内容不能为空"_s, u"回訪內容不可為空"_s, u"Follow-up notes cannot be empty"_s));
+        Hud::toast(L10n::text(u"回访内容不能为空"_s, u"回訪內容不可為空"_s, u"Follow-up notes cannot be empty"_s));
         co_return;
     }
     QPointer<ResturnVisitLogPage> self = this;
     setBusy(true);
-    const JsonMap params = R::saveReturnVisitParams(detailId_, remark, completed_);
+    const JsonMap params = ServiceRequests::saveReturnVisitParams(detailId_, remark, completed_);
     try {
-        co_await R::send(R::kSaveReturnVisitCode, params);
+        co_await ServiceRequests::send(ServiceRequests::kSaveReturnVisitCode, params);
     } catch (const ApiException& e) {
         Hud::loading(e.message());
         if (self)
             self->setBusy(false);
         co_return;
     } catch (...) {
-        Hud::loading(errorText(std::current_exception(), tx(u"保存失败"_s, u"儲存失敗"_s, u"Saving failed"_s)));
+        Hud::loading(errorText(std::current_exception(), L10n::text(u"保存失败"_s, u"儲存失敗"_s, u"Saving failed"_s)));
         if (self)
             self->setBusy(false);
         co_return;
@@ -730,14 +726,14 @@ QCoro::Task<void> ResturnVisitLogPage::save()
     if (!self)
         co_return;
     AppNavigator::pop(self);
-    Hud::loading(tx(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
+    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
 }
 
 QCoro::Task<void> ResturnVisitLogPage::call()
 {
     const QString phone = vip_.str(u"MOBILENO"_s);
     if (phone.size() < 2) {
-        co_await Dialogs::alert(tx(u"电话号码有误"_s, u"電話號碼有誤"_s, u"Invalid phone number"_s));
+        co_await Dialogs::alert(L10n::text(u"电话号码有误"_s, u"電話號碼有誤"_s, u"Invalid phone number"_s));
         co_return;
     }
     co_await Phone::call(phone);

@@ -1,6 +1,7 @@
 #include "features/settings/add_calc_count_set_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/l10n/common_texts.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
 #include "core/ui/adaptive/page_body.h"
@@ -44,11 +45,6 @@ using PageLayout::Gap;
 
 namespace {
 
-QString saveText()
-{
-    return L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s);
-}
-
 // The checks speak simplified Chinese; the user reads them in the language in force.
 QString shownMessage(const QString& message)
 {
@@ -63,12 +59,6 @@ QString shownMessage(const QString& message)
         if (t[0] == message)
             return L10n::text(t[0], t[1], t[2]);
     return message;
-}
-
-void fitBody(QWidget* scroll, const QWidget* context)
-{
-    if (auto* body = scroll->findChild<PageBody*>())
-        body->setMaxContentWidth(WindowClass::of(context).isWide() ? 1080 : 720);
 }
 
 // The list card: the service picture, name, service and summary, the price in red with the arrow,
@@ -484,8 +474,9 @@ AddAddCalcCountSetPage::AddAddCalcCountSetPage(QWidget* parent) : AppPage(parent
     auto* row = new QHBoxLayout(strip_);
     row->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, strip_));
     row->addStretch(1);
-    stripSave_ = new PaintedButton(
-        saveText(), PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
+    stripSave_ =
+        new PaintedButton(CommonTexts::save(),
+                          PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
     stripSave_->setObjectName(u"calc-count-set-add-save"_s);
     stripSave_->setMinimumSize(120, 48);
     onClickRun(stripSave_, this, [this] { return save(); });
@@ -493,7 +484,7 @@ AddAddCalcCountSetPage::AddAddCalcCountSetPage(QWidget* parent) : AppPage(parent
     column->addWidget(strip_);
     column->addStretch(1);
     bar_ = BottomButtonBar::single(
-        saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+        CommonTexts::save(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"calc-count-set-add-bar"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"添加充次规则"_s, u"新增儲值次數規則"_s, u"Add prepaid visit plan"_s);
@@ -525,7 +516,7 @@ void AddAddCalcCountSetPage::showActions()
     const bool inBody = WindowClass::of(this).isWide() && !framed;
     strip_->setVisible(inBody);
     bar_->setVisible(!inBody);
-    fitBody(body_, this);
+    PageBody::fitToWindow(body_, this);
 }
 
 QCoro::Task<void> AddAddCalcCountSetPage::save()
@@ -560,7 +551,7 @@ EditAddCalcCountSetPage::EditAddCalcCountSetPage(AddCalcCountSetModel rule, QWid
     setObjectName(u"EditAddCalcCountSetPage"_s);
     form_ = new CalcCountSetForm(&data_, true);
     narrowBar_ = BottomButtonBar::single(
-        saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+        CommonTexts::save(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     narrowBar_->setObjectName(u"edit-calc-count-set-save"_s);
     QPointer<EditAddCalcCountSetPage> self = this;
     wideBar_ = BottomButtonBar::pair(
@@ -569,7 +560,7 @@ EditAddCalcCountSetPage::EditAddCalcCountSetPage(AddCalcCountSetModel rule, QWid
                 AppNavigator::pop(self);
             co_return;
         },
-        [this] { return save(); }, L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s), saveText());
+        [this] { return save(); }, L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s), CommonTexts::save());
     wideBar_->setObjectName(u"edit-calc-count-set-bar"_s);
     auto* bars = new QWidget;
     auto* stack = new QVBoxLayout(bars);
@@ -609,7 +600,7 @@ void EditAddCalcCountSetPage::showActions()
     const bool wide = WindowClass::of(this).isWide();
     narrowBar_->setVisible(!wide);
     wideBar_->setVisible(wide);
-    fitBody(body_, this);
+    PageBody::fitToWindow(body_, this);
 }
 
 void EditAddCalcCountSetPage::setSaving(bool on)

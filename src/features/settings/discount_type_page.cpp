@@ -1,6 +1,7 @@
 #include "features/settings/discount_type_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/l10n/common_texts.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
 #include "core/print/legacy_format.h"
@@ -34,11 +35,6 @@ using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 
 namespace {
-
-QString saveText()
-{
-    return L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s);
-}
 
 QString nameMissing()
 {
@@ -240,7 +236,7 @@ void AddDiscountTypePage::setupContent()
                                       L10n::text(u"其它选项"_s, u"其他選項"_s, u"Other options"_s)}));
     column->addStretch(1);
     bar_ = BottomButtonBar::single(
-        saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+        CommonTexts::save(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"add-discount-type-save"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"添加消费折扣"_s, u"新增消費折扣"_s, u"Add discount type"_s);
@@ -306,8 +302,8 @@ void EditDiscountTypePage::setupContent()
         secondary.append({.label = L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s),
                           .action = [this] { return remove(); },
                           .destructive = true});
-    actions_ =
-        new AdaptiveActions({.label = saveText(), .action = [this] { return save(); }, .prominent = true}, secondary);
+    actions_ = new AdaptiveActions(
+        {.label = CommonTexts::save(), .action = [this] { return save(); }, .prominent = true}, secondary);
     actions_->setObjectName(u"edit-discount-type-actions"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"编辑消费折扣"_s, u"編輯消費折扣"_s, u"Edit discount type"_s);

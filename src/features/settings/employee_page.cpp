@@ -1,6 +1,7 @@
 #include "features/settings/employee_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/l10n/common_texts.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
 #include "core/platform/server_image.h"
@@ -40,21 +41,9 @@ using PageLayout::Gap;
 
 namespace {
 
-QString saveText()
-{
-    return L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s);
-}
-
 QString savedText()
 {
     return L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s);
-}
-
-// A body at most 1080 wide on wide windows and 720 on narrower ones, without side padding.
-void fitBody(QWidget* scroll, const QWidget* context)
-{
-    if (auto* body = scroll->findChild<PageBody*>())
-        body->setMaxContentWidth(WindowClass::of(context).isWide() ? 1080 : 720);
 }
 
 PagedListController<EmployeeModel>* employeeList(QObject* owner)
@@ -354,8 +343,9 @@ void AddEmployeePage::setupContent()
     auto* row = new QHBoxLayout(strip_);
     row->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, strip_));
     row->addStretch(1);
-    stripSave_ = new PaintedButton(
-        saveText(), PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
+    stripSave_ =
+        new PaintedButton(CommonTexts::save(),
+                          PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
     stripSave_->setObjectName(u"employee-add-save"_s);
     stripSave_->setMinimumSize(120, 48);
     QPointer<AddEmployeePage> self = this;
@@ -371,7 +361,7 @@ void AddEmployeePage::setupContent()
     column->addStretch(1);
 
     bar_ = BottomButtonBar::single(
-        saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+        CommonTexts::save(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"employee-add-bar"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"添加员工"_s, u"新增員工"_s, u"Add employee"_s);
@@ -394,7 +384,7 @@ void AddEmployeePage::showActions()
     const bool wide = WindowClass::of(this).isWide();
     strip_->setVisible(wide);
     bar_->setVisible(!wide);
-    fitBody(body_, this);
+    PageBody::fitToWindow(body_, this);
 }
 
 void AddEmployeePage::setSaving(bool on)
@@ -462,8 +452,8 @@ void EditEmployeePage::setupContent()
         secondary.append({.label = L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s),
                           .action = [this] { return remove(); },
                           .destructive = true});
-    actions_ =
-        new AdaptiveActions({.label = saveText(), .action = [this] { return save(); }, .prominent = true}, secondary);
+    actions_ = new AdaptiveActions(
+        {.label = CommonTexts::save(), .action = [this] { return save(); }, .prominent = true}, secondary);
     actions_->setObjectName(u"employee-edit-actions"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"编辑员工资料"_s, u"編輯員工資料"_s, u"Edit employee profile"_s);
@@ -477,7 +467,7 @@ void EditEmployeePage::setupContent()
 void EditEmployeePage::resizeEvent(QResizeEvent* event)
 {
     AppPage::resizeEvent(event);
-    fitBody(body_, this);
+    PageBody::fitToWindow(body_, this);
 }
 
 void EditEmployeePage::setBusy()

@@ -1,6 +1,7 @@
 #include "features/settings/integral_type_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/l10n/common_texts.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/net/api_exception.h"
@@ -35,11 +36,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString saveText()
-{
-    return L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s);
-}
 
 QString defaultMark()
 {
@@ -274,7 +270,7 @@ AddIntegralTypePage::AddIntegralTypePage(QWidget* parent) : IntegralTypeFormPage
     RecordWrite::guardOpen(this, PermissionCodes::kPointsSettings);
     form_ = new IntegralTypeForm({}, {}, this);
     bar_ = BottomButtonBar::single(
-        saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+        CommonTexts::save(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"add-integral-type-save"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"添加积分系数"_s, u"新增積分係數"_s, u"Add points multiplier"_s);
@@ -320,8 +316,8 @@ EditIntegralTypePage::EditIntegralTypePage(IntegralTypeModel type, QWidget* pare
         secondary.append({.label = L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s),
                           .action = [this] { return remove(); },
                           .destructive = true});
-    actions_ =
-        new AdaptiveActions({.label = saveText(), .action = [this] { return save(); }, .prominent = true}, secondary);
+    actions_ = new AdaptiveActions(
+        {.label = CommonTexts::save(), .action = [this] { return save(); }, .prominent = true}, secondary);
     actions_->setObjectName(u"edit-integral-type-actions"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"编辑积分系数"_s, u"編輯積分係數"_s, u"Edit points multiplier"_s);

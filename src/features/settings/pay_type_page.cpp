@@ -1,6 +1,7 @@
 #include "features/settings/pay_type_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/l10n/common_texts.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
 #include "core/print/legacy_format.h"
@@ -30,22 +31,6 @@
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
-
-namespace {
-
-QString saveText()
-{
-    return L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s);
-}
-
-// The body is at most 720 wide below 840, else 1080.
-void fitBody(QWidget* scroll, const QWidget* context)
-{
-    if (auto* body = scroll->findChild<PageBody*>())
-        body->setMaxContentWidth(WindowClass::of(context) >= WindowClass::expanded ? 1080 : 720);
-}
-
-} // namespace
 
 // ---- PayTypePage --------------------------------------------------------------------------------
 
@@ -246,7 +231,7 @@ void AddPayTypePage::setupContent()
     column->addStretch(1);
 
     bar_ = BottomButtonBar::single(
-        saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+        CommonTexts::save(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"add-pay-type-save"_s);
     NavScaffoldOptions o;
     o.title = accountMode_ ? L10n::text(u"添加资金账户"_s, u"新增資金帳戶"_s, u"Add funding account"_s)
@@ -255,7 +240,7 @@ void AddPayTypePage::setupContent()
     o.body = body;
     o.bottomBar = bar_;
     NavScaffold::mount(this, o);
-    fitBody(body, this);
+    PageBody::fitToWindow(body, this);
 }
 
 void AddPayTypePage::setSaving(bool on)
@@ -321,7 +306,7 @@ void EditPayTypePage::setupContent()
     column->addStretch(1);
 
     narrowBar_ = BottomButtonBar::single(
-        saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+        CommonTexts::save(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     narrowBar_->setObjectName(u"edit-pay-type-save"_s);
     QPointer<EditPayTypePage> self = this;
     wideBar_ = BottomButtonBar::pair(
@@ -330,7 +315,7 @@ void EditPayTypePage::setupContent()
                 AppNavigator::pop(self);
             co_return;
         },
-        [this] { return save(); }, L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s), saveText());
+        [this] { return save(); }, L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s), CommonTexts::save());
     wideBar_->setObjectName(u"edit-pay-type-bar"_s);
     auto* bars = new QWidget;
     auto* stack = new QVBoxLayout(bars);
@@ -374,7 +359,7 @@ void EditPayTypePage::showActions()
     const bool wide = WindowClass::of(this) >= WindowClass::expanded;
     narrowBar_->setVisible(!wide);
     wideBar_->setVisible(wide);
-    fitBody(body_, this);
+    PageBody::fitToWindow(body_, this);
 }
 
 void EditPayTypePage::setSaving(bool on)

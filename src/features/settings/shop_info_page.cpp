@@ -1,6 +1,7 @@
 #include "features/settings/shop_info_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/l10n/common_texts.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
 #include "core/ui/adaptive/adaptive_grid.h"
@@ -32,11 +33,6 @@ using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 
 namespace {
-
-QString saveText()
-{
-    return L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s);
-}
 
 // The two sections side by side where there is room for two tiles of 360, else one above the other.
 QWidget* formGrid(ShopInfoForm* form)
@@ -184,7 +180,7 @@ void AddShopInfoPage::setupContent()
         column->addWidget(section);
     column->addStretch(1);
     bar_ = BottomButtonBar::single(
-        saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+        CommonTexts::save(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"shop-info-add-save"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"添加门店"_s, u"新增門店"_s, u"Add store"_s);
@@ -249,8 +245,9 @@ void EditShopInfoPage::setupContent()
         });
         row->addWidget(wideDelete_);
     }
-    wideSave_ = new PaintedButton(
-        saveText(), PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
+    wideSave_ =
+        new PaintedButton(CommonTexts::save(),
+                          PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
     wideSave_->setObjectName(u"shop-info-save"_s);
     wideSave_->setMinimumSize(120, 48);
     connect(wideSave_, &QPushButton::clicked, this, [self] {
@@ -268,7 +265,7 @@ void EditShopInfoPage::setupContent()
         bar_ = BottomButtonBar::pair([this] { return remove(); }, [this] { return save(); });
     else
         bar_ = BottomButtonBar::single(
-            saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+            CommonTexts::save(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"shop-info-edit-bar"_s);
 
     NavScaffoldOptions o;

@@ -1,6 +1,7 @@
 #include "features/settings/user_info_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/l10n/common_texts.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
 #include "core/print/legacy_format.h"
@@ -90,11 +91,6 @@ QString shopsValue(qint64 count)
 
 namespace {
 
-QString saveText()
-{
-    return L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s);
-}
-
 QString nameMissing()
 {
     return L10n::text(u"姓名不能为空"_s, u"姓名不可為空"_s, u"Name is required"_s);
@@ -103,12 +99,6 @@ QString nameMissing()
 QString accountMissing()
 {
     return L10n::text(u"账号不能为空"_s, u"帳號不可為空"_s, u"Account is required"_s);
-}
-
-void fitBody(QWidget* scroll, const QWidget* context)
-{
-    if (auto* body = scroll ? scroll->findChild<PageBody*>() : nullptr)
-        body->setMaxContentWidth(WindowClass::of(context).isWide() ? 1080 : 720);
 }
 
 QString spansHtml(const QList<TextSpan>& spans)
@@ -392,7 +382,7 @@ void AddUserInfoPage::setupContent()
                                        {L10n::text(u"基本信息"_s, u"基本資訊"_s, u"Basic information"_s),
                                         L10n::text(u"用户权限"_s, u"使用者權限"_s, u"User permissions"_s)});
     bar_ = BottomButtonBar::single(
-        saveText(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+        CommonTexts::save(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"settings-b-user-add-save"_s);
     auto* close = new NavCloseButton;
     connect(close, &QAbstractButton::clicked, this, [self] {
@@ -406,13 +396,13 @@ void AddUserInfoPage::setupContent()
     o.bottomBar = bar_;
     o.leading = close;
     NavScaffold::mount(this, o);
-    fitBody(body_, this);
+    PageBody::fitToWindow(body_, this);
 }
 
 void AddUserInfoPage::resizeEvent(QResizeEvent* event)
 {
     AppPage::resizeEvent(event);
-    fitBody(body_, this);
+    PageBody::fitToWindow(body_, this);
 }
 
 void AddUserInfoPage::showEvent(QShowEvent* event)
@@ -580,8 +570,8 @@ void EditUserInfoPage::setupContent()
         secondary.append({.label = L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s),
                           .action = [this] { return remove(); },
                           .destructive = true});
-    actions_ = new AdaptiveActions({.label = saveText(), .action = [this] { return save(); }, .prominent = !classic},
-                                   secondary);
+    actions_ = new AdaptiveActions(
+        {.label = CommonTexts::save(), .action = [this] { return save(); }, .prominent = !classic}, secondary);
     actions_->setObjectName(u"settings-b-user-edit-actions"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"编辑用户"_s, u"編輯使用者"_s, u"Edit user"_s);
@@ -591,13 +581,13 @@ void EditUserInfoPage::setupContent()
     o.body = body_;
     o.bottomBar = actions_;
     NavScaffold::mount(this, o);
-    fitBody(body_, this);
+    PageBody::fitToWindow(body_, this);
 }
 
 void EditUserInfoPage::resizeEvent(QResizeEvent* event)
 {
     AppPage::resizeEvent(event);
-    fitBody(body_, this);
+    PageBody::fitToWindow(body_, this);
 }
 
 void EditUserInfoPage::refreshValues()

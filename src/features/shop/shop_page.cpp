@@ -70,14 +70,9 @@ namespace {
 
 using Figure = ShopRequests::Figure;
 
-QString tx(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return L10n::text(zh, zhHant, en);
-}
-
 QString deniedViewText()
 {
-    return tx(u"您没有权限查看"_s, u"您沒有權限查看"_s, u"You do not have permission to view this."_s);
+    return L10n::text(u"您没有权限查看"_s, u"您沒有權限查看"_s, u"You do not have permission to view this."_s);
 }
 
 // The figures in the order they are shown, each with its key text and label.
@@ -111,28 +106,28 @@ const ShownFigure& shownFigure(Figure f)
 QString labelOf(Figure f)
 {
     const ShownFigure& s = shownFigure(f);
-    return tx(s.zh, s.zhHant, s.en);
+    return L10n::text(s.zh, s.zhHant, s.en);
 }
 
 QString rechargeShownTitle()
 {
-    return tx(u"会员充值"_s, u"會員充值"_s, u"Member recharge"_s);
+    return L10n::text(u"会员充值"_s, u"會員充值"_s, u"Member recharge"_s);
 }
 QString rechargeLabel()
 {
-    return tx(u"会员充值"_s, u"會員儲值"_s, u"Member recharge"_s);
+    return L10n::text(u"会员充值"_s, u"會員儲值"_s, u"Member recharge"_s);
 }
 QString checkoutLabel()
 {
-    return tx(u"收银结帐"_s, u"收銀結帳"_s, u"Checkout"_s);
+    return L10n::text(u"收银结帐"_s, u"收銀結帳"_s, u"Checkout"_s);
 }
 QString reportsButtonText()
 {
-    return tx(u"经营报表"_s, u"經營報表"_s, u"Business reports"_s);
+    return L10n::text(u"经营报表"_s, u"經營報表"_s, u"Business reports"_s);
 }
 QString marketingTitle()
 {
-    return tx(u"营销拓客"_s, u"行銷拓客"_s, u"Marketing"_s);
+    return L10n::text(u"营销拓客"_s, u"行銷拓客"_s, u"Marketing"_s);
 }
 
 // The store's name with a drop-down arrow; a tap switches the store.
@@ -144,8 +139,8 @@ public:
     {
         setObjectName(u"shop-home-switch-shop"_s);
         setText(name);
-        setToolTip(tx(u"切换门店"_s, u"切換門店"_s, u"Switch store"_s));
-        setAccessibleName(name + tx(u"，切换门店"_s, u"，切換門店"_s, u", switch store"_s));
+        setToolTip(L10n::text(u"切换门店"_s, u"切換門店"_s, u"Switch store"_s));
+        setAccessibleName(name + L10n::text(u"，切换门店"_s, u"，切換門店"_s, u", switch store"_s));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
@@ -264,8 +259,8 @@ public:
         : PosTapArea(std::move(onTap), {.keys = true, .pressedLook = true}), icon_(icon), title_(std::move(title)),
           subtitle_(std::move(subtitle)), keyText_(std::move(keyText)), showKey_(showKey)
     {
-        const QString tip = showKey_ ? tx(u"快捷操作："_s, u"快速操作："_s, u"Quick action: "_s) + label
-                + tx(u"；键盘快捷键 "_s, u"；鍵盤快速鍵 "_s, u"; keyboard shortcut "_s) + keyText_
+        const QString tip = showKey_ ? L10n::text(u"快捷操作："_s, u"快速操作："_s, u"Quick action: "_s) + label
+                + L10n::text(u"；键盘快捷键 "_s, u"；鍵盤快速鍵 "_s, u"; keyboard shortcut "_s) + keyText_
                                      : label;
         setToolTip(tip);
         setAccessibleName(tip);
@@ -361,8 +356,8 @@ protected:
         const AppTheme& t = AppTheme::of(this);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QString motto =
-            tx(u"让每一次经营\n都更简单"_s, u"讓每一次經營\n都更簡單"_s, u"Make every day\nof business simpler"_s);
+        const QString motto = L10n::text(u"让每一次经营\n都更简单"_s, u"讓每一次經營\n都更簡單"_s,
+                                         u"Make every day\nof business simpler"_s);
         const TextStyle style = brandMottoTextStyle(t, QLocale().name());
         const QFont f = UiText::font(t, style);
         p.setFont(f);
@@ -391,8 +386,8 @@ public:
         if (collapsing_) {
             artwork_ = new BrandArtwork(u"assets/salon_ambient.png"_s, BrandArtwork::Fit::contain,
                                         Qt::AlignRight | Qt::AlignBottom, this);
-            slogan_ = new QLabel(tx(u"专注店铺 · 让经营更简单"_s, u"專注店鋪 · 讓經營更簡單"_s,
-                                    u"Focused on shops · Simpler business"_s),
+            slogan_ = new QLabel(L10n::text(u"专注店铺 · 让经营更简单"_s, u"專注店鋪 · 讓經營更簡單"_s,
+                                            u"Focused on shops · Simpler business"_s),
                                  this);
             slogan_->setObjectName(u"shop-brand-slogan"_s);
             motto_ = new BrandMotto(this);
@@ -820,9 +815,9 @@ void ShopPage::openDaySale()
 
 void ShopPage::openShopExpense()
 {
-    openDetail(
-        ReportBillKind::shopExpense, u"21004010204"_s,
-        tx(u"您无权进行此操作."_s, u"您無權進行此操作。"_s, u"You are not authorized to perform this action."_s));
+    openDetail(ReportBillKind::shopExpense, u"21004010204"_s,
+               L10n::text(u"您无权进行此操作."_s, u"您無權進行此操作。"_s,
+                          u"You are not authorized to perform this action."_s));
 }
 
 void ShopPage::openVipRecharge()
@@ -898,9 +893,10 @@ QCoro::Task<void> ShopPage::switchShop()
 QCoro::Task<void> ShopPage::contactCustomerService()
 {
     QPointer<ShopPage> self = this;
-    QCoro::Task<bool> asked = Dialogs::ask(tx(u"您是否需要联系您的专属客服？"_s, u"您是否需要聯絡您的專屬客服？"_s,
-                                              u"Would you like to contact your dedicated support agent?"_s),
-                                           {}, false, true);
+    QCoro::Task<bool> asked =
+        Dialogs::ask(L10n::text(u"您是否需要联系您的专属客服？"_s, u"您是否需要聯絡您的專屬客服？"_s,
+                                u"Would you like to contact your dedicated support agent?"_s),
+                     {}, false, true);
     const bool yes = co_await std::move(asked);
     if (!yes || !self)
         co_return;
@@ -1019,7 +1015,7 @@ QWidget* ShopPage::modernContent()
         auto* heading = new QWidget;
         auto* h = new QHBoxLayout(heading);
         h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(label(tx(u"今日概况"_s, u"今日概況"_s, u"Today's overview"_s),
+        h->addWidget(label(L10n::text(u"今日概况"_s, u"今日概況"_s, u"Today's overview"_s),
                            UiText::withWeight(t.textTheme.titleMedium, 700), t.scheme.onSurface,
                            u"shop-figures-heading"_s));
         h->addStretch(1);
@@ -1072,7 +1068,7 @@ QWidget* ShopPage::modernContent()
             for (const ShownFigure& f : shownFigures()) {
                 const QString text = self->figures_.value(int(f.figure));
                 const QColor accent = accents[n++ % 5];
-                auto* tile = new StatTile({.label = tx(f.zh, f.zhHant, f.en),
+                auto* tile = new StatTile({.label = L10n::text(f.zh, f.zhHant, f.en),
                                            .value = text,
                                            .onTap = taps.value(int(f.figure)),
                                            .money = text != ShopRequests::kMasked,
@@ -1098,24 +1094,24 @@ QWidget* ShopPage::modernContent()
         auto* v = new QVBoxLayout(section);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(PageLayout::spacingOf(Gap::card, this));
-        v->addWidget(label(tx(u"快捷操作"_s, u"快速操作"_s, u"Quick actions"_s),
+        v->addWidget(label(L10n::text(u"快捷操作"_s, u"快速操作"_s, u"Quick actions"_s),
                            UiText::withWeight(t.textTheme.titleMedium, 700), t.scheme.onSurface,
                            u"shop-quick-heading"_s));
         auto* grid = new AdaptiveGrid({.minTileWidth = 1, .spacing = 16, .runSpacing = 16, .maxColumns = 2});
         grid->setObjectName(u"shop-quick-grid"_s);
         const bool keyText = keyTexts_;
         auto* recharge = new QuickCard(Glyph::ticket, rechargeShownTitle(),
-                                       tx(u"便捷会员储值"_s, u"便捷會員儲值"_s, u"Easy member recharges"_s),
+                                       L10n::text(u"便捷会员储值"_s, u"便捷會員儲值"_s, u"Easy member recharges"_s),
                                        rechargeLabel(), u"Ctrl+1"_s, keyText, [self] {
                                            if (self)
                                                self->openCard(0, self);
                                        });
-        auto* checkout =
-            new QuickCard(Glyph::shop, checkoutLabel(), tx(u"快速收银结账"_s, u"快速收銀結帳"_s, u"Quick checkout"_s),
-                          checkoutLabel(), u"Ctrl+2"_s, keyText, [self] {
-                              if (self)
-                                  self->openCard(1, self);
-                          });
+        auto* checkout = new QuickCard(Glyph::shop, checkoutLabel(),
+                                       L10n::text(u"快速收银结账"_s, u"快速收銀結帳"_s, u"Quick checkout"_s),
+                                       checkoutLabel(), u"Ctrl+2"_s, keyText, [self] {
+                                           if (self)
+                                               self->openCard(1, self);
+                                       });
         recharge->setObjectName(u"shop-shortcut-0"_s);
         checkout->setObjectName(u"shop-shortcut-1"_s);
         grid->addTile(recharge);
@@ -1139,17 +1135,17 @@ QWidget* ShopPage::modernContent()
         tv->setContentsMargins(0, 0, 0, 0);
         tv->setSpacing(PageLayout::spacingOf(Gap::hair, this));
         QLabel* head =
-            label(tx(u"有问题，随时联系我们"_s, u"有問題，隨時聯繫我們"_s, u"Questions? We are here to help"_s),
+            label(L10n::text(u"有问题，随时联系我们"_s, u"有問題，隨時聯繫我們"_s, u"Questions? We are here to help"_s),
                   UiText::withWeight(t.textTheme.titleSmall, 600), t.scheme.onSurface);
         head->setWordWrap(true);
-        QLabel* line =
-            label(tx(u"在线客服，为您提供帮助"_s, u"線上客服，為您提供幫助"_s, u"Contact our customer support team"_s),
-                  t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
+        QLabel* line = label(L10n::text(u"在线客服，为您提供帮助"_s, u"線上客服，為您提供幫助"_s,
+                                        u"Contact our customer support team"_s),
+                             t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
         line->setWordWrap(true);
         tv->addWidget(head);
         tv->addWidget(line);
         auto* button = new PaintedButton(
-            tx(u"联系客服"_s, u"聯繫客服"_s, u"Contact support"_s),
+            L10n::text(u"联系客服"_s, u"聯繫客服"_s, u"Contact support"_s),
             PaintedButton::outlinedLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; },
                                         [](const QWidget* w) { return AppTheme::of(w).scheme.outline; }));
         button->setObjectName(u"shop-support-button"_s);
@@ -1205,7 +1201,7 @@ QWidget* ShopPage::modernContent()
             const QList<NavEntry>* entries;
             bool tertiary;
         } groups[] = {
-            {u"shop-menu-section-daily"_s, tx(u"日常管理"_s, u"日常管理"_s, u"Daily management"_s),
+            {u"shop-menu-section-daily"_s, L10n::text(u"日常管理"_s, u"日常管理"_s, u"Daily management"_s),
              &shopDailyNavEntries(), false},
             {u"shop-menu-section-marketing"_s, marketingTitle(), &shopMarketingNavEntries(), true},
         };
@@ -1330,7 +1326,7 @@ QWidget* ShopPage::classicContent()
             QString(), PaintedButton::textLook([ink = colours.headerText](const QWidget*) { return ink; }));
         support->setObjectName(u"classic-shop-customer-service"_s);
         support->setIcon(UiGlyphs::icon(Glyph::support, colours.headerText, 24));
-        support->setToolTip(tx(u"联系客服"_s, u"聯絡客服"_s, u"Contact customer service"_s));
+        support->setToolTip(L10n::text(u"联系客服"_s, u"聯絡客服"_s, u"Contact customer service"_s));
         support->setAccessibleName(support->toolTip());
         connect(support, &QPushButton::clicked, this, [self] {
             if (self)

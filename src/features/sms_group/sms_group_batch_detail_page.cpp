@@ -29,17 +29,18 @@ using SmsGroupWidgets::Tone;
 
 namespace {
 
-constexpr int kMaxBodyWidth = 800;
+constexpr int kBatchDetailBodyWidth = 800;
 constexpr int kLabelWidth = 88;
 
 // The send records of the signature area open a batch by name, with its identifier.
-[[maybe_unused]] const bool kRoute = PageRoutes::add(u"SmsGroupBatchDetailPage"_s, [](const JsonMap& argument) {
-    const QString start =
-        argument.value(u"SubmitStart"_s).isString() ? argument.value(u"SubmitStart"_s).stringValue() : u"08:00"_s;
-    const QString end =
-        argument.value(u"SubmitEnd"_s).isString() ? argument.value(u"SubmitEnd"_s).stringValue() : u"19:50"_s;
-    return new SmsGroupBatchDetailPage(argument.value(u"BatchId"_s).stringValue(), nullptr, start, end);
-});
+[[maybe_unused]] const bool kSmsGroupBatchDetailRoute =
+    PageRoutes::add(u"SmsGroupBatchDetailPage"_s, [](const JsonMap& argument) {
+        const QString start =
+            argument.value(u"SubmitStart"_s).isString() ? argument.value(u"SubmitStart"_s).stringValue() : u"08:00"_s;
+        const QString end =
+            argument.value(u"SubmitEnd"_s).isString() ? argument.value(u"SubmitEnd"_s).stringValue() : u"19:50"_s;
+        return new SmsGroupBatchDetailPage(argument.value(u"BatchId"_s).stringValue(), nullptr, start, end);
+    });
 
 QString alreadyWithdrawn()
 {
@@ -288,7 +289,7 @@ void SmsGroupBatchDetailPage::setupContent()
     v->addStretch(1);
     NavScaffoldOptions o;
     o.title = L10n::text(u"批次详情"_s, u"批次詳情"_s, u"Batch details"_s);
-    o.body = PageBody::scrolling(content, kMaxBodyWidth);
+    o.body = PageBody::scrolling(content, kBatchDetailBodyWidth);
     scaffold_ = SmsGroupWidgets::remount(this, scaffold_, o);
 }
 

@@ -34,7 +34,7 @@ using SmsGroupWidgets::Tone;
 
 namespace {
 
-constexpr int kMaxBodyWidth = 960;
+constexpr int kBatchesBodyWidth = 960;
 constexpr int kStatusWidth = 220;
 
 QCoro::Task<std::optional<std::pair<QDate, QDate>>> askRange(QWidget* context, QDate first, QDate last, QDate start,
@@ -261,7 +261,7 @@ void SmsGroupBatchesPage::setupContent()
     v->addStretch(1);
     NavScaffoldOptions o;
     o.title = L10n::text(u"群发批次"_s, u"群發批次"_s, u"Campaign batches"_s);
-    o.body = PageBody::scrolling(content, kMaxBodyWidth);
+    o.body = PageBody::scrolling(content, kBatchesBodyWidth);
     scaffold_ = SmsGroupWidgets::remount(this, scaffold_, o);
 }
 

@@ -25,8 +25,6 @@ using SmsGroupWidgets::Tone;
 
 namespace {
 
-constexpr int kMaxBodyWidth = 720;
-
 QString consentText()
 {
     return L10n::text(
@@ -173,7 +171,7 @@ void SmsGroupConfirmPage::setupContent()
     v->addStretch(1);
     NavScaffoldOptions o;
     o.title = L10n::text(u"确认群发"_s, u"確認群發"_s, u"Confirm broadcast"_s);
-    o.body = PageBody::scrolling(content, kMaxBodyWidth);
+    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
     scaffold_ = SmsGroupWidgets::remount(this, scaffold_, o);
 }
 

@@ -10,6 +10,7 @@
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/utils/detached_task.h"
 #include "features/sms_group/sms_group_materials_section.h"
@@ -28,8 +29,6 @@ using SmsGroupWidgets::ButtonKind;
 using SmsGroupWidgets::Tone;
 
 namespace {
-
-constexpr int kMaxBodyWidth = 720;
 
 const QRegularExpression& lineBreaks()
 {
@@ -200,7 +199,7 @@ void SmsGroupEditorPage::setupContent()
     content->setObjectName(u"sms-group-editor"_s);
     NavScaffoldOptions o;
     o.title = titleOf(options_.mode);
-    o.body = PageBody::scrolling(content, kMaxBodyWidth);
+    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
     scaffold_ = new NavScaffold(o);
     layout()->addWidget(scaffold_);
     if (isVisible())

@@ -6,6 +6,7 @@
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/utils/detached_task.h"
 #include "features/sms_group/sms_group_confirm_page.h"
@@ -23,8 +24,6 @@ using SmsGroupWidgets::ButtonKind;
 using SmsGroupWidgets::Tone;
 
 namespace {
-
-constexpr int kMaxBodyWidth = 720;
 
 QWidget* cardBody(QList<QWidget*> lines)
 {
@@ -75,7 +74,7 @@ void SmsGroupPrecheckPage::setupContent()
     v->addStretch(1);
     NavScaffoldOptions o;
     o.title = L10n::text(u"群发预检"_s, u"群發預檢"_s, u"Broadcast pre-check"_s);
-    o.body = PageBody::scrolling(content, kMaxBodyWidth);
+    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
     scaffold_ = SmsGroupWidgets::remount(this, scaffold_, o);
 }
 

@@ -8,6 +8,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/choose_shop_info_page.h"
@@ -26,8 +27,6 @@ using SmsGroupWidgets::ButtonKind;
 using SmsGroupWidgets::Tone;
 
 namespace {
-
-constexpr int kMaxBodyWidth = 720;
 
 QCoro::Task<std::optional<ShopModel>> pickShop(QWidget* context)
 {
@@ -149,7 +148,7 @@ void SmsGroupSendPage::setupContent()
     NavScaffoldOptions o;
     o.title = mode_ == SmsGroupMode::now ? L10n::text(u"立即群发"_s, u"立即群發"_s, u"Send now"_s)
                                          : L10n::text(u"预提交群发"_s, u"預提交群發"_s, u"Pre-submit broadcast"_s);
-    o.body = PageBody::scrolling(content, kMaxBodyWidth);
+    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
     scaffold_ = SmsGroupWidgets::remount(this, scaffold_, o);
 }
 

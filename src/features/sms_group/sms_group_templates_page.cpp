@@ -32,7 +32,6 @@ using SmsGroupWidgets::Tone;
 
 namespace {
 
-constexpr int kMaxBodyWidth = 720;
 constexpr int kPickLimit = 1000;
 
 // The signature overview belongs to the signature area; it opens by its name.
@@ -95,7 +94,7 @@ void SmsGroupTemplatesPage::setupContent()
     v->addStretch(1);
     NavScaffoldOptions o;
     o.title = L10n::text(u"群发模板"_s, u"群發範本"_s, u"Campaign templates"_s);
-    o.body = PageBody::scrolling(content, kMaxBodyWidth);
+    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
     scaffold_ = new NavScaffold(o);
     layout()->addWidget(scaffold_);
     // A rebuilt body shows now, not a turn later.

@@ -32,7 +32,6 @@ using SmsGroupWidgets::Tone;
 
 namespace {
 
-constexpr int kMaxBodyWidth = 720;
 constexpr int kMobileMaxChars = 20;
 constexpr int kDialogContentWidth = 380;
 
@@ -304,7 +303,7 @@ void SmsGroupUnsubListPage::setupContent()
     v->addStretch(1);
     NavScaffoldOptions o;
     o.title = L10n::text(u"退订名单"_s, u"退訂名單"_s, u"Unsubscribe list"_s);
-    o.body = PageBody::scrolling(content, kMaxBodyWidth);
+    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
     scaffold_ = SmsGroupWidgets::remount(this, scaffold_, o);
 }
 

@@ -44,11 +44,6 @@ using PageLayout::Gap;
 
 namespace {
 
-QString tx(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return L10n::text(zh, zhHant, en);
-}
-
 const QString kDot = u"  ·  "_s;
 
 struct StatusChoice
@@ -120,12 +115,12 @@ PaintedButton* outlined(const QString& label, const QString& name)
 
 QString refundedText(const QString& time)
 {
-    return tx(u"已退还（%1）"_s, u"已退還（%1）"_s, u"Refunded (%1)"_s).arg(time);
+    return L10n::text(u"已退还（%1）"_s, u"已退還（%1）"_s, u"Refunded (%1)"_s).arg(time);
 }
 
 QString batchText(const QString& id)
 {
-    return tx(u"批次 "_s, u"批次 "_s, u"Batch "_s) + id;
+    return L10n::text(u"批次 "_s, u"批次 "_s, u"Batch "_s) + id;
 }
 
 } // namespace
@@ -231,8 +226,8 @@ QCoro::Task<void> SmsRecordsPage::search()
     mobileText_ = mobile_ ? mobile_->text() : QString();
     if (!smsRecordMobileValid(t)) {
         mobileError_ = true;
-        mobile_->setErrorText(
-            tx(u"手机号只能输入 4 到 20 位数字"_s, u"手機號只能輸入 4 到 20 位數字"_s, u"Enter 4 to 20 digits"_s));
+        mobile_->setErrorText(L10n::text(u"手机号只能输入 4 到 20 位数字"_s, u"手機號只能輸入 4 到 20 位數字"_s,
+                                         u"Enter 4 to 20 digits"_s));
         co_return;
     }
     mobileError_ = false;
@@ -269,8 +264,8 @@ QCoro::Task<void> SmsRecordsPage::pickRange()
     next.begin = picked->first;
     next.end = picked->second;
     if (next.rangeTooLarge()) {
-        Hud::error(tx(u"最多查询 93 天，请缩短时间范围"_s, u"最多查詢 93 天，請縮短時間範圍"_s,
-                      u"At most 93 days can be searched. Please shorten the range."_s));
+        Hud::error(L10n::text(u"最多查询 93 天，请缩短时间范围"_s, u"最多查詢 93 天，請縮短時間範圍"_s,
+                              u"At most 93 days can be searched. Please shorten the range."_s));
         co_return;
     }
     query_ = next;
@@ -297,18 +292,18 @@ void SmsRecordsPage::setupContent()
     column->addWidget(filterCard());
     column->addSpacing(PageLayout::spacingOf(Gap::item, this));
     QPointer<SmsRecordsPage> self = this;
-    auto* tabs =
-        new SegmentedControl({.labels = {tx(u"全部"_s, u"全部"_s, u"All"_s), tx(u"群发"_s, u"群發"_s, u"Campaign"_s),
-                                         tx(u"通知"_s, u"通知"_s, u"Notices"_s)},
-                              .selected = int(std::max<qsizetype>(0, kKinds.indexOf(query_.kind))),
-                              .maxLines = 1,
-                              .onSelected = [self](int index) {
-                                  if (self)
-                                      launchDetached([self, kind = kKinds.value(index)]() -> QCoro::Task<void> {
-                                          if (self)
-                                              co_await self->changeKind(kind);
-                                      });
-                              }});
+    auto* tabs = new SegmentedControl(
+        {.labels = {L10n::text(u"全部"_s, u"全部"_s, u"All"_s), L10n::text(u"群发"_s, u"群發"_s, u"Campaign"_s),
+                    L10n::text(u"通知"_s, u"通知"_s, u"Notices"_s)},
+         .selected = int(std::max<qsizetype>(0, kKinds.indexOf(query_.kind))),
+         .maxLines = 1,
+         .onSelected = [self](int index) {
+             if (self)
+                 launchDetached([self, kind = kKinds.value(index)]() -> QCoro::Task<void> {
+                     if (self)
+                         co_await self->changeKind(kind);
+                 });
+         }});
     tabs->setObjectName(u"sms-records-tabs"_s);
     const char* tabNames[] = {"sms-records-tab-all", "sms-records-tab-group", "sms-records-tab-notice"};
     for (int i = 0; i < tabs->count(); ++i)
@@ -321,7 +316,7 @@ void SmsRecordsPage::setupContent()
     column->addStretch(1);
 
     NavScaffoldOptions o;
-    o.title = tx(u"短信发送记录"_s, u"簡訊發送記錄"_s, u"SMS delivery records"_s);
+    o.title = L10n::text(u"短信发送记录"_s, u"簡訊發送記錄"_s, u"SMS delivery records"_s);
     o.body = PageBody::scrolling(list, 960);
     content_ = new NavScaffold(o);
     layout()->addWidget(content_);
@@ -338,7 +333,7 @@ QWidget* SmsRecordsPage::filterCard()
     flow->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::row, this));
     QPointer<SmsRecordsPage> self = this;
 
-    auto* range = outlined(tx(u"发送时间"_s, u"發送時間"_s, u"Sent between"_s) + u"  "_s
+    auto* range = outlined(L10n::text(u"发送时间"_s, u"發送時間"_s, u"Sent between"_s) + u"  "_s
                                + PayBizOrder::dateText(query_.begin) + u" ~ "_s + PayBizOrder::dateText(query_.end),
                            u"sms-records-range"_s);
     range->setIcon(UiGlyphs::icon(Glyph::calendar, AppTheme::of(this).scheme.primary, 18));
@@ -352,10 +347,10 @@ QWidget* SmsRecordsPage::filterCard()
 
     auto* status = new QComboBox;
     status->setObjectName(u"sms-records-status"_s);
-    status->setAccessibleName(tx(u"状态"_s, u"狀態"_s, u"Status"_s));
+    status->setAccessibleName(L10n::text(u"状态"_s, u"狀態"_s, u"Status"_s));
     status->setFixedWidth(180);
     for (const StatusChoice& c : statusChoices())
-        status->addItem(tx(c.zh, c.zhHant, c.en), c.code);
+        status->addItem(L10n::text(c.zh, c.zhHant, c.en), c.code);
     status->setCurrentIndex(std::max(0, status->findData(query_.status)));
     connect(status, &QComboBox::activated, this, [self, status](int index) {
         launchDetached([self, code = status->itemData(index).toString()]() -> QCoro::Task<void> {
@@ -364,21 +359,22 @@ QWidget* SmsRecordsPage::filterCard()
         });
     });
     auto* statusBox = PageLayout::column(
-        {text(tx(u"状态"_s, u"狀態"_s, u"Status"_s), u"sms-records-status-label"_s, true, this), status}, Gap::hair);
+        {text(L10n::text(u"状态"_s, u"狀態"_s, u"Status"_s), u"sms-records-status-label"_s, true, this), status},
+        Gap::hair);
     flow->addWidget(statusBox);
 
-    mobile_ = new AppTextField(
-        {.hint = tx(u"手机号或尾号，至少 4 位"_s, u"手機號或尾號，至少 4 位"_s, u"Number or last digits, min 4"_s),
-         .keyboardType = KeyboardType::number,
-         .onSubmitted =
-             [self](const QString&) {
-                 launchDetached([self]() -> QCoro::Task<void> {
-                     if (self)
-                         co_await self->search();
-                 });
-             },
-         .textInputAction = InputAction::search,
-         .semanticLabel = tx(u"手机号"_s, u"手機號"_s, u"Mobile number"_s)});
+    mobile_ = new AppTextField({.hint = L10n::text(u"手机号或尾号，至少 4 位"_s, u"手機號或尾號，至少 4 位"_s,
+                                                   u"Number or last digits, min 4"_s),
+                                .keyboardType = KeyboardType::number,
+                                .onSubmitted =
+                                    [self](const QString&) {
+                                        launchDetached([self]() -> QCoro::Task<void> {
+                                            if (self)
+                                                co_await self->search();
+                                        });
+                                    },
+                                .textInputAction = InputAction::search,
+                                .semanticLabel = L10n::text(u"手机号"_s, u"手機號"_s, u"Mobile number"_s)});
     mobile_->setObjectName(u"sms-records-mobile"_s);
     mobile_->setFixedWidth(300);
     if (mobile_->lineEdit()) {
@@ -389,14 +385,15 @@ QWidget* SmsRecordsPage::filterCard()
     }
     mobile_->setText(mobileText_);
     if (mobileError_)
-        mobile_->setErrorText(
-            tx(u"手机号只能输入 4 到 20 位数字"_s, u"手機號只能輸入 4 到 20 位數字"_s, u"Enter 4 to 20 digits"_s));
+        mobile_->setErrorText(L10n::text(u"手机号只能输入 4 到 20 位数字"_s, u"手機號只能輸入 4 到 20 位數字"_s,
+                                         u"Enter 4 to 20 digits"_s));
     flow->addWidget(PageLayout::column(
-        {text(tx(u"手机号"_s, u"手機號"_s, u"Mobile number"_s), u"sms-records-mobile-label"_s, true, this), mobile_},
+        {text(L10n::text(u"手机号"_s, u"手機號"_s, u"Mobile number"_s), u"sms-records-mobile-label"_s, true, this),
+         mobile_},
         Gap::hair));
 
     auto* searchButton =
-        new PaintedButton(tx(u"查询"_s, u"查詢"_s, u"Search"_s),
+        new PaintedButton(L10n::text(u"查询"_s, u"查詢"_s, u"Search"_s),
                           PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
     searchButton->setObjectName(u"sms-records-search"_s);
     searchButton->setMinimumSize(88, 40);
@@ -431,7 +428,7 @@ QWidget* SmsRecordsPage::contentBlock()
 {
     QPointer<SmsRecordsPage> self = this;
     if (error_) {
-        auto* retry = outlined(tx(u"重试"_s, u"重試"_s, u"Retry"_s), u"sms-records-retry"_s);
+        auto* retry = outlined(L10n::text(u"重试"_s, u"重試"_s, u"Retry"_s), u"sms-records-retry"_s);
         connect(retry, &QPushButton::clicked, this, [self] {
             launchDetached([self]() -> QCoro::Task<void> {
                 if (self)
@@ -448,15 +445,15 @@ QWidget* SmsRecordsPage::contentBlock()
         auto* column = new QVBoxLayout(box);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(PageLayout::spacingOf(Gap::item, this));
-        column->addWidget(
-            text(tx(u"共 %1 条"_s, u"共 %1 則"_s, u"%1 in total"_s).arg(total_), u"sms-records-total"_s, true, this));
+        column->addWidget(text(L10n::text(u"共 %1 条"_s, u"共 %1 則"_s, u"%1 in total"_s).arg(total_),
+                               u"sms-records-total"_s, true, this));
         auto* card = new SectionCard({.margin = QMargins(), .dividers = true});
         card->setObjectName(u"sms-records-card"_s);
         for (const SmsRecord& r : items_)
             card->addChild(row(r));
         column->addWidget(card);
         if (hasMore_) {
-            auto* more = outlined(tx(u"加载更多"_s, u"載入更多"_s, u"Load more"_s), u"sms-records-more"_s);
+            auto* more = outlined(L10n::text(u"加载更多"_s, u"載入更多"_s, u"Load more"_s), u"sms-records-more"_s);
             more->setEnabled(!loading_);
             connect(more, &QPushButton::clicked, this, [self] {
                 launchDetached([self]() -> QCoro::Task<void> {
@@ -466,15 +463,15 @@ QWidget* SmsRecordsPage::contentBlock()
             });
             column->addWidget(more, 0, Qt::AlignHCenter);
         } else {
-            auto* end =
-                text(tx(u"没有更多了"_s, u"沒有更多了"_s, u"No more records"_s), u"sms-records-no-more"_s, true, this);
+            auto* end = text(L10n::text(u"没有更多了"_s, u"沒有更多了"_s, u"No more records"_s),
+                             u"sms-records-no-more"_s, true, this);
             end->setAlignment(Qt::AlignHCenter);
             column->addWidget(end);
         }
         return box;
     }
     if (loaded_) {
-        auto* empty = text(tx(u"没有符合条件的短信"_s, u"沒有符合條件的簡訊"_s, u"No SMS match the filters"_s),
+        auto* empty = text(L10n::text(u"没有符合条件的短信"_s, u"沒有符合條件的簡訊"_s, u"No SMS match the filters"_s),
                            u"sms-records-empty"_s, false, this);
         empty->setAlignment(Qt::AlignCenter);
         empty->setMinimumHeight(120);
@@ -506,12 +503,12 @@ QWidget* SmsRecordsPage::row(const SmsRecord& r)
     column->addWidget(content);
     QStringList parts{r.sendTime};
     if (r.segments > 0)
-        parts << tx(u"计费 %1 条"_s, u"計費 %1 則"_s, u"%1 billed"_s).arg(r.segments);
+        parts << L10n::text(u"计费 %1 条"_s, u"計費 %1 則"_s, u"%1 billed"_s).arg(r.segments);
     if (r.refunded && !r.refundTime.isEmpty())
         parts << refundedText(r.refundTime);
     column->addWidget(text(parts.join(kDot), u"sms-record-meta-"_s + r.id, true, this));
     if (r.isGroup())
-        column->addWidget(text(tx(u"群发"_s, u"群發"_s, u"Campaign"_s) + kDot + batchText(r.batchId),
+        column->addWidget(text(L10n::text(u"群发"_s, u"群發"_s, u"Campaign"_s) + kDot + batchText(r.batchId),
                                u"sms-record-batch-"_s + r.id, true, this));
     const QString reason = SmsRecordTexts::recordFailReason(s, r);
     const QColor tone = statusColor(r.status, this);
@@ -562,43 +559,43 @@ QCoro::Task<void> SmsRecordsPage::showDetail(SmsRecord r)
         grid->addWidget(v, line, 1);
         ++line;
     };
-    add(tx(u"发送时间"_s, u"發送時間"_s, u"Sent at"_s), r.sendTime, u"time"_s);
-    add(tx(u"接收人"_s, u"接收人"_s, u"Recipient"_s),
+    add(L10n::text(u"发送时间"_s, u"發送時間"_s, u"Sent at"_s), r.sendTime, u"time"_s);
+    add(L10n::text(u"接收人"_s, u"接收人"_s, u"Recipient"_s),
         r.mobileName.isEmpty() ? r.mobile : r.mobileName + u' ' + r.mobile, u"recipient"_s);
-    add(tx(u"短信内容"_s, u"簡訊內容"_s, u"Content"_s),
+    add(L10n::text(u"短信内容"_s, u"簡訊內容"_s, u"Content"_s),
         r.sign.isEmpty() ? r.content : u"【"_s + r.sign + u"】"_s + r.content, u"content"_s);
-    add(tx(u"签名"_s, u"簽名"_s, u"Signature"_s), r.sign.isEmpty() ? u"—"_s : r.sign, u"sign"_s);
-    add(tx(u"计费条数"_s, u"計費則數"_s, u"Billed segments"_s), r.segments < 1 ? u"—"_s : QString::number(r.segments),
-        u"segments"_s);
-    add(tx(u"状态"_s, u"狀態"_s, u"Status"_s), SmsRecordTexts::recordStatus(s, r), u"status"_s,
+    add(L10n::text(u"签名"_s, u"簽名"_s, u"Signature"_s), r.sign.isEmpty() ? u"—"_s : r.sign, u"sign"_s);
+    add(L10n::text(u"计费条数"_s, u"計費則數"_s, u"Billed segments"_s),
+        r.segments < 1 ? u"—"_s : QString::number(r.segments), u"segments"_s);
+    add(L10n::text(u"状态"_s, u"狀態"_s, u"Status"_s), SmsRecordTexts::recordStatus(s, r), u"status"_s,
         statusColor(r.status, this));
     const QString reason = SmsRecordTexts::recordFailReason(s, r);
     if (!reason.isEmpty())
-        add(tx(u"原因"_s, u"原因"_s, u"Reason"_s), reason, u"reason"_s);
+        add(L10n::text(u"原因"_s, u"原因"_s, u"Reason"_s), reason, u"reason"_s);
     const bool batch = r.isGroup() && !r.batchId.isEmpty();
     if (batch)
-        add(tx(u"群发"_s, u"群發"_s, u"Campaign"_s), batchText(r.batchId), u"batch"_s);
+        add(L10n::text(u"群发"_s, u"群發"_s, u"Campaign"_s), batchText(r.batchId), u"batch"_s);
     if (r.status == u"FAILED" || r.status == u"VOID" || r.refunded)
-        add(tx(u"退还"_s, u"退還"_s, u"Refund"_s),
-            r.refunded
-                ? (r.refundTime.isEmpty() ? tx(u"已退还"_s, u"已退還"_s, u"Refunded"_s) : refundedText(r.refundTime))
-                : tx(u"未退还"_s, u"未退還"_s, u"Not refunded"_s),
+        add(L10n::text(u"退还"_s, u"退還"_s, u"Refund"_s),
+            r.refunded ? (r.refundTime.isEmpty() ? L10n::text(u"已退还"_s, u"已退還"_s, u"Refunded"_s)
+                                                 : refundedText(r.refundTime))
+                       : L10n::text(u"未退还"_s, u"未退還"_s, u"Not refunded"_s),
             u"refund"_s);
     if (!r.deliverTime.isEmpty())
-        add(tx(u"回执时间"_s, u"回執時間"_s, u"Receipt time"_s), r.deliverTime, u"deliver"_s);
+        add(L10n::text(u"回执时间"_s, u"回執時間"_s, u"Receipt time"_s), r.deliverTime, u"deliver"_s);
 
-    auto* heading = new QLabel(tx(u"短信详情"_s, u"簡訊詳情"_s, u"SMS details"_s));
+    auto* heading = new QLabel(L10n::text(u"短信详情"_s, u"簡訊詳情"_s, u"SMS details"_s));
     heading->setWordWrap(true);
     const AppTheme& theme = AppTheme::of(this);
     UiText::apply(heading, theme, theme.textTheme.titleLarge, theme.scheme.onSurface);
     QList<QWidget*> actions;
     QPushButton* viewBatch = nullptr;
     if (batch) {
-        viewBatch = new QPushButton(tx(u"查看批次"_s, u"查看批次"_s, u"View batch"_s));
+        viewBatch = new QPushButton(L10n::text(u"查看批次"_s, u"查看批次"_s, u"View batch"_s));
         viewBatch->setObjectName(u"sms-record-view-batch"_s);
         actions << viewBatch;
     }
-    auto* close = new QPushButton(tx(u"关闭"_s, u"關閉"_s, u"Close"_s));
+    auto* close = new QPushButton(L10n::text(u"关闭"_s, u"關閉"_s, u"Close"_s));
     close->setObjectName(u"sms-record-detail-close"_s);
     close->setProperty("primaryAction", true);
     actions << close;

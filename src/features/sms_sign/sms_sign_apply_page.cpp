@@ -47,11 +47,6 @@ using PageLayout::Gap;
 
 namespace {
 
-QString tx(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return L10n::text(zh, zhHant, en);
-}
-
 // A line outside the cards takes their side margin once it is in a window, as the cards do, so
 // it stands under their edges.
 class LooseLine : public QWidget
@@ -82,7 +77,7 @@ private:
 
 QString requiredText()
 {
-    return tx(u"请填写此项"_s, u"請填寫此項"_s, u"This field is required"_s);
+    return L10n::text(u"请填写此项"_s, u"請填寫此項"_s, u"This field is required"_s);
 }
 
 QLabel* smallText(const QString& text, const QString& name, QWidget* context, QColor color = {})
@@ -197,7 +192,7 @@ public:
         flow->setContentsMargins(0, 0, 0, 0);
         start_ = button(QString(), name + u"-start"_s, false);
         end_ = button(QString(), name + u"-end"_s, false);
-        longTerm_ = new QCheckBox(tx(u"长期"_s, u"長期"_s, u"Long term"_s));
+        longTerm_ = new QCheckBox(L10n::text(u"长期"_s, u"長期"_s, u"Long term"_s));
         longTerm_->setObjectName(name + u"-long-term"_s);
         flow->addWidget(start_);
         flow->addWidget(new QLabel(u"~"_s));
@@ -238,11 +233,13 @@ public:
     void show(const QString& error)
     {
         const SmsPeriod p = read_();
-        start_->setText(p.start ? PayBizOrder::dateText(*p.start) : tx(u"开始日期"_s, u"開始日期"_s, u"Start date"_s));
+        start_->setText(p.start ? PayBizOrder::dateText(*p.start)
+                                : L10n::text(u"开始日期"_s, u"開始日期"_s, u"Start date"_s));
         if (p.longTerm)
             end_->setText(PayBizOrder::dateText(SmsPeriod::longTermEnd()));
         else
-            end_->setText(p.end ? PayBizOrder::dateText(*p.end) : tx(u"结束日期"_s, u"結束日期"_s, u"End date"_s));
+            end_->setText(p.end ? PayBizOrder::dateText(*p.end)
+                                : L10n::text(u"结束日期"_s, u"結束日期"_s, u"End date"_s));
         end_->setEnabled(!p.longTerm);
         const QSignalBlocker blocker(longTerm_);
         longTerm_->setChecked(p.longTerm);
@@ -288,13 +285,13 @@ std::function<QDateTime()>& SmsSignApplyPage::clock()
 QString SmsSignApplyPage::periodError(const SmsPeriod& period, const QDateTime& now)
 {
     if (!period.isComplete())
-        return tx(u"请选择完整的有效期"_s, u"請選擇完整的有效期"_s, u"Select a complete validity period"_s);
+        return L10n::text(u"请选择完整的有效期"_s, u"請選擇完整的有效期"_s, u"Select a complete validity period"_s);
     if (period.endsBeforeStart())
-        return tx(u"结束日期不能早于开始日期"_s, u"結束日期不能早於開始日期"_s,
-                  u"The end date cannot be before the start date"_s);
+        return L10n::text(u"结束日期不能早于开始日期"_s, u"結束日期不能早於開始日期"_s,
+                          u"The end date cannot be before the start date"_s);
     if (period.isExpired(now))
-        return tx(u"已经过了有效期，请更新证照后再申请"_s, u"已經過了有效期，請更新證照後再申請"_s,
-                  u"Already expired. Update the document before applying."_s);
+        return L10n::text(u"已经过了有效期，请更新证照后再申请"_s, u"已經過了有效期，請更新證照後再申請"_s,
+                          u"Already expired. Update the document before applying."_s);
     return QString();
 }
 
@@ -373,9 +370,10 @@ void SmsSignApplyPage::setupContent()
     row->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::row, this));
     row->setSpacing(PageLayout::spacingOf(Gap::item, this));
     row->addStretch(1);
-    backButton_ = button(tx(u"上一步"_s, u"上一步"_s, u"Back"_s), u"sms-sign-back"_s, false);
-    nextButton_ = button(tx(u"下一步"_s, u"下一步"_s, u"Next"_s), u"sms-sign-next"_s, true);
-    submitButton_ = button(tx(u"提交审核"_s, u"提交審核"_s, u"Submit for review"_s), u"sms-sign-submit"_s, true);
+    backButton_ = button(L10n::text(u"上一步"_s, u"上一步"_s, u"Back"_s), u"sms-sign-back"_s, false);
+    nextButton_ = button(L10n::text(u"下一步"_s, u"下一步"_s, u"Next"_s), u"sms-sign-next"_s, true);
+    submitButton_ =
+        button(L10n::text(u"提交审核"_s, u"提交審核"_s, u"Submit for review"_s), u"sms-sign-submit"_s, true);
     row->addWidget(backButton_);
     row->addWidget(nextButton_);
     row->addWidget(submitButton_);
@@ -400,7 +398,7 @@ void SmsSignApplyPage::setupContent()
     column->addStretch(1);
 
     NavScaffoldOptions o;
-    o.title = tx(u"申请自有签名"_s, u"申請自有簽名"_s, u"Apply for own signature"_s);
+    o.title = L10n::text(u"申请自有签名"_s, u"申請自有簽名"_s, u"Apply for own signature"_s);
     o.body = PageBody::scrolling(list, 720);
     NavScaffold::mount(this, o);
     refresh();
@@ -415,17 +413,18 @@ QWidget* SmsSignApplyPage::detailsStep()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(PageLayout::spacingOf(Gap::card, this));
     column->addWidget(new LooseLine(smallText(
-        tx(u"每家企业的资质管理员请使用各自不同的手机号；公司账号登记的手机号已被其他企业资质使用时，建议先更换再申请。"_s,
-           u"每家企業的資質管理員請使用各自不同的手機號；公司帳號登記的手機號已被其他企業資質使用時，建議先更換再申請。"_s,
-           u"Use a different phone number for each company qualification administrator. If the number registered "
-           u"on the company account is already used by another company qualification, change it before applying."_s),
+        L10n::text(
+            u"每家企业的资质管理员请使用各自不同的手机号；公司账号登记的手机号已被其他企业资质使用时，建议先更换再申请。"_s,
+            u"每家企業的資質管理員請使用各自不同的手機號；公司帳號登記的手機號已被其他企業資質使用時，建議先更換再申請。"_s,
+            u"Use a different phone number for each company qualification administrator. If the number registered "
+            u"on the company account is already used by another company qualification, change it before applying."_s),
         u"sms-sign-phone-notice"_s, this)));
-    column->addWidget(
-        new LooseLine(smallText(tx(u"企业资质资料只在本次填写中使用，不会保存在本机；补正时需要重新填写。"_s,
-                                   u"企業資質資料只在本次填寫中使用，不會儲存在本機；補正時需要重新填寫。"_s,
-                                   u"Qualification details are used only during this session and are not stored on "
-                                   u"this device. You must enter them again when correcting."_s),
-                                u"sms-sign-memory-notice"_s, this)));
+    column->addWidget(new LooseLine(
+        smallText(L10n::text(u"企业资质资料只在本次填写中使用，不会保存在本机；补正时需要重新填写。"_s,
+                             u"企業資質資料只在本次填寫中使用，不會儲存在本機；補正時需要重新填寫。"_s,
+                             u"Qualification details are used only during this session and are not stored on "
+                             u"this device. You must enter them again when correcting."_s),
+                  u"sms-sign-memory-notice"_s, this)));
 
     auto field = [&](const QString& name, const QString& hint, const QString& text) {
         auto* f = new AppTextField({.hint = hint, .textInputAction = InputAction::next});
@@ -474,75 +473,79 @@ QWidget* SmsSignApplyPage::detailsStep()
             if (self)
                 (self->flow_->form().*person).idType = SmsIdType(box->itemData(index).toInt());
         });
-        return labelled(tx(u"证件类型"_s, u"證件類型"_s, u"ID type"_s), box);
+        return labelled(L10n::text(u"证件类型"_s, u"證件類型"_s, u"ID type"_s), box);
     };
 
-    auto* sign = new SectionCard({.title = tx(u"签名信息"_s, u"簽名資訊"_s, u"Signature"_s)});
+    auto* sign = new SectionCard({.title = L10n::text(u"签名信息"_s, u"簽名資訊"_s, u"Signature"_s)});
     sign->setObjectName(u"sms-sign-card-sign"_s);
     signName_ = field(u"sms-sign-name"_s,
-                      tx(u"2 到 12 个字，中文、字母或数字"_s, u"2 到 12 個字，中文、字母或數字"_s,
-                         u"2 to 12 characters: Chinese, letters or digits"_s),
+                      L10n::text(u"2 到 12 个字，中文、字母或数字"_s, u"2 到 12 個字，中文、字母或數字"_s,
+                                 u"2 to 12 characters: Chinese, letters or digits"_s),
                       arguments_.signName);
-    sign->addChild(labelled(tx(u"签名名称"_s, u"簽名名稱"_s, u"Signature name"_s), signName_));
-    usage_ = new AppTextField(
-        {.hint = tx(u"说明短信的使用场景，例如会员通知、预约提醒"_s, u"說明簡訊的使用場景，例如會員通知、預約提醒"_s,
-                    u"Describe how messages are used, for example member notices or booking "
-                    u"reminders"_s),
-         .keyboardType = KeyboardType::multiline,
-         .maxLines = 4,
-         .minLines = 3,
-         .textInputAction = InputAction::newline});
+    sign->addChild(labelled(L10n::text(u"签名名称"_s, u"簽名名稱"_s, u"Signature name"_s), signName_));
+    usage_ =
+        new AppTextField({.hint = L10n::text(u"说明短信的使用场景，例如会员通知、预约提醒"_s,
+                                             u"說明簡訊的使用場景，例如會員通知、預約提醒"_s,
+                                             u"Describe how messages are used, for example member notices or booking "
+                                             u"reminders"_s),
+                          .keyboardType = KeyboardType::multiline,
+                          .maxLines = 4,
+                          .minLines = 3,
+                          .textInputAction = InputAction::newline});
     usage_->setObjectName(u"sms-sign-usage"_s);
     usage_->setText(arguments_.usageScene);
     connect(usage_, &AppTextField::textChanged, this, [self] {
         if (self && self->showErrors_)
             self->refreshDetails();
     });
-    sign->addChild(labelled(tx(u"用途说明"_s, u"用途說明"_s, u"Purpose"_s), usage_));
+    sign->addChild(labelled(L10n::text(u"用途说明"_s, u"用途說明"_s, u"Purpose"_s), usage_));
     column->addWidget(sign);
 
-    auto* company = new SectionCard({.title = tx(u"企业信息"_s, u"企業資訊"_s, u"Company"_s)});
+    auto* company = new SectionCard({.title = L10n::text(u"企业信息"_s, u"企業資訊"_s, u"Company"_s)});
     company->setObjectName(u"sms-sign-card-company"_s);
     enterprise_ = field(u"sms-sign-enterprise"_s, QString(), QString());
-    company->addChild(labelled(tx(u"企业名称（与营业执照一致）"_s, u"企業名稱（與營業執照一致）"_s,
-                                  u"Company name (as on the business license)"_s),
+    company->addChild(labelled(L10n::text(u"企业名称（与营业执照一致）"_s, u"企業名稱（與營業執照一致）"_s,
+                                          u"Company name (as on the business license)"_s),
                                enterprise_));
-    creditCode_ = field(u"sms-sign-credit-code"_s,
-                        tx(u"提交后不能修改，填错只能作废重申"_s, u"提交後不能修改，填錯只能作廢重申"_s,
-                           u"Cannot be changed after submitting. A mistake requires cancelling and reapplying."_s),
-                        QString());
-    company->addChild(
-        labelled(tx(u"统一社会信用代码"_s, u"統一社會信用代碼"_s, u"Unified social credit code"_s), creditCode_));
-    company->addChild(period(tx(u"营业执照有效期"_s, u"營業執照有效期"_s, u"Business license validity"_s),
+    creditCode_ =
+        field(u"sms-sign-credit-code"_s,
+              L10n::text(u"提交后不能修改，填错只能作废重申"_s, u"提交後不能修改，填錯只能作廢重申"_s,
+                         u"Cannot be changed after submitting. A mistake requires cancelling and reapplying."_s),
+              QString());
+    company->addChild(labelled(
+        L10n::text(u"统一社会信用代码"_s, u"統一社會信用代碼"_s, u"Unified social credit code"_s), creditCode_));
+    company->addChild(period(L10n::text(u"营业执照有效期"_s, u"營業執照有效期"_s, u"Business license validity"_s),
                              u"sms-sign-period-license"_s, &SmsSignForm::businessLicenseValidityPeriod));
     column->addWidget(company);
 
-    auto* legal = new SectionCard({.title = tx(u"法人信息"_s, u"法人資訊"_s, u"Legal representative"_s)});
+    auto* legal = new SectionCard({.title = L10n::text(u"法人信息"_s, u"法人資訊"_s, u"Legal representative"_s)});
     legal->setObjectName(u"sms-sign-card-legal"_s);
     legalName_ = field(u"sms-sign-legal-name"_s, QString(), QString());
-    legal->addChild(labelled(tx(u"法定代表人姓名"_s, u"法定代表人姓名"_s, u"Legal representative name"_s), legalName_));
+    legal->addChild(
+        labelled(L10n::text(u"法定代表人姓名"_s, u"法定代表人姓名"_s, u"Legal representative name"_s), legalName_));
     legal->addChild(idType(u"sms-sign-legal-id-type"_s, &SmsSignForm::legalRepresentative));
     legalNumber_ = field(u"sms-sign-legal-id-number"_s, QString(), QString());
-    legal->addChild(labelled(tx(u"证件号"_s, u"證件號"_s, u"ID number"_s), legalNumber_));
-    legal->addChild(personPeriod(tx(u"证件有效期"_s, u"證件有效期"_s, u"ID validity"_s), u"sms-sign-period-legal"_s,
-                                 &SmsSignForm::legalRepresentative));
+    legal->addChild(labelled(L10n::text(u"证件号"_s, u"證件號"_s, u"ID number"_s), legalNumber_));
+    legal->addChild(personPeriod(L10n::text(u"证件有效期"_s, u"證件有效期"_s, u"ID validity"_s),
+                                 u"sms-sign-period-legal"_s, &SmsSignForm::legalRepresentative));
     column->addWidget(legal);
 
-    auto* admin =
-        new SectionCard({.title = tx(u"资质管理员信息"_s, u"資質管理員資訊"_s, u"Qualification administrator"_s)});
+    auto* admin = new SectionCard(
+        {.title = L10n::text(u"资质管理员信息"_s, u"資質管理員資訊"_s, u"Qualification administrator"_s)});
     admin->setObjectName(u"sms-sign-card-admin"_s);
     adminName_ = field(u"sms-sign-admin-name"_s, QString(), QString());
-    admin->addChild(labelled(tx(u"资质管理员姓名"_s, u"資質管理員姓名"_s, u"Administrator name"_s), adminName_));
+    admin->addChild(
+        labelled(L10n::text(u"资质管理员姓名"_s, u"資質管理員姓名"_s, u"Administrator name"_s), adminName_));
     admin->addChild(idType(u"sms-sign-admin-id-type"_s, &SmsSignForm::qualificationAdmin));
     adminNumber_ = field(u"sms-sign-admin-id-number"_s, QString(), QString());
-    admin->addChild(labelled(tx(u"证件号"_s, u"證件號"_s, u"ID number"_s), adminNumber_));
-    admin->addChild(personPeriod(tx(u"证件有效期"_s, u"證件有效期"_s, u"ID validity"_s), u"sms-sign-period-admin"_s,
-                                 &SmsSignForm::qualificationAdmin));
+    admin->addChild(labelled(L10n::text(u"证件号"_s, u"證件號"_s, u"ID number"_s), adminNumber_));
+    admin->addChild(personPeriod(L10n::text(u"证件有效期"_s, u"證件有效期"_s, u"ID validity"_s),
+                                 u"sms-sign-period-admin"_s, &SmsSignForm::qualificationAdmin));
     column->addWidget(admin);
 
-    auto* letter = new SectionCard({.title = tx(u"授权书"_s, u"授權書"_s, u"Authorization letter"_s)});
+    auto* letter = new SectionCard({.title = L10n::text(u"授权书"_s, u"授權書"_s, u"Authorization letter"_s)});
     letter->setObjectName(u"sms-sign-card-letter"_s);
-    letter->addChild(period(tx(u"授权书有效期"_s, u"授權書有效期"_s, u"Authorization letter validity"_s),
+    letter->addChild(period(L10n::text(u"授权书有效期"_s, u"授權書有效期"_s, u"Authorization letter validity"_s),
                             u"sms-sign-period-letter"_s, &SmsSignForm::authorizationLetterValidityPeriod));
     column->addWidget(letter);
     return step;
@@ -559,14 +562,14 @@ QWidget* SmsSignApplyPage::materialsStep()
     const QString f = SmsSignTexts::formats(c);
     const QString n = QString::number((c.maxBytes + 1048575) / 1048576);
     column->addWidget(new LooseLine(
-        smallText(tx(u"仅支持 %1 图片，单个文件不超过 %2 MB。"_s, u"僅支援 %1 圖片，單個檔案不超過 %2 MB。"_s,
-                     u"Only %1 images up to %2 MB each are supported."_s)
+        smallText(L10n::text(u"仅支持 %1 图片，单个文件不超过 %2 MB。"_s, u"僅支援 %1 圖片，單個檔案不超過 %2 MB。"_s,
+                             u"Only %1 images up to %2 MB each are supported."_s)
                       .arg(f, n),
                   u"sms-sign-materials-hint"_s, this)));
     if (c.authorizationLetterTemplateUrl) {
-        auto* download =
-            textButton(tx(u"下载授权书模板"_s, u"下載授權書範本"_s, u"Download the authorization letter template"_s),
-                       u"sms-sign-template-download"_s);
+        auto* download = textButton(
+            L10n::text(u"下载授权书模板"_s, u"下載授權書範本"_s, u"Download the authorization letter template"_s),
+            u"sms-sign-template-download"_s);
         QPointer<SmsSignApplyPage> self = this;
         const std::optional<QString> address = c.authorizationLetterTemplateUrl;
         connect(download, &QPushButton::clicked, this, [self, address] {
@@ -588,22 +591,22 @@ QWidget* SmsSignApplyPage::slotRow(const QString& code, const SmsSlotState& stat
     QString status;
     switch (state.phase) {
     case SmsSlotPhase::idle:
-        status = state.isRegistered() ? tx(u"已上传"_s, u"已上傳"_s, u"Uploaded"_s)
-                                      : tx(u"待上传"_s, u"待上傳"_s, u"Not uploaded"_s);
+        status = state.isRegistered() ? L10n::text(u"已上传"_s, u"已上傳"_s, u"Uploaded"_s)
+                                      : L10n::text(u"待上传"_s, u"待上傳"_s, u"Not uploaded"_s);
         break;
     case SmsSlotPhase::preparing:
-        status = tx(u"准备中"_s, u"準備中"_s, u"Preparing"_s);
+        status = L10n::text(u"准备中"_s, u"準備中"_s, u"Preparing"_s);
         break;
     case SmsSlotPhase::uploading: {
         const QString p = QString::number(qint64(std::round(state.progress * 100)));
-        status = tx(u"上传中 %1%"_s, u"上傳中 %1%"_s, u"Uploading %1%"_s).arg(p);
+        status = L10n::text(u"上传中 %1%"_s, u"上傳中 %1%"_s, u"Uploading %1%"_s).arg(p);
         break;
     }
     case SmsSlotPhase::registering:
-        status = tx(u"登记中"_s, u"登記中"_s, u"Registering"_s);
+        status = L10n::text(u"登记中"_s, u"登記中"_s, u"Registering"_s);
         break;
     case SmsSlotPhase::failed:
-        status = tx(u"上传失败"_s, u"上傳失敗"_s, u"Upload failed"_s);
+        status = L10n::text(u"上传失败"_s, u"上傳失敗"_s, u"Upload failed"_s);
         break;
     }
     const QColor tone = state.phase == SmsSlotPhase::failed ? t.scheme.error
@@ -620,7 +623,7 @@ QWidget* SmsSignApplyPage::slotRow(const QString& code, const SmsSlotState& stat
     UiText::apply(statusLabel, t, t.textTheme.bodyMedium, tone);
     column->addWidget(statusLabel);
     if (state.fileName) {
-        auto* file = new ElidedLabel(tx(u"文件："_s, u"檔案："_s, u"File: "_s) + *state.fileName, 1);
+        auto* file = new ElidedLabel(L10n::text(u"文件："_s, u"檔案："_s, u"File: "_s) + *state.fileName, 1);
         UiText::apply(file, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
         column->addWidget(file);
     }
@@ -634,9 +637,9 @@ QWidget* SmsSignApplyPage::slotRow(const QString& code, const SmsSlotState& stat
         bar->setMaximumHeight(6);
         column->addWidget(bar);
     }
-    const QString action = state.phase == SmsSlotPhase::failed ? tx(u"重试"_s, u"重試"_s, u"Retry"_s)
-        : state.isRegistered()                                 ? tx(u"重新上传"_s, u"重新上傳"_s, u"Replace"_s)
-                               : tx(u"选择文件"_s, u"選擇檔案"_s, u"Choose file"_s);
+    const QString action = state.phase == SmsSlotPhase::failed ? L10n::text(u"重试"_s, u"重試"_s, u"Retry"_s)
+        : state.isRegistered() ? L10n::text(u"重新上传"_s, u"重新上傳"_s, u"Replace"_s)
+                               : L10n::text(u"选择文件"_s, u"選擇檔案"_s, u"Choose file"_s);
     auto* pick = button(action, u"sms-sign-slot-action-"_s + code, false);
     pick->setEnabled(!state.inTransfer());
     QPointer<SmsSignApplyPage> self = this;
@@ -665,13 +668,13 @@ QWidget* SmsSignApplyPage::confirmStep()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(PageLayout::spacingOf(Gap::card, this));
 
-    auto* summary =
-        new SectionCard({.title = tx(u"申请内容"_s, u"申請內容"_s, u"Application summary"_s), .dividers = true});
+    auto* summary = new SectionCard(
+        {.title = L10n::text(u"申请内容"_s, u"申請內容"_s, u"Application summary"_s), .dividers = true});
     summary->setObjectName(u"sms-sign-summary"_s);
-    const QString titles[] = {tx(u"签名名称"_s, u"簽名名稱"_s, u"Signature name"_s),
-                              tx(u"企业名称（与营业执照一致）"_s, u"企業名稱（與營業執照一致）"_s,
-                                 u"Company name (as on the business license)"_s),
-                              tx(u"用途说明"_s, u"用途說明"_s, u"Purpose"_s)};
+    const QString titles[] = {L10n::text(u"签名名称"_s, u"簽名名稱"_s, u"Signature name"_s),
+                              L10n::text(u"企业名称（与营业执照一致）"_s, u"企業名稱（與營業執照一致）"_s,
+                                         u"Company name (as on the business license)"_s),
+                              L10n::text(u"用途说明"_s, u"用途說明"_s, u"Purpose"_s)};
     for (int i = 0; i < 3; ++i) {
         summary_[i] = titleText(QString(), this);
         summary_[i]->setObjectName(u"sms-sign-summary-"_s + QString::number(i));
@@ -680,26 +683,28 @@ QWidget* SmsSignApplyPage::confirmStep()
     }
     column->addWidget(summary);
 
-    auto* code =
-        new SectionCard({.title = tx(u"管理员手机验证码"_s, u"管理員手機驗證碼"_s, u"Administrator phone code"_s)});
+    auto* code = new SectionCard(
+        {.title = L10n::text(u"管理员手机验证码"_s, u"管理員手機驗證碼"_s, u"Administrator phone code"_s)});
     code->setObjectName(u"sms-sign-code-card"_s);
     auto* box = new QWidget;
     auto* codeColumn = new QVBoxLayout(box);
     codeColumn->setContentsMargins(0, 0, 0, 0);
     codeColumn->setSpacing(PageLayout::spacingOf(Gap::tight, this));
-    codeMissing_ = smallText(tx(u"请先上传齐全 6 项材料再获取验证码。"_s, u"請先上傳齊全 6 項材料再取得驗證碼。"_s,
-                                u"Upload all 6 materials before requesting a code."_s),
-                             u"sms-sign-code-missing"_s, this);
-    codeNotRequired_ =
-        titleText(tx(u"无需验证码：本公司已有可复用的已通过资质。"_s, u"無需驗證碼：本公司已有可複用的已通過資質。"_s,
-                     u"No code needed: the company already has a reusable approved qualification."_s),
-                  this);
+    codeMissing_ =
+        smallText(L10n::text(u"请先上传齐全 6 项材料再获取验证码。"_s, u"請先上傳齊全 6 項材料再取得驗證碼。"_s,
+                             u"Upload all 6 materials before requesting a code."_s),
+                  u"sms-sign-code-missing"_s, this);
+    codeNotRequired_ = titleText(
+        L10n::text(u"无需验证码：本公司已有可复用的已通过资质。"_s, u"無需驗證碼：本公司已有可複用的已通過資質。"_s,
+                   u"No code needed: the company already has a reusable approved qualification."_s),
+        this);
     codeNotRequired_->setObjectName(u"sms-sign-code-not-required"_s);
     phoneCode_ = new AppTextField(
-        {.hint = tx(u"验证码（4 到 8 位数字）"_s, u"驗證碼（4 到 8 位數字）"_s, u"Code (4 to 8 digits)"_s),
+        {.hint = L10n::text(u"验证码（4 到 8 位数字）"_s, u"驗證碼（4 到 8 位數字）"_s, u"Code (4 to 8 digits)"_s),
          .keyboardType = KeyboardType::number,
          .textInputAction = InputAction::done,
-         .semanticLabel = tx(u"验证码（4 到 8 位数字）"_s, u"驗證碼（4 到 8 位數字）"_s, u"Code (4 to 8 digits)"_s)});
+         .semanticLabel =
+             L10n::text(u"验证码（4 到 8 位数字）"_s, u"驗證碼（4 到 8 位數字）"_s, u"Code (4 to 8 digits)"_s)});
     phoneCode_->setObjectName(u"sms-sign-code-input"_s);
     if (QLineEdit* edit = phoneCode_->lineEdit()) {
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,8}"_s), edit));
@@ -722,11 +727,12 @@ QWidget* SmsSignApplyPage::confirmStep()
     codeLine->setSpacing(PageLayout::spacingOf(Gap::item, this));
     codeLine->addWidget(phoneCode_, 1);
     codeLine->addWidget(sendButton_, 0, Qt::AlignTop);
-    codeSent_ = smallText(tx(u"验证码已发送至公司账号登记的手机号，10 分钟内有效。"_s,
+    codeSent_ =
+        smallText(L10n::text(u"验证码已发送至公司账号登记的手机号，10 分钟内有效。"_s,
                              u"驗證碼已發送至公司帳號登記的手機號，10 分鐘內有效。"_s,
                              u"A code was sent to the phone number registered on the company account. It is valid "
                              u"for 10 minutes."_s),
-                          u"sms-sign-code-sent"_s, this);
+                  u"sms-sign-code-sent"_s, this);
     codeColumn->addWidget(codeMissing_);
     codeColumn->addWidget(codeNotRequired_);
     codeColumn->addWidget(codeRow_);
@@ -734,15 +740,16 @@ QWidget* SmsSignApplyPage::confirmStep()
     code->addChild(inRow(box, this));
     column->addWidget(code);
 
-    termsStale_ = smallText(tx(u"代理授权条款已更新，请返回刷新后重新确认。"_s,
-                               u"代理授權條款已更新，請返回重新整理後重新確認。"_s,
-                               u"The agency authorization terms were updated. Go back and refresh to confirm again."_s),
-                            u"sms-sign-terms-stale"_s, this, AppTheme::of(this).scheme.error);
+    termsStale_ = smallText(
+        L10n::text(u"代理授权条款已更新，请返回刷新后重新确认。"_s, u"代理授權條款已更新，請返回重新整理後重新確認。"_s,
+                   u"The agency authorization terms were updated. Go back and refresh to confirm again."_s),
+        u"sms-sign-terms-stale"_s, this, AppTheme::of(this).scheme.error);
     column->addWidget(new LooseLine(termsStale_));
     const QString v = flow_->contract().termsVersion;
-    terms_ = new QCheckBox(tx(u"我已阅读并同意代理授权条款（版本 %1）"_s, u"我已閱讀並同意代理授權條款（版本 %1）"_s,
-                              u"I have read and agree to the agency authorization terms (version %1)"_s)
-                               .arg(v));
+    terms_ =
+        new QCheckBox(L10n::text(u"我已阅读并同意代理授权条款（版本 %1）"_s, u"我已閱讀並同意代理授權條款（版本 %1）"_s,
+                                 u"I have read and agree to the agency authorization terms (version %1)"_s)
+                          .arg(v));
     terms_->setObjectName(u"sms-sign-terms-check"_s);
     connect(terms_, &QCheckBox::toggled, this, [self](bool on) {
         if (self)
@@ -750,7 +757,7 @@ QWidget* SmsSignApplyPage::confirmStep()
     });
     column->addWidget(new LooseLine(terms_));
     if (flow_->contract().termsUrl) {
-        auto* open = textButton(tx(u"查看条款"_s, u"查看條款"_s, u"View terms"_s), u"sms-sign-terms-open"_s);
+        auto* open = textButton(L10n::text(u"查看条款"_s, u"查看條款"_s, u"View terms"_s), u"sms-sign-terms-open"_s);
         const std::optional<QString> address = flow_->contract().termsUrl;
         connect(open, &QPushButton::clicked, this, [self, address] {
             if (self)
@@ -800,9 +807,9 @@ void SmsSignApplyPage::refresh()
             item->widget()->deleteLater();
         delete item;
     }
-    box->addWidget(new StepHeader({tx(u"填写资料"_s, u"填寫資料"_s, u"Details"_s),
-                                   tx(u"上传材料"_s, u"上傳材料"_s, u"Materials"_s),
-                                   tx(u"确认提交"_s, u"確認提交"_s, u"Confirm"_s)},
+    box->addWidget(new StepHeader({L10n::text(u"填写资料"_s, u"填寫資料"_s, u"Details"_s),
+                                   L10n::text(u"上传材料"_s, u"上傳材料"_s, u"Materials"_s),
+                                   L10n::text(u"确认提交"_s, u"確認提交"_s, u"Confirm"_s)},
                                   step_));
     for (int i = 0; i < steps_.size(); ++i)
         steps_.at(i)->setVisible(i == step_);
@@ -824,8 +831,8 @@ void SmsSignApplyPage::refreshDetails()
     if (f.usageScene.trimmed().isEmpty())
         usageError = requiredText();
     else if (!SmsValidators::usageSceneValid(f.usageScene, c))
-        usageError = tx(u"用途说明不能超过 %1 个字"_s, u"用途說明不能超過 %1 個字"_s,
-                        u"The purpose cannot exceed %1 characters"_s)
+        usageError = L10n::text(u"用途说明不能超过 %1 个字"_s, u"用途說明不能超過 %1 個字"_s,
+                                u"The purpose cannot exceed %1 characters"_s)
                          .arg(c.usageSceneMaxLength);
     usage_->setErrorText(shown(usageError));
     for (AppTextField* field : {enterprise_, creditCode_, legalName_, legalNumber_, adminName_, adminNumber_})
@@ -872,13 +879,14 @@ void SmsSignApplyPage::refreshConfirm()
     codeNotRequired_->setVisible(all && notRequired);
     codeRow_->setVisible(all && !notRequired);
     codeSent_->setVisible(all && !notRequired && flow_->phoneCodeStatus() == u"SENT");
-    sendButton_->setText(cooldown_ == 0 ? tx(u"获取验证码"_s, u"取得驗證碼"_s, u"Get code"_s)
-                                        : tx(u"%1 秒后重发"_s, u"%1 秒後重發"_s, u"Resend in %1s"_s).arg(cooldown_));
+    sendButton_->setText(cooldown_ == 0
+                             ? L10n::text(u"获取验证码"_s, u"取得驗證碼"_s, u"Get code"_s)
+                             : L10n::text(u"%1 秒后重发"_s, u"%1 秒後重發"_s, u"Resend in %1s"_s).arg(cooldown_));
     sendButton_->setEnabled(!busy_ && cooldown_ == 0 && all);
-    phoneCode_->setErrorText(
-        showErrors_ && !codeValid()
-            ? tx(u"验证码应为 4 到 8 位数字"_s, u"驗證碼應為 4 到 8 位數字"_s, u"The code must be 4 to 8 digits"_s)
-            : QString());
+    phoneCode_->setErrorText(showErrors_ && !codeValid()
+                                 ? L10n::text(u"验证码应为 4 到 8 位数字"_s, u"驗證碼應為 4 到 8 位數字"_s,
+                                              u"The code must be 4 to 8 digits"_s)
+                                 : QString());
     const bool termsOk = flow_->contract().termsVersionAccepted();
     // Its line goes with it, so a hidden notice leaves no gap.
     termsStale_->parentWidget()->setVisible(!termsOk);
@@ -919,7 +927,7 @@ QCoro::Task<void> SmsSignApplyPage::next()
             if (self)
                 co_await self->flow_->saveBasics();
         };
-        const std::optional<QString> waiting = tx(u"正在保存…"_s, u"正在儲存…"_s, u"Saving..."_s);
+        const std::optional<QString> waiting = L10n::text(u"正在保存…"_s, u"正在儲存…"_s, u"Saving..."_s);
         const bool saved = co_await run(save, waiting);
         if (saved && self) {
             self->step_ = 1;
@@ -996,7 +1004,7 @@ void SmsSignApplyPage::openAddress(const std::optional<QString>& address)
         }
     }
     if (!opened)
-        Hud::error(tx(u"无法打开链接"_s, u"無法開啟連結"_s, u"Could not open the link"_s));
+        Hud::error(L10n::text(u"无法打开链接"_s, u"無法開啟連結"_s, u"Could not open the link"_s));
 }
 
 QCoro::Task<void> SmsSignApplyPage::sendCode()
@@ -1013,10 +1021,11 @@ QCoro::Task<void> SmsSignApplyPage::sendCode()
     if (!ok || !self)
         co_return;
     if (*sent) {
-        Hud::success(tx(u"验证码已发送至公司账号登记的手机号，10 分钟内有效。"_s,
-                        u"驗證碼已發送至公司帳號登記的手機號，10 分鐘內有效。"_s,
-                        u"A code was sent to the phone number registered on the company account. It is valid for "
-                        u"10 minutes."_s));
+        Hud::success(
+            L10n::text(u"验证码已发送至公司账号登记的手机号，10 分钟内有效。"_s,
+                       u"驗證碼已發送至公司帳號登記的手機號，10 分鐘內有效。"_s,
+                       u"A code was sent to the phone number registered on the company account. It is valid for "
+                       u"10 minutes."_s));
         self->startCooldown();
     } else {
         self->refresh();
@@ -1058,10 +1067,10 @@ QCoro::Task<void> SmsSignApplyPage::submit()
         if (self)
             co_await self->flow_->submit(accepted, code);
     };
-    const std::optional<QString> waiting = tx(u"正在提交…"_s, u"正在提交…"_s, u"Submitting..."_s);
+    const std::optional<QString> waiting = L10n::text(u"正在提交…"_s, u"正在提交…"_s, u"Submitting..."_s);
     const bool done = co_await run(send, waiting);
     if (!done || !self)
         co_return;
-    Hud::success(tx(u"已提交，正在审核"_s, u"已提交，正在審核"_s, u"Submitted. Review in progress."_s));
+    Hud::success(L10n::text(u"已提交，正在审核"_s, u"已提交，正在審核"_s, u"Submitted. Review in progress."_s));
     AppNavigator::pop(self, QVariant(true));
 }

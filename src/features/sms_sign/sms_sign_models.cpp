@@ -4,13 +4,12 @@
 #include "features/sms_sign/sms_sign_errors.h"
 
 using namespace Qt::StringLiterals;
-namespace R = SmsSignRead;
 
 namespace {
 
 JsonMap resultOf(const Json& data)
 {
-    return R::map(R::map(data).value(u"Result"_s));
+    return SmsSignRead::map(SmsSignRead::map(data).value(u"Result"_s));
 }
 
 } // namespace
@@ -25,13 +24,13 @@ std::optional<SmsApplication> SmsApplication::tryParse(const Json& value)
         return std::nullopt;
     SmsApplication a;
     a.applyId = id.stringValue();
-    a.version = R::integer(m.value(u"version"_s));
-    a.status = R::str(m.value(u"status"_s));
-    a.stage = R::str(m.value(u"stage"_s));
-    a.reason = R::optString(m.value(u"reason"_s));
+    a.version = SmsSignRead::integer(m.value(u"version"_s));
+    a.status = SmsSignRead::str(m.value(u"status"_s));
+    a.stage = SmsSignRead::str(m.value(u"stage"_s));
+    a.reason = SmsSignRead::optString(m.value(u"reason"_s));
     const Json again = m.value(u"requiresNewApplication"_s);
     a.requiresNewApplication = again.isBool() && again.boolValue();
-    a.requiresNewApplicationHint = R::optString(m.value(u"requiresNewApplicationHint"_s));
+    a.requiresNewApplicationHint = SmsSignRead::optString(m.value(u"requiresNewApplicationHint"_s));
     if (const Json actions = m.value(u"availableActions"_s); actions.isList())
         for (const Json& action : actions.listValue())
             a.availableActions.insert(action.isBool() ? (action.boolValue() ? u"true"_s : u"false"_s) : J::str(action));
@@ -44,11 +43,11 @@ SmsMaterialSlots smsMaterialSlotsOf(const Json& value)
     if (!value.isList())
         return out;
     for (const Json& item : value.listValue()) {
-        const JsonMap m = R::map(item);
-        const std::optional<QString> code = R::optString(m.value(u"code"_s));
+        const JsonMap m = SmsSignRead::map(item);
+        const std::optional<QString> code = SmsSignRead::optString(m.value(u"code"_s));
         if (!code)
             continue;
-        out.insert(*code, R::str(m.value(u"status"_s)));
+        out.insert(*code, SmsSignRead::str(m.value(u"status"_s)));
     }
     return out;
 }
@@ -57,7 +56,7 @@ SmsSignOverview SmsSignOverview::fromJson(const Json& data)
 {
     const JsonMap r = resultOf(data);
     SmsSignOverview o;
-    o.activeSignName = R::str(r.value(u"activeSignName"_s));
+    o.activeSignName = SmsSignRead::str(r.value(u"activeSignName"_s));
     o.application = SmsApplication::tryParse(r.value(u"application"_s));
     o.contract = SmsSignContract::fromJson(r.value(u"contract"_s));
     return o;
@@ -70,8 +69,8 @@ SmsSignDetail SmsSignDetail::fromJson(const Json& data)
     const Json has = r.value(u"hasApplication"_s);
     if (has.isBool() && has.boolValue())
         d.application = SmsApplication::tryParse(Json(r));
-    d.signName = R::str(r.value(u"signName"_s));
-    d.usageScene = R::str(r.value(u"usageScene"_s));
+    d.signName = SmsSignRead::str(r.value(u"signName"_s));
+    d.usageScene = SmsSignRead::str(r.value(u"usageScene"_s));
     d.materialSlots = smsMaterialSlotsOf(r.value(u"materialSlots"_s));
     return d;
 }
@@ -80,12 +79,12 @@ SmsDraftResult SmsDraftResult::fromJson(const Json& data)
 {
     const JsonMap r = resultOf(data);
     SmsDraftResult d;
-    d.applyId = R::str(r.value(u"applyId"_s));
-    d.capability = R::str(r.value(u"qualificationSessionCapability"_s));
+    d.applyId = SmsSignRead::str(r.value(u"applyId"_s));
+    d.capability = SmsSignRead::str(r.value(u"qualificationSessionCapability"_s));
     if (d.applyId.isEmpty() || d.capability.isEmpty())
         throw SmsClientException(SmsClientError::invalidResponse);
-    d.version = R::integer(r.value(u"version"_s));
-    d.capabilityExpiresAtMillis = R::integer(r.value(u"capabilityExpiresAtMillis"_s));
+    d.version = SmsSignRead::integer(r.value(u"version"_s));
+    d.capabilityExpiresAtMillis = SmsSignRead::integer(r.value(u"capabilityExpiresAtMillis"_s));
     d.materialSlots = smsMaterialSlotsOf(r.value(u"materialSlots"_s));
     d.contract = SmsSignContract::fromJson(r.value(u"contract"_s));
     return d;
@@ -93,15 +92,15 @@ SmsDraftResult SmsDraftResult::fromJson(const Json& data)
 
 SmsUploadConfig SmsUploadConfig::fromJson(const Json& value)
 {
-    const JsonMap m = R::map(value);
+    const JsonMap m = SmsSignRead::map(value);
     SmsUploadConfig c;
-    c.status = R::str(m.value(u"status"_s));
-    c.host = R::str(m.value(u"host"_s));
-    c.policy = R::str(m.value(u"policy"_s));
-    c.signature = R::str(m.value(u"signature"_s));
-    c.accessKeyId = R::str(m.value(u"accessKeyId"_s));
-    c.objectKey = R::str(m.value(u"objectKey"_s));
-    c.fileName = R::str(m.value(u"fileName"_s));
+    c.status = SmsSignRead::str(m.value(u"status"_s));
+    c.host = SmsSignRead::str(m.value(u"host"_s));
+    c.policy = SmsSignRead::str(m.value(u"policy"_s));
+    c.signature = SmsSignRead::str(m.value(u"signature"_s));
+    c.accessKeyId = SmsSignRead::str(m.value(u"accessKeyId"_s));
+    c.objectKey = SmsSignRead::str(m.value(u"objectKey"_s));
+    c.fileName = SmsSignRead::str(m.value(u"fileName"_s));
     return c;
 }
 

@@ -34,14 +34,9 @@ using PageLayout::Gap;
 
 namespace {
 
-QString tx(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return L10n::text(zh, zhHant, en);
-}
-
 QString refreshText()
 {
-    return tx(u"刷新进度"_s, u"重新整理進度"_s, u"Refresh progress"_s);
+    return L10n::text(u"刷新进度"_s, u"重新整理進度"_s, u"Refresh progress"_s);
 }
 
 QLabel* bodyText(const QString& text, const QString& name, bool small, QWidget* context)
@@ -235,11 +230,12 @@ QCoro::Task<void> SmsSignOverviewPage::cancelAndRestart()
         co_return;
     const SmsApplication application = *overview_->application;
     QPointer<SmsSignOverviewPage> self = this;
-    const QString title = tx(u"作废并重新申请"_s, u"作廢並重新申請"_s, u"Cancel and apply again"_s);
-    const QString message = tx(u"作废后无法恢复，之后可以用原签名名称重新申请。确定作废这份申请吗？"_s,
-                               u"作廢後無法恢復，之後可以用原簽名名稱重新申請。確定作廢這份申請嗎？"_s,
-                               u"Cancelling cannot be undone. You can apply again with the same signature name. "
-                               u"Cancel this application?"_s);
+    const QString title = L10n::text(u"作废并重新申请"_s, u"作廢並重新申請"_s, u"Cancel and apply again"_s);
+    const QString message =
+        L10n::text(u"作废后无法恢复，之后可以用原签名名称重新申请。确定作废这份申请吗？"_s,
+                   u"作廢後無法恢復，之後可以用原簽名名稱重新申請。確定作廢這份申請嗎？"_s,
+                   u"Cancelling cannot be undone. You can apply again with the same signature name. "
+                   u"Cancel this application?"_s);
     const bool confirmed = co_await Dialogs::ask(message, title, true);
     if (!confirmed || !self || self->busy_)
         co_return;
@@ -274,7 +270,7 @@ QCoro::Task<void> SmsSignOverviewPage::cancelAndRestart()
     if (!self)
         co_return;
     setBusy(false);
-    Hud::success(tx(u"已作废"_s, u"已作廢"_s, u"Cancelled"_s));
+    Hud::success(L10n::text(u"已作废"_s, u"已作廢"_s, u"Cancelled"_s));
     stopPolling();
     co_await load();
     if (self)
@@ -360,7 +356,7 @@ void SmsSignOverviewPage::setupContent()
     column->addStretch(1);
 
     NavScaffoldOptions o;
-    o.title = tx(u"自有短信签名"_s, u"自有簡訊簽名"_s, u"Own SMS signature"_s);
+    o.title = L10n::text(u"自有短信签名"_s, u"自有簡訊簽名"_s, u"Own SMS signature"_s);
     o.body = PageBody::scrolling(list, 720);
     content_ = new NavScaffold(o);
     layout()->addWidget(content_);
@@ -386,25 +382,26 @@ QWidget* SmsSignOverviewPage::currentSection()
 {
     auto* card = new SectionCard({});
     card->setObjectName(u"sms-sign-current-section"_s);
-    card->addChild(infoTile(tx(u"当前使用的签名"_s, u"目前使用的簽名"_s, u"Signature in use"_s),
+    card->addChild(infoTile(L10n::text(u"当前使用的签名"_s, u"目前使用的簽名"_s, u"Signature in use"_s),
                             overview_->activeSignName, u"sms-sign-active"_s, this));
     return card;
 }
 
 QWidget* SmsSignOverviewPage::applicationSection()
 {
-    auto* card =
-        new SectionCard({.title = tx(u"申请进度"_s, u"申請進度"_s, u"Application progress"_s), .dividers = true});
+    auto* card = new SectionCard(
+        {.title = L10n::text(u"申请进度"_s, u"申請進度"_s, u"Application progress"_s), .dividers = true});
     card->setObjectName(u"sms-sign-application-section"_s);
     const S& s = L10n::current();
     const std::optional<SmsApplication>& a = overview_->application;
     if (a) {
-        card->addChild(infoTile(tx(u"申请状态"_s, u"申請狀態"_s, u"Status"_s), SmsSignTexts::status(s, a->status),
-                                u"sms-sign-status"_s, this));
-        card->addChild(infoTile(tx(u"当前阶段"_s, u"目前階段"_s, u"Stage"_s), SmsSignTexts::stage(s, a->stage),
+        card->addChild(infoTile(L10n::text(u"申请状态"_s, u"申請狀態"_s, u"Status"_s),
+                                SmsSignTexts::status(s, a->status), u"sms-sign-status"_s, this));
+        card->addChild(infoTile(L10n::text(u"当前阶段"_s, u"目前階段"_s, u"Stage"_s), SmsSignTexts::stage(s, a->stage),
                                 u"sms-sign-stage"_s, this));
         if (a->reason && !a->reason->isEmpty())
-            card->addChild(infoTile(tx(u"原因"_s, u"原因"_s, u"Reason"_s), *a->reason, u"sms-sign-reason"_s, this));
+            card->addChild(
+                infoTile(L10n::text(u"原因"_s, u"原因"_s, u"Reason"_s), *a->reason, u"sms-sign-reason"_s, this));
     }
     const SmsSignView view = SmsSignView::from(a);
     auto* box = new QWidget;
@@ -416,14 +413,14 @@ QWidget* SmsSignOverviewPage::applicationSection()
                                       a ? a->requiresNewApplicationHint : std::nullopt, overview_->activeSignName),
                  u"sms-sign-notice"_s, false, this));
     if (autoRefreshing_) {
-        column->addWidget(
-            bodyText(tx(u"正在自动刷新进度…"_s, u"正在自動重新整理進度…"_s, u"Refreshing progress automatically..."_s),
-                     u"sms-sign-polling"_s, true, this));
+        column->addWidget(bodyText(
+            L10n::text(u"正在自动刷新进度…"_s, u"正在自動重新整理進度…"_s, u"Refreshing progress automatically..."_s),
+            u"sms-sign-polling"_s, true, this));
     } else if (view.canRefresh && pollStarted_) {
         column->addWidget(
-            bodyText(tx(u"已停止自动刷新，请点“刷新进度”查看最新状态。"_s,
-                        u"已停止自動重新整理，請點「重新整理進度」查看最新狀態。"_s,
-                        u"Automatic refresh stopped. Tap \"Refresh progress\" to see the latest status."_s),
+            bodyText(L10n::text(u"已停止自动刷新，请点“刷新进度”查看最新状态。"_s,
+                                u"已停止自動重新整理，請點「重新整理進度」查看最新狀態。"_s,
+                                u"Automatic refresh stopped. Tap \"Refresh progress\" to see the latest status."_s),
                      u"sms-sign-poll-stopped"_s, true, this));
     }
 
@@ -443,19 +440,19 @@ QWidget* SmsSignOverviewPage::applicationSection()
         });
         flow->addWidget(b);
     };
-    const QString cancelText = tx(u"作废并重新申请"_s, u"作廢並重新申請"_s, u"Cancel and apply again"_s);
+    const QString cancelText = L10n::text(u"作废并重新申请"_s, u"作廢並重新申請"_s, u"Cancel and apply again"_s);
     auto cancel = [](SmsSignOverviewPage* p) { return p->cancelAndRestart(); };
     if (view.canCancel && view.cancelProminent)
         add(actionButton(cancelText, u"sms-sign-action-cancel"_s, true), cancel);
     if (view.canCreate)
         add(actionButton(view.notice == SmsSignNotice::available
-                             ? tx(u"更换签名"_s, u"更換簽名"_s, u"Change signature"_s)
-                             : tx(u"申请自有签名"_s, u"申請自有簽名"_s, u"Apply for own signature"_s),
+                             ? L10n::text(u"更换签名"_s, u"更換簽名"_s, u"Change signature"_s)
+                             : L10n::text(u"申请自有签名"_s, u"申請自有簽名"_s, u"Apply for own signature"_s),
                          u"sms-sign-action-create"_s, true),
             [](SmsSignOverviewPage* p) { return p->create(); });
     if (view.canEdit)
-        add(actionButton(a && a->status == u"DRAFT" ? tx(u"继续编辑"_s, u"繼續編輯"_s, u"Continue editing"_s)
-                                                    : tx(u"补正资料"_s, u"補正資料"_s, u"Correct details"_s),
+        add(actionButton(a && a->status == u"DRAFT" ? L10n::text(u"继续编辑"_s, u"繼續編輯"_s, u"Continue editing"_s)
+                                                    : L10n::text(u"补正资料"_s, u"補正資料"_s, u"Correct details"_s),
                          u"sms-sign-action-edit"_s, true),
             [](SmsSignOverviewPage* p) { return p->edit(); });
     if (view.canRefresh)
@@ -471,7 +468,7 @@ QWidget* SmsSignOverviewPage::applicationSection()
 namespace {
 
 // The group-SMS pages open the overview by its name.
-[[maybe_unused]] const bool kRoute =
+[[maybe_unused]] const bool kSmsSignOverviewRoute =
     PageRoutes::add(u"SmsSignOverviewPage"_s, [](const JsonMap&) -> AppPage* { return new SmsSignOverviewPage; });
 
 } // namespace

@@ -31,7 +31,7 @@ using PageLayout::Inset;
 namespace {
 
 // The goods detail opens this page by name, on the goods item's map, for every shop.
-[[maybe_unused]] const bool kRoute = PageRoutes::add(
+[[maybe_unused]] const bool kGoodsStockInfoRoute = PageRoutes::add(
     u"GoodsStockInfoPage"_s, [](const JsonMap& goods) { return new GoodsStockInfoPage(GoodsModel(goods), QString()); });
 
 QColor moneyColor(const QWidget* w)

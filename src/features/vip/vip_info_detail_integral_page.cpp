@@ -19,7 +19,7 @@ using PageLayout::Gap;
 
 namespace {
 
-QColor changeColor(const QWidget* w, const Json& points)
+QColor pointsChangeColor(const QWidget* w, const Json& points)
 {
     return J::integer(points) < 0 ? AccountTones::amber(w) : AccountTones::red(w);
 }
@@ -95,7 +95,7 @@ void VipInfoDetailIntergralPage::setupContent()
         if (!list || r >= list->itemCount())
             return;
         if (QTableWidgetItem* item = table->item(r, 4))
-            item->setForeground(changeColor(table, list->items.at(r).raw(u"GETINTEGRAL"_s)));
+            item->setForeground(pointsChangeColor(table, list->items.at(r).raw(u"GETINTEGRAL"_s)));
     };
     install(L10n::text(u"会员积分 - "_s, u"會員積分 - "_s, u"Member points - "_s) + member_.NAME(), o);
 }
@@ -109,7 +109,7 @@ QWidget* VipInfoDetailIntergralPage::card(int index) const
                                   [](const QWidget* w) { return UiColors::error(w); }));
     const Json points = row.raw(u"GETINTEGRAL"_s);
     auto* change = new AccountLabel(signedChange(points), AccountLabel::titleMedium(),
-                                    [points](const QWidget* w) { return changeColor(w, points); });
+                                    [points](const QWidget* w) { return pointsChangeColor(w, points); });
     change->setObjectName(u"vipIntegralChange"_s);
     c->addWidget(change);
     c->addSpacing(PageLayout::spacingOf(Gap::item));

@@ -27,7 +27,7 @@ bool gains(const Json& money)
     return J::dbl(money) >= 0;
 }
 
-QColor changeColor(const QWidget* w, const Json& money)
+QColor moneyChangeColor(const QWidget* w, const Json& money)
 {
     return gains(money) ? AccountTones::red(w) : AccountTones::amber(w);
 }
@@ -110,7 +110,7 @@ void VipInfoDetailMoneyPage::setupContent()
         if (!list || r >= list->itemCount())
             return;
         if (QTableWidgetItem* item = table->item(r, 3))
-            item->setForeground(changeColor(table, list->items.at(r).raw(u"MONEY"_s)));
+            item->setForeground(moneyChangeColor(table, list->items.at(r).raw(u"MONEY"_s)));
     };
     install(L10n::text(u"会员余额 - "_s, u"會員餘額 - "_s, u"Member balance - "_s) + member_.NAME(), o);
 }
@@ -122,7 +122,7 @@ QWidget* VipInfoDetailMoneyPage::card(int index) const
     QVBoxLayout* c = card->column();
     const Json money = row.raw(u"MONEY"_s);
     auto* change = new AccountLabel(signedChange(money), AccountLabel::titleMedium(),
-                                    [money](const QWidget* w) { return changeColor(w, money); });
+                                    [money](const QWidget* w) { return moneyChangeColor(w, money); });
     change->setObjectName(u"vipMoneyChange"_s);
     c->addWidget(change);
     c->addSpacing(PageLayout::spacingOf(Gap::item));

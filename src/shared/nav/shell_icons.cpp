@@ -6,13 +6,13 @@
 namespace {
 
 // Each glyph on a 24 grid: what both forms share, then what only the outline or the solid adds.
-struct Glyph
+struct ShellGlyph
 {
     const char* outline;
     const char* solid;
 };
 
-Glyph glyph(ShellIcon icon)
+ShellGlyph glyph(ShellIcon icon)
 {
     switch (icon) {
     case ShellIcon::store:
@@ -83,7 +83,7 @@ Glyph glyph(ShellIcon icon)
 
 QByteArray ShellIcons::svg(ShellIcon icon, bool filled, const QColor& color)
 {
-    const Glyph g = glyph(icon);
+    const ShellGlyph g = glyph(icon);
     QByteArray body(filled ? g.solid : g.outline);
     // "C" is the icon colour; "W" cuts a detail out of a solid form.
     body.replace("\"C\"", "\"" + color.name(QColor::HexRgb).toLatin1() + "\"");

@@ -1,6 +1,7 @@
 #include "core/ui/adaptive/page_body.h"
 
 #include "core/ui/reduced_motion.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/window_class.h"
 
@@ -49,6 +50,14 @@ QScrollArea* PageBody::scrolling(QWidget* child, double maxContentWidth, bool pa
     body->setAutoFillBackground(false);
     scroll->setWidget(body);
     return scroll;
+}
+
+void PageBody::fitToWindow(QWidget* scroll, const QWidget* context)
+{
+    if (auto* body = scroll ? scroll->findChild<PageBody*>() : nullptr) {
+        const ComponentLooks& c = AppTheme::of(context).components;
+        body->setMaxContentWidth(WindowClass::of(context).isWide() ? c.wideBodyWidth : c.bodyWidth);
+    }
 }
 
 void PageBody::reveal(QWidget* w)

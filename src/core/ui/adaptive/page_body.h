@@ -16,6 +16,9 @@ public:
     PageBody(QWidget* child, double maxContentWidth = 960, bool padding = true, QWidget* parent = nullptr);
     // A body that scrolls vertically over the page's own background.
     static QScrollArea* scrolling(QWidget* child, double maxContentWidth = 960, bool padding = true);
+    // Holds the body of a scrolling() area to the wide body width on a wide window (of context),
+    // else to the single column's.
+    static void fitToWindow(QWidget* scroll, const QWidget* context);
     // Scrolls the scroll area holding w so that w sits a third of the way down.
     static void reveal(QWidget* w);
     // Scrolls the scroll area holding w so that w's top sits at alignment (0 the top, 1 the bottom)

@@ -75,6 +75,8 @@ struct ComponentLooks
     int cardGap = 12; // between the cards or rows of a column
     int sectionSpacing = 16; // between sections of a page
     int looseSpacing = 24; // between the groups of a dialog or hero
+    int bodyWidth = 720; // the most a page body's content takes: one column
+    int wideBodyWidth = 1080; // the same on an expanded or large window
 };
 
 // What the appearance settings chose, handed to the builder as a value: the builder reads no

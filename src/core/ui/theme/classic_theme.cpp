@@ -4,24 +4,21 @@
 #include "core/ui/theme/color_ops.h"
 
 namespace {
-QColor c(QRgb v)
-{
-    return QColor::fromRgba(v);
-}
-const QColor kLegacyOrange = c(0xFFFF8548);
-const QColor kLegacyBarText = c(0xFF351100);
+using ColorOps::fromArgb;
+const QColor kLegacyOrange = fromArgb(0xFFFF8548);
+const QColor kLegacyBarText = fromArgb(0xFF351100);
 } // namespace
 
 ColorScheme ClassicTheme::legacyScheme(Brightness b, bool hc)
 {
     ColorScheme s = color::schemeFromSeed(0xFFFF8548u, b, color::SchemeVariant::tonalSpot, hc ? 1.0 : 0.0);
     const bool light = b == Brightness::light;
-    const auto v = [light](QRgb l, QRgb d) { return c(light ? l : d); };
-    s.primary = light ? c(hc ? 0xFF792800 : 0xFFA43D08) : c(hc ? 0xFFFFCEA9 : 0xFFFFAE7D);
+    const auto v = [light](QRgb l, QRgb d) { return fromArgb(light ? l : d); };
+    s.primary = light ? fromArgb(hc ? 0xFF792800 : 0xFFA43D08) : fromArgb(hc ? 0xFFFFCEA9 : 0xFFFFAE7D);
     s.onPrimary = v(0xFFFFFFFF, 0xFF351100);
     s.primaryContainer = v(0xFFFFE2D0, 0xFF663515);
     s.onPrimaryContainer = v(0xFF4B2106, 0xFFFFE2D0);
-    s.secondary = light ? c(hc ? 0xFF004262 : 0xFF00689F) : c(hc ? 0xFFBDE6FF : 0xFF8ACFFF);
+    s.secondary = light ? fromArgb(hc ? 0xFF004262 : 0xFF00689F) : fromArgb(hc ? 0xFFBDE6FF : 0xFF8ACFFF);
     s.onSecondary = v(0xFFFFFFFF, 0xFF002F4B);
     s.secondaryContainer = v(0xFFDCEFFA, 0xFF244353);
     s.onSecondaryContainer = v(0xFF153848, 0xFFDCEFFA);
@@ -48,7 +45,7 @@ ColorScheme ClassicTheme::darkScheme(bool hc)
 {
     const ColorScheme grey =
         color::schemeFromSeed(0xFF9E9E9Eu, Brightness::dark, color::SchemeVariant::tonalSpot, hc ? 1.0 : 0.0);
-    const auto pick = [hc](QRgb normal, QRgb high) { return c(hc ? high : normal); };
+    const auto pick = [hc](QRgb normal, QRgb high) { return fromArgb(hc ? high : normal); };
     const QColor F = pick(0xFFF5F5F5, 0xFFFFFFFF), G = pick(0xFFCACACA, 0xFFEEEEEE), D = pick(0xFF242424, 0xFF181818),
                  W = pick(0xFFF0F0F0, 0xFFFFFFFF), A = pick(0xFF3A3A3A, 0xFF2A2A2A), B = pick(0xFF303030, 0xFF202020);
     ColorScheme s = grey;
@@ -65,11 +62,11 @@ ColorScheme ClassicTheme::darkScheme(bool hc)
     s.primaryContainer = s.tertiaryContainer = A;
     s.secondaryContainer = s.onPrimaryFixedVariant = s.onSecondaryFixedVariant = s.onTertiaryFixedVariant = B;
     s.surfaceDim = pick(0xFF171717, 0xFF101010);
-    s.surfaceBright = c(0xFF333333);
-    s.surfaceContainerLowest = c(0xFF111111);
-    s.surfaceContainer = c(0xFF292929);
-    s.surfaceContainerHigh = c(0xFF303030);
-    s.surfaceContainerHighest = c(0xFF383838);
+    s.surfaceBright = fromArgb(0xFF333333);
+    s.surfaceContainerLowest = fromArgb(0xFF111111);
+    s.surfaceContainer = fromArgb(0xFF292929);
+    s.surfaceContainerHigh = fromArgb(0xFF303030);
+    s.surfaceContainerHighest = fromArgb(0xFF383838);
     s.outline = pick(0xFFA0A0A0, 0xFFFFFFFF);
     s.outlineVariant = pick(0xFF505050, 0xFFBDBDBD);
     s.inverseSurface = pick(0xFFEDEDED, 0xFFFFFFFF);

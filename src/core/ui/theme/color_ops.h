@@ -5,6 +5,12 @@
 // WCAG luminance and contrast, alpha compositing and the hue-saturation-lightness model.
 namespace ColorOps {
 
+// A colour as the themes write it, 0xAARRGGBB.
+inline QColor fromArgb(QRgb v)
+{
+    return QColor::fromRgba(v);
+}
+
 // A theme role that a scheme may leave unset falls back to the nearest one it sets.
 inline QColor orElse(const QColor& c, const QColor& fallback)
 {

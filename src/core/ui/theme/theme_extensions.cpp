@@ -5,26 +5,25 @@
 #include <algorithm>
 
 namespace {
-QColor c(QRgb v)
-{
-    return QColor::fromRgba(v);
-}
+using ColorOps::fromArgb;
 const QColor kWhite(255, 255, 255), kBlack(0, 0, 0);
 } // namespace
 
 const AppSemanticColors& AppSemanticColors::lightSet()
 {
-    static const AppSemanticColors s{c(0xFFC62828), c(0xFF2E7D32), c(0xFFA86200), c(0xFF1565C0), c(0xFF2E7D32),
-                                     c(0xFFC62828), c(0xFF2E7D32), c(0xFFDEEADE), c(0xFF102C12), c(0xFFF1E6D6),
-                                     c(0xFF3B2200), c(0xFFDAE6F5), c(0xFF072343)};
+    static const AppSemanticColors s{
+        fromArgb(0xFFC62828), fromArgb(0xFF2E7D32), fromArgb(0xFFA86200), fromArgb(0xFF1565C0), fromArgb(0xFF2E7D32),
+        fromArgb(0xFFC62828), fromArgb(0xFF2E7D32), fromArgb(0xFFDEEADE), fromArgb(0xFF102C12), fromArgb(0xFFF1E6D6),
+        fromArgb(0xFF3B2200), fromArgb(0xFFDAE6F5), fromArgb(0xFF072343)};
     return s;
 }
 
 const AppSemanticColors& AppSemanticColors::darkSet()
 {
-    static const AppSemanticColors s{c(0xFFFF8A80), c(0xFF81C784), c(0xFFFFB74D), c(0xFF90CAF9), c(0xFF81C784),
-                                     c(0xFFFF8A80), c(0xFF81C784), c(0xFF29402A), c(0xFFD9EEDA), c(0xFF523B19),
-                                     c(0xFFFFE9CA), c(0xFF2E4150), c(0xFFDEEFFD)};
+    static const AppSemanticColors s{
+        fromArgb(0xFFFF8A80), fromArgb(0xFF81C784), fromArgb(0xFFFFB74D), fromArgb(0xFF90CAF9), fromArgb(0xFF81C784),
+        fromArgb(0xFFFF8A80), fromArgb(0xFF81C784), fromArgb(0xFF29402A), fromArgb(0xFFD9EEDA), fromArgb(0xFF523B19),
+        fromArgb(0xFFFFE9CA), fromArgb(0xFF2E4150), fromArgb(0xFFDEEFFD)};
     return s;
 }
 

@@ -1,6 +1,7 @@
 #include "core/ui/theme/theme_palette.h"
 
 #include "core/ui/theme/color/dynamic_scheme.h"
+#include "core/ui/theme/color_ops.h"
 
 #include <array>
 #include <cmath>
@@ -36,14 +37,12 @@ struct PaletteData
     PaletteTones light, dark;
 };
 
-QColor c(QRgb v)
-{
-    return QColor::fromRgba(v);
-}
+using ColorOps::fromArgb;
 
 PaletteTones tones(QRgb p, QRgb op, QRgb pc, QRgb opc, QRgb t, QRgb ot)
 {
-    return {c(p), c(op), c(pc), c(opc), c(t), c(ot), std::nullopt, std::nullopt, std::nullopt};
+    return {fromArgb(p),  fromArgb(op), fromArgb(pc), fromArgb(opc), fromArgb(t),
+            fromArgb(ot), std::nullopt, std::nullopt, std::nullopt};
 }
 
 const std::array<PaletteData, 7>& data()
@@ -65,9 +64,9 @@ const std::array<PaletteData, 7>& data()
             {"slate", 0xFF546E7A, tones(0xFF465F6C, 0xFFFFFFFF, 0xFFDCE9F0, 0xFF0B2530, 0xFF8A5A00, 0xFFFFFFFF),
              tones(0xFFB4CAD6, 0xFF1B333E, 0xFF33505E, 0xFFDCE9F0, 0xFFF2C36B, 0xFF452B00)},
         }};
-        a[ThemePalette::purple].light.modernPrimary = c(0xFF5E1DCF);
-        a[ThemePalette::purple].light.modernOnPrimaryContainer = c(0xFF3D0AA8);
-        a[ThemePalette::purple].light.modernSurface = c(0xFFF9F9FE);
+        a[ThemePalette::purple].light.modernPrimary = fromArgb(0xFF5E1DCF);
+        a[ThemePalette::purple].light.modernOnPrimaryContainer = fromArgb(0xFF3D0AA8);
+        a[ThemePalette::purple].light.modernSurface = fromArgb(0xFFF9F9FE);
         return a;
     }();
     return d;
@@ -85,7 +84,7 @@ QString ThemePalette::id() const
 }
 QColor ThemePalette::seed() const
 {
-    return c(data()[value_].seed);
+    return fromArgb(data()[value_].seed);
 }
 const PaletteTones& ThemePalette::light() const
 {

@@ -27,11 +27,6 @@ using Field = MbGiftFormBase::Field;
 
 namespace {
 
-QString tx(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return L10n::text(zh, zhHant, en);
-}
-
 // Scrolls the row to 12% of the view's height from its top, at once.
 void revealRow(QWidget* w)
 {
@@ -119,36 +114,38 @@ void MbGiftFormBase::build(const QString& addLabel, std::function<void()> onAdd)
         row->setObjectName(prefix_ + name);
         return row;
     };
-    QList<QWidget*> info{textRow(Field::title, u"da活动主题"_s, tx(u"活动主题"_s, u"活動主題"_s, u"Promotion title"_s),
-                                 tx(u"请输入活动主题"_s, u"請輸入活動主題"_s, u"Enter a promotion title"_s), true,
-                                 false, InputFormat::none),
-                         textRow(Field::content, u"da优惠内容"_s,
-                                 tx(u"活动内容"_s, u"活動內容"_s, u"Promotion details"_s),
-                                 tx(u"请输入活动内容"_s, u"請輸入活動內容"_s, u"Enter promotion details"_s), true,
-                                 false, InputFormat::none)};
-    beginRow_ = dateRow(u"begin-date"_s, u"da开始日期"_s, tx(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), true);
-    endRow_ = dateRow(u"end-date"_s, u"da截止日期"_s, tx(u"截止日期"_s, u"截止日期"_s, u"End date"_s), false);
+    QList<QWidget*> info{
+        textRow(Field::title, u"da活动主题"_s, L10n::text(u"活动主题"_s, u"活動主題"_s, u"Promotion title"_s),
+                L10n::text(u"请输入活动主题"_s, u"請輸入活動主題"_s, u"Enter a promotion title"_s), true, false,
+                InputFormat::none),
+        textRow(Field::content, u"da优惠内容"_s, L10n::text(u"活动内容"_s, u"活動內容"_s, u"Promotion details"_s),
+                L10n::text(u"请输入活动内容"_s, u"請輸入活動內容"_s, u"Enter promotion details"_s), true, false,
+                InputFormat::none)};
+    beginRow_ =
+        dateRow(u"begin-date"_s, u"da开始日期"_s, L10n::text(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), true);
+    endRow_ = dateRow(u"end-date"_s, u"da截止日期"_s, L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), false);
     QList<QWidget*> value;
     if (withAddMoney_) {
-        value << textRow(Field::addMoney, u"CZ支付金额"_s, tx(u"充值金额"_s, u"儲值金額"_s, u"Recharge amount"_s), {},
-                         true, true, InputFormat::decimal);
-        value << textRow(Field::money, u"CZ赠送金额"_s, tx(u"赠送余额"_s, u"贈送餘額"_s, u"Gift balance"_s), {}, false,
-                         true, InputFormat::decimal);
+        value << textRow(Field::addMoney, u"CZ支付金额"_s,
+                         L10n::text(u"充值金额"_s, u"儲值金額"_s, u"Recharge amount"_s), {}, true, true,
+                         InputFormat::decimal);
+        value << textRow(Field::money, u"CZ赠送金额"_s, L10n::text(u"赠送余额"_s, u"贈送餘額"_s, u"Gift balance"_s), {},
+                         false, true, InputFormat::decimal);
     } else {
-        value << textRow(Field::money, u"CZ支付金额"_s, tx(u"赠送余额"_s, u"贈送餘額"_s, u"Gift balance"_s), {}, false,
-                         true, InputFormat::decimal);
+        value << textRow(Field::money, u"CZ支付金额"_s, L10n::text(u"赠送余额"_s, u"贈送餘額"_s, u"Gift balance"_s), {},
+                         false, true, InputFormat::decimal);
     }
-    value << textRow(Field::integral, u"CZ获得积分"_s, tx(u"赠送积分"_s, u"贈送積分"_s, u"Gift points"_s), {}, false,
-                     true, InputFormat::integer);
+    value << textRow(Field::integral, u"CZ获得积分"_s, L10n::text(u"赠送积分"_s, u"贈送積分"_s, u"Gift points"_s), {},
+                     false, true, InputFormat::integer);
     addRow_ = new MbAddItemRow(addLabel, std::move(onAdd));
     addRow_->setObjectName(prefix_ + u"add-item"_s);
 
     auto* grid = new AdaptiveGrid({.minTileWidth = 360});
-    grid->addTile(card(u"info"_s, tx(u"活动信息"_s, u"活動資訊"_s, u"Promotion details"_s), info).first);
+    grid->addTile(card(u"info"_s, L10n::text(u"活动信息"_s, u"活動資訊"_s, u"Promotion details"_s), info).first);
     grid->addTile(
-        card(u"period"_s, tx(u"活动时间"_s, u"活動期間"_s, u"Promotion period"_s), {beginRow_, endRow_}).first);
-    grid->addTile(card(u"value"_s, tx(u"赠送内容"_s, u"贈送內容"_s, u"Gift value"_s), value).first);
-    auto [details, column] = card(u"details"_s, tx(u"赠送明细"_s, u"贈送明細"_s, u"Gift details"_s), {addRow_});
+        card(u"period"_s, L10n::text(u"活动时间"_s, u"活動期間"_s, u"Promotion period"_s), {beginRow_, endRow_}).first);
+    grid->addTile(card(u"value"_s, L10n::text(u"赠送内容"_s, u"贈送內容"_s, u"Gift value"_s), value).first);
+    auto [details, column] = card(u"details"_s, L10n::text(u"赠送明细"_s, u"贈送明細"_s, u"Gift details"_s), {addRow_});
     grid->addTile(details);
     auto* holder = new QWidget;
     items_ = new QVBoxLayout(holder);
@@ -240,7 +237,7 @@ void MbGiftFormBase::focusAndReveal(QWidget* editor, QWidget* row)
 MbAddGiftForm::MbAddGiftForm(const QString& prefix, std::function<void()> onAddLine, QWidget* parent)
     : MbGiftFormBase(prefix, true, parent)
 {
-    build(tx(u"赠送计次卡"_s, u"贈送計次卡"_s, u"Gift count-based card"_s), std::move(onAddLine));
+    build(L10n::text(u"赠送计次卡"_s, u"贈送計次卡"_s, u"Gift count-based card"_s), std::move(onAddLine));
     field(Field::addMoney)->setText(u"0"_s);
     field(Field::money)->setText(u"0"_s);
     field(Field::integral)->setText(u"0"_s);
@@ -391,7 +388,7 @@ MbRegGiftForm::MbRegGiftForm(const QString& prefix, std::function<void()> onAddC
                              std::function<QWidget*(const JsonMap&)> couponCard, QString idKey, QWidget* parent)
     : MbGiftFormBase(prefix, false, parent), couponCard_(std::move(couponCard)), idKey_(std::move(idKey))
 {
-    build(tx(u"赠送优惠券"_s, u"贈送優惠券"_s, u"Gift coupon"_s), std::move(onAddCoupon));
+    build(L10n::text(u"赠送优惠券"_s, u"贈送優惠券"_s, u"Gift coupon"_s), std::move(onAddCoupon));
     field(Field::money)->setText(u"0"_s);
     field(Field::integral)->setText(u"0"_s);
 }

@@ -29,11 +29,6 @@ using PageLayout::Gap;
 
 namespace {
 
-QString tx(const QString& zh, const QString& zhHant, const QString& en)
-{
-    return L10n::text(zh, zhHant, en);
-}
-
 QLabel* textLabel(const QString& text, const TextStyle& style, const QColor& color, const QString& name)
 {
     auto* label = new QLabel(text);
@@ -62,7 +57,7 @@ QColor mbToneColor(MbTone tone, const AppTheme& t)
 
 QString MbSwipeDelete::deleteText()
 {
-    return tx(u"删除"_s, u"刪除"_s, u"Delete"_s);
+    return L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s);
 }
 
 double MbSwipeDelete::actionWidth(const QWidget* context)
@@ -170,7 +165,7 @@ MbIconTextRow::MbIconTextRow(const QString& icon, const QString& title, const QS
       value_(static_cast<QLabel*>(trailing()))
 {
     value_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setAccessibleDescription(tx(u"双击以选择日期"_s, u"點兩下以選擇日期"_s, u"Double tap to choose a date"_s));
+    setAccessibleDescription(L10n::text(u"双击以选择日期"_s, u"點兩下以選擇日期"_s, u"Double tap to choose a date"_s));
     setValue(value);
 }
 
@@ -200,7 +195,7 @@ MbAddItemRow::MbAddItemRow(const QString& label, std::function<void()> onTap, QW
                         Gap::snug);
     setChild(content);
     setAccessibleName(label);
-    setAccessibleDescription(tx(u"打开选择页面"_s, u"開啟選擇頁面"_s, u"Opens a selection page"_s));
+    setAccessibleDescription(L10n::text(u"打开选择页面"_s, u"開啟選擇頁面"_s, u"Opens a selection page"_s));
     setFocusPolicy(Qt::TabFocus);
     A11yMerge::asOne(this, QAccessible::Button);
 }
@@ -220,9 +215,9 @@ QString MbGiftDetailRow::dayText(const JsonMap& line)
 QString MbGiftDetailRow::validForText(qint64 days)
 {
     if (days == 1)
-        return tx(u"有效天数为1天"_s, u"有效天數為1天"_s, u"Valid for 1 day"_s);
+        return L10n::text(u"有效天数为1天"_s, u"有效天數為1天"_s, u"Valid for 1 day"_s);
     const QString n = QString::number(days);
-    return tx(u"有效天数为"_s + n + u"天"_s, u"有效天數為"_s + n + u"天"_s, u"Valid for "_s + n + u" days"_s);
+    return L10n::text(u"有效天数为"_s + n + u"天"_s, u"有效天數為"_s + n + u"天"_s, u"Valid for "_s + n + u" days"_s);
 }
 
 MbGiftDetailRow::MbGiftDetailRow(MbGiftLine line, Options options, QWidget* parent)
@@ -248,7 +243,7 @@ MbGiftDetailRow::MbGiftDetailRow(MbGiftLine line, Options options, QWidget* pare
                               t.scheme.onSurfaceVariant, u"mbGiftDetail.days"_s);
         days = daysText_;
     } else {
-        const QString label = tx(u"有效天数为"_s, u"有效天數為"_s, u"Valid for"_s);
+        const QString label = L10n::text(u"有效天数为"_s, u"有效天數為"_s, u"Valid for"_s);
         day_ = new AppTextField({.errorText = options_.dayErrorText,
                                  .onChanged =
                                      [this](const QString& text) {
@@ -263,8 +258,8 @@ MbGiftDetailRow::MbGiftDetailRow(MbGiftLine line, Options options, QWidget* pare
         day_->setFixedWidth(fieldWidth);
         day_->editor()->installEventFilter(this);
         dayLabel_ = textLabel(label, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant, u"mbGiftDetail.dayLabel"_s);
-        auto* unit = textLabel(tx(u"天"_s, u"天"_s, u"days"_s), t.textTheme.bodyMedium, t.scheme.onSurfaceVariant,
-                               u"mbGiftDetail.dayUnit"_s);
+        auto* unit = textLabel(L10n::text(u"天"_s, u"天"_s, u"days"_s), t.textTheme.bodyMedium,
+                               t.scheme.onSurfaceVariant, u"mbGiftDetail.dayUnit"_s);
         days = new QWidget;
         dayGrid_ = new QGridLayout(days);
         dayGrid_->setContentsMargins(0, 0, 0, 0);
@@ -287,8 +282,10 @@ MbGiftDetailRow::MbGiftDetailRow(MbGiftLine line, Options options, QWidget* pare
         b->setFocusPolicy(Qt::TabFocus);
         return b;
     };
-    minus_ = stepButton(tx(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s), u"−"_s, u"mbGiftDetail.minus"_s);
-    plus_ = stepButton(tx(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s), u"+"_s, u"mbGiftDetail.plus"_s);
+    minus_ =
+        stepButton(L10n::text(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s), u"−"_s, u"mbGiftDetail.minus"_s);
+    plus_ =
+        stepButton(L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s), u"+"_s, u"mbGiftDetail.plus"_s);
     UiText::apply(minus_, t, t.textTheme.titleLarge, t.scheme.primary);
     UiText::apply(plus_, t, t.textTheme.titleLarge, t.scheme.primary);
     connect(minus_, &QToolButton::clicked, this, [this] { step(false); });
@@ -299,7 +296,7 @@ MbGiftDetailRow::MbGiftDetailRow(MbGiftLine line, Options options, QWidget* pare
                           .inputFormat = InputFormat::integer,
                           .onChanged = [this](const QString& text) { line_->insert(u"QTY"_s, J::integer(Json(text))); },
                           .textAlign = Qt::AlignCenter,
-                          .semanticLabel = name + u", "_s + tx(u"数量"_s, u"數量"_s, u"Quantity"_s)});
+                          .semanticLabel = name + u", "_s + L10n::text(u"数量"_s, u"數量"_s, u"Quantity"_s)});
     qty_->setObjectName(u"mbGiftDetail.qty"_s);
     qty_->setText(qtyText(*line_));
     qty_->setFixedWidth(fieldWidth);
@@ -439,7 +436,7 @@ MbGiftRuleCard::MbGiftRuleCard(const QString& title, const QString& remark, cons
     h->addWidget(new FormArrow, 0, Qt::AlignVCenter);
     setAccessibleName(title + u", "_s + period);
     if (selected)
-        setAccessibleDescription(tx(u"已选中"_s, u"已選取"_s, u"Selected"_s));
+        setAccessibleDescription(L10n::text(u"已选中"_s, u"已選取"_s, u"Selected"_s));
 }
 
 void MbGiftRuleCard::paintEvent(QPaintEvent*)
@@ -466,13 +463,13 @@ void MbGiftRuleCard::paintEvent(QPaintEvent*)
 
 MbGiftSegments::MbGiftSegments(int index, std::function<void(int)> onChanged, QWidget* parent) : QWidget(parent)
 {
-    bar_ = new ReportSegmentBar(
-        {.titles = {tx(u"进行中"_s, u"進行中"_s, u"Ongoing"_s), tx(u"未开始"_s, u"未開始"_s, u"Not started"_s),
-                    tx(u"已结束"_s, u"已結束"_s, u"Ended"_s)},
-         .index = index,
-         .onChanged = std::move(onChanged),
-         .width = 0},
-        this);
+    bar_ = new ReportSegmentBar({.titles = {L10n::text(u"进行中"_s, u"進行中"_s, u"Ongoing"_s),
+                                            L10n::text(u"未开始"_s, u"未開始"_s, u"Not started"_s),
+                                            L10n::text(u"已结束"_s, u"已結束"_s, u"Ended"_s)},
+                                 .index = index,
+                                 .onChanged = std::move(onChanged),
+                                 .width = 0},
+                                this);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(bar_);

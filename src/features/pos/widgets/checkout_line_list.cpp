@@ -37,7 +37,7 @@ constexpr int kPadX = 16;
 constexpr int kPadY = 10;
 constexpr int kThumbSide = 50;
 constexpr int kThumbRadius = 6;
-constexpr int kGap = 12; // thumbnail to texts
+constexpr int kThumbGap = 12; // thumbnail to texts
 constexpr int kLineGap = 4; // between the text lines
 constexpr int kRunGap = 8; // between the pieces of the price run
 constexpr int kWarningSide = 15;
@@ -147,7 +147,7 @@ const CheckoutLineList::Metrics& CheckoutLineList::metrics() const
 
 int CheckoutLineList::textLeft() const
 {
-    return kPadX + kThumbSide + kGap;
+    return kPadX + kThumbSide + kThumbGap;
 }
 
 int CheckoutLineList::textWidth(int width) const

@@ -45,8 +45,6 @@ using PageLayout::Gap;
 
 namespace {
 
-constexpr double kMaxBodyWidth = 1080;
-
 // The one text of "no discount" in both Chinese sets; the cell shows it translated in English.
 const QString kNoDiscount = u"不打折"_s;
 
@@ -88,7 +86,7 @@ void PosCheckoutPage::installScaffold(NavScaffoldOptions& o, PosCheckoutColumns*
     bottomHost_ = new QVBoxLayout(bottom);
     bottomHost_->setContentsMargins(0, 0, 0, 0);
 
-    o.body = PageBody::scrolling(content, kMaxBodyWidth);
+    o.body = PageBody::scrolling(content, AppTheme::of(this).components.wideBodyWidth);
     o.header = memberBox;
     o.bottomBar = new KeyboardAvoidingBottom(bottom);
     auto* layout = qobject_cast<QVBoxLayout*>(this->layout());

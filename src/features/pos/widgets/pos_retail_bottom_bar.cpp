@@ -26,7 +26,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kGap = 8;
+constexpr int kBarGap = 8;
 constexpr int kBadgeHeight = 20;
 constexpr int kBadgeLeft = 20;
 constexpr int kBadgeRestTop = -10;
@@ -319,41 +319,41 @@ int PosRetailBottomBar::arrange(int width, bool place)
     case Arrangement::none:
         break;
     case Arrangement::oneLine: {
-        height = std::max(int(kMinHeight), buttonHeight + kGap);
+        height = std::max(int(kMinHeight), buttonHeight + kBarGap);
         if (!place)
             break;
         const int b = int(std::lround(actionWidth(width)));
         const int cy = height / 2;
-        int x = kGap;
+        int x = kBarGap;
         placeIcon(x, cy);
-        x += side + kGap;
+        x += side + kBarGap;
         const int lw = int(std::ceil(labelWidth));
         label_->setGeometry(x, 0, lw, height);
-        x += lw + kGap;
-        const int amountRight = width - kGap - b - kGap;
+        x += lw + kBarGap;
+        const int amountRight = width - kBarGap - b - kBarGap;
         amount_->setGeometry(x, 0, std::max(0, amountRight - x), height);
-        action_->setGeometry(width - kGap - b, (height - buttonHeight) / 2, b, buttonHeight);
+        action_->setGeometry(width - kBarGap - b, (height - buttonHeight) / 2, b, buttonHeight);
         break;
     }
     case Arrangement::stacked: {
         const int stackedButtonHeight =
-            std::max(buttonHeight, action_->hasHeightForWidth() ? action_->heightForWidth(width - 2 * kGap) : 0);
-        height = kGap + lineHeight + kGap + stackedButtonHeight + kGap;
+            std::max(buttonHeight, action_->hasHeightForWidth() ? action_->heightForWidth(width - 2 * kBarGap) : 0);
+        height = kBarGap + lineHeight + kBarGap + stackedButtonHeight + kBarGap;
         if (!place)
             break;
-        const int inner = width - 2 * kGap;
-        const int cy = kGap + lineHeight / 2;
-        int x = kGap;
+        const int inner = width - 2 * kBarGap;
+        const int cy = kBarGap + lineHeight / 2;
+        int x = kBarGap;
         placeIcon(x, cy);
-        x += side + kGap;
+        x += side + kBarGap;
         // What does not fit comes off the amount twice as fast as off the label.
-        const double room = std::max(0, inner - side - 2 * kGap);
+        const double room = std::max(0, inner - side - 2 * kBarGap);
         const double excess = std::max(0.0, labelWidth + amountWidth - room);
         const int lw = int(std::max(0.0, std::ceil(labelWidth - excess / 3)));
         const int aw = int(std::max(0.0, std::floor(room - lw)));
-        label_->setGeometry(x, kGap, lw, lineHeight);
-        amount_->setGeometry(x + lw + kGap, kGap, aw, lineHeight);
-        action_->setGeometry(kGap, kGap + lineHeight + kGap, inner, stackedButtonHeight);
+        label_->setGeometry(x, kBarGap, lw, lineHeight);
+        amount_->setGeometry(x + lw + kBarGap, kBarGap, aw, lineHeight);
+        action_->setGeometry(kBarGap, kBarGap + lineHeight + kBarGap, inner, stackedButtonHeight);
         break;
     }
     }

@@ -33,7 +33,7 @@ using PageLayout::Inset;
 
 namespace {
 
-constexpr int kGap = 8;
+constexpr int kItemGap = 8;
 constexpr int kIconSide = 30;
 constexpr int kChevronSide = 48;
 constexpr int kValueMinHeight = 48;
@@ -265,9 +265,9 @@ void PosRetailScaffold::mousePressEvent(QMouseEvent* event)
 PosRetailCell::Arrangement PosRetailCell::arrangementFor(double width, bool hasIcon, bool showArrow, double widestWord)
 {
     const double a = std::max(kMinTitleWidth, widestWord);
-    const double c = hasIcon ? kIconSide + kGap : 0;
+    const double c = hasIcon ? kIconSide + kItemGap : 0;
     const double d = showArrow ? kChevronSide : 0;
-    if (width >= c + a + kGap + kMinValueWidth + d)
+    if (width >= c + a + kItemGap + kMinValueWidth + d)
         return Arrangement::oneLine;
     return a <= width - c - d ? Arrangement::headRow : Arrangement::titleOwnLine;
 }
@@ -350,7 +350,7 @@ int PosRetailCell::arrange(int width, bool place)
     const double widest = widestTitleWordWidth(options_.title, title_->font());
     const Arrangement arrangement = arrangementFor(inner, icon_, chevron_, widest);
     const int a = int(std::ceil(std::max(kMinTitleWidth, widest)));
-    const int c = icon_ ? kIconSide + kGap : 0;
+    const int c = icon_ ? kIconSide + kItemGap : 0;
     const int d = chevron_ ? kChevronSide : 0;
     QWidget* value = options_.value;
     auto valueHeight = [value](int w) {
@@ -376,7 +376,7 @@ int PosRetailCell::arrange(int width, bool place)
     const int x0 = kPadding;
     int y = 0;
     if (arrangement == Arrangement::oneLine) {
-        const int valueWidth = inner - c - a - kGap - d;
+        const int valueWidth = inner - c - a - kItemGap - d;
         const int h = std::max({kValueMinHeight, titleHeight(a), valueHeight(valueWidth), kIconSide});
         if (place) {
             int x = x0;
@@ -385,7 +385,7 @@ int PosRetailCell::arrange(int width, bool place)
                 x += c;
             }
             title_->setGeometry(x, 0, a, h);
-            x += a + kGap;
+            x += a + kItemGap;
             placeValue(x, 0, valueWidth, h);
             if (chevron_)
                 chevron_->move(x0 + inner - d, (h - kChevronSide) / 2);
@@ -422,7 +422,7 @@ int PosRetailCell::arrange(int width, bool place)
         y += th;
     }
     if (arrangement != Arrangement::oneLine && value) {
-        y += kGap;
+        y += kItemGap;
         const int vh = valueHeight(inner);
         if (place)
             placeValue(x0, y, inner, vh);
@@ -488,7 +488,7 @@ PosRetailPhotoCell::PosRetailPhotoCell(Options options, QWidget* parent) : QWidg
 void PosRetailPhotoCell::setupContent()
 {
     auto* head = new QHBoxLayout;
-    head->setSpacing(kGap);
+    head->setSpacing(kItemGap);
     QWidget* icon = AppImages::image(u"jz单据照片"_s, {.width = double(kIconSide), .height = double(kIconSide)}, this);
     icon->setFixedSize(kIconSide, kIconSide);
     head->addWidget(icon);
@@ -498,7 +498,7 @@ void PosRetailPhotoCell::setupContent()
     head->addWidget(label_, 1);
 
     auto* controls = new QHBoxLayout;
-    controls->setSpacing(kGap);
+    controls->setSpacing(kItemGap);
     controls->addStretch(1);
     auto* tile = new PhotoTile(options_.photo, this);
     tile->setObjectName(u"posRetail.photo"_s);
@@ -529,7 +529,7 @@ void PosRetailPhotoCell::setupContent()
 
     body_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
     body_->setContentsMargins(PageLayout::marginsOf(Inset::row));
-    body_->setSpacing(kGap);
+    body_->setSpacing(kItemGap);
     body_->addLayout(head, 1);
     body_->addLayout(controls);
     applyTheme();

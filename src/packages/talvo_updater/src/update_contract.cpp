@@ -18,11 +18,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-QString urlText(const QUrl& url)
-{
-    return url.toString(QUrl::FullyEncoded);
-}
-
 bool hasControl(const QString& text)
 {
     for (QChar c : text) {

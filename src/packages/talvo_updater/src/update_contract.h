@@ -128,4 +128,10 @@ QByteArray verifySignedWindowsManifest(const QByteArray& envelope, const UpdateT
 inline constexpr qint64 kMaxManifestBytes = 1048576;
 inline constexpr qint64 kMaxInstallerBytes = 536870912;
 
+// An address as the update rules compare and report it: fully encoded.
+inline QString urlText(const QUrl& url)
+{
+    return url.toString(QUrl::FullyEncoded);
+}
+
 } // namespace talvo

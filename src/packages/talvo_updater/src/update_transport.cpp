@@ -26,11 +26,6 @@ constexpr qint64 kReadBuffer = 256 * 1024;
 // trickling a byte at a time would otherwise satisfy every step and hold the check for ever.
 constexpr int kManifestSteps = 2;
 
-QString urlText(const QUrl& url)
-{
-    return url.toString(QUrl::FullyEncoded);
-}
-
 enum class WaitOutcome { Ready, TimedOut, Cancelled, Closed };
 
 // Where every wait resumes: one object, so that a transport that goes can deliver the resumptions of
