@@ -12,7 +12,7 @@
 
 namespace {
 
-QString cancelText()
+QString dialogCancelText()
 {
     return L10n::text(QStringLiteral("取消"), QStringLiteral("取消"), QStringLiteral("Cancel"));
 }
@@ -26,7 +26,7 @@ QCoro::Task<void> Phone::call(QString number)
     const QString copy = L10n::text(QStringLiteral("复制"), QStringLiteral("複製"), QStringLiteral("Copy"));
     const QString copied = L10n::text(QStringLiteral("已复制"), QStringLiteral("已複製"), QStringLiteral("Copied"));
     const std::optional<int> chosen =
-        co_await DeviceDialogs::alertButtons(title, number, QStringList() << cancelText() << copy);
+        co_await DeviceDialogs::alertButtons(title, number, QStringList() << dialogCancelText() << copy);
     if (chosen != 1)
         co_return;
     QGuiApplication::clipboard()->setText(number);
@@ -102,7 +102,7 @@ QCoro::Task<void> PermissionGuide::showSettingsAlert(QString message, QString ti
 {
     const QString settings = L10n::text(QStringLiteral("设置"), QStringLiteral("設定"), QStringLiteral("Settings"));
     const std::optional<int> chosen =
-        co_await DeviceDialogs::alertButtons(title, message, QStringList() << cancelText() << settings);
+        co_await DeviceDialogs::alertButtons(title, message, QStringList() << dialogCancelText() << settings);
     if (chosen != 1)
         co_return;
     try {

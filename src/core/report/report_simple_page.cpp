@@ -34,7 +34,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void clearLayout(QLayout* layout)
+void clearWidgets(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
@@ -407,7 +407,7 @@ void ReportSimplePage::maybeLoadMore()
 
 void ReportSimplePage::rebuildTop()
 {
-    clearLayout(top_);
+    clearWidgets(top_);
     const QString label = pageData_ ? ReportTab::pageLabelOf(L10n::current(), pageData_) : QString();
     top_->parentWidget()->setVisible(showSum_ || !label.isEmpty());
     if (showSum_ && !sumText_.isEmpty()) {
@@ -579,7 +579,7 @@ void ReportSimplePage::rebuild(bool appended)
         return;
     }
     stopBlocks(body_);
-    clearLayout(body_);
+    clearWidgets(body_);
     rowsBox_ = nullptr;
     rowsHost_ = nullptr;
     built_ = 0;

@@ -223,8 +223,8 @@ QCoro::Task<void> AddShopMoneyOutPage::save()
         showProblem(*problem);
         co_return;
     }
-    const JsonMap params = ExpenseRequests::bookParams(expenseDate_, empId_, itemId_, amount, payTypeId_, remark_->text(),
-                                         AccountRequests::loginShopId());
+    const JsonMap params = ExpenseRequests::bookParams(expenseDate_, empId_, itemId_, amount, payTypeId_,
+                                                       remark_->text(), AccountRequests::loginShopId());
     // Saving stays set on success: the page is on its way out.
     RecordWrite::Request write{
         .code = ExpenseRequests::kBookCode,

@@ -269,6 +269,7 @@ QCoro::Task<void> AddDirectCouponPage::save()
     } catch (...) {
         // Any other failure is told too, and the button works again with the input kept.
         if (self)
-            Hud::message(errorText(std::current_exception(), L10n::text(u"发行失败"_s, u"發行失敗"_s, u"Issue failed"_s)));
+            Hud::message(
+                errorText(std::current_exception(), L10n::text(u"发行失败"_s, u"發行失敗"_s, u"Issue failed"_s)));
     }
 }

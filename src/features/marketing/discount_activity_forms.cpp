@@ -324,7 +324,7 @@ QCoro::Task<void> AddDiscountActivityPage::save()
         co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
         if (self)
-            tellOther(failedText());
+            tellOther(CommonTexts::operationFailed());
     }
 }
 
@@ -393,7 +393,7 @@ QCoro::Task<void> EditDiscountActivityPage::save()
         co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
         if (self)
-            tellOther(failedText());
+            tellOther(CommonTexts::operationFailed());
     }
 }
 

@@ -296,7 +296,7 @@ QCoro::Task<void> AddDiscountGoodsPage::save()
         co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
         if (self)
-            Hud::message(errorText(std::current_exception(), failedText()));
+            Hud::message(errorText(std::current_exception(), CommonTexts::operationFailed()));
     }
 }
 
@@ -343,7 +343,7 @@ QCoro::Task<void> EditDiscountGoodsPage::save()
         co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
         if (self)
-            Hud::message(errorText(std::current_exception(), failedText()));
+            Hud::message(errorText(std::current_exception(), CommonTexts::operationFailed()));
     }
 }
 

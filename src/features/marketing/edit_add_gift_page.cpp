@@ -117,7 +117,7 @@ QCoro::Task<void> EditAddGiftPage::save()
         co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
         if (self)
-            Hud::message(errorText(std::current_exception(), failedText()));
+            Hud::message(errorText(std::current_exception(), CommonTexts::operationFailed()));
     }
 }
 
@@ -147,6 +147,6 @@ QCoro::Task<void> EditAddGiftPage::remove()
         co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
         if (self)
-            Hud::message(errorText(std::current_exception(), failedText()));
+            Hud::message(errorText(std::current_exception(), CommonTexts::operationFailed()));
     }
 }

@@ -134,7 +134,7 @@ QCoro::Task<void> EditRegGiftPage::save()
         co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
         if (self)
-            Hud::message(errorText(std::current_exception(), failedText()));
+            Hud::message(errorText(std::current_exception(), CommonTexts::operationFailed()));
     }
 }
 
@@ -164,6 +164,6 @@ QCoro::Task<void> EditRegGiftPage::remove()
         co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
         if (self)
-            Hud::message(errorText(std::current_exception(), failedText()));
+            Hud::message(errorText(std::current_exception(), CommonTexts::operationFailed()));
     }
 }

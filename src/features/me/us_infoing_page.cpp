@@ -30,7 +30,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kMinTile = 360;
+constexpr int kMinInfoTile = 360;
 constexpr int kCallIcon = 20;
 
 QWidget* identityCard(bool compact)
@@ -133,7 +133,7 @@ void UsInfoingPage::setupContent()
             u"us-infoing-service-phone"_s, L10n::text(u"客服手机"_s, u"客服手機"_s, u"Customer service phone"_s), phone,
             [phone] { launchDetached([phone] { return Phone::call(phone); }); }, Glyph::phone));
     }
-    auto* grid = new AdaptiveGrid({.minTileWidth = kMinTile});
+    auto* grid = new AdaptiveGrid({.minTileWidth = kMinInfoTile});
     grid->addTile(identityCard(compact));
     grid->addTile(contact);
 

@@ -243,7 +243,7 @@ private:
     static constexpr int kSide = 40;
 };
 
-QAbstractButton* stepButton(const QString& symbol, const QString& tooltip, const QString& name)
+QAbstractButton* cartStepButton(const QString& symbol, const QString& tooltip, const QString& name)
 {
     return new StepButton(symbol, tooltip, name);
 }
@@ -642,11 +642,11 @@ QWidget* Pos2Page::buildCartPanel()
         itemColumn->addLayout(top);
         auto* steps = new QHBoxLayout;
         steps->addStretch(1);
-        auto* minus = stepButton(u"−"_s, A11y::forItem(decreaseText(), line.NAME()), u"Pos2Page.cartMinus"_s);
+        auto* minus = cartStepButton(u"−"_s, A11y::forItem(decreaseText(), line.NAME()), u"Pos2Page.cartMinus"_s);
         auto* count = label(QString::number(qty), bodyLarge);
         count->setAlignment(Qt::AlignCenter);
         count->setMinimumWidth(32);
-        auto* plus = stepButton(u"+"_s, A11y::forItem(increaseText(), line.NAME()), u"Pos2Page.cartPlus"_s);
+        auto* plus = cartStepButton(u"+"_s, A11y::forItem(increaseText(), line.NAME()), u"Pos2Page.cartPlus"_s);
         connect(minus, &QAbstractButton::clicked, this, [this, line] { changeDesktopCartQuantity(line, -1); });
         connect(plus, &QAbstractButton::clicked, this, [this, line] { changeDesktopCartQuantity(line, 1); });
         steps->addWidget(minus);

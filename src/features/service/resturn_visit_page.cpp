@@ -51,10 +51,10 @@ using namespace PageLayout;
 
 namespace {
 
-constexpr double kMaxWidth = 960;
+constexpr double kVisitBodyWidth = 960;
 constexpr qint64 kHalfMonthMs = 1296000000;
 
-struct StaleResult
+struct StaleVisits
 {};
 
 bool chinese()
@@ -62,11 +62,11 @@ bool chinese()
     return L10n::text(u"zh"_s, u"zh"_s, u"en"_s) == u"zh";
 }
 
-void reportListError(std::exception_ptr error)
+void reportVisitListError(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const StaleResult&) {
+    } catch (const StaleVisits&) {
     } catch (const ApiException& e) {
         Hud::loading(e.message());
     } catch (...) {
@@ -155,7 +155,7 @@ ResturnVisitPage::ResturnVisitPage(QWidget* parent) : AppPage(parent), PageLifec
     const qint64 now = ServiceLogic::secMs(QDateTime::currentDateTime());
     begin_ = now - kHalfMonthMs;
     end_ = now + kHalfMonthMs;
-    list_ = new PagedListController<DynamicModel>([this](int page) { return fetch(page); }, reportListError);
+    list_ = new PagedListController<DynamicModel>([this](int page) { return fetch(page); }, reportVisitListError);
     list_->setParent(this);
     connect(list_, &PagedListNotifier::changed, this, [this] { syncItems(); });
 
@@ -202,7 +202,7 @@ ResturnVisitPage::ResturnVisitPage(QWidget* parent) : AppPage(parent), PageLifec
     search_->field()->installEventFilter(this);
     auto* header = new PageBody(
         column({row({part(dateButton_, 1), part(statusButton_, 1)}, Gap::tight), search_}, Gap::item, Inset::bar),
-        kMaxWidth, false);
+        kVisitBodyWidth, false);
 
     rows_ = new QWidget;
     rowsBox_ = new QVBoxLayout(rows_);
@@ -224,7 +224,7 @@ ResturnVisitPage::ResturnVisitPage(QWidget* parent) : AppPage(parent), PageLifec
     NavScaffoldOptions s;
     s.title = L10n::text(u"售后回访"_s, u"售後回訪"_s, u"After-sales Follow-up"_s);
     s.header = header;
-    s.body = new PageBody(scroll, kMaxWidth);
+    s.body = new PageBody(scroll, kVisitBodyWidth);
     s.actions = {refresh};
     auto* listSide = new NavScaffold(s);
 
@@ -282,7 +282,7 @@ QCoro::Task<PageResult<DynamicModel>> ResturnVisitPage::fetch(int page)
     QCoro::Task<PageResult<DynamicModel>> asking = ServiceRequests::returnVisits(q);
     PageResult<DynamicModel> result = co_await std::move(asking);
     if (!self || self->counter_ != kept)
-        throw StaleResult{};
+        throw StaleVisits{};
     co_return result;
 }
 

@@ -773,9 +773,9 @@ void ShopPage::showFiguresFailure()
     auto* message = new ElidedLabel(*figuresFailure_, 2);
     message->setObjectName(u"shop-figures-failure-text"_s);
     UiText::apply(message, t, t.textTheme.bodyMedium, t.scheme.onErrorContainer);
-    auto* retry = new PaintedButton(tx(u"重试"_s, u"重試"_s, u"Retry"_s), PaintedButton::textLook([](const QWidget* w) {
-                                        return AppTheme::of(w).scheme.onErrorContainer;
-                                    }));
+    auto* retry = new PaintedButton(
+        L10n::text(u"重试"_s, u"重試"_s, u"Retry"_s),
+        PaintedButton::textLook([](const QWidget* w) { return AppTheme::of(w).scheme.onErrorContainer; }));
     retry->setObjectName(u"shop-figures-retry"_s);
     retry->setCursor(Qt::PointingHandCursor);
     QPointer<ShopPage> self = this;

@@ -41,17 +41,17 @@ QString colon(const QString& label)
     return label + u':';
 }
 
-QString rowLabel(const Json& rn)
+QString stockRowLabel(const Json& rn)
 {
     return L10n::text(u"行号 "_s, u"行號 "_s, u"Row "_s) + QString::number(J::integer(rn));
 }
 
-QString lastTimeLabel()
+QString stockLastTimeLabel()
 {
     return colon(L10n::text(u"最后操作时间"_s, u"最後操作時間"_s, u"Last operation time"_s));
 }
 
-QString operatorLabel()
+QString stockOperatorLabel()
 {
     return colon(L10n::text(u"操作员"_s, u"操作員"_s, u"Operator"_s));
 }
@@ -167,7 +167,7 @@ QStringList StockBillTexts::tableHeaders(bool transfer)
 QStringList StockBillTexts::tableRow(const JsonMap& row, bool transfer)
 {
     auto v = [&](const char16_t* key) { return row.value(QString::fromUtf16(key)); };
-    QStringList r = {rowLabel(v(u"RN")), reportsADateTimeStr(v(u"LASTTIME")), stockStr(v(u"BILLNO")),
+    QStringList r = {stockRowLabel(v(u"RN")), reportsADateTimeStr(v(u"LASTTIME")), stockStr(v(u"BILLNO")),
                      stockStr(v(u"USERNAME"))};
     if (transfer)
         r << shop(v(u"OUTSHOPID"), v(u"OUTSHOPNAME")) << shop(v(u"INSHOPID"), v(u"INSHOPNAME"));
@@ -240,11 +240,12 @@ StockBillCard::StockBillCard(const JsonMap& row, QList<QWidget*> lines, QWidget*
     column->setSpacing(PageLayout::spacingOf(Gap::tight, this));
 
     column->addWidget(PurStockCard::firstLine(
-        oneLine(rowLabel(row.value(u"RN"_s)), bodyLarge(onSurface, 600), u"stockBillCard.row"_s),
-        PurStockCard::labelValue(lastTimeLabel(), reportsADateTimeStr(row.value(u"LASTTIME"_s)), muted, onSurface)));
+        oneLine(stockRowLabel(row.value(u"RN"_s)), bodyLarge(onSurface, 600), u"stockBillCard.row"_s),
+        PurStockCard::labelValue(stockLastTimeLabel(), reportsADateTimeStr(row.value(u"LASTTIME"_s)), muted,
+                                 onSurface)));
 
     const QString user = stockStr(row.value(u"USERNAME"_s));
-    auto* op = new HiText({.text = operatorLabel() + user,
+    auto* op = new HiText({.text = stockOperatorLabel() + user,
                            .highlight = user.isEmpty() ? std::nullopt : std::optional<QString>(user),
                            .style = bodyLarge(onSurface),
                            .highlightColor = t.scheme.primary,
