@@ -447,5 +447,5 @@ QCoro::Task<bool> AddBookPage::goAheadOverEmployeeBookings()
     QCoro::Task<bool> asking = Dialogs::ask(question);
     const bool goOn = co_await std::move(asking);
     release();
-    co_return goOn&& self;
+    co_return goOn && !self.isNull();
 }
