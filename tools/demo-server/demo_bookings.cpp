@@ -114,18 +114,27 @@ bool sameDay(qint64 a, qint64 b)
     return QDateTime::fromMSecsSinceEpoch(a).date() == QDateTime::fromMSecsSinceEpoch(b).date();
 }
 
-// The minutes booked from each hour of the day, for the bookings not cancelled.
+// The minutes booked from each hour of the day, for the bookings not cancelled. The client counts
+// them from the full hour, so an hour's value runs to the latest end of the bookings starting in it
+// (14:30 for 120 minutes is 150 from 14:00); a booking from an earlier day that runs past midnight
+// counts from hour 0.
 JsonMap employeeRow(const Bookings& b, const QString& company, const JsonMap& employee, qint64 day)
 {
     JsonMap row = employee.deepCopy();
+    const QDateTime midnight(QDateTime::fromMSecsSinceEpoch(day).date(), QTime(0, 0));
+    const QDateTime nextMidnight = midnight.addDays(1);
     QHash<int, qint64> minutes;
     for (const Json& j : b.bookings.value(company)) {
         const JsonMap booking = j.mapValue();
-        const qint64 at = J::integer(booking.value(u"SERVICETIME"_s));
-        if (J::str(booking.value(u"EMPID"_s)) != J::str(employee.value(u"ID"_s)) || !sameDay(at, day)
-            || J::integer(booking.value(u"STATUS"_s)) == 2)
+        const QDateTime start = QDateTime::fromMSecsSinceEpoch(J::integer(booking.value(u"SERVICETIME"_s)));
+        const QDateTime end = start.addSecs(60 * J::integer(booking.value(u"SERVICEMINUTE"_s)));
+        if (J::str(booking.value(u"EMPID"_s)) != J::str(employee.value(u"ID"_s))
+            || J::integer(booking.value(u"STATUS"_s)) == 2 || start >= nextMidnight || end <= midnight)
             continue;
-        minutes[QDateTime::fromMSecsSinceEpoch(at).time().hour()] += J::integer(booking.value(u"SERVICEMINUTE"_s));
+        const QDateTime from = std::max(start, midnight);
+        const int hour = from.time().hour();
+        const QDateTime fullHour(from.date(), QTime(hour, 0));
+        minutes[hour] = std::max(minutes.value(hour), (end.toSecsSinceEpoch() - fullHour.toSecsSinceEpoch() + 59) / 60);
     }
     for (auto it = minutes.cbegin(); it != minutes.cend(); ++it)
         row.insert(u"HH"_s + QString::number(it.key()).rightJustified(2, u'0'), it.value());

@@ -9,6 +9,7 @@
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/date_pickers.h"
+#include "core/ui/dialogs.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
@@ -361,6 +362,13 @@ QCoro::Task<void> AddBookPage::save()
         fail(nameRow_, nameRow_->field()->editor(), nameText());
         co_return;
     }
+    QPointer<AddBookPage> self = this;
+    if (goodsMode_ != 0 && !employeeId_.isEmpty()) {
+        QCoro::Task<bool> asking = goAheadOverEmployeeBookings();
+        const bool goOn = co_await std::move(asking);
+        if (!self || !goOn)
+            co_return;
+    }
     ServiceRequests::NewBooking booking;
     booking.billId = itemId_;
     booking.vipId = member_ ? member_->raw(u"ID"_s) : Json(QString());
@@ -372,7 +380,6 @@ QCoro::Task<void> AddBookPage::save()
     booking.employeeId = employeeId_;
     booking.time = *time_;
     const JsonMap params = ServiceRequests::addBookParams(booking, ServiceRequests::shopId());
-    QPointer<AddBookPage> self = this;
     RecordWrite::Request write{
         .code = ServiceRequests::kAddBookCode,
         .params = params,
@@ -397,4 +404,47 @@ QCoro::Task<void> AddBookPage::save()
         Hud::message(
             errorText(std::current_exception(), L10n::text(u"操作失败"_s, u"操作失敗"_s, u"The operation failed"_s)));
     }
+}
+
+QCoro::Task<bool> AddBookPage::goAheadOverEmployeeBookings()
+{
+    QPointer<AddBookPage> self = this;
+    // The button stays off through the look-up and the question: a second click must not save twice.
+    saving_ = true;
+    redraw();
+    auto release = [self] {
+        if (self) {
+            self->saving_ = false;
+            self->redraw();
+        }
+    };
+    const QDateTime at = *time_;
+    std::optional<BookManagerModel> clash;
+    try {
+        QCoro::Task<QList<BookManagerModel>> fetching = ServiceRequests::employeeDayBooks(at, employeeId_);
+        const QList<BookManagerModel> booked = co_await std::move(fetching);
+        clash = ServiceLogic::overlappingBooking(booked, at);
+    } catch (...) {
+        Hud::message(
+            errorText(std::current_exception(), L10n::text(u"操作失败"_s, u"操作失敗"_s, u"The operation failed"_s)));
+        release();
+        co_return false;
+    }
+    if (!self)
+        co_return false;
+    if (!clash) {
+        release();
+        co_return true;
+    }
+    const QDateTime begin = Fmt::tryLongToDate(clash->SERVICETIME()).value_or(at);
+    const QString span = Fmt::format(begin, u"HH:mm"_s) + u'-'
+        + Fmt::format(begin.addSecs(60 * std::max<qint64>(clash->SERVICEMINUTE(), 0)), u"HH:mm"_s);
+    const QString name = employeeName_.value_or(QString());
+    const QString question = L10n::text(name + u"在 "_s + span + u" 已有预约，是否仍要预约？"_s,
+                                        name + u"在 "_s + span + u" 已有預約，是否仍要預約？"_s,
+                                        name + u" is already booked "_s + span + u". Book anyway?"_s);
+    QCoro::Task<bool> asking = Dialogs::ask(question);
+    const bool goOn = co_await std::move(asking);
+    release();
+    co_return goOn && !self.isNull();
 }

@@ -54,6 +54,8 @@ private:
     QCoro::Task<void> pickBook();
     QCoro::Task<void> pickTime();
     QCoro::Task<void> pickEmployee();
+    // Asks before a service is booked over the chosen employee's booked time; false: do not save.
+    QCoro::Task<bool> goAheadOverEmployeeBookings();
 
     std::optional<VipInfoModel> member_;
     int goodsMode_ = 0;

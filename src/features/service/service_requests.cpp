@@ -115,6 +115,20 @@ QCoro::Task<PageResult<BookManagerModel>> employeeBooks(int page, QDateTime serv
     co_return PageResult<BookManagerModel>::fromData(data);
 }
 
+QCoro::Task<QList<BookManagerModel>> employeeDayBooks(QDateTime serviceTime, QString employeeId)
+{
+    QList<BookManagerModel> all;
+    for (int page = 1;; ++page) {
+        QCoro::Task<PageResult<BookManagerModel>> fetching = employeeBooks(page, serviceTime, employeeId);
+        const PageResult<BookManagerModel> result = co_await std::move(fetching);
+        all.append(result.items);
+        // An empty page ends the walk too, so a server that miscounts its pages cannot loop it.
+        if (result.items.isEmpty() || !result.pageData || result.pageData->PN() >= result.pageData->PageNumber())
+            break;
+    }
+    co_return all;
+}
+
 JsonMap bookingsParams(const QString& shopId, const QString& filter, int page, BookingStatus status)
 {
     JsonMap p;

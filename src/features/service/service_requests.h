@@ -77,6 +77,8 @@ JsonMap serviceEmployeesParams(const QDateTime& serviceTime, int page);
 QCoro::Task<PageResult<ServiceEmployeeModel>> serviceEmployees(QDateTime serviceTime, int page);
 JsonMap employeeBooksParams(int page, const QDateTime& serviceTime, const QString& employeeId);
 QCoro::Task<PageResult<BookManagerModel>> employeeBooks(int page, QDateTime serviceTime, QString employeeId);
+// Every page of the employee's bookings of that day.
+QCoro::Task<QList<BookManagerModel>> employeeDayBooks(QDateTime serviceTime, QString employeeId);
 
 // ---- Booking management -----------------------------------------------------------------------------
 

@@ -198,3 +198,70 @@ TEST_F(AddBookPageTest, ARefusedBookingKeepsThePageAsTyped)
     EXPECT_EQ(field(u"addBook.name"_s)->text(), u"林女士"_s);
     EXPECT_EQ(nav->names().last(), u"AddBookPage"_s);
 }
+
+namespace {
+
+// 李娜 has a 14:30 perm of 120 minutes on the day booked.
+class AddBookOverlapTest : public AddBookPageTest
+{
+protected:
+    void SetUp() override
+    {
+        AddBookPageTest::SetUp();
+        server.on(R::kEmployeeBooksCode, [](const LoopbackRequest&) {
+            JsonList rows{Json(JsonMap{{u"ID"_s, u"BO2"_s},
+                                       {u"NAME"_s, u"刘秀英"_s},
+                                       {u"SERVICETIME"_s, QDateTime(day(), QTime(14, 30)).toMSecsSinceEpoch()},
+                                       {u"SERVICEMINUTE"_s, 120},
+                                       {u"STATUSNAME"_s, u"预约中"_s}})};
+            return LoopbackReply::ok(
+                JsonMap{{u"PageData"_s, JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"DataArr"_s, rows}}}});
+        });
+    }
+    // A service for 李娜 at that time of the day, ready to confirm.
+    void fillAt(QTime time)
+    {
+        open();
+        pick(item(1, 298));
+        nextEmployee = ServiceEmployeeChoice{ServiceEmployeeModel(JsonMap{{u"ID"_s, u"E01"_s}, {u"NAME"_s, u"李娜"_s}}),
+                                             QDateTime(day(), time)};
+        tap(u"addBook.employee"_s);
+        ASSERT_TRUE(waitFor([&] { return row(u"addBook.employee"_s)->value() == u"李娜"_s; }));
+        field(u"addBook.name"_s)->setText(u"林女士"_s);
+    }
+    static QDate day() { return QDate(2025, 4, 5); }
+};
+
+} // namespace
+
+TEST_F(AddBookOverlapTest, ABookingOverTheEmployeesBookedTimeAsksFirstAndADeclineSendsNothing)
+{
+    fillAt(QTime(14, 45));
+    confirm();
+    const QString asked = answer(u"dialogCancel"_s);
+    ASSERT_EQ(asked, u"李娜在 14:30-16:30 已有预约，是否仍要预约？"_s);
+    ASSERT_TRUE(waitFor([&] { return page->findChild<PaintedButton*>(u"addBook.submit"_s)->isEnabled(); }));
+    EXPECT_EQ(sent(R::kAddBookCode), 0) << "declined: nothing is booked";
+    ASSERT_EQ(sent(R::kEmployeeBooksCode), 1);
+    const LoopbackRequest look = server.requestsFor(R::kEmployeeBooksCode).first();
+    EXPECT_EQ(look.param(u"EmpID"_s), u"E01"_s);
+    EXPECT_EQ(look.param(u"ServiceTime"_s), QString::number(QDateTime(day(), QTime(14, 45)).toMSecsSinceEpoch()));
+    EXPECT_EQ(nav->names().last(), u"AddBookPage"_s);
+
+    confirm();
+    EXPECT_FALSE(answer(u"dialogConfirm"_s).isEmpty());
+    ASSERT_TRUE(waitFor([&] { return nav->names().size() == 1; }));
+    EXPECT_EQ(sent(R::kAddBookCode), 1) << "going on books it once";
+    EXPECT_TRUE(told(u"预约成功"_s));
+}
+
+TEST_F(AddBookOverlapTest, ABookingWhenTheEmployeeIsFreeAsksNothing)
+{
+    fillAt(QTime(16, 30));
+    confirm();
+    ASSERT_TRUE(waitSent(R::kAddBookCode, 1));
+    EXPECT_EQ(sent(R::kEmployeeBooksCode), 1);
+    ASSERT_TRUE(waitFor([&] { return nav->names().size() == 1; }));
+    EXPECT_EQ(question(), nullptr);
+    EXPECT_EQ(sent(R::kAddBookCode), 1);
+}

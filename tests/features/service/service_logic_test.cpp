@@ -75,6 +75,41 @@ TEST(ServiceLogic, BookedMinutesMarkTheirHourAndTheHoursTheyFill)
     }
 }
 
+TEST(ServiceLogic, ANewStartInsideAnEmployeesBookingClashes)
+{
+    const QDate day(2025, 4, 5);
+    auto booking = [&](QTime start, qint64 minutes, const QString& status = u"预约中"_s) {
+        return BookManagerModel(JsonMap{{u"ID"_s, u"BO"_s + start.toString(u"HHmm"_s)},
+                                        {u"SERVICETIME"_s, QDateTime(day, start).toMSecsSinceEpoch()},
+                                        {u"SERVICEMINUTE"_s, minutes},
+                                        {u"STATUSNAME"_s, status}});
+    };
+    const struct
+    {
+        const char* name;
+        QList<BookManagerModel> booked;
+        QTime start;
+        QString clash; // the ID of the booking it runs into, "" for none
+    } cases[] = {
+        {"inside a two-hour booking", {booking(QTime(14, 30), 120)}, QTime(14, 45), u"BO1430"_s},
+        {"in its last minute", {booking(QTime(14, 30), 120)}, QTime(16, 29), u"BO1430"_s},
+        {"at its end the time is free", {booking(QTime(14, 30), 120)}, QTime(16, 30), u""_s},
+        {"before it starts", {booking(QTime(14, 30), 120)}, QTime(14, 29), u""_s},
+        {"the same minute, also without a length", {booking(QTime(10, 0), 0)}, QTime(10, 0), u"BO1000"_s},
+        {"a cancelled booking holds no time", {booking(QTime(14, 30), 120, u"已取消"_s)}, QTime(14, 45), u""_s},
+        {"an arrived one still does", {booking(QTime(14, 30), 120, u"已到店"_s)}, QTime(15, 0), u"BO1430"_s},
+        {"the one it falls in among several",
+         {booking(QTime(9, 0), 45), booking(QTime(10, 0), 60)},
+         QTime(10, 30),
+         u"BO1000"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<BookManagerModel> hit = ServiceLogic::overlappingBooking(c.booked, QDateTime(day, c.start));
+        EXPECT_EQ(hit ? hit->ID() : QString(), c.clash);
+    }
+}
+
 TEST(ServiceLogic, TheCustomerLineAndTheTimeLine)
 {
     EXPECT_EQ(ServiceLogic::bookVipName(BookManagerModel(JsonMap{{u"NAME"_s, u"林女士"_s}})), u"林女士[]"_s)

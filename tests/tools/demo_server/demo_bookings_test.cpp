@@ -2,6 +2,7 @@
 // a new booking and a status change move.
 
 #include "demo_fixture.h"
+#include "features/service/widgets/service_logic.h"
 
 #include <QDateTime>
 
@@ -79,7 +80,7 @@ TEST_F(DemoBookingsTest, ABookingMadeShowsInTheManagerAndInItsEmployeesHours)
                                 {u"Qty"_s, 1},
                                 {u"Serviceempid"_s, u"9002E02"_s},
                                 {u"Servicetime"_s, at.toMSecsSinceEpoch()}}));
-    EXPECT_EQ(hours(), 120) << "the perm's two hours from 11";
+    EXPECT_EQ(hours(), 140) << "the perm's two hours from 11:20, counted from 11:00";
     const QList<JsonMap> pending = bookings(0, u"刘秀英"_s);
     QString id;
     for (const JsonMap& b : pending)
@@ -128,3 +129,71 @@ TEST_F(DemoBookingsTest, ItemsArePublishedChangedAndDeleted)
     awaitTask(Api::call(u"210020404"_s, JsonMap{{u"ID"_s, billId}}));
     EXPECT_EQ(list().size(), 5);
 }
+
+namespace {
+
+// One booking of the demo's service items and the hours its employee's grid marks, on its day
+// and on the day after.
+struct CoveredCase
+{
+    const char* name;
+    const char* billId; // 洗剪吹 45, 女士造型 60, 烫发 120, 头皮护理 50 minutes
+    QTime start;
+    QList<int> hours;
+    QList<int> nextDayHours;
+};
+void PrintTo(const CoveredCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DemoBookedHoursTest : public DemoBookingsTest, public ::testing::WithParamInterface<CoveredCase>
+{
+protected:
+    static QList<int> marked(const QDate& day)
+    {
+        const QList<JsonMap> emps =
+            rows(u"210020408"_s,
+                 JsonMap{{u"Servicetime"_s, QDateTime(day, QTime(12, 0)).toMSecsSinceEpoch()}, {u"PN"_s, 1}});
+        for (const JsonMap& e : emps) {
+            if (J::str(e.value(u"ID"_s)) != u"9002E04"_s)
+                continue;
+            const std::array<bool, 24> busy = ServiceLogic::hourOccupancy(ServiceEmployeeModel(e));
+            QList<int> out;
+            for (int h = 0; h < 24; ++h)
+                if (busy[size_t(h)])
+                    out << h;
+            return out;
+        }
+        return {-1};
+    }
+};
+
+} // namespace
+
+TEST_P(DemoBookedHoursTest, TheGridMarksEveryHourTheBookingCovers)
+{
+    const CoveredCase& c = GetParam();
+    const QDate day = QDate::currentDate().addDays(20);
+    awaitTask(Api::call(u"210020406"_s,
+                        JsonMap{{u"BillId"_s, QString::fromLatin1(c.billId)},
+                                {u"ShopId"_s, u"900201"_s},
+                                {u"VipId"_s, u""_s},
+                                {u"Remark"_s, u""_s},
+                                {u"Name"_s, u"林女士"_s},
+                                {u"PhoneNo"_s, u""_s},
+                                {u"Qty"_s, 1},
+                                {u"Serviceempid"_s, u"9002E04"_s},
+                                {u"Servicetime"_s, QDateTime(day, c.start).toMSecsSinceEpoch()}}));
+    EXPECT_EQ(marked(day), c.hours);
+    EXPECT_EQ(marked(day.addDays(1)), c.nextDayHours);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bookings, DemoBookedHoursTest,
+    ::testing::Values(CoveredCase{"HalfPastForTwoHours", "BK0003", QTime(14, 30), {14, 15, 16}, {}},
+                      CoveredCase{"EndsOnTheHour", "BK0002", QTime(14, 0), {14}, {}},
+                      CoveredCase{"QuarterPastEndsOnTheHour", "BK0001", QTime(9, 15), {9}, {}},
+                      CoveredCase{"SpillsIntoTheNextHour", "BK0004", QTime(10, 20), {10, 11}, {}},
+                      CoveredCase{"RunsPastMidnight", "BK0003", QTime(23, 30), {23}, {0, 1}}),
+    [](const ::testing::TestParamInfo<CoveredCase>& info) { return std::string(info.param.name); });

@@ -44,6 +44,26 @@ std::array<bool, 24> ServiceLogic::hourOccupancy(const ServiceEmployeeModel& emp
     return busy;
 }
 
+std::optional<BookManagerModel> ServiceLogic::overlappingBooking(const QList<BookManagerModel>& bookings,
+                                                                 const QDateTime& start)
+{
+    const qint64 at = start.toMSecsSinceEpoch();
+    for (const BookManagerModel& booking : bookings) {
+        const QString status = booking.STATUSNAME();
+        if (status == u"已取消"_s || status.compare(u"Canceled"_s, Qt::CaseInsensitive) == 0
+            || status.compare(u"Cancelled"_s, Qt::CaseInsensitive) == 0)
+            continue;
+        const std::optional<QDateTime> from = Fmt::tryLongToDate(booking.SERVICETIME());
+        if (!from)
+            continue;
+        const qint64 begin = from->toMSecsSinceEpoch();
+        const qint64 end = begin + std::max<qint64>(booking.SERVICEMINUTE(), 1) * 60'000;
+        if (at >= begin && at < end)
+            return booking;
+    }
+    return std::nullopt;
+}
+
 QString ServiceLogic::bookVipName(const BookManagerModel& booking)
 {
     return booking.NAME() + u'[' + booking.VIPCODE() + u']';

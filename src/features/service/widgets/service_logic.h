@@ -8,8 +8,10 @@
 #include "shared/models/shop_model.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <array>
+#include <optional>
 #include <utility>
 
 class ServiceLogic
@@ -23,6 +25,10 @@ public:
     // The 24 booked hours of an employee's day: each hour's booked minutes, counted from the full
     // hour, mark that hour and as many following ones as they fill, never past hour 23.
     static std::array<bool, 24> hourOccupancy(const ServiceEmployeeModel& employee);
+    // The first of an employee's bookings whose time [start, start + minutes) holds the given
+    // start, or one that starts in the same minute; a cancelled booking holds no time.
+    static std::optional<BookManagerModel> overlappingBooking(const QList<BookManagerModel>& bookings,
+                                                              const QDateTime& start);
     // "name[card]": a walk-in booking, without a card, reads "name[]".
     static QString bookVipName(const BookManagerModel& booking);
     // "yyyy-MM-dd HH:mm" of a server time; empty when there is none.
