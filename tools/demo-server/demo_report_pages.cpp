@@ -1156,24 +1156,47 @@ void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st)
         return LoopbackReply::ok(data);
     });
 
-    // Gifts: the sales that paid with points, each one a gift taken.
+    // Gifts: the bills that paid with points. An exchange lists the goods it gave, a row each; a sale
+    // paid with points names no gift and takes one of the demo's.
     server.on(u"21002070401_v2"_s, [st, pointRows](const LoopbackRequest& r) {
         const JsonList gifts = analysis(st).value(u"gifts"_s).listValue();
         JsonList rows;
-        qint64 total = 0;
+        qint64 total = 0, bills = 0;
         int g = 0;
+        const QList<JsonMap> books = billsFor(st, r, u"Shops"_s, [](const JsonMap& b) {
+            return J::integer(b.value(u"BILLTYPE"_s)) == 5 && !J::boolean(b.value(u"ISCANCEL"_s));
+        });
         for (auto [kind, row, points] : pointRows(r, u"Shops"_s)) {
             if (kind != 1)
                 continue;
-            row.insert(u"GOODSNAME"_s, text(gifts, g));
-            row.insert(u"QTY"_s, qint64(1 + g % 2));
-            row.insert(u"PAYINTEGRAL"_s, qint64(100 * (1 + g % 2)));
-            total += 100 * (1 + g % 2);
-            ++g;
-            rows.append(Json(row));
+            ++bills;
+            const QString id = J::str(row.value(u"BILLID"_s));
+            const auto bill = std::find_if(books.begin(), books.end(),
+                                           [&](const JsonMap& b) { return J::str(b.value(u"BILLID"_s)) == id; });
+            const QList<JsonMap> lines =
+                bill == books.end() ? QList<JsonMap>() : J::mapList(bill->value(u"GoodsList"_s));
+            if (lines.isEmpty()) {
+                row.insert(u"GOODSNAME"_s, text(gifts, g));
+                row.insert(u"QTY"_s, qint64(1 + g % 2));
+                row.insert(u"PAYINTEGRAL"_s, qint64(100 * (1 + g % 2)));
+                total += 100 * (1 + g % 2);
+                ++g;
+                rows.append(Json(row));
+                continue;
+            }
+            for (const JsonMap& line : lines) {
+                JsonMap each = row.deepCopy();
+                const double qty = J::dbl(line.value(u"QTY"_s));
+                const qint64 paid = std::llround(J::dbl(line.value(u"PAYINTEGRAL"_s)) * qty);
+                each.insert(u"GOODSNAME"_s, line.value(u"GOODSNAME"_s));
+                each.insert(u"QTY"_s, qty);
+                each.insert(u"PAYINTEGRAL"_s, paid);
+                total += paid;
+                rows.append(Json(each));
+            }
         }
         JsonMap data = paged(st, rows, r);
-        data.insert(u"billcount"_s, qint64(rows.size()));
+        data.insert(u"billcount"_s, bills);
         data.insert(u"totalintegral"_s, total);
         return LoopbackReply::ok(data);
     });

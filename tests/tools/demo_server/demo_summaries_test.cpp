@@ -134,6 +134,55 @@ protected:
         return !rowOf(code, extra, shopKey, billId).isEmpty();
     }
 
+    // The first page's answer of a report of today's bills of the shop, with its totals.
+    static JsonMap reportData(const QString& code, const JsonMap& extra, const QString& shopKey)
+    {
+        JsonMap p = extra.deepCopy();
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        p.insert(u"BeginDate"_s, now);
+        p.insert(u"EndDate"_s, now);
+        p.insert(shopKey, u"'%1'"_s.arg(kShop));
+        p.insert(u"PN"_s, 1);
+        return J::map(awaitTask(Api::call(code, p)));
+    }
+
+    static JsonMap member(const QString& id)
+    {
+        return J::map(J::map(awaitTask(Api::call(u"210020104_2_v1"_s, JsonMap{{u"ID"_s, id}}))).value(u"obj"_s));
+    }
+
+    // The balance inquiry lists the shop's own members, by a plain shop id.
+    static JsonMap balanceInquiry(const QString& vipCode)
+    {
+        return J::map(awaitTask(
+            Api::call(u"21002070601_v2"_s,
+                      JsonMap{{u"Shops"_s, kShop}, {u"PN"_s, 1}, {u"VipCode"_s, vipCode}, {u"SortType"_s, 1}})));
+    }
+
+    // The member analysis: the walk-in guests' row and their column of the kinds.
+    struct Guests
+    {
+        double rowMoney = 0, kindMoney = 0, share = 0;
+        qint64 bills = 0;
+    };
+    static Guests guestsInAnalysis()
+    {
+        const JsonMap data = reportData(u"21002070501_v1"_s, {}, u"Shops"_s);
+        Guests g;
+        for (const JsonMap& row : J::mapList(J::map(data.value(u"PageData"_s)).value(u"DataArr"_s)))
+            if (J::str(row.value(u"VIPID"_s)) == u"-1"_s)
+                g.rowMoney = J::dbl(row.value(u"SALEMONEY"_s));
+        for (const JsonMap& kind : J::mapList(data.value(u"GrossProfit"_s)))
+            if (J::str(kind.value(u"VIPTYPE"_s)) == u"散客"_s) {
+                g.kindMoney = J::dbl(kind.value(u"SALEMONEY"_s));
+                g.bills = J::integer(kind.value(u"BILLCOUNT"_s));
+            }
+        for (const JsonMap& slice : J::mapList(data.value(u"AmountPercent"_s)))
+            if (J::str(slice.value(u"AMOUNT"_s)) == u"散客消费"_s)
+                g.share = J::dbl(slice.value(u"PAYMONEY"_s));
+        return g;
+    }
+
     static JsonMap soldInAnalysis(const QString& goodsId)
     {
         for (const JsonMap& row : reportRows(u"21002070701_v3"_s, {{u"GoodCode"_s, u""_s}}, u"Shops"_s))
@@ -185,6 +234,10 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
     const JsonMap colaCardBefore = soldOnDashboard(kCola);
 
     // Cola 2 × 3.00 to a walk-in customer, with no salesperson.
+    const Guests guestsBefore = guestsInAnalysis();
+    const JsonMap balancesBefore = balanceInquiry(u""_s);
+    const JsonMap giftsBefore = reportData(u"21002070401_v2"_s, {{u"VipCode"_s, u""_s}}, u"Shops"_s);
+
     const QString goodsSale = call(u"210020502_v4"_s,
                                    JsonMap{{u"ShopId"_s, kShop},
                                            {u"Money"_s, 6},
@@ -222,6 +275,16 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
                                 {u"EmpId"_s, u"E02"_s},
                                 {u"BillDate"_s, QDateTime::currentMSecsSinceEpoch()},
                                 {u"Money"_s, 12.34}}));
+
+    // 张晓明 takes two bottles of water for 100 points: points, not takings.
+    const QString exchange = call(u"210020515_v1"_s,
+                                  JsonMap{{u"ShopId"_s, kShop},
+                                          {u"VipId"_s, u"9001V001"_s},
+                                          {u"Remark"_s, QString()},
+                                          {u"goodsdetail"_s, u"[{\"GoodsId\":\"9001G004\",\"Qty\":2}]"_s},
+                                          {u"IsSms"_s, false},
+                                          {u"PayIntegral"_s, 100}});
+    ASSERT_FALSE(exchange.isEmpty());
 
     const auto after = summaries();
     ASSERT_EQ(before.size(), after.size());
@@ -274,4 +337,33 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
     EXPECT_EQ(J::integer(points.value(u"GETINTEGRAL"_s)), 200) << "the gift rule's points";
     EXPECT_EQ(J::integer(points.value(u"CURRINTEGRAL"_s)), pointsBefore) << "the member's points before";
     EXPECT_EQ(J::str(points.value(u"EXCHANGETYPENAME"_s)), u"会员充值"_s) << "a stored-value top-up, not a card's";
+
+    // The balance inquiry holds the top-up and the gift on the member's balance.
+    const JsonMap balances = balanceInquiry(u""_s);
+    EXPECT_NEAR(J::dbl(balances.value(u"TotalMoney"_s)) - J::dbl(balancesBefore.value(u"TotalMoney"_s)), 3300, 0.001);
+    const JsonMap topped = member(u"9001V003"_s);
+    bool listed = false;
+    for (const JsonMap& row :
+         J::mapList(J::map(balanceInquiry(J::str(topped.value(u"CODE"_s))).value(u"PageData"_s)).value(u"DataArr"_s)))
+        if (J::str(row.value(u"ID"_s)) == u"9001V003"_s) {
+            listed = true;
+            EXPECT_DOUBLE_EQ(J::dbl(row.value(u"MONEY"_s)), J::dbl(topped.value(u"MONEY"_s)));
+        }
+    EXPECT_TRUE(listed) << "the topped-up member is found by the code";
+
+    // The member analysis gives both walk-in sales to the guests, the voided one not.
+    const Guests guests = guestsInAnalysis();
+    EXPECT_NEAR(guests.rowMoney - guestsBefore.rowMoney, 36.5, 0.001);
+    EXPECT_NEAR(guests.kindMoney - guestsBefore.kindMoney, 36.5, 0.001);
+    EXPECT_NEAR(guests.share - guestsBefore.share, 36.5, 0.001);
+    EXPECT_EQ(guests.bills - guestsBefore.bills, 2);
+
+    // The gift redemption names what the exchange gave and the points it took.
+    const JsonMap gifts = reportData(u"21002070401_v2"_s, {{u"VipCode"_s, u""_s}}, u"Shops"_s);
+    EXPECT_EQ(J::integer(gifts.value(u"totalintegral"_s)) - J::integer(giftsBefore.value(u"totalintegral"_s)), 100);
+    EXPECT_EQ(J::integer(gifts.value(u"billcount"_s)) - J::integer(giftsBefore.value(u"billcount"_s)), 1);
+    const JsonMap gift = rowOf(u"21002070401_v2"_s, {{u"VipCode"_s, u""_s}}, u"Shops"_s, exchange);
+    EXPECT_EQ(J::str(gift.value(u"GOODSNAME"_s)), u"农夫山泉 550ml"_s);
+    EXPECT_DOUBLE_EQ(J::dbl(gift.value(u"QTY"_s)), 2);
+    EXPECT_EQ(J::integer(gift.value(u"PAYINTEGRAL"_s)), 100);
 }
