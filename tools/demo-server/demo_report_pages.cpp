@@ -1070,13 +1070,17 @@ void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st)
                 lined ? std::max<qint64>(1, std::llround(std::abs(J::dbl(line.value(u"QTY"_s))))) : 1 + i % 2;
             const double price = lined && J::dbl(line.value(u"PRICE"_s)) > 0 ? J::dbl(line.value(u"PRICE"_s))
                                                                              : double(60 + (i % 4) * 20);
-            const double per = cents(price * 0.8);
+            // A use of the run carries its card's per-visit price and the visits it left.
+            const double per =
+                lined && line.contains(u"CALCPRICE"_s) ? J::dbl(line.value(u"CALCPRICE"_s)) : cents(price * 0.8);
+            const qint64 left =
+                lined && line.contains(u"CURCOUNT"_s) ? J::integer(line.value(u"CURCOUNT"_s)) : qint64(10 - i % 10);
             row.insert(u"PRICE"_s, QString::number(price, 'f', 1));
             row.insert(u"CALCPRICE"_s, QString::number(per, 'f', 2));
             row.insert(u"PAYCOUNT"_s, used);
             row.insert(u"PAYMONEY"_s, cents(per * used));
-            row.insert(u"CURRCOUNT"_s, qint64(10 - i % 10));
-            row.insert(u"CURRMONEY"_s, cents(per * (10 - i % 10)));
+            row.insert(u"CURRCOUNT"_s, left);
+            row.insert(u"CURRMONEY"_s, cents(per * double(left)));
             if (!J::str(b.value(u"REMARK"_s)).isEmpty())
                 row.insert(u"REMARK"_s, b.value(u"REMARK"_s));
             if (!contains(row, {u"VIPNAME"_s, u"VIPCODE"_s}, r.param(u"VipCode"_s))

@@ -17,6 +17,7 @@ namespace {
 
 const QString kShop = u"900101"_s;
 const QString kCola = u"9001G001"_s; // 3.00
+const QString kSalon = u"900201"_s;
 
 struct Figures
 {
@@ -135,15 +136,23 @@ protected:
     }
 
     // The first page's answer of a report of today's bills of the shop, with its totals.
-    static JsonMap reportData(const QString& code, const JsonMap& extra, const QString& shopKey)
+    static JsonMap reportData(const QString& code, const JsonMap& extra, const QString& shopKey,
+                              const QString& shop = kShop)
     {
         JsonMap p = extra.deepCopy();
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         p.insert(u"BeginDate"_s, now);
         p.insert(u"EndDate"_s, now);
-        p.insert(shopKey, u"'%1'"_s.arg(kShop));
+        p.insert(shopKey, u"'%1'"_s.arg(shop));
         p.insert(u"PN"_s, 1);
         return J::map(awaitTask(Api::call(code, p)));
+    }
+
+    // The salon's count-card uses of today.
+    static JsonMap serviceUsage()
+    {
+        return reportData(u"210020713"_s, {{u"BillType"_s, u""_s}, {u"VipCode"_s, u""_s}, {u"GoodsCode"_s, u""_s}},
+                          u"Shops"_s, kSalon);
     }
 
     static JsonMap member(const QString& id)
@@ -236,6 +245,7 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
     // Cola 2 × 3.00 to a walk-in customer, with no salesperson.
     const Guests guestsBefore = guestsInAnalysis();
     const JsonMap balancesBefore = balanceInquiry(u""_s);
+    const JsonMap usesBefore = serviceUsage();
     const JsonMap giftsBefore = reportData(u"21002070401_v2"_s, {{u"VipCode"_s, u""_s}}, u"Shops"_s);
 
     const QString goodsSale = call(u"210020502_v4"_s,
@@ -285,6 +295,16 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
                                           {u"IsSms"_s, false},
                                           {u"PayIntegral"_s, 100}});
     ASSERT_FALSE(exchange.isEmpty());
+    // 吴敏 uses two visits of her ten of 洗剪吹 (38.00 a visit) at the salon.
+    const QString used = call(u"210020507_v1"_s,
+                              JsonMap{{u"ShopId"_s, kSalon},
+                                      {u"VipId"_s, u"9002V001"_s},
+                                      {u"Remark"_s, u""_s},
+                                      {u"commissionList"_s, u"[]"_s},
+                                      {u"IsSms"_s, false},
+                                      {u"Qty"_s, 2},
+                                      {u"GoodsId"_s, u"9002S01"_s}});
+    ASSERT_FALSE(used.isEmpty());
 
     const auto after = summaries();
     ASSERT_EQ(before.size(), after.size());
@@ -366,4 +386,20 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
     EXPECT_EQ(J::str(gift.value(u"GOODSNAME"_s)), u"农夫山泉 550ml"_s);
     EXPECT_DOUBLE_EQ(J::dbl(gift.value(u"QTY"_s)), 2);
     EXPECT_EQ(J::integer(gift.value(u"PAYINTEGRAL"_s)), 100);
+
+    // The service use: its visits and their worth at the card's price, and the visits left.
+    const JsonMap uses = serviceUsage();
+    EXPECT_EQ(J::integer(uses.value(u"totalCount"_s)) - J::integer(usesBefore.value(u"totalCount"_s)), 2);
+    EXPECT_NEAR(J::dbl(uses.value(u"totalMoney"_s)) - J::dbl(usesBefore.value(u"totalMoney"_s)), 76, 0.001);
+    EXPECT_EQ(J::integer(uses.value(u"billcount"_s)) - J::integer(usesBefore.value(u"billcount"_s)), 1);
+    JsonMap use;
+    for (const JsonMap& row : J::mapList(J::map(uses.value(u"PageData"_s)).value(u"DataArr"_s)))
+        if (J::str(row.value(u"BILLID"_s)) == used)
+            use = row;
+    EXPECT_EQ(J::str(use.value(u"GOODSNAME"_s)), u"洗剪吹"_s);
+    EXPECT_EQ(J::integer(use.value(u"PAYCOUNT"_s)), 2);
+    EXPECT_DOUBLE_EQ(J::dbl(use.value(u"CALCPRICE"_s)), 38);
+    EXPECT_DOUBLE_EQ(J::dbl(use.value(u"PAYMONEY"_s)), 76);
+    EXPECT_EQ(J::integer(use.value(u"CURRCOUNT"_s)), 8);
+    EXPECT_DOUBLE_EQ(J::dbl(use.value(u"CURRMONEY"_s)), 8 * 38);
 }
