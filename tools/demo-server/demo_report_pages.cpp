@@ -995,6 +995,19 @@ void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st)
             const Range range = rangeOf(r);
             const QString shop = shopsOfRequest(r, u"Shops"_s).value(0);
             JsonList rows;
+            // The balances changed by hand in the run come first, newest first, without the demo's key.
+            if (kind == 0) {
+                const QStringList shops = shopsOfRequest(r, u"Shops"_s);
+                const JsonList made = moneyAdjustments(*st);
+                for (qsizetype i = made.size() - 1; i >= 0; --i) {
+                    JsonMap row = made.at(i).mapValue().deepCopy();
+                    if (!range.holds(J::integer(row.value(u"AT"_s))) || !shops.contains(J::str(row.value(u"SHOPID"_s))))
+                        continue;
+                    row.remove(u"AT"_s);
+                    row.remove(u"SHOPID"_s);
+                    rows.append(Json(row));
+                }
+            }
             for (int i = 0; i < n && !people.isEmpty(); ++i) {
                 const qint64 at = spreadAt(st, i + kind, n);
                 if (!range.holds(at))

@@ -246,6 +246,7 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
     const Guests guestsBefore = guestsInAnalysis();
     const JsonMap balancesBefore = balanceInquiry(u""_s);
     const JsonMap usesBefore = serviceUsage();
+    const JsonMap adjustmentsBefore = reportData(u"21002071101_v2"_s, {{u"VipCode"_s, u""_s}}, u"Shops"_s);
     const JsonMap giftsBefore = reportData(u"21002070401_v2"_s, {{u"VipCode"_s, u""_s}}, u"Shops"_s);
 
     const QString goodsSale = call(u"210020502_v4"_s,
@@ -305,6 +306,14 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
                                       {u"Qty"_s, 2},
                                       {u"GoodsId"_s, u"9002S01"_s}});
     ASSERT_FALSE(used.isEmpty());
+    // 50.50 of the top-up taken back off the balance by hand.
+    const double toppedUp = J::dbl(member(u"9001V003"_s).value(u"MONEY"_s));
+    awaitTask(Api::call(u"210020120"_s,
+                        JsonMap{{u"ShopId"_s, kShop},
+                                {u"VipId"_s, u"9001V003"_s},
+                                {u"Money"_s, -50.5},
+                                {u"Remark"_s, u"多充退回"_s},
+                                {u"IsSms"_s, 0}}));
 
     const auto after = summaries();
     ASSERT_EQ(before.size(), after.size());
@@ -358,9 +367,9 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
     EXPECT_EQ(J::integer(points.value(u"CURRINTEGRAL"_s)), pointsBefore) << "the member's points before";
     EXPECT_EQ(J::str(points.value(u"EXCHANGETYPENAME"_s)), u"会员充值"_s) << "a stored-value top-up, not a card's";
 
-    // The balance inquiry holds the top-up and the gift on the member's balance.
+    // The balance inquiry holds the top-up and the gift on the member's balance, less what was taken back.
     const JsonMap balances = balanceInquiry(u""_s);
-    EXPECT_NEAR(J::dbl(balances.value(u"TotalMoney"_s)) - J::dbl(balancesBefore.value(u"TotalMoney"_s)), 3300, 0.001);
+    EXPECT_NEAR(J::dbl(balances.value(u"TotalMoney"_s)) - J::dbl(balancesBefore.value(u"TotalMoney"_s)), 3249.5, 0.001);
     const JsonMap topped = member(u"9001V003"_s);
     bool listed = false;
     for (const JsonMap& row :
@@ -402,4 +411,15 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
     EXPECT_DOUBLE_EQ(J::dbl(use.value(u"PAYMONEY"_s)), 76);
     EXPECT_EQ(J::integer(use.value(u"CURRCOUNT"_s)), 8);
     EXPECT_DOUBLE_EQ(J::dbl(use.value(u"CURRMONEY"_s)), 8 * 38);
+
+    // The balance adjustments list the change by hand first, with the balance before and after it.
+    const JsonMap adjustments = reportData(u"21002071101_v2"_s, {{u"VipCode"_s, u""_s}}, u"Shops"_s);
+    EXPECT_EQ(J::integer(adjustments.value(u"billcount"_s)) - J::integer(adjustmentsBefore.value(u"billcount"_s)), 1);
+    const JsonMap adjusted = J::mapList(J::map(adjustments.value(u"PageData"_s)).value(u"DataArr"_s)).value(0);
+    EXPECT_EQ(J::str(adjusted.value(u"VIPCODE"_s)), J::str(topped.value(u"CODE"_s)));
+    EXPECT_DOUBLE_EQ(J::dbl(adjusted.value(u"OLDMONEY"_s)), toppedUp);
+    EXPECT_DOUBLE_EQ(J::dbl(adjusted.value(u"MONEY"_s)), -50.5);
+    EXPECT_DOUBLE_EQ(J::dbl(adjusted.value(u"NOWMONEY"_s)), toppedUp - 50.5);
+    EXPECT_EQ(J::str(adjusted.value(u"REMARK"_s)), u"多充退回"_s);
+    EXPECT_FALSE(adjusted.contains(u"AT"_s)) << "the demo's own keys stay home";
 }
