@@ -175,8 +175,10 @@ QString timeText(qint64 ms)
 
 double stockOf(const JsonMap& goods, const QString& shopId)
 {
-    const JsonMap stock = goods.value(u"SHOPSTOCK"_s).mapValue();
-    return stock.contains(shopId) ? J::dbl(stock.value(shopId)) : J::dbl(goods.value(u"STOCKQTY"_s));
+    // A shop the goods never moved in holds none of it; goods of no shop yet keep their one count.
+    if (!goods.value(u"SHOPSTOCK"_s).isMap())
+        return J::dbl(goods.value(u"STOCKQTY"_s));
+    return J::dbl(goods.value(u"SHOPSTOCK"_s).mapValue().value(shopId));
 }
 
 JsonMap goodsRowAt(const JsonMap& goods, const QString& shopId)
