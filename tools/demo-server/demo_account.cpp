@@ -154,8 +154,11 @@ void installAccountHandlers(LoopbackServer& server, const StatePtr& st)
         };
     };
 
-    server.on(u"210020120"_s, withMember(u"VipId"_s, [](JsonMap member, const LoopbackRequest& r) {
-                  member.insert(u"MONEY"_s, J::dbl(member.value(u"MONEY"_s)) + r.param(u"Money"_s).toDouble());
+    server.on(u"210020120"_s, withMember(u"VipId"_s, [st](JsonMap member, const LoopbackRequest& r) {
+                  const double before = J::dbl(member.value(u"MONEY"_s));
+                  const double change = r.param(u"Money"_s).toDouble();
+                  member.insert(u"MONEY"_s, before + change);
+                  recordMoneyAdjustment(*st, r, member, before, change);
                   return LoopbackReply::ok();
               }));
 

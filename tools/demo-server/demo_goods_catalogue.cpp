@@ -249,6 +249,12 @@ void installGoodsCatalogueHandlers(LoopbackServer& server, const StatePtr& st)
             id = J::str(company.value(u"CompanyID"_s)) + u"N"_s + QString::number(cat->nextId++);
             row.insert(u"ID"_s, id);
             row.insert(u"STOCKQTY"_s, r.param(u"stocknumber"_s).toDouble());
+            // The opening stock is the head shop's, as the catalogue's is.
+            const JsonList shops = company.value(u"shops"_s).listValue();
+            if (!shops.isEmpty())
+                row.insert(
+                    u"SHOPSTOCK"_s,
+                    JsonMap{{J::str(shops.at(0).mapValue().value(u"ID"_s)), r.param(u"stocknumber"_s).toDouble()}});
             goods.append(row);
         } else if (const auto i = indexById(goods, id)) {
             row = goods.at(*i).mapValue();

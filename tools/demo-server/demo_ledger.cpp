@@ -175,8 +175,10 @@ QString timeText(qint64 ms)
 
 double stockOf(const JsonMap& goods, const QString& shopId)
 {
-    const JsonMap stock = goods.value(u"SHOPSTOCK"_s).mapValue();
-    return stock.contains(shopId) ? J::dbl(stock.value(shopId)) : J::dbl(goods.value(u"STOCKQTY"_s));
+    // A shop the goods never moved in holds none of it; goods of no shop yet keep their one count.
+    if (!goods.value(u"SHOPSTOCK"_s).isMap())
+        return J::dbl(goods.value(u"STOCKQTY"_s));
+    return J::dbl(goods.value(u"SHOPSTOCK"_s).mapValue().value(shopId));
 }
 
 JsonMap goodsRowAt(const JsonMap& goods, const QString& shopId)
@@ -332,6 +334,35 @@ QString payTypeName(DemoService::State& st, const QString& payTypeId)
         if (!payTypeId.isEmpty() && J::str(row.mapValue().value(u"ID"_s)) == payTypeId)
             return J::str(row.mapValue().value(u"NAME"_s));
     return QString();
+}
+
+void recordMoneyAdjustment(DemoService::State& st, const LoopbackRequest& r, const JsonMap& member, double before,
+                           double change)
+{
+    const QString shopId = shopOfRequest(r);
+    const JsonMap company = companyOfShopId(st.companies, shopId).value_or(JsonMap());
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    JsonMap row{{u"VIPNAME"_s, member.value(u"NAME"_s)},
+                {u"VIPCODE"_s, member.value(u"CODE"_s)},
+                {u"IMAGEURL"_s, member.value(u"IMAGEURL"_s).isNull() ? Json(u""_s) : member.value(u"IMAGEURL"_s)},
+                {u"OLDMONEY"_s, cents(before)},
+                {u"MONEY"_s, cents(change)},
+                {u"NOWMONEY"_s, cents(before + change)},
+                {u"SHOPID"_s, shopId},
+                {u"SHOPNAME"_s, shopNameIn(company, shopId)},
+                {u"USERNAME"_s, operatorName(st, r)},
+                {u"DATESTR"_s, timeText(now)},
+                {u"AT"_s, now}};
+    if (!r.param(u"Remark"_s).isEmpty())
+        row.insert(u"REMARK"_s, r.param(u"Remark"_s));
+    JsonList list = moneyAdjustments(st);
+    list.append(Json(row));
+    st.data.insert(u"money_adjustments"_s, list);
+}
+
+JsonList moneyAdjustments(const DemoService::State& st)
+{
+    return st.data.value(u"money_adjustments"_s).listValue();
 }
 
 JsonMap openBill(DemoService::State& st, const LoopbackRequest& r, const BillHead& head,

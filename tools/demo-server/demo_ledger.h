@@ -25,6 +25,10 @@ std::optional<JsonMap> requestUser(DemoService::State& st, const LoopbackRequest
 JsonList shopsOfUser(const JsonList& shops, const std::optional<JsonMap>& user);
 // That user's name, as bills and journal rows name their operator.
 QString operatorName(DemoService::State& st, const LoopbackRequest& r);
+// A member's balance changed by hand, kept for the balance adjustment report, oldest first.
+void recordMoneyAdjustment(DemoService::State& st, const LoopbackRequest& r, const JsonMap& member, double before,
+                           double change);
+JsonList moneyAdjustments(const DemoService::State& st);
 
 // ---- Shops and goods -----------------------------------------------------------------------------
 

@@ -995,6 +995,19 @@ void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st)
             const Range range = rangeOf(r);
             const QString shop = shopsOfRequest(r, u"Shops"_s).value(0);
             JsonList rows;
+            // The balances changed by hand in the run come first, newest first, without the demo's key.
+            if (kind == 0) {
+                const QStringList shops = shopsOfRequest(r, u"Shops"_s);
+                const JsonList made = moneyAdjustments(*st);
+                for (qsizetype i = made.size() - 1; i >= 0; --i) {
+                    JsonMap row = made.at(i).mapValue().deepCopy();
+                    if (!range.holds(J::integer(row.value(u"AT"_s))) || !shops.contains(J::str(row.value(u"SHOPID"_s))))
+                        continue;
+                    row.remove(u"AT"_s);
+                    row.remove(u"SHOPID"_s);
+                    rows.append(Json(row));
+                }
+            }
             for (int i = 0; i < n && !people.isEmpty(); ++i) {
                 const qint64 at = spreadAt(st, i + kind, n);
                 if (!range.holds(at))
@@ -1070,13 +1083,17 @@ void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st)
                 lined ? std::max<qint64>(1, std::llround(std::abs(J::dbl(line.value(u"QTY"_s))))) : 1 + i % 2;
             const double price = lined && J::dbl(line.value(u"PRICE"_s)) > 0 ? J::dbl(line.value(u"PRICE"_s))
                                                                              : double(60 + (i % 4) * 20);
-            const double per = cents(price * 0.8);
+            // A use of the run carries its card's per-visit price and the visits it left.
+            const double per =
+                lined && line.contains(u"CALCPRICE"_s) ? J::dbl(line.value(u"CALCPRICE"_s)) : cents(price * 0.8);
+            const qint64 left =
+                lined && line.contains(u"CURCOUNT"_s) ? J::integer(line.value(u"CURCOUNT"_s)) : qint64(10 - i % 10);
             row.insert(u"PRICE"_s, QString::number(price, 'f', 1));
             row.insert(u"CALCPRICE"_s, QString::number(per, 'f', 2));
             row.insert(u"PAYCOUNT"_s, used);
             row.insert(u"PAYMONEY"_s, cents(per * used));
-            row.insert(u"CURRCOUNT"_s, qint64(10 - i % 10));
-            row.insert(u"CURRMONEY"_s, cents(per * (10 - i % 10)));
+            row.insert(u"CURRCOUNT"_s, left);
+            row.insert(u"CURRMONEY"_s, cents(per * double(left)));
             if (!J::str(b.value(u"REMARK"_s)).isEmpty())
                 row.insert(u"REMARK"_s, b.value(u"REMARK"_s));
             if (!contains(row, {u"VIPNAME"_s, u"VIPCODE"_s}, r.param(u"VipCode"_s))
@@ -1156,24 +1173,47 @@ void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st)
         return LoopbackReply::ok(data);
     });
 
-    // Gifts: the sales that paid with points, each one a gift taken.
+    // Gifts: the bills that paid with points. An exchange lists the goods it gave, a row each; a sale
+    // paid with points names no gift and takes one of the demo's.
     server.on(u"21002070401_v2"_s, [st, pointRows](const LoopbackRequest& r) {
         const JsonList gifts = analysis(st).value(u"gifts"_s).listValue();
         JsonList rows;
-        qint64 total = 0;
+        qint64 total = 0, bills = 0;
         int g = 0;
+        const QList<JsonMap> books = billsFor(st, r, u"Shops"_s, [](const JsonMap& b) {
+            return J::integer(b.value(u"BILLTYPE"_s)) == 5 && !J::boolean(b.value(u"ISCANCEL"_s));
+        });
         for (auto [kind, row, points] : pointRows(r, u"Shops"_s)) {
             if (kind != 1)
                 continue;
-            row.insert(u"GOODSNAME"_s, text(gifts, g));
-            row.insert(u"QTY"_s, qint64(1 + g % 2));
-            row.insert(u"PAYINTEGRAL"_s, qint64(100 * (1 + g % 2)));
-            total += 100 * (1 + g % 2);
-            ++g;
-            rows.append(Json(row));
+            ++bills;
+            const QString id = J::str(row.value(u"BILLID"_s));
+            const auto bill = std::find_if(books.begin(), books.end(),
+                                           [&](const JsonMap& b) { return J::str(b.value(u"BILLID"_s)) == id; });
+            const QList<JsonMap> lines =
+                bill == books.end() ? QList<JsonMap>() : J::mapList(bill->value(u"GoodsList"_s));
+            if (lines.isEmpty()) {
+                row.insert(u"GOODSNAME"_s, text(gifts, g));
+                row.insert(u"QTY"_s, qint64(1 + g % 2));
+                row.insert(u"PAYINTEGRAL"_s, qint64(100 * (1 + g % 2)));
+                total += 100 * (1 + g % 2);
+                ++g;
+                rows.append(Json(row));
+                continue;
+            }
+            for (const JsonMap& line : lines) {
+                JsonMap each = row.deepCopy();
+                const double qty = J::dbl(line.value(u"QTY"_s));
+                const qint64 paid = std::llround(J::dbl(line.value(u"PAYINTEGRAL"_s)) * qty);
+                each.insert(u"GOODSNAME"_s, line.value(u"GOODSNAME"_s));
+                each.insert(u"QTY"_s, qty);
+                each.insert(u"PAYINTEGRAL"_s, paid);
+                total += paid;
+                rows.append(Json(each));
+            }
         }
         JsonMap data = paged(st, rows, r);
-        data.insert(u"billcount"_s, qint64(rows.size()));
+        data.insert(u"billcount"_s, bills);
         data.insert(u"totalintegral"_s, total);
         return LoopbackReply::ok(data);
     });

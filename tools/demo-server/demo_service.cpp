@@ -262,6 +262,20 @@ DemoService::DemoService(JsonMap data) : state_(std::make_shared<State>())
 {
     state_->data = data.deepCopy();
     state_->companies = state_->data.value(u"companies"_s).listValue();
+    // A goods item's opening stock is the head shop's, the company's first; the other shops start
+    // empty, so the shops' stock adds up to the company's.
+    for (const Json& c : state_->companies) {
+        const JsonMap company = c.mapValue();
+        const JsonList shops = company.value(u"shops"_s).listValue();
+        if (shops.isEmpty())
+            continue;
+        const QString head = J::str(shops.at(0).mapValue().value(u"ID"_s));
+        for (const Json& g : company.value(u"goods"_s).listValue()) {
+            JsonMap goods = g.mapValue();
+            if (J::integer(goods.value(u"GOODSMODE"_s)) == 0 && !goods.value(u"SHOPSTOCK"_s).isMap())
+                goods.insert(u"SHOPSTOCK"_s, JsonMap{{head, J::dbl(goods.value(u"STOCKQTY"_s))}});
+        }
+    }
 }
 
 QString DemoService::appId() const

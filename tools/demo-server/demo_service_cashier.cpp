@@ -52,6 +52,8 @@ LoopbackReply useCard(DemoService::State& st, const LoopbackRequest& r, bool cou
                                      {u"GOODSNAME"_s, name},
                                      {u"GOODSMODE"_s, 1},
                                      {u"QTY"_s, qty},
+                                     {u"PRICE"_s, card.value(u"PRICE"_s)},
+                                     {u"CALCPRICE"_s, card.value(u"CALCPRICE"_s)},
                                      {u"CURCOUNT"_s, left},
                                      {u"BEGINDATE"_s, card.value(u"BEGINDATE"_s)},
                                      {u"INVALIDDATE"_s, card.value(u"INVALIDDATE"_s)}}});

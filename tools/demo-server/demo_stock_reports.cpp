@@ -235,6 +235,9 @@ Json detailAnswer(const demo::StatePtr& st, const Report& report, const Loopback
     }
     // The bills of the books that moved it, newest first among the rest.
     const QList<JsonMap> moves = journalMoves(st, report, r);
+    const auto company = demo::companyOfShop(st->companies, r);
+    const QString goodsName =
+        J::str((company ? demo::goodsIn(*company, goodsId).value_or(JsonMap()) : JsonMap()).value(u"NAME"_s));
     for (const JsonMap& m : moves) {
         if (J::str(m.value(u"GOODSID"_s)) != goodsId)
             continue;
@@ -242,7 +245,7 @@ Json detailAnswer(const demo::StatePtr& st, const Report& report, const Loopback
         JsonMap row;
         row.insert(u"DATESTR"_s, demo::timeText(J::integer(m.value(u"BILLDATE"_s))));
         row.insert(u"CAPTION"_s, names.value(int(type), names.value(0)));
-        row.insert(u"CAPTION1"_s, rows.isEmpty() ? QString() : J::str(rows.at(0).mapValue().value(u"CAPTION1"_s)));
+        row.insert(u"CAPTION1"_s, goodsName);
         if (report.kind == u"check") {
             row.insert(u"SM"_s,
                        u"原有 %1 → 盘点 %2"_s.arg(J::dbl(m.value(u"OLDQTY"_s))).arg(J::dbl(m.value(u"NEWQTY"_s))));

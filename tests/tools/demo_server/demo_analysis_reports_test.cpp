@@ -180,7 +180,15 @@ TEST_F(DemoAnalysisReportsTest, CountCardUsesFilterByMemberAndServiceAndPointsAn
     const JsonMap redeemed = call(u"21002070401_v2"_s, query(30, u"Shops"_s, {{u"VipCode"_s, u""_s}}));
     const JsonList taken = rowsOf(redeemed);
     ASSERT_FALSE(taken.isEmpty());
-    EXPECT_EQ(J::integer(redeemed.value(u"billcount"_s)), total(redeemed));
+    // A row is a line of a redemption: the bills are counted once each, the points of every line.
+    QSet<QString> redemptions;
+    qint64 redeemedPoints = 0;
+    for (const Json& r : all(u"21002070401_v2"_s, query(30, u"Shops"_s, {{u"VipCode"_s, u""_s}}))) {
+        redemptions.insert(J::str(r.mapValue().value(u"BILLID"_s)));
+        redeemedPoints += J::integer(r.mapValue().value(u"PAYINTEGRAL"_s));
+    }
+    EXPECT_EQ(J::integer(redeemed.value(u"billcount"_s)), redemptions.size());
+    EXPECT_EQ(J::integer(redeemed.value(u"totalintegral"_s)), redeemedPoints);
     EXPECT_TRUE(isBill(J::str(taken.at(0).mapValue().value(u"BILLID"_s))));
 }
 

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace Qt::StringLiterals;
 using namespace StockRequests;
@@ -164,4 +165,70 @@ TEST_F(DemoStockPagesTest, TheRetailCashierHoldsOnlySomeStockCodes)
             (entry.code && Purview::instance().check(*entry.code) ? granted : refused)++;
     EXPECT_GT(granted, 0);
     EXPECT_GT(refused, 0);
+}
+
+// The goods detail's total and its shop rows: the opening stock is the head shop's, so the rows
+// add up to the total before and after a stock-out, and a shop the goods never moved in holds none.
+TEST_F(DemoStockPagesTest, TheShopsStockAddsUpToTheTotalAroundAStockOut)
+{
+    const QString cola = u"9001G001"_s;
+    const auto total = [&](const QString& id, const QString& name) {
+        const GoodsStockAnswer found =
+            list(goodsStockList(goodsStockParams(1, name, u"'900101','900102'"_s, std::nullopt)));
+        for (const GoodsModel& g : found.page.items)
+            if (g.ID() == id)
+                return g.STOCKQTY();
+        ADD_FAILURE() << "not listed: " << name.toStdString();
+        return 0.0;
+    };
+    const auto byShop = [&](const QString& id) {
+        std::map<QString, double> out;
+        const JsonMap params = goodsStockShopsParams(GoodsModel(JsonMap{{u"ID"_s, id}}), QString(), 1);
+        for (const JsonMap& row :
+             J::mapList(J::map(awaitTask(Api::call(kGoodsStockShopsCode, params))).value(u"DataArr"_s)))
+            out[J::str(row.value(u"SHOPID"_s))] = J::dbl(row.value(u"STOCKQTY"_s));
+        return out;
+    };
+    const auto sum = [](const std::map<QString, double>& rows) {
+        double s = 0;
+        for (const auto& [shop, qty] : rows)
+            s += qty;
+        return s;
+    };
+    const auto movedIn = [](const QString& id, const QString& shops) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const JsonMap params = goodsStockInputParams(now - 400LL * 86'400'000, now + 1000, Json(id), shops);
+        return !J::mapList(J::map(J::map(awaitTask(Api::call(kGoodsStockInputCode, params))).value(u"PageData"_s))
+                               .value(u"DataArr"_s))
+                    .isEmpty();
+    };
+
+    // A goods item added with an opening stock never moved in the second shop: it holds none there.
+    const JsonMap added = J::map(awaitTask(Api::call(u"21002030103_v5"_s,
+                                                     JsonMap{{u"ShopId"_s, u"900101"_s},
+                                                             {u"Id"_s, QString()},
+                                                             {u"Code"_s, u"6900009990017"_s},
+                                                             {u"Name"_s, u"演示新品 矿泉水"_s},
+                                                             {u"GoodsMode"_s, 0},
+                                                             {u"Status"_s, u"true"_s},
+                                                             {u"stocknumber"_s, 12}})));
+    const QString fresh = J::str(added.value(u"Outid"_s));
+    ASSERT_FALSE(fresh.isEmpty());
+    ASSERT_FALSE(movedIn(fresh, u"'900102'"_s));
+    const std::map<QString, double> freshRows = byShop(fresh);
+    EXPECT_DOUBLE_EQ(freshRows.at(u"900101"_s), 12);
+    EXPECT_DOUBLE_EQ(freshRows.at(u"900102"_s), 0);
+    EXPECT_DOUBLE_EQ(total(fresh, u"6900009990017"_s), 12);
+
+    const double opening = total(cola, u"可口可乐"_s);
+    std::map<QString, double> rows = byShop(cola);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_DOUBLE_EQ(sum(rows), opening);
+    const double there = rows.at(u"900102"_s);
+    awaitTask(Api::call(u"21002030203"_s,
+                        JsonMap{{u"ShopId"_s, u"900101"_s}, {u"GoodsId"_s, cola}, {u"Qty"_s, 3}, {u"movemode"_s, -1}}));
+    rows = byShop(cola);
+    EXPECT_DOUBLE_EQ(total(cola, u"可口可乐"_s), opening - 3);
+    EXPECT_DOUBLE_EQ(sum(rows), opening - 3);
+    EXPECT_DOUBLE_EQ(rows.at(u"900102"_s), there) << "a stock-out moves its own shop only";
 }

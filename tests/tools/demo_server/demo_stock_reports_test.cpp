@@ -5,11 +5,14 @@
 #include "core/net/api.h"
 #include "demo_fixture.h"
 #include "features/stock/stock_requests.h"
+#include "shared/models/goods_models.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
 #include <map>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace StockRequests;
@@ -225,4 +228,104 @@ TEST_F(DemoStockReportsTest, APurchaseOfTheBooksShowsInThePurchaseStatistics)
     const auto [qtyVoided, moneyVoided, rowsVoided] = totals();
     EXPECT_DOUBLE_EQ(qtyVoided, qtyBefore) << "a voided purchase counts for nothing";
     EXPECT_NEAR(moneyVoided, moneyBefore, 0.001);
+}
+
+TEST_F(DemoStockReportsTest, ATransferAndACountOfTheBooksShowInTheirStatistics)
+{
+    const QString cola = u"9001G001"_s, redBull = u"9001G009"_s; // both at cost 1.80
+    const auto stockHere = [](const QString& goodsId) {
+        const JsonMap params = goodsStockShopsParams(GoodsModel(JsonMap{{u"ID"_s, goodsId}}), QString(), 1);
+        for (const JsonMap& row :
+             J::mapList(J::map(awaitTask(Api::call(kGoodsStockShopsCode, params))).value(u"DataArr"_s)))
+            if (J::str(row.value(u"SHOPID"_s)) == u"900101"_s)
+                return J::dbl(row.value(u"STOCKQTY"_s));
+        ADD_FAILURE() << "the shop's row is missing";
+        return 0.0;
+    };
+    const auto inShop = [](StatRange range, const QString& shop) {
+        range.shops = u"'%1'"_s.arg(shop);
+        return range;
+    };
+    // What each statistics tells of today: its total and the cola's row.
+    struct Cut
+    {
+        const char* name;
+        QString code;
+        JsonMap params;
+        QString totalKey, rowKey;
+    };
+    const Cut cuts[] = {
+        {"transfer out", kTransferStatCode, transferStatParams(days(0, 0, 1), QString()), u"totalQty"_s, u"QTY"_s},
+        {"transfer in", kTransferStatCode, transferStatParams(inShop(days(0, 0, 0), u"900102"_s), QString()),
+         u"totalQty"_s, u"QTY"_s},
+        {"count shortage", kCheckStatCode, checkStatParams(days(0, 0, 2), QString()), u"totalDiffQty"_s, u"NEWQTY"_s},
+        {"count surplus", kCheckStatCode, checkStatParams(days(0, 0, 1), QString()), u"totalDiffQty"_s, u"NEWQTY"_s},
+    };
+    const auto read = [this](const Cut& c, const QString& goodsId) {
+        const JsonMap data = call(c.code, c.params);
+        JsonMap found;
+        for (qint64 page = 1; page <= 5 && found.isEmpty(); ++page)
+            for (const Json& row : rowsOf(page == 1 ? data : call(c.code, c.params, page)))
+                if (J::str(row.mapValue().value(u"GOODSID"_s)) == goodsId)
+                    found = row.mapValue();
+        return std::tuple(J::dbl(data.value(c.totalKey)), J::dbl(data.value(u"totalMoney"_s)), found);
+    };
+    std::vector<std::tuple<double, double, JsonMap>> before;
+    for (const Cut& c : cuts)
+        before.push_back(read(c, c.name == std::string_view("count surplus") ? redBull : cola));
+
+    // Five colas to the second shop; a count finds a cola short and two red bulls over.
+    TransferSaveInput transfer;
+    transfer.complete = true;
+    transfer.outShopId = u"900101"_s;
+    transfer.inShopId = u"900102"_s;
+    transfer.billDate = QDateTime::currentDateTime();
+    transfer.lines = {GoodsModel(JsonMap{{u"ID"_s, cola}, {u"SALEQTY"_s, 5}, {u"COSTPRICE"_s, 1.8}})};
+    ASSERT_FALSE(J::str(call(kTransferBillSaveCode, transferSaveParams(transfer)).value(u"BillId"_s)).isEmpty());
+    const double colaBook = stockHere(cola), redBullBook = stockHere(redBull);
+    CheckSaveInput count;
+    count.complete = true;
+    count.shopId = u"900101"_s;
+    count.billDate = QDateTime::currentDateTime();
+    for (const auto& [id, book, counted] :
+         {std::tuple{cola, colaBook, colaBook - 1}, std::tuple{redBull, redBullBook, redBullBook + 2}})
+        count.lines.append(GoodsModel(JsonMap{{u"ID"_s, id},
+                                              {u"OLDQTY"_s, book},
+                                              {u"NEWQTY"_s, counted},
+                                              {u"OLDCOSTPRICE"_s, 1.8},
+                                              {u"NEWCOSTPRICE"_s, 1.8}}));
+    ASSERT_FALSE(J::str(call(kCheckBillSaveCode, checkSaveParams(count)).value(u"BillId"_s)).isEmpty());
+
+    const struct
+    {
+        double total, money, row;
+    } moved[] = {{5, 9, 5}, {5, 9, 5}, {-1, 0, -1}, {2, 0, 2}};
+    for (size_t i = 0; i < std::size(cuts); ++i) {
+        SCOPED_TRACE(cuts[i].name);
+        const auto& [total, money, row] =
+            read(cuts[i], cuts[i].name == std::string_view("count surplus") ? redBull : cola);
+        const auto& [totalBefore, moneyBefore, rowBefore] = before[i];
+        EXPECT_DOUBLE_EQ(total - totalBefore, moved[i].total);
+        EXPECT_NEAR(money - moneyBefore, moved[i].money, 0.001);
+        ASSERT_FALSE(row.isEmpty());
+        // A goods item the seeded history did not count starts its row at the book.
+        const double rowBase = rowBefore.isEmpty()
+            ? (cuts[i].rowKey == u"NEWQTY"_s ? J::dbl(row.value(u"OLDQTY"_s)) : 0)
+            : J::dbl(rowBefore.value(cuts[i].rowKey));
+        EXPECT_DOUBLE_EQ(J::dbl(row.value(cuts[i].rowKey)) - rowBase, moved[i].row);
+    }
+
+    // The details open with the day's bills, named after the goods.
+    const JsonList shortage = rowsOf(call(kCheckStatDetailCode, checkStatDetailParams(days(0, 0, 2), Json(cola))));
+    ASSERT_FALSE(shortage.isEmpty());
+    const JsonMap first = shortage.at(0).mapValue();
+    EXPECT_EQ(J::str(first.value(u"CAPTION"_s)), u"盘点盘亏"_s);
+    EXPECT_EQ(J::str(first.value(u"SM"_s)), u"原有 %1 → 盘点 %2"_s.arg(colaBook).arg(colaBook - 1));
+    EXPECT_EQ(J::str(first.value(u"CAPTION1"_s)), u"可口可乐 330ml"_s);
+    const JsonList arrived =
+        rowsOf(call(kTransferStatDetailCode, transferStatDetailParams(inShop(days(0, 0, 0), u"900102"_s), Json(cola))));
+    ASSERT_FALSE(arrived.isEmpty());
+    EXPECT_EQ(J::str(arrived.at(0).mapValue().value(u"CAPTION"_s)), u"调拨入库"_s);
+    EXPECT_EQ(J::str(arrived.at(0).mapValue().value(u"SM"_s)), u"数量 5"_s);
+    EXPECT_EQ(J::str(arrived.at(0).mapValue().value(u"CAPTION1"_s)), u"可口可乐 330ml"_s);
 }

@@ -17,6 +17,7 @@ namespace {
 
 const QString kShop = u"900101"_s;
 const QString kCola = u"9001G001"_s; // 3.00
+const QString kSalon = u"900201"_s;
 
 struct Figures
 {
@@ -134,6 +135,63 @@ protected:
         return !rowOf(code, extra, shopKey, billId).isEmpty();
     }
 
+    // The first page's answer of a report of today's bills of the shop, with its totals.
+    static JsonMap reportData(const QString& code, const JsonMap& extra, const QString& shopKey,
+                              const QString& shop = kShop)
+    {
+        JsonMap p = extra.deepCopy();
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        p.insert(u"BeginDate"_s, now);
+        p.insert(u"EndDate"_s, now);
+        p.insert(shopKey, u"'%1'"_s.arg(shop));
+        p.insert(u"PN"_s, 1);
+        return J::map(awaitTask(Api::call(code, p)));
+    }
+
+    // The salon's count-card uses of today.
+    static JsonMap serviceUsage()
+    {
+        return reportData(u"210020713"_s, {{u"BillType"_s, u""_s}, {u"VipCode"_s, u""_s}, {u"GoodsCode"_s, u""_s}},
+                          u"Shops"_s, kSalon);
+    }
+
+    static JsonMap member(const QString& id)
+    {
+        return J::map(J::map(awaitTask(Api::call(u"210020104_2_v1"_s, JsonMap{{u"ID"_s, id}}))).value(u"obj"_s));
+    }
+
+    // The balance inquiry lists the shop's own members, by a plain shop id.
+    static JsonMap balanceInquiry(const QString& vipCode)
+    {
+        return J::map(awaitTask(
+            Api::call(u"21002070601_v2"_s,
+                      JsonMap{{u"Shops"_s, kShop}, {u"PN"_s, 1}, {u"VipCode"_s, vipCode}, {u"SortType"_s, 1}})));
+    }
+
+    // The member analysis: the walk-in guests' row and their column of the kinds.
+    struct Guests
+    {
+        double rowMoney = 0, kindMoney = 0, share = 0;
+        qint64 bills = 0;
+    };
+    static Guests guestsInAnalysis()
+    {
+        const JsonMap data = reportData(u"21002070501_v1"_s, {}, u"Shops"_s);
+        Guests g;
+        for (const JsonMap& row : J::mapList(J::map(data.value(u"PageData"_s)).value(u"DataArr"_s)))
+            if (J::str(row.value(u"VIPID"_s)) == u"-1"_s)
+                g.rowMoney = J::dbl(row.value(u"SALEMONEY"_s));
+        for (const JsonMap& kind : J::mapList(data.value(u"GrossProfit"_s)))
+            if (J::str(kind.value(u"VIPTYPE"_s)) == u"散客"_s) {
+                g.kindMoney = J::dbl(kind.value(u"SALEMONEY"_s));
+                g.bills = J::integer(kind.value(u"BILLCOUNT"_s));
+            }
+        for (const JsonMap& slice : J::mapList(data.value(u"AmountPercent"_s)))
+            if (J::str(slice.value(u"AMOUNT"_s)) == u"散客消费"_s)
+                g.share = J::dbl(slice.value(u"PAYMONEY"_s));
+        return g;
+    }
+
     static JsonMap soldInAnalysis(const QString& goodsId)
     {
         for (const JsonMap& row : reportRows(u"21002070701_v3"_s, {{u"GoodCode"_s, u""_s}}, u"Shops"_s))
@@ -185,6 +243,12 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
     const JsonMap colaCardBefore = soldOnDashboard(kCola);
 
     // Cola 2 × 3.00 to a walk-in customer, with no salesperson.
+    const Guests guestsBefore = guestsInAnalysis();
+    const JsonMap balancesBefore = balanceInquiry(u""_s);
+    const JsonMap usesBefore = serviceUsage();
+    const JsonMap adjustmentsBefore = reportData(u"21002071101_v2"_s, {{u"VipCode"_s, u""_s}}, u"Shops"_s);
+    const JsonMap giftsBefore = reportData(u"21002070401_v2"_s, {{u"VipCode"_s, u""_s}}, u"Shops"_s);
+
     const QString goodsSale = call(u"210020502_v4"_s,
                                    JsonMap{{u"ShopId"_s, kShop},
                                            {u"Money"_s, 6},
@@ -222,6 +286,34 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
                                 {u"EmpId"_s, u"E02"_s},
                                 {u"BillDate"_s, QDateTime::currentMSecsSinceEpoch()},
                                 {u"Money"_s, 12.34}}));
+
+    // 张晓明 takes two bottles of water for 100 points: points, not takings.
+    const QString exchange = call(u"210020515_v1"_s,
+                                  JsonMap{{u"ShopId"_s, kShop},
+                                          {u"VipId"_s, u"9001V001"_s},
+                                          {u"Remark"_s, QString()},
+                                          {u"goodsdetail"_s, u"[{\"GoodsId\":\"9001G004\",\"Qty\":2}]"_s},
+                                          {u"IsSms"_s, false},
+                                          {u"PayIntegral"_s, 100}});
+    ASSERT_FALSE(exchange.isEmpty());
+    // 吴敏 uses two visits of her ten of 洗剪吹 (38.00 a visit) at the salon.
+    const QString used = call(u"210020507_v1"_s,
+                              JsonMap{{u"ShopId"_s, kSalon},
+                                      {u"VipId"_s, u"9002V001"_s},
+                                      {u"Remark"_s, u""_s},
+                                      {u"commissionList"_s, u"[]"_s},
+                                      {u"IsSms"_s, false},
+                                      {u"Qty"_s, 2},
+                                      {u"GoodsId"_s, u"9002S01"_s}});
+    ASSERT_FALSE(used.isEmpty());
+    // 50.50 of the top-up taken back off the balance by hand.
+    const double toppedUp = J::dbl(member(u"9001V003"_s).value(u"MONEY"_s));
+    awaitTask(Api::call(u"210020120"_s,
+                        JsonMap{{u"ShopId"_s, kShop},
+                                {u"VipId"_s, u"9001V003"_s},
+                                {u"Money"_s, -50.5},
+                                {u"Remark"_s, u"多充退回"_s},
+                                {u"IsSms"_s, 0}}));
 
     const auto after = summaries();
     ASSERT_EQ(before.size(), after.size());
@@ -274,4 +366,60 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
     EXPECT_EQ(J::integer(points.value(u"GETINTEGRAL"_s)), 200) << "the gift rule's points";
     EXPECT_EQ(J::integer(points.value(u"CURRINTEGRAL"_s)), pointsBefore) << "the member's points before";
     EXPECT_EQ(J::str(points.value(u"EXCHANGETYPENAME"_s)), u"会员充值"_s) << "a stored-value top-up, not a card's";
+
+    // The balance inquiry holds the top-up and the gift on the member's balance, less what was taken back.
+    const JsonMap balances = balanceInquiry(u""_s);
+    EXPECT_NEAR(J::dbl(balances.value(u"TotalMoney"_s)) - J::dbl(balancesBefore.value(u"TotalMoney"_s)), 3249.5, 0.001);
+    const JsonMap topped = member(u"9001V003"_s);
+    bool listed = false;
+    for (const JsonMap& row :
+         J::mapList(J::map(balanceInquiry(J::str(topped.value(u"CODE"_s))).value(u"PageData"_s)).value(u"DataArr"_s)))
+        if (J::str(row.value(u"ID"_s)) == u"9001V003"_s) {
+            listed = true;
+            EXPECT_DOUBLE_EQ(J::dbl(row.value(u"MONEY"_s)), J::dbl(topped.value(u"MONEY"_s)));
+        }
+    EXPECT_TRUE(listed) << "the topped-up member is found by the code";
+
+    // The member analysis gives both walk-in sales to the guests, the voided one not.
+    const Guests guests = guestsInAnalysis();
+    EXPECT_NEAR(guests.rowMoney - guestsBefore.rowMoney, 36.5, 0.001);
+    EXPECT_NEAR(guests.kindMoney - guestsBefore.kindMoney, 36.5, 0.001);
+    EXPECT_NEAR(guests.share - guestsBefore.share, 36.5, 0.001);
+    EXPECT_EQ(guests.bills - guestsBefore.bills, 2);
+
+    // The gift redemption names what the exchange gave and the points it took.
+    const JsonMap gifts = reportData(u"21002070401_v2"_s, {{u"VipCode"_s, u""_s}}, u"Shops"_s);
+    EXPECT_EQ(J::integer(gifts.value(u"totalintegral"_s)) - J::integer(giftsBefore.value(u"totalintegral"_s)), 100);
+    EXPECT_EQ(J::integer(gifts.value(u"billcount"_s)) - J::integer(giftsBefore.value(u"billcount"_s)), 1);
+    const JsonMap gift = rowOf(u"21002070401_v2"_s, {{u"VipCode"_s, u""_s}}, u"Shops"_s, exchange);
+    EXPECT_EQ(J::str(gift.value(u"GOODSNAME"_s)), u"农夫山泉 550ml"_s);
+    EXPECT_DOUBLE_EQ(J::dbl(gift.value(u"QTY"_s)), 2);
+    EXPECT_EQ(J::integer(gift.value(u"PAYINTEGRAL"_s)), 100);
+
+    // The service use: its visits and their worth at the card's price, and the visits left.
+    const JsonMap uses = serviceUsage();
+    EXPECT_EQ(J::integer(uses.value(u"totalCount"_s)) - J::integer(usesBefore.value(u"totalCount"_s)), 2);
+    EXPECT_NEAR(J::dbl(uses.value(u"totalMoney"_s)) - J::dbl(usesBefore.value(u"totalMoney"_s)), 76, 0.001);
+    EXPECT_EQ(J::integer(uses.value(u"billcount"_s)) - J::integer(usesBefore.value(u"billcount"_s)), 1);
+    JsonMap use;
+    for (const JsonMap& row : J::mapList(J::map(uses.value(u"PageData"_s)).value(u"DataArr"_s)))
+        if (J::str(row.value(u"BILLID"_s)) == used)
+            use = row;
+    EXPECT_EQ(J::str(use.value(u"GOODSNAME"_s)), u"洗剪吹"_s);
+    EXPECT_EQ(J::integer(use.value(u"PAYCOUNT"_s)), 2);
+    EXPECT_DOUBLE_EQ(J::dbl(use.value(u"CALCPRICE"_s)), 38);
+    EXPECT_DOUBLE_EQ(J::dbl(use.value(u"PAYMONEY"_s)), 76);
+    EXPECT_EQ(J::integer(use.value(u"CURRCOUNT"_s)), 8);
+    EXPECT_DOUBLE_EQ(J::dbl(use.value(u"CURRMONEY"_s)), 8 * 38);
+
+    // The balance adjustments list the change by hand first, with the balance before and after it.
+    const JsonMap adjustments = reportData(u"21002071101_v2"_s, {{u"VipCode"_s, u""_s}}, u"Shops"_s);
+    EXPECT_EQ(J::integer(adjustments.value(u"billcount"_s)) - J::integer(adjustmentsBefore.value(u"billcount"_s)), 1);
+    const JsonMap adjusted = J::mapList(J::map(adjustments.value(u"PageData"_s)).value(u"DataArr"_s)).value(0);
+    EXPECT_EQ(J::str(adjusted.value(u"VIPCODE"_s)), J::str(topped.value(u"CODE"_s)));
+    EXPECT_DOUBLE_EQ(J::dbl(adjusted.value(u"OLDMONEY"_s)), toppedUp);
+    EXPECT_DOUBLE_EQ(J::dbl(adjusted.value(u"MONEY"_s)), -50.5);
+    EXPECT_DOUBLE_EQ(J::dbl(adjusted.value(u"NOWMONEY"_s)), toppedUp - 50.5);
+    EXPECT_EQ(J::str(adjusted.value(u"REMARK"_s)), u"多充退回"_s);
+    EXPECT_FALSE(adjusted.contains(u"AT"_s)) << "the demo's own keys stay home";
 }
