@@ -263,11 +263,13 @@ QCoro::Task<Json> Api::requestWithInftCode(const QString& interfaceCode, const J
     if (unanswered.find(key))
         throw ApiWriteHeld(UnansweredWrites::heldText());
     const QDateTime sentAt = QDateTime::currentDateTime();
+    // Read before the wait: the caller's parameters may be gone when a late answer resumes this.
+    const QString clientSn = J::str(params.value(QStringLiteral("client_sn")));
     try {
         const JsonMap envelope = co_await requestWithUrl(base, copy, true);
         co_return envelope.value(QStringLiteral("data"));
     } catch (const ApiAnswerLost& e) {
-        unanswered.remember(key, {sentAt, J::str(params.value(QStringLiteral("client_sn")))});
+        unanswered.remember(key, {sentAt, clientSn});
         throw ApiAnswerLost(UnansweredWrites::lostText(), e.failure());
     }
 }
