@@ -1,6 +1,7 @@
 #include "features/me/my_entries.h"
 
 #include "core/l10n/l10n.h"
+#include "core/session/session.h"
 #include "core/ui/app_page.h"
 #include "features/me/company_account_page.h"
 #include "features/me/face_back_page.h"
@@ -99,6 +100,19 @@ QList<MyPageMenuRecord> myPageMenuEntries(const S& s)
 QList<MyPageMenuRecord> myPageMenuEntries()
 {
     return myPageMenuEntries(L10n::current());
+}
+
+bool myPageMayCloseAccount()
+{
+    return Session::instance().loginModelOrEmpty().IsAdmin();
+}
+
+QList<MyPageMenuRecord> myPageShownMenuEntries(const S& s)
+{
+    QList<MyPageMenuRecord> out = myPageMenuEntries(s);
+    if (!myPageMayCloseAccount())
+        out.removeIf([](const MyPageMenuRecord& r) { return r.destination == MyPageDestination::unregister; });
+    return out;
 }
 
 MyPageMenuRecord myPageSettingsEntry(const S& s)

@@ -23,6 +23,9 @@ struct MyPageMenuRecord
 // The six entries of the menu, titles in the language of the set; a new list the caller may extend.
 QList<MyPageMenuRecord> myPageMenuEntries(const S& s);
 QList<MyPageMenuRecord> myPageMenuEntries();
+// The entries the signed-in user is offered: closing the company's account is the administrator's alone.
+QList<MyPageMenuRecord> myPageShownMenuEntries(const S& s);
+bool myPageMayCloseAccount();
 MyPageMenuRecord myPageSettingsEntry(const S& s);
 MyPageMenuRecord myPageSettingsEntry();
 // The page of a destination, created without arguments.

@@ -48,7 +48,7 @@ QList<NavEntry> myPageNavEntries(const S& s, QString* dividerBefore)
                                     ShellIcon::palette));
     entries.append(preferenceAction(u"me.language"_s, navTitle(u"语言设置"_s, u"語言設定"_s, u"Language settings"_s),
                                     false, ShellIcon::translate));
-    const QList<MyPageMenuRecord> menu = myPageMenuEntries(s);
+    const QList<MyPageMenuRecord> menu = myPageShownMenuEntries(s);
     for (const MyPageMenuRecord& r : menu) {
         // The record's title is already in the set's language.
         NavEntry e;

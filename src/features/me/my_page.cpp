@@ -349,7 +349,7 @@ bool MyPage::event(QEvent* event)
 QList<MyPageMenuRecord> MyPage::entries() const
 {
     const S& s = S::of(this);
-    QList<MyPageMenuRecord> out = myPageMenuEntries(s);
+    QList<MyPageMenuRecord> out = myPageShownMenuEntries(s);
     if (!inDrawer_)
         out.append(myPageSettingsEntry(s));
     return out;

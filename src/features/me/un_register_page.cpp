@@ -18,6 +18,7 @@
 #include "core/ui/verify_code_button.h"
 #include "core/utils/detached_task.h"
 #include "features/me/me_requests.h"
+#include "features/me/my_entries.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -231,8 +232,8 @@ void UnRegisterPage::onTick()
 
 bool UnRegisterPage::mayDelete() const
 {
-    // Only the company's own account may close the company.
-    if (Session::instance().loginModelOrEmpty().IsAdmin())
+    // Only the company's own account may close the company; the menu hides the entry from others.
+    if (myPageMayCloseAccount())
         return true;
     Hud::loading(Purview::deniedMessage());
     return false;

@@ -34,12 +34,14 @@ QStringList titlesOf(const QList<MyPageMenuRecord>& entries)
 class MyPageTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { signIn(true); }
+    static void signIn(bool admin)
     {
-        Session::instance().beginLogin(
-            LoginModel(
-                JsonMap{{u"CompanyID"_s, u"9001"_s}, {u"CompanyName"_s, u"演示便利店"_s}, {u"ShopName"_s, u"二店"_s}}),
-            u"sid"_s);
+        Session::instance().beginLogin(LoginModel(JsonMap{{u"CompanyID"_s, u"9001"_s},
+                                                          {u"CompanyName"_s, u"演示便利店"_s},
+                                                          {u"ShopName"_s, u"二店"_s},
+                                                          {u"IsAdmin"_s, admin}}),
+                                       u"sid"_s);
     }
     void TearDown() override
     {
@@ -123,6 +125,17 @@ TEST_F(MyPageTest, TheTabListsSevenEntriesAndTheDrawerSixBelowThePreferenceTiles
     EXPECT_NE(drawerPage->findChild<QWidget*>(u"my-page-language"_s), nullptr);
     EXPECT_EQ(drawerPage->findChild<QWidget*>(u"my-menu-n设置"_s), nullptr);
     delete scope;
+}
+
+TEST_F(MyPageTest, AUserWhoIsNoAdministratorIsNotOfferedTheAccountClosing)
+{
+    signIn(false);
+    MyPage* page = open(QSize(1280, 800));
+    const QStringList titles = titlesOf(page->entries());
+    EXPECT_EQ(titles,
+              (QStringList{u"在线商城"_s, u"修改密码"_s, u"意见反馈"_s, u"帮助说明"_s, u"关于我们"_s, u"设置"_s}));
+    EXPECT_EQ(find(u"my-menu-n账号注销"_s), nullptr);
+    EXPECT_NE(find(u"my-menu-n关于我们"_s), nullptr);
 }
 
 TEST_F(MyPageTest, EntriesOpenAsDialogsPushedPagesOrInTheRightPaneByWidth)

@@ -134,8 +134,9 @@ TEST(NavRegistry, ShopDailyStartsWithTheQuickEntriesAndLeavesOutTradeSettings)
     EXPECT_EQ(daily.size(), 2 + shopDailyNavEntries().size() - 1);
 }
 
-TEST(NavRegistry, SystemAndMeGroupsInOrder)
+TEST_F(ShellTest, SystemAndMeGroupsInOrder)
 {
+    signIn(u"2"_s, true);
     const QList<NavGroup> groups = groupsFor(u"2"_s, S::Kind::En);
     QStringList system = ids(tradeConfigEntries());
     system.append(u"app-settings"_s);
@@ -154,6 +155,23 @@ TEST(NavRegistry, SystemAndMeGroupsInOrder)
     EXPECT_FALSE(me.entries[0].unwired);
     std::unique_ptr<AppPage> account(me.entries[0].page());
     EXPECT_EQ(account->routeName(), u"CompanyAccountPage"_s);
+}
+
+TEST_F(ShellTest, OnlyAnAdministratorIsOfferedTheAccountClosing)
+{
+    const struct
+    {
+        bool admin;
+        bool offered;
+    } cases[] = {{true, true}, {false, false}};
+    for (const auto& c : cases) {
+        signIn(u"1"_s, c.admin);
+        const QStringList me = ids(groupNamed(groupsFor(u"1"_s), u"me"_s).entries);
+        EXPECT_EQ(me.contains(u"me.unregister"_s), c.offered) << c.admin;
+        // The rest of the menu is everyone's.
+        EXPECT_TRUE(me.contains(u"me.about"_s));
+        Session::instance().clear();
+    }
 }
 
 TEST_F(ShellTest, RechargeCountShowsOnlyForServiceShops)
