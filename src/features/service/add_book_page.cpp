@@ -292,6 +292,7 @@ QCoro::Task<void> AddBookPage::pickBook()
     if (!self || !item)
         co_return;
     itemId_ = item->BILLID();
+    itemGoodsId_ = item->GOODSID();
     itemName_ = item->GOODSNAME();
     goodsMode_ = int(item->GOODSMODE());
     quantityRow_->field()->setText(u"1"_s);
@@ -419,11 +420,24 @@ QCoro::Task<bool> AddBookPage::goAheadOverEmployeeBookings()
         }
     };
     const QDateTime at = *time_;
+    const QString employee = employeeId_;
+    const QString goodsId = itemGoodsId_;
     std::optional<BookManagerModel> clash;
     try {
-        QCoro::Task<QList<BookManagerModel>> fetching = ServiceRequests::employeeDayBooks(at, employeeId_);
-        const QList<BookManagerModel> booked = co_await std::move(fetching);
-        clash = ServiceLogic::overlappingBooking(booked, at);
+        // The day's bookings, and the day before's: a late one may run past midnight into this one.
+        QCoro::Task<QList<BookManagerModel>> fetching = ServiceRequests::employeeDayBooks(at, employee);
+        QList<BookManagerModel> booked = co_await std::move(fetching);
+        QCoro::Task<QList<BookManagerModel>> dayBefore = ServiceRequests::employeeDayBooks(at.addDays(-1), employee);
+        const QList<BookManagerModel> before = co_await std::move(dayBefore);
+        booked.append(before);
+        const qint64 minutes = ServiceLogic::newBookingMinutes(booked, goodsId);
+        if (at.addSecs(60 * minutes).date() > at.date()) {
+            // The new booking itself runs into the next day.
+            QCoro::Task<QList<BookManagerModel>> dayAfter = ServiceRequests::employeeDayBooks(at.addDays(1), employee);
+            const QList<BookManagerModel> after = co_await std::move(dayAfter);
+            booked.append(after);
+        }
+        clash = ServiceLogic::overlappingBooking(booked, at, minutes);
     } catch (...) {
         Hud::message(
             errorText(std::current_exception(), L10n::text(u"操作失败"_s, u"操作失敗"_s, u"The operation failed"_s)));
@@ -437,7 +451,8 @@ QCoro::Task<bool> AddBookPage::goAheadOverEmployeeBookings()
         co_return true;
     }
     const QDateTime begin = Fmt::tryLongToDate(clash->SERVICETIME()).value_or(at);
-    const QString span = Fmt::format(begin, u"HH:mm"_s) + u'-'
+    // A booking of another day names its date.
+    const QString span = Fmt::format(begin, begin.date() == at.date() ? u"HH:mm"_s : u"yyyy-MM-dd HH:mm"_s) + u'-'
         + Fmt::format(begin.addSecs(60 * std::max<qint64>(clash->SERVICEMINUTE(), 0)), u"HH:mm"_s);
     const QString name = employeeName_.value_or(QString());
     const QString question = L10n::text(name + u"在 "_s + span + u" 已有预约，是否仍要预约？"_s,

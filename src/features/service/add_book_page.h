@@ -60,6 +60,7 @@ private:
     std::optional<VipInfoModel> member_;
     int goodsMode_ = 0;
     QString itemId_;
+    QString itemGoodsId_;
     std::optional<QString> itemName_;
     QString employeeId_;
     std::optional<QString> employeeName_;

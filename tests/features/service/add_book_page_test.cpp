@@ -201,35 +201,55 @@ TEST_F(AddBookPageTest, ARefusedBookingKeepsThePageAsTyped)
 
 namespace {
 
-// 李娜 has a 14:30 perm of 120 minutes on the day booked.
+// 李娜 has a 14:30 perm of 120 minutes on the day booked; the server answers each day's bookings.
 class AddBookOverlapTest : public AddBookPageTest
 {
 protected:
     void SetUp() override
     {
         AddBookPageTest::SetUp();
-        server.on(R::kEmployeeBooksCode, [](const LoopbackRequest&) {
-            JsonList rows{Json(JsonMap{{u"ID"_s, u"BO2"_s},
-                                       {u"NAME"_s, u"刘秀英"_s},
-                                       {u"SERVICETIME"_s, QDateTime(day(), QTime(14, 30)).toMSecsSinceEpoch()},
-                                       {u"SERVICEMINUTE"_s, 120},
-                                       {u"STATUSNAME"_s, u"预约中"_s}})};
+        book(u"BO2"_s, QDateTime(day(), QTime(14, 30)), 120, u"G7"_s);
+        server.on(R::kEmployeeBooksCode, [this](const LoopbackRequest& r) {
+            const QDate asked = QDateTime::fromMSecsSinceEpoch(r.param(u"ServiceTime"_s).toLongLong()).date();
+            JsonList rows;
+            for (const JsonMap& b : booked)
+                if (QDateTime::fromMSecsSinceEpoch(J::integer(b.value(u"SERVICETIME"_s))).date() == asked)
+                    rows.append(Json(b));
             return LoopbackReply::ok(
                 JsonMap{{u"PageData"_s, JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"DataArr"_s, rows}}}});
         });
     }
+    void book(const QString& id, const QDateTime& at, qint64 minutes, const QString& goodsId)
+    {
+        booked.append(JsonMap{{u"ID"_s, id},
+                              {u"NAME"_s, u"刘秀英"_s},
+                              {u"GOODSID"_s, goodsId},
+                              {u"SERVICETIME"_s, at.toMSecsSinceEpoch()},
+                              {u"SERVICEMINUTE"_s, minutes},
+                              {u"STATUSNAME"_s, u"预约中"_s}});
+    }
     // A service for 李娜 at that time of the day, ready to confirm.
-    void fillAt(QTime time)
+    void fillAt(QTime time, const QString& goodsId = u"G1"_s, QDate on = day())
     {
         open();
-        pick(item(1, 298));
+        BookServiceModel chosen = item(1, 298);
+        chosen.set(u"GOODSID"_s, goodsId);
+        pick(chosen);
         nextEmployee = ServiceEmployeeChoice{ServiceEmployeeModel(JsonMap{{u"ID"_s, u"E01"_s}, {u"NAME"_s, u"李娜"_s}}),
-                                             QDateTime(day(), time)};
+                                             QDateTime(on, time)};
         tap(u"addBook.employee"_s);
         ASSERT_TRUE(waitFor([&] { return row(u"addBook.employee"_s)->value() == u"李娜"_s; }));
         field(u"addBook.name"_s)->setText(u"林女士"_s);
     }
+    QStringList askedDays() const
+    {
+        QStringList out;
+        for (const LoopbackRequest& r : server.requestsFor(R::kEmployeeBooksCode))
+            out << QDateTime::fromMSecsSinceEpoch(r.param(u"ServiceTime"_s).toLongLong()).toString(u"MM-dd HH:mm"_s);
+        return out;
+    }
     static QDate day() { return QDate(2025, 4, 5); }
+    QList<JsonMap> booked;
 };
 
 } // namespace
@@ -242,10 +262,8 @@ TEST_F(AddBookOverlapTest, ABookingOverTheEmployeesBookedTimeAsksFirstAndADeclin
     ASSERT_EQ(asked, u"李娜在 14:30-16:30 已有预约，是否仍要预约？"_s);
     ASSERT_TRUE(waitFor([&] { return page->findChild<PaintedButton*>(u"addBook.submit"_s)->isEnabled(); }));
     EXPECT_EQ(sent(R::kAddBookCode), 0) << "declined: nothing is booked";
-    ASSERT_EQ(sent(R::kEmployeeBooksCode), 1);
-    const LoopbackRequest look = server.requestsFor(R::kEmployeeBooksCode).first();
-    EXPECT_EQ(look.param(u"EmpID"_s), u"E01"_s);
-    EXPECT_EQ(look.param(u"ServiceTime"_s), QString::number(QDateTime(day(), QTime(14, 45)).toMSecsSinceEpoch()));
+    EXPECT_EQ(askedDays(), (QStringList{u"04-05 14:45"_s, u"04-04 14:45"_s})) << "the day and the day before";
+    EXPECT_EQ(server.requestsFor(R::kEmployeeBooksCode).first().param(u"EmpID"_s), u"E01"_s);
     EXPECT_EQ(nav->names().last(), u"AddBookPage"_s);
 
     confirm();
@@ -255,12 +273,55 @@ TEST_F(AddBookOverlapTest, ABookingOverTheEmployeesBookedTimeAsksFirstAndADeclin
     EXPECT_TRUE(told(u"预约成功"_s));
 }
 
+// The whole new booking is held against the booked time, not only its start.
+TEST_F(AddBookOverlapTest, TheWholeNewBookingIsWeighedAgainstTheBookedTime)
+{
+    const struct
+    {
+        const char* name;
+        QDate on;
+        QTime start;
+        QString goodsId; // G7 is the service of the 14:30 perm, booked for 120 minutes
+        QString question; // "" when nothing is asked
+        int dayLookups;
+    } cases[] = {
+        {"an hour's booking that runs into the perm", day(), QTime(13, 45), u"G1"_s,
+         u"李娜在 14:30-16:30 已有预约，是否仍要预约？"_s, 2},
+        {"an hour's booking that ends as it starts", day(), QTime(13, 30), u"G1"_s, u""_s, 2},
+        {"another perm takes the perm's length", day(), QTime(12, 45), u"G7"_s,
+         u"李娜在 14:30-16:30 已有预约，是否仍要预约？"_s, 2},
+        {"the day before's late booking past midnight", day(), QTime(0, 30), u"G1"_s,
+         u"李娜在 2025-04-04 23:30-01:30 已有预约，是否仍要预约？"_s, 2},
+        {"a late booking runs into the next morning's", day().addDays(-2), QTime(23, 30), u"G1"_s,
+         u"李娜在 2025-04-04 00:15-00:45 已有预约，是否仍要预约？"_s, 3},
+    };
+    book(u"BO9"_s, QDateTime(day().addDays(-1), QTime(23, 30)), 120, u"G2"_s);
+    book(u"BO8"_s, QDateTime(day().addDays(-1), QTime(0, 15)), 30, u"G2"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        fillAt(c.start, c.goodsId, c.on);
+        confirm();
+        if (c.question.isEmpty()) {
+            ASSERT_TRUE(waitSent(R::kAddBookCode, 1));
+            EXPECT_EQ(question(), nullptr);
+            ASSERT_TRUE(waitFor([&] { return nav->names().size() == 1; }));
+        } else {
+            EXPECT_EQ(answer(u"dialogCancel"_s), c.question);
+            EXPECT_EQ(sent(R::kAddBookCode), 0);
+        }
+        EXPECT_EQ(sent(R::kEmployeeBooksCode), c.dayLookups);
+        AppNavigator::popToRoot();
+        NavHarness::settle();
+    }
+}
+
 TEST_F(AddBookOverlapTest, ABookingWhenTheEmployeeIsFreeAsksNothing)
 {
     fillAt(QTime(16, 30));
     confirm();
     ASSERT_TRUE(waitSent(R::kAddBookCode, 1));
-    EXPECT_EQ(sent(R::kEmployeeBooksCode), 1);
+    EXPECT_EQ(sent(R::kEmployeeBooksCode), 2);
     ASSERT_TRUE(waitFor([&] { return nav->names().size() == 1; }));
     EXPECT_EQ(question(), nullptr);
     EXPECT_EQ(sent(R::kAddBookCode), 1);

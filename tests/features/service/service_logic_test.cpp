@@ -75,38 +75,81 @@ TEST(ServiceLogic, BookedMinutesMarkTheirHourAndTheHoursTheyFill)
     }
 }
 
-TEST(ServiceLogic, ANewStartInsideAnEmployeesBookingClashes)
+TEST(ServiceLogic, ANewBookingThatSharesAMinuteWithAnEmployeesBookingClashes)
 {
     const QDate day(2025, 4, 5);
-    auto booking = [&](QTime start, qint64 minutes, const QString& status = u"预约中"_s) {
-        return BookManagerModel(JsonMap{{u"ID"_s, u"BO"_s + start.toString(u"HHmm"_s)},
-                                        {u"SERVICETIME"_s, QDateTime(day, start).toMSecsSinceEpoch()},
-                                        {u"SERVICEMINUTE"_s, minutes},
-                                        {u"STATUSNAME"_s, status}});
+    auto booking = [&](QTime start, qint64 minutes, const QString& status = u"预约中"_s, int dayOffset = 0) {
+        return BookManagerModel(
+            JsonMap{{u"ID"_s, u"BO"_s + start.toString(u"HHmm"_s)},
+                    {u"SERVICETIME"_s, QDateTime(day.addDays(dayOffset), start).toMSecsSinceEpoch()},
+                    {u"SERVICEMINUTE"_s, minutes},
+                    {u"STATUSNAME"_s, status}});
     };
+    const BookManagerModel perm = booking(QTime(14, 30), 120);
     const struct
     {
         const char* name;
         QList<BookManagerModel> booked;
         QTime start;
+        qint64 minutes;
         QString clash; // the ID of the booking it runs into, "" for none
     } cases[] = {
-        {"inside a two-hour booking", {booking(QTime(14, 30), 120)}, QTime(14, 45), u"BO1430"_s},
-        {"in its last minute", {booking(QTime(14, 30), 120)}, QTime(16, 29), u"BO1430"_s},
-        {"at its end the time is free", {booking(QTime(14, 30), 120)}, QTime(16, 30), u""_s},
-        {"before it starts", {booking(QTime(14, 30), 120)}, QTime(14, 29), u""_s},
-        {"the same minute, also without a length", {booking(QTime(10, 0), 0)}, QTime(10, 0), u"BO1000"_s},
-        {"a cancelled booking holds no time", {booking(QTime(14, 30), 120, u"已取消"_s)}, QTime(14, 45), u""_s},
-        {"an arrived one still does", {booking(QTime(14, 30), 120, u"已到店"_s)}, QTime(15, 0), u"BO1430"_s},
-        {"the one it falls in among several",
+        {"starts inside a two-hour booking", {perm}, QTime(14, 45), 60, u"BO1430"_s},
+        {"starts in its last minute", {perm}, QTime(16, 29), 60, u"BO1430"_s},
+        {"starts at its end", {perm}, QTime(16, 30), 60, u""_s},
+        {"starts before and runs into it", {perm}, QTime(14, 0), 60, u"BO1430"_s},
+        {"ends as it starts", {perm}, QTime(13, 30), 60, u""_s},
+        {"ends a minute into it", {perm}, QTime(13, 31), 60, u"BO1430"_s},
+        {"covers it whole", {perm}, QTime(13, 0), 240, u"BO1430"_s},
+        {"a booking without a length holds its minute", {booking(QTime(10, 0), 0)}, QTime(9, 30), 60, u"BO1000"_s},
+        {"a new booking without a length holds its minute", {perm}, QTime(14, 30), 0, u"BO1430"_s},
+        {"a cancelled booking holds no time", {booking(QTime(14, 30), 120, u"已取消"_s)}, QTime(14, 45), 60, u""_s},
+        {"an arrived one still does", {booking(QTime(14, 30), 120, u"已到店"_s)}, QTime(15, 0), 30, u"BO1430"_s},
+        {"the day before's, past midnight",
+         {booking(QTime(23, 30), 120, u"预约中"_s, -1)},
+         QTime(0, 30),
+         60,
+         u"BO2330"_s},
+        {"the day before's, ended by midnight", {booking(QTime(22, 0), 120, u"预约中"_s, -1)}, QTime(0, 0), 60, u""_s},
+        {"the one it runs into among several",
          {booking(QTime(9, 0), 45), booking(QTime(10, 0), 60)},
-         QTime(10, 30),
+         QTime(9, 50),
+         30,
          u"BO1000"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<BookManagerModel> hit = ServiceLogic::overlappingBooking(c.booked, QDateTime(day, c.start));
+        const std::optional<BookManagerModel> hit =
+            ServiceLogic::overlappingBooking(c.booked, QDateTime(day, c.start), c.minutes);
         EXPECT_EQ(hit ? hit->ID() : QString(), c.clash);
+    }
+    // A new booking late in the evening runs into the next morning's.
+    const std::optional<BookManagerModel> next = ServiceLogic::overlappingBooking(
+        {booking(QTime(0, 15), 30, u"预约中"_s, 1)}, QDateTime(day, QTime(23, 45)), 60);
+    EXPECT_EQ(next ? next->ID() : QString(), u"BO0015"_s);
+}
+
+TEST(ServiceLogic, ANewBookingLastsAsTheServersBookingsOfTheSameServiceElseAnHour)
+{
+    auto booking = [](const QString& goods, qint64 minutes) {
+        return BookManagerModel(JsonMap{{u"GOODSID"_s, goods}, {u"SERVICEMINUTE"_s, minutes}});
+    };
+    const struct
+    {
+        const char* name;
+        QList<BookManagerModel> booked;
+        QString goodsId;
+        qint64 minutes;
+    } cases[] = {
+        {"the same service's length", {booking(u"G1"_s, 45), booking(u"G2"_s, 120)}, u"G2"_s, 120},
+        {"no booking of that service", {booking(u"G1"_s, 45)}, u"G3"_s, 60},
+        {"a booking of it without a length", {booking(u"G2"_s, 0), booking(u"G2"_s, 90)}, u"G2"_s, 90},
+        {"an item without a service", {booking(u""_s, 45)}, u""_s, 60},
+        {"nothing booked", {}, u"G1"_s, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ServiceLogic::newBookingMinutes(c.booked, c.goodsId), c.minutes);
     }
 }
 

@@ -44,24 +44,43 @@ std::array<bool, 24> ServiceLogic::hourOccupancy(const ServiceEmployeeModel& emp
     return busy;
 }
 
-std::optional<BookManagerModel> ServiceLogic::overlappingBooking(const QList<BookManagerModel>& bookings,
-                                                                 const QDateTime& start)
+namespace {
+
+bool cancelled(const BookManagerModel& booking)
 {
-    const qint64 at = start.toMSecsSinceEpoch();
+    const QString status = booking.STATUSNAME();
+    return status == u"已取消"_s || status.compare(u"Canceled"_s, Qt::CaseInsensitive) == 0
+        || status.compare(u"Cancelled"_s, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+std::optional<BookManagerModel> ServiceLogic::overlappingBooking(const QList<BookManagerModel>& bookings,
+                                                                 const QDateTime& start, qint64 minutes)
+{
+    const qint64 from = start.toMSecsSinceEpoch();
+    const qint64 to = from + std::max<qint64>(minutes, 1) * 60'000;
     for (const BookManagerModel& booking : bookings) {
-        const QString status = booking.STATUSNAME();
-        if (status == u"已取消"_s || status.compare(u"Canceled"_s, Qt::CaseInsensitive) == 0
-            || status.compare(u"Cancelled"_s, Qt::CaseInsensitive) == 0)
+        if (cancelled(booking))
             continue;
-        const std::optional<QDateTime> from = Fmt::tryLongToDate(booking.SERVICETIME());
-        if (!from)
+        const std::optional<QDateTime> at = Fmt::tryLongToDate(booking.SERVICETIME());
+        if (!at)
             continue;
-        const qint64 begin = from->toMSecsSinceEpoch();
+        const qint64 begin = at->toMSecsSinceEpoch();
         const qint64 end = begin + std::max<qint64>(booking.SERVICEMINUTE(), 1) * 60'000;
-        if (at >= begin && at < end)
+        if (from < end && begin < to)
             return booking;
     }
     return std::nullopt;
+}
+
+qint64 ServiceLogic::newBookingMinutes(const QList<BookManagerModel>& bookings, const QString& goodsId)
+{
+    if (!goodsId.isEmpty())
+        for (const BookManagerModel& booking : bookings)
+            if (booking.GOODSID() == goodsId && booking.SERVICEMINUTE() > 0)
+                return booking.SERVICEMINUTE();
+    return kUnknownBookingMinutes;
 }
 
 QString ServiceLogic::bookVipName(const BookManagerModel& booking)

@@ -25,10 +25,15 @@ public:
     // The 24 booked hours of an employee's day: each hour's booked minutes, counted from the full
     // hour, mark that hour and as many following ones as they fill, never past hour 23.
     static std::array<bool, 24> hourOccupancy(const ServiceEmployeeModel& employee);
-    // The first of an employee's bookings whose time [start, start + minutes) holds the given
-    // start, or one that starts in the same minute; a cancelled booking holds no time.
+    // The first of an employee's bookings whose time [start, start + minutes) shares a minute with a
+    // new booking of `minutes` from `start`; a booking without a length holds its first minute, a
+    // cancelled one holds no time. Bookings of the day before that run past midnight count too.
     static std::optional<BookManagerModel> overlappingBooking(const QList<BookManagerModel>& bookings,
-                                                              const QDateTime& start);
+                                                              const QDateTime& start, qint64 minutes);
+    // A bookable item carries no length: a new booking takes the length the server gave a booking
+    // of the same service among those given, else one hour, the unit of the employee's hour grid.
+    static constexpr qint64 kUnknownBookingMinutes = 60;
+    static qint64 newBookingMinutes(const QList<BookManagerModel>& bookings, const QString& goodsId);
     // "name[card]": a walk-in booking, without a card, reads "name[]".
     static QString bookVipName(const BookManagerModel& booking);
     // "yyyy-MM-dd HH:mm" of a server time; empty when there is none.
