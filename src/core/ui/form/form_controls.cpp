@@ -523,10 +523,14 @@ void AppTextField::applyTextColours()
         ? hint.color
         : t.scheme.onSurfaceVariant;
     QPalette pal = ed->palette();
+    // A field that takes no input reads as such: its text in the theme's disabled colour.
+    const QColor disabled = t.disabledColor.isValid() ? t.disabledColor : placeholder;
     // Set only on a difference: the change it causes comes back through the event filter.
-    if (pal.color(QPalette::Text) == text && pal.color(QPalette::PlaceholderText) == placeholder)
+    if (pal.color(QPalette::Active, QPalette::Text) == text && pal.color(QPalette::PlaceholderText) == placeholder
+        && pal.color(QPalette::Disabled, QPalette::Text) == disabled)
         return;
     pal.setColor(QPalette::Text, text);
+    pal.setColor(QPalette::Disabled, QPalette::Text, disabled);
     pal.setColor(QPalette::PlaceholderText, placeholder);
     ed->setPalette(pal);
 }

@@ -282,7 +282,7 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
     out += QStringLiteral(
                "QLineEdit[tessaroError=\"true\"], QPlainTextEdit[tessaroError=\"true\"] { border: 1px solid %1; }\n")
                .arg(css(c.inputErrorBorder));
-    out += QStringLiteral("QLineEdit:disabled { color: %1; border-color: %2; }\n")
+    out += QStringLiteral("QLineEdit:disabled, QPlainTextEdit:disabled { color: %1; border-color: %2; }\n")
                .arg(css(t.disabledColor), css(c.inputDisabledBorder));
     out += QStringLiteral("QCheckBox, QRadioButton { color: %1; spacing: 10px; background: transparent; }\n")
                .arg(css(s.onSurface));

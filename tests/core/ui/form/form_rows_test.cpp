@@ -634,3 +634,38 @@ TEST(AppTextFieldColours, TheStyleColourSurvivesTheApplicationSheet)
         qApp->setStyleSheet(kept);
     }
 }
+
+// A field that takes no input (a fixed text, a quantity a service keeps at 1) must not read as one
+// that does: its text is drawn fainter than the same text in a field that can be edited, for one
+// line and several, in both looks.
+TEST(AppTextFieldDisabled, DrawsItsTextFainterThanAnEditableField)
+{
+    // The darkest grey of the drawn field: the text, on the light themes.
+    auto darkest = [](QWidget* w) {
+        const QImage image = w->grab().toImage();
+        int out = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                out = std::min(out, qGray(image.pixel(x, y)));
+        return out;
+    };
+    for (const UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+        for (const std::optional<int> lines : {std::optional<int>(1), std::optional<int>(3)}) {
+            SCOPED_TRACE(std::string(style == UiStyle::modern ? "modern" : "classic")
+                         + (lines == 1 ? " one line" : " several lines"));
+            LookScope look(style);
+            Window win;
+            AppTextFieldOptions o;
+            o.maxLines = lines;
+            auto* editable = win.add(new AppTextField(o));
+            o.enabled = false;
+            auto* fixed = win.add(new AppTextField(o));
+            fixed->setEnabledField(false);
+            for (AppTextField* f : {editable, fixed})
+                f->setText(u"回复T退订■■■"_s);
+            QApplication::processEvents();
+            EXPECT_GE(darkest(fixed) - darkest(editable), 40)
+                << "editable " << darkest(editable) << ", fixed " << darkest(fixed);
+        }
+    }
+}
