@@ -17,6 +17,7 @@
 #include "core/ui/report_image.h"
 #include "core/ui/search_bar.h"
 #include "core/ui/tap_area.h"
+#include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_colors.h"
@@ -66,14 +67,15 @@ void reportListError(std::exception_ptr error)
     }
 }
 
-QToolButton* trailingButton(Glyph glyph, const QString& tooltip, const QString& name, QWidget* context)
+QToolButton* trailingButton(std::optional<Glyph> glyph, const QString& tooltip, const QString& name, QWidget* context)
 {
     auto* b = new QToolButton;
     b->setObjectName(name);
     b->setToolTip(tooltip);
     b->setAccessibleName(tooltip);
     b->setAutoRaise(true);
-    b->setIcon(UiGlyphs::icon(glyph, AppTheme::of(context).scheme.onSurfaceVariant, 20));
+    if (glyph)
+        b->setIcon(UiGlyphs::icon(*glyph, AppTheme::of(context).scheme.onSurfaceVariant, 20));
     b->setMinimumSize(40, 40);
     return b;
 }
@@ -171,8 +173,12 @@ ServiceVipList::ServiceVipList(const ServiceVipListConfig& config, QWidget* pare
 
     clear_ =
         trailingButton(Glyph::close, L10n::text(u"清空"_s, u"清除"_s, u"Clear"_s), u"service-vip-clear-search"_s, this);
+    // The field leads with a magnifier already; the scan button shows the scan picture.
     scanButton_ =
-        trailingButton(Glyph::search, L10n::text(u"扫码"_s, u"掃描"_s, u"Scan"_s), u"service-vip-scan"_s, this);
+        trailingButton(std::nullopt, L10n::text(u"扫码"_s, u"掃描"_s, u"Scan"_s), u"service-vip-scan"_s, this);
+    QWidget* scanPicture = AppImages::image(u"g扫一扫"_s, ImageOptions{.width = 24, .height = 24}, scanButton_);
+    scanPicture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    scanPicture->setGeometry(8, 8, 24, 24);
     search_ = new AppSearchField({.hint = config_.searchHint(),
                                   .trailing = {clear_, scanButton_},
                                   .onChanged =
