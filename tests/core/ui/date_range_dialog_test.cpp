@@ -5,9 +5,11 @@
 #include "core/ui/date_pickers.h"
 #include "core/ui/nav/route_view.h"
 #include "support/language_scope.h"
+#include "support/look_scope.h"
 #include "support/nav_harness.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QItemSelectionModel>
 #include <QTest>
@@ -95,6 +97,40 @@ TEST_P(DateRangeDialogTest, TheMarkedCellIsTheChosenDay)
     }
     nav.navigator->pop();
     EXPECT_FALSE(QCoro::waitFor(sheet).has_value());
+}
+
+// A calendar opens on its day grid, with the chosen day marked: the arrows walk the days from
+// there and Enter takes one, without first hunting for the focus.
+TEST(DateSheetKeyboard, TheCalendarsOpenOnTheirDayGrid)
+{
+    LanguageScope language(S::Kind::Zh);
+    LookScope look(UiStyle::modern);
+    NavHarness nav(QSize(1366, 738));
+    nav.setRoot(u"StatementPage"_s);
+
+    auto sheet = showDateSheet(nullptr, QDateTime(QDate(2026, 12, 17), QTime(9, 0)));
+    NavHarness::settle();
+    auto* calendar = nav.window->findChild<QCalendarWidget*>(u"dateSheetCalendar"_s);
+    ASSERT_NE(calendar, nullptr);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused, calendar->findChild<QAbstractItemView*>());
+    QTest::keyClick(focused, Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const std::optional<QDateTime> picked = QCoro::waitFor(sheet);
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(picked->date(), QDate(2026, 12, 18));
+
+    auto range = showDateRangeDialog(nullptr, QDate(2026, 12, 1), QDate(2026, 12, 24));
+    NavHarness::settle();
+    const QList<QCalendarWidget*> calendars = nav.window->findChildren<QCalendarWidget*>();
+    ASSERT_FALSE(calendars.isEmpty());
+    focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(qobject_cast<QAbstractItemView*>(focused) && qobject_cast<QCalendarWidget*>(focused->parentWidget()))
+        << focused->metaObject()->className();
+    nav.navigator->pop();
+    EXPECT_FALSE(QCoro::waitFor(range).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(
