@@ -12,6 +12,7 @@
 #include "core/ui/date_pickers.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/number_input.h"
 #include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
@@ -102,7 +103,9 @@ void AddShopMoneyOutPage::setupContent()
                                       self->amount_->setErrorText(QString());
                               },
                           .required = true,
-                          .textAlign = Qt::AlignRight});
+                          .textAlign = Qt::AlignRight,
+                          // An amount of money to the cent: a third decimal is refused, not rounded away unseen.
+                          .numberRule = NumberInput::money()});
     amountRow->setObjectName(u"add-money-out-amount"_s);
     amount_ = amountRow->field();
     payType_ = select(L10n::text(u"支付方式"_s, u"付款方式"_s, u"Payment method"_s),

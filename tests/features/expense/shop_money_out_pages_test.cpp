@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -266,6 +267,41 @@ TEST_F(ShopMoneyOutTest, BookingReportsOneFieldAtATimeThenSendsOnce)
     EXPECT_EQ(r.param(u"Remark"_s), u"押金"_s);
     EXPECT_EQ(r.param(u"BillDate"_s).toLongLong(), billDate);
     EXPECT_EQ(J::dbl(Json(r.param(u"Money"_s))), 12.5);
+}
+
+// An expense is money to the cent: a third decimal typed is refused at Save and named, never
+// rounded away by the server unseen; two decimals are sent as typed.
+TEST_F(ShopMoneyOutTest, AnAmountWithAThirdDecimalIsRefusedNotRounded)
+{
+    openWindow(QSize(700, 800));
+    auto* page = present(new AddShopMoneyOutPage);
+    choose(page->itemRow(), u"choose-money-item-row-"_s, u"5"_s);
+    choose(page->payTypeRow(), u"choose-pay-type-row-"_s, u"1"_s);
+    choose(page->handlerRow(), u"choose-employee-row-"_s, u"E7"_s);
+    auto* save = page->findChild<QWidget*>(u"add-money-out-save"_s)->findChild<QPushButton*>(u"barButton0"_s);
+    ASSERT_NE(save, nullptr);
+    const struct
+    {
+        QString typed;
+        bool sent;
+    } cases[] = {{u"12.345"_s, false}, {u"12.34"_s, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        page->amountField()->setText(QString());
+        page->amountField()->lineEdit()->setFocus();
+        QTest::keyClicks(page->amountField()->lineEdit(), c.typed);
+        EXPECT_EQ(page->amountField()->text(), c.typed) << "nothing typed is cut away";
+        QTest::mouseClick(save, Qt::LeftButton);
+        if (!c.sent) {
+            EXPECT_EQ(page->amountField()->errorLabel()->text(), u"最多2位小数"_s);
+            EXPECT_TRUE(told(u"最多2位小数"_s));
+            NavHarness::settle();
+            EXPECT_EQ(sent(R::kBookCode), 0);
+            continue;
+        }
+        ASSERT_TRUE(waitSent(R::kBookCode, 1));
+        EXPECT_DOUBLE_EQ(J::dbl(Json(server.requestsFor(R::kBookCode).first().param(u"Money"_s))), 12.34);
+    }
 }
 
 TEST_F(ShopMoneyOutTest, ARefusedBookingKeepsTheInputAndTheSaveAction)
