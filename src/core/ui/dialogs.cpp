@@ -218,11 +218,19 @@ class ContentScroll : public QScrollArea
 public:
     explicit ContentScroll(QWidget* parent) : QScrollArea(parent) {}
 
+    // A content's own minimum counts as its hint: sized below it, the dialog cut the content and
+    // scrolled it (a rate line lost its end under a scroll bar).
     QSize sizeHint() const override
     {
         const int f = 2 * frameWidth();
-        const QSize inner = widget() ? widget()->sizeHint() : QSize();
+        const QSize inner = widget() ? widget()->sizeHint().expandedTo(widget()->minimumSize()) : QSize();
         return QSize(inner.width() + f, inner.height() + f);
+    }
+    QSize minimumSizeHint() const override
+    {
+        const int f = 2 * frameWidth();
+        const QSize inner = widget() ? widget()->minimumSize() : QSize();
+        return QSize(inner.width() + f, inner.height() + f).expandedTo(QScrollArea::minimumSizeHint());
     }
 
 protected:

@@ -14,6 +14,7 @@
 #include "features/dashboard/dashboard_card.h"
 #include "shared/models/login_model.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -228,6 +229,51 @@ QWidget* refreshingNotice()
             Announcer::announce(guard, text);
     });
     return box;
+}
+
+namespace {
+
+const QString kPreviousKey = u"dashboard-page-previous"_s;
+const QString kNextKey = u"dashboard-page-next"_s;
+
+} // namespace
+
+void PagingFocus::note(const QWidget* page, const QWidget* content)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        return;
+    if (content && content->isAncestorOf(focus)
+        && (focus->objectName() == kPreviousKey || focus->objectName() == kNextKey))
+        key_ = focus->objectName();
+    else if (focus != page)
+        key_.clear(); // the user went elsewhere
+}
+
+void PagingFocus::restore(QWidget* page, QWidget* content)
+{
+    if (key_.isEmpty() || !content)
+        return;
+    // In a later turn: the new content is shown only then, and a hidden button takes no focus.
+    QPointer<QWidget> guard = content;
+    QPointer<QWidget> pageGuard = page;
+    const QString noted = key_;
+    QMetaObject::invokeMethod(
+        content,
+        [this, guard, pageGuard, noted] {
+            if (!guard || !pageGuard || key_ != noted)
+                return;
+            for (const QString& key : {noted, noted == kNextKey ? kPreviousKey : kNextKey}) {
+                QWidget* button = guard->findChild<QWidget*>(key);
+                if (button && button->isEnabled() && button->isVisibleTo(pageGuard)) {
+                    button->setFocus(Qt::OtherFocusReason);
+                    key_ = key;
+                    return;
+                }
+            }
+            pageGuard->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 qint64 pageCount(qint64 total, qint64 pageSize)

@@ -52,6 +52,21 @@ struct Paging
     std::function<void()> onPrevious, onNext;
 };
 QWidget* pagingBar(const Paging& paging);
+
+// The keyboard's place on a paging bar while its page is built again: the pressed button comes back
+// disabled while the page loads, and stays so at the first or the last page.
+class PagingFocus
+{
+public:
+    // Before the old content goes: notes the paging button holding the focus.
+    void note(const QWidget* page, const QWidget* content);
+    // After the new content is in: the noted button again, else the other one; while neither can
+    // take it the page itself holds the focus (so Escape and Tab still work) and the note stays.
+    void restore(QWidget* page, QWidget* content);
+
+private:
+    QString key_;
+};
 // The page count of `total` rows, `pageSize` a page: 1 for none.
 qint64 pageCount(qint64 total, qint64 pageSize);
 // A label and a value spread to both ends, wrapping under each other when narrow.

@@ -143,6 +143,10 @@ QWidget* GoodsServiceDetailsPage::rowsContent()
         table->verticalHeader()->setVisible(false);
         table->setEditTriggers(QAbstractItemView::NoEditTriggers);
         table->horizontalHeader()->setStretchLastSection(modern);
+        // Each heading stands over its figures: the numbers' headings at the right as they are.
+        for (int c = 0; c < 5; ++c)
+            table->horizontalHeaderItem(c)->setTextAlignment((c >= 2 ? Qt::AlignRight : Qt::AlignLeft)
+                                                             | Qt::AlignVCenter);
         for (int r = 0; r < d.rows().size(); ++r) {
             const GoodsServiceRow& row = d.rows().at(r);
             const QStringList cells{row.name, displayCode(row.code), goodsServiceMoney(row.amount),
@@ -224,6 +228,7 @@ void GoodsServiceDetailsPage::resizeEvent(QResizeEvent* event)
 
 void GoodsServiceDetailsPage::rebuild()
 {
+    pagingFocus_.note(this, content_);
     retireWidget(content_);
     builtAsTable_.reset();
     QList<QWidget*> parts;
@@ -275,6 +280,7 @@ void GoodsServiceDetailsPage::rebuild()
     c->addStretch(1);
     column_->addWidget(content_);
     fitPlacedTables(content_);
+    pagingFocus_.restore(this, content_);
     refreshAction_->setEnabled(!loading_ && isCurrentShop() && hasPermission());
 }
 

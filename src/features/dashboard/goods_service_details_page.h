@@ -7,6 +7,7 @@
 #include "core/ui/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "core/utils/completion.h"
+#include "features/dashboard/dashboard_blocks.h"
 #include "features/dashboard/goods_service_data.h"
 
 #include <exception>
@@ -69,6 +70,7 @@ private:
     NavAction* refreshAction_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     QWidget* content_ = nullptr;
+    DashboardBlocks::PagingFocus pagingFocus_;
     // The form the shown rows were built in (a table or cards), to rebuild them when the width crosses.
     std::optional<bool> builtAsTable_;
 };

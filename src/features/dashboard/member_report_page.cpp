@@ -296,6 +296,7 @@ void MemberReportPage::resizeEvent(QResizeEvent* event)
 
 void MemberReportPage::rebuild()
 {
+    pagingFocus_.note(this, content_);
     retireWidget(content_);
     builtAsTable_.reset();
     QList<QWidget*> parts;
@@ -345,6 +346,7 @@ void MemberReportPage::rebuild()
     c->addStretch(1);
     column_->addWidget(content_);
     fitPlacedTables(content_);
+    pagingFocus_.restore(this, content_);
     refreshAction_->setEnabled(!loading_);
 }
 

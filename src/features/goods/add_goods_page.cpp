@@ -7,9 +7,11 @@
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/bottom_button_bar.h"
+#include "core/ui/dialogs.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/route.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/window_class.h"
@@ -43,6 +45,7 @@ AddGoodsPage::AddGoodsPage(std::optional<int> mode, QWidget* parent)
 {
     setObjectName(u"AddGoodsPage"_s);
     images_ = new GoodsImagesController({}, {}, this);
+    connect(images_, &GoodsImagesController::changed, this, [this] { edited_ = true; });
     form_.typeName = u"请选择分类"_s;
     form_.unitName = u"请选择单位"_s;
     resetForMode();
@@ -81,6 +84,8 @@ void AddGoodsPage::setupContent()
     o.stockRow = goodsMode_ == 0 && tradeOne;
     sections_ = new GoodsFormSections(o);
     sections_->onEdited = [this](const QString& key) {
+        if (!filling_)
+            edited_ = true;
         if (key == u"code"_s && !sections_->codeError().isEmpty())
             sections_->setErrors(QString(), sections_->nameError());
         if (key == u"name"_s) {
@@ -123,6 +128,7 @@ void AddGoodsPage::changeMode(int mode)
 {
     if (mode == goodsMode_)
         return;
+    edited_ = true;
     goodsMode_ = mode;
     resetForMode();
     scaffold_->bar()->setTitle(titleText());
@@ -134,6 +140,51 @@ void AddGoodsPage::changeMode(int mode)
 void AddGoodsPage::viewWillAppear()
 {
     launchDetached([this] { return initCode(); });
+}
+
+void AddGoodsPage::showEvent(QShowEvent* event)
+{
+    AppPage::showEvent(event);
+    if (guardInstalled_)
+        return;
+    if (Route* route = Route::of(this)) {
+        guardInstalled_ = true;
+        QPointer<AddGoodsPage> self = this;
+        // What was typed is lost on the way out: back asks first once anything was entered.
+        route->setWillPop([self] {
+            if (!self || self->leaving_ || !self->edited_)
+                return true;
+            launchDetached([self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->askToLeave();
+            });
+            return false;
+        });
+    }
+}
+
+QCoro::Task<void> AddGoodsPage::askToLeave()
+{
+    if (asking_)
+        co_return;
+    asking_ = true;
+    QPointer<AddGoodsPage> self = this;
+    QCoro::Task<bool> asking =
+        Dialogs::ask(L10n::text(u"填写的内容尚未保存，确定离开吗？"_s, u"填寫的內容尚未儲存，確定離開嗎？"_s,
+                                u"What you entered has not been saved. Leave anyway?"_s));
+    const bool confirmed = co_await std::move(asking);
+    if (!self)
+        co_return;
+    asking_ = false;
+    if (confirmed)
+        leave(QVariant());
+}
+
+void AddGoodsPage::leave(const QVariant& result)
+{
+    leaving_ = true;
+    if (!AppNavigator::pop(this, result))
+        leaving_ = false;
 }
 
 QCoro::Task<void> AddGoodsPage::initCode()
@@ -150,8 +201,12 @@ QCoro::Task<void> AddGoodsPage::initCode()
         // A code typed while the answer was on its way is kept.
         if (!form_.code.trimmed().isEmpty())
             co_return;
-        if (AppTextField* f = sections_->field(u"code"_s))
+        // The server's code is not the user's entry: leaving still asks nothing.
+        if (AppTextField* f = sections_->field(u"code"_s)) {
+            filling_ = true;
             f->setText(code);
+            filling_ = false;
+        }
     } catch (...) {
         Hud::message(PagedListNotifier::errorText(std::current_exception()));
     }
@@ -193,7 +248,7 @@ QCoro::Task<void> AddGoodsPage::save()
         if (!self)
             co_return;
         // The new item's ID: the list shows it and opens it beside the list.
-        AppNavigator::pop(self, QVariant(outId));
+        self->leave(QVariant(outId));
         Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
     } catch (...) {
         Hud::message(PagedListNotifier::errorText(std::current_exception()));

@@ -4,6 +4,7 @@
 #include "core/ui/nav/page_lifecycle.h"
 #include "features/goods/goods_form.h"
 
+#include <QVariant>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -23,7 +24,12 @@ public:
     QString routeName() const override { return QStringLiteral("AddGoodsPage"); }
     void viewWillAppear() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    QCoro::Task<void> askToLeave();
+    void leave(const QVariant& result);
     void setupContent();
     QString titleText() const;
     void resetForMode();
@@ -41,4 +47,9 @@ private:
     BottomButtonBar* bar_ = nullptr;
     int goodsMode_ = 0;
     bool saving_ = false;
+    bool edited_ = false;
+    bool filling_ = false;
+    bool asking_ = false;
+    bool leaving_ = false;
+    bool guardInstalled_ = false;
 };

@@ -47,6 +47,8 @@ GoodsBTypeRow::GoodsBTypeRow(const GoodsTypeModel& type, std::function<void()> o
     row->addWidget(image_, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(PageLayout::spacingOf(Gap::hair, this));
+    // The name (and its remark) stand centred beside the picture, not at the top of the row.
+    texts->addStretch(1);
     title_ = new QLabel(type.NAME());
     title_->setObjectName(u"GoodsBTypeRow.title"_s);
     texts->addWidget(title_);
@@ -57,6 +59,7 @@ GoodsBTypeRow::GoodsBTypeRow(const GoodsTypeModel& type, std::function<void()> o
         subtitle_->setMinimumHeight(subtitle_->fontMetrics().height());
         texts->addWidget(subtitle_);
     }
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     setAccessibleName(type.NAME());
     if (hasTap())

@@ -359,13 +359,18 @@ QCoro::Task<void> GoodsDetailPage::stockAction(int index)
                                 u"You are not authorized to perform this action."_s));
         co_return;
     }
-    if (index == 0)
-        AppNavigator::push(new GoodsInStockPage(model_), this);
-    else if (index == 1)
-        AppNavigator::push(new GoodsOutStockPage(model_), this);
-    else
+    if (index == 2) {
         PageRoutes::open(u"GoodsStockInfoPage"_s, this, model_.values(), true);
-    co_return;
+        co_return;
+    }
+    QPointer<GoodsDetailPage> self = this;
+    AppPage* move = index == 0 ? static_cast<AppPage*>(new GoodsInStockPage(model_))
+                               : static_cast<AppPage*>(new GoodsOutStockPage(model_));
+    QCoro::Task<PageResultValue> moving = AppNavigator::pushFrom(move, this);
+    const PageResultValue result = co_await std::move(moving);
+    // The list's row and its stock total show the new stock too, not only this page.
+    if (self && result.toBool())
+        emit self->saved();
 }
 
 QCoro::Task<void> GoodsDetailPage::loadData()

@@ -29,7 +29,7 @@ public:
     void viewWillAppear() override;
 
 signals:
-    // The item was saved on its edit page: lists showing it load it again.
+    // The item was saved on its edit page, or its stock moved: lists showing it load it again.
     void saved();
 
 protected:

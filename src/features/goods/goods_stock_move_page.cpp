@@ -242,8 +242,9 @@ QCoro::Task<void> GoodsBStockMoveView::save()
     try {
         co_await GoodsCatalogRequests::moveStock(params);
         Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
+        // True: the stock moved, so lists showing the item load it again.
         if (self)
-            AppNavigator::pop(self);
+            AppNavigator::pop(self, QVariant(true));
     } catch (...) {
         Hud::error(PagedListNotifier::errorText(std::current_exception()));
         if (self) {

@@ -686,9 +686,11 @@ private:
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(PageLayout::marginsOf(Inset::card));
         line->setSpacing(PageLayout::spacingOf(Gap::card));
+        // The fields give up width before the row needs scrolling, so the buttons stay whole.
         for (QWidget* f : fields) {
-            f->setFixedWidth(kWideFieldWidth);
-            line->addWidget(f, 0, Qt::AlignBottom);
+            f->setMinimumWidth(kWideFieldMinWidth);
+            f->setMaximumWidth(kWideFieldWidth);
+            line->addWidget(f, 1, Qt::AlignBottom);
         }
         line->addWidget(search, 0, Qt::AlignBottom);
         line->addWidget(reset, 0, Qt::AlignBottom);
@@ -706,6 +708,7 @@ private:
     }
 
     static constexpr int kWideFieldWidth = 200;
+    static constexpr int kWideFieldMinWidth = 132;
 
     PayBizOrderListPage* page_;
     Layout layout_;

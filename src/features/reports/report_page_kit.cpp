@@ -16,6 +16,7 @@
 #include "features/reports/widgets/report_texts.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
@@ -183,7 +184,7 @@ QWidget* wideTable(ReportTab* tab, const WideTable& spec)
             return w;
         });
     }
-    QObject::connect(grid, &QTableWidget::cellClicked, grid, [guard, rows, spec](int r, int c) {
+    const auto open = [guard, rows, spec](int r, int c) {
         if (!guard || r < 0 || r >= rows.size())
             return;
         const ReportRow row = rows.at(r);
@@ -197,6 +198,13 @@ QWidget* wideTable(ReportTab* tab, const WideTable& spec)
             return;
         if (spec.onRow)
             spec.onRow(ctx);
+    };
+    QObject::connect(grid, &QTableWidget::cellClicked, grid, open);
+    // Enter on the current row opens it as a click does: the keyboard reaches every bill.
+    QObject::connect(grid, &QAbstractItemView::activated, grid, [open](const QModelIndex& at) {
+        // A double click activates too; its first click has already opened the row.
+        if (QGuiApplication::mouseButtons() == Qt::NoButton)
+            open(at.row(), at.column());
     });
     if (spec.keepsSideScroll) {
         grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -23,7 +23,11 @@ StockOtherReportSearchStrip::StockOtherReportSearchStrip(Options o, QWidget* par
     bar_->setMaximumWidth(960 - 2 * PageLayout::spacingOf(Gap::section, this));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(PageLayout::inset(Gap::section, Gap::tight, this));
-    row->addWidget(bar_, 1, Qt::AlignHCenter);
+    // Centred by the stretches, not by an alignment: an aligned bar keeps its hint's width and
+    // cuts its placeholder; this one takes the width up to its maximum.
+    row->addStretch(1);
+    row->addWidget(bar_, 1000);
+    row->addStretch(1);
 }
 
 QString StockOtherReportSearchStrip::localHint(const QString& hint)

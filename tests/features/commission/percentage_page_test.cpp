@@ -21,6 +21,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -186,6 +188,30 @@ TEST_F(PercentagePageTest, HostileNumbersAreRefusedWholeAndTheShownRateIsSent)
         press(u"percentage.rateConfirm"_s);
         ASSERT_TRUE(waitSaves(1));
         EXPECT_EQ(server.requestsFor(CommissionRequests::kSaveRatesCode).first().param(u"addMoneyRate"_s), u"3.00"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rateInput() == nullptr; }, kBound));
+    }
+}
+
+// The rate line is the dialog's whole content: it shows whole, its end not cut under a scroll bar.
+TEST_F(PercentagePageTest, TheRateLineShowsWholeInEachLanguage)
+{
+    for (const S::Kind kind : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En}) {
+        LanguageScope language(kind);
+        SCOPED_TRACE(int(kind));
+        ASSERT_TRUE(openDialog(u"percentage.rechargeRate"_s));
+        nav->settle();
+        auto* scroll = nav->window->findChild<QScrollArea*>(u"dialogContentScroll"_s);
+        ASSERT_NE(scroll, nullptr);
+        QWidget* line = scroll->widget();
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "no scrolling";
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+        EXPECT_GE(scroll->viewport()->width(), line->minimumWidth());
+        EXPECT_GE(scroll->viewport()->height(), line->minimumHeight());
+        for (const QWidget* part : line->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QRect at(part->mapTo(scroll->viewport(), QPoint()), part->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(at)) << part->metaObject()->className();
+        }
+        press(u"percentage.rateCancel"_s);
         ASSERT_TRUE(QTest::qWaitFor([&] { return rateInput() == nullptr; }, kBound));
     }
 }

@@ -653,6 +653,45 @@ TEST_F(DetailsPagesTest, FortyOneMembersMakeThreePagesThroughTheGate)
     EXPECT_EQ(page->findChild<QLabel*>(u"dashboard-paging-status"_s)->text(), u"第 3 / 3 页 · 共 41 人"_s);
 }
 
+// The page buttons are built again (disabled while a page loads): the keyboard stays on them, on
+// Previous once Next is gone at the last page, and Escape still leaves.
+TEST_F(DetailsPagesTest, TheKeyboardStaysOnThePagingButtonsUpToTheLastPage)
+{
+    signIn(true);
+    server.on(u"210020730_1"_s, [](const LoopbackRequest& r) { return LoopbackReply::ok(memberPage(r, 41)); });
+    showPlain();
+    nav->window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(nav->window.get()));
+    const QDateTime end = Fmt::startOfDay(DashboardClock::debugNow());
+    auto* page = MemberReportPage::details(
+        MemberReportData::queryContext(end.addDays(-6), end, MemberReportKind::registration, kShop), end.addDays(-6),
+        end);
+    QPointer<MemberReportPage> alive = page;
+    [[maybe_unused]] auto pushed = AppNavigator::push(page, nav->navigator);
+    ASSERT_TRUE(waitFor([&] { return page->data() && !page->isLoading(); }));
+    const struct
+    {
+        int page;
+        const char* focused;
+    } steps[] = {{2, "dashboard-page-next"}, {3, "dashboard-page-previous"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.page);
+        QWidget* next = button(page, u"dashboard-page-next"_s);
+        ASSERT_NE(next, nullptr);
+        next->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(next, Qt::Key_Space);
+        time->advance(std::chrono::milliseconds(1700));
+        ASSERT_TRUE(waitFor([&] { return page->data() && page->data()->page() == step.page && !page->isLoading(); }));
+        NavHarness::settle();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "the focus is not lost";
+        EXPECT_EQ(focus->objectName(), QString::fromLatin1(step.focused));
+        EXPECT_TRUE(focus->isEnabled());
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return alive.isNull() || !alive->isVisible(); })) << "Escape leaves the page";
+}
+
 TEST_F(DetailsPagesTest, ClosingAMemberPageWhileItWaitsLeavesTheGateQuiet)
 {
     signIn(true);
@@ -775,9 +814,15 @@ TEST_F(DetailsPagesTest, EveryTableHeaderStandsInFullInEachLanguage)
         auto* table = page->findChild<QTableWidget*>(u"goods-service-details-table"_s);
         ASSERT_NE(table, nullptr);
         QHeaderView* header = table->horizontalHeader();
-        for (int c = 0; c < header->count(); ++c)
+        for (int c = 0; c < header->count(); ++c) {
             EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c))
                 << table->horizontalHeaderItem(c)->text().toStdString();
+            // A heading stands on the side its figures stand.
+            const Qt::Alignment cells = Qt::Alignment(table->item(0, c)->textAlignment()) & Qt::AlignHorizontal_Mask;
+            const Qt::Alignment head =
+                Qt::Alignment(table->horizontalHeaderItem(c)->textAlignment()) & Qt::AlignHorizontal_Mask;
+            EXPECT_EQ(head, cells ? cells : Qt::Alignment(Qt::AlignLeft)) << c;
+        }
         AppNavigator::pop(page);
         NavHarness::settle();
     }

@@ -2,6 +2,7 @@
 
 #include "support/look_scope.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -27,6 +28,26 @@ TEST(GoodsBTypeRow, TheNotesLineFollowsTheKeyNotItsText)
         GoodsBTypeRow row(GoodsTypeModel(c.record), {});
         EXPECT_EQ(row.titleView()->text(), u"饮料"_s);
         EXPECT_EQ(row.subtitleView() != nullptr, c.line);
+    }
+}
+
+// In a row taller than its texts (the picture sets the height) the texts stand in the middle.
+TEST(GoodsBTypeRow, TheTextsStandCentredBesideThePicture)
+{
+    for (const Json remark : {Json(), Json(u"冷饮"_s)}) {
+        SCOPED_TRACE(remark.isNull() ? "name only" : "name and notes");
+        JsonMap record{{u"ID"_s, u"T1"_s}, {u"NAME"_s, u"饮料"_s}};
+        if (!remark.isNull())
+            record.insert(u"REMARK"_s, remark);
+        GoodsBTypeRow row(GoodsTypeModel(record), {});
+        row.resize(360, 120);
+        row.show();
+        QApplication::processEvents();
+        const QLabel* last = row.subtitleView() ? row.subtitleView() : row.titleView();
+        const int top = row.titleView()->geometry().top();
+        const int bottom = last->geometry().bottom();
+        EXPECT_LE(row.titleView()->height(), row.titleView()->sizeHint().height() + 2) << "not stretched to the row";
+        EXPECT_NEAR(top - 0, row.height() - 1 - bottom, 12) << "as much room above as below";
     }
 }
 

@@ -206,6 +206,35 @@ TEST_F(GoodsDetailPageTest, StockActionsOpenTheirPagesAndTheReturnReloads)
     }
 }
 
+// A stock move changes the stock the list row and its total show: only a booked move tells them.
+TEST_F(GoodsDetailPageTest, ABookedStockMoveTellsTheListsToLoadAgain)
+{
+    const JsonMap row = goodsRecord(0);
+    auto* page = static_cast<GoodsDetailPage*>(open(row, u"1"_s, true, JsonMap{{u"obj"_s, row}}));
+    QSignalSpy saved(page, &GoodsDetailPage::saved);
+    const struct
+    {
+        const char* name;
+        int button;
+        QVariant result;
+        int heard;
+    } cases[] = {{"stock in left", 0, QVariant(), 0},
+                 {"stock in booked", 0, QVariant(true), 1},
+                 {"stock out left", 1, QVariant(), 1},
+                 {"stock out booked", 1, QVariant(true), 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* b = page->findChild<QPushButton*>(u"goodsDetail.stock."_s + QString::number(c.button));
+        ASSERT_NE(b, nullptr);
+        b->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return topPage() != page; }, kBound));
+        AppNavigator::pop(topPage(), c.result);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return topPage() == page; }, kBound));
+        NavHarness::settle();
+        EXPECT_EQ(saved.count(), c.heard);
+    }
+}
+
 TEST_F(GoodsDetailPageTest, OnlyASavedEditTellsTheListsToLoadAgain)
 {
     const JsonMap row = goodsRecord(0);

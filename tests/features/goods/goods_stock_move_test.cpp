@@ -5,6 +5,7 @@
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/hud.h"
+#include "core/utils/detached_task.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
 
@@ -142,7 +143,14 @@ TEST_F(GoodsStockMovePageTest, ZeroOrEmptyQuantitySendsNothing)
 TEST_F(GoodsStockMovePageTest, DefaultStockOutSendsOneMoveAndCloses)
 {
     server.on(R::kStockMoveCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
-    QWidget* page = open(new GoodsOutStockPage(GoodsModel(JsonMap{{u"ID"_s, u"G1"_s}})));
+    auto* page = new GoodsOutStockPage(GoodsModel(JsonMap{{u"ID"_s, u"G1"_s}}));
+    std::optional<PageResultValue> closedWith;
+    QWidget* home = nav->navigator->top()->content();
+    launchDetached([page, home, &closedWith]() -> QCoro::Task<void> {
+        QCoro::Task<PageResultValue> shown = AppNavigator::pushFrom(page, home);
+        closedWith = co_await std::move(shown);
+    });
+    NavHarness::settle();
     type(page, u"stockMove.qty"_s, u"007"_s);
     page->findChild<AppTextField*>(u"stockMove.note"_s)->setText(u"破损"_s);
     ASSERT_TRUE(isTop(u"GoodsOutStockPage"_s));
@@ -151,6 +159,8 @@ TEST_F(GoodsStockMovePageTest, DefaultStockOutSendsOneMoveAndCloses)
     ASSERT_TRUE(QTest::qWaitFor([&] { return isTop(u"HomePage"_s); }, kBound));
     NavHarness::settle();
     ASSERT_EQ(sent().size(), 1) << "a second press while saving sends nothing";
+    ASSERT_TRUE(closedWith.has_value());
+    EXPECT_TRUE(closedWith->toBool()) << "the opener hears that the stock moved";
     const LoopbackRequest r = sent().at(0);
     EXPECT_EQ(r.param(u"GoodsId"_s), u"G1"_s);
     EXPECT_EQ(r.param(u"ShopId"_s), u"900101"_s);

@@ -35,6 +35,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -691,6 +692,19 @@ TEST_F(PayBizOrderPageTest, ThreeLayoutsByWidth)
         EXPECT_EQ(visible(u"payBizOrder.row.0"_s), c.table);
         EXPECT_EQ(visible(u"payBizOrder.card.0"_s), !c.table);
         EXPECT_EQ(visible(u"payBizOrder.filtersScroll"_s), c.rowScroll);
+        if (c.rowScroll) {
+            // The fields narrow first: the row fits and both buttons show whole.
+            auto* row = page->findChild<QScrollArea*>(u"payBizOrder.filtersScroll"_s);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->horizontalScrollBar()->maximum(), 0);
+            for (const QString& name : {u"payBizOrder.search"_s, u"payBizOrder.reset"_s}) {
+                auto* b = page->findChild<QPushButton*>(name);
+                ASSERT_NE(b, nullptr);
+                const QRect inView(b->mapTo(row->viewport(), QPoint()), b->size());
+                EXPECT_TRUE(row->viewport()->rect().contains(inView)) << name.toStdString();
+                EXPECT_GE(b->width(), b->sizeHint().width()) << name.toStdString();
+            }
+        }
         if (!c.rowScroll) {
             auto* capped = page->findChild<QWidget*>(u"payBizOrder.cappedFilters"_s);
             ASSERT_NE(capped, nullptr);

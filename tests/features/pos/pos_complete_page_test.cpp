@@ -6,6 +6,11 @@
 #include "core/app/app_navigator.h"
 #include "core/app/deploy_settings.h"
 #include "core/net/api.h"
+#include "core/print/print_config.h"
+#include "core/print/print_test_support.h"
+#include "core/print/printer_bluetooth.h"
+#include "core/print/transport/tcp_print_transport.h"
+#include "core/print/windows/win32_spooler.h"
 #include "core/session/session.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
@@ -18,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -190,6 +196,113 @@ TEST_F(PosCompletePageTest, AReceiptThatDidNotPrintIsSaidWithAWayToPrintItAgain)
         EXPECT_EQ(printed.last(), std::make_pair(u"B-100"_s, 2));
         EXPECT_EQ(page->findChild<QWidget*>(u"posCompleteReceiptMissing"_s), nullptr);
     }
+}
+
+namespace {
+
+// A queue that takes the whole receipt and then keeps it: the service has not said it printed.
+class PendingSpooler : public FakeSpooler
+{
+public:
+    bool endDoc(Handle h) override
+    {
+        FakeSpooler::endDoc(h);
+        error = kJobPending;
+        return false;
+    }
+    bool jobLeft(Handle) override { return true; }
+};
+
+// A network printer that closed the connection before it had the whole job.
+// The connection drops it after the failure, so the jobs are counted outside it.
+class CutShortPrinter : public PrintTransport
+{
+public:
+    explicit CutShortPrinter(std::shared_ptr<int> writes) : writes_(std::move(writes)) {}
+    PrintTransportKind kind() const override { return PrintTransportKind::tcp; }
+    bool isReady() const override { return true; }
+    QCoro::Task<void> prepare(IsCurrent) override { co_return; }
+    QCoro::Task<void> write(QByteArray) override
+    {
+        ++*writes_;
+        throw PrintException(TcpPrintTransport::cutShortMessage());
+        co_return;
+    }
+
+private:
+    std::shared_ptr<int> writes_;
+};
+
+JsonMap printedBill()
+{
+    QFile f(QStringLiteral(TESSARO_FIXTURES_DIR "/print/goods_sale_bill.json"));
+    if (!f.open(QIODevice::ReadOnly))
+        return JsonMap();
+    JsonMap data;
+    data.insert(u"Obj"_s, Json::parse(QByteArrayView(f.readAll())).value_or(Json()));
+    return data;
+}
+
+} // namespace
+
+// Through the real print path: a receipt the system queue keeps pending, or one the network
+// printer cut short, is not called printed; the page says so and offers to print again.
+TEST_F(PosCompletePageTest, AReceiptLeftPendingOrCutShortIsNotCalledPrinted)
+{
+    const JsonMap bill = printedBill();
+    ASSERT_FALSE(bill.isEmpty());
+    server.on(u"210020531_v1"_s, [bill](const LoopbackRequest&) { return LoopbackReply::ok(bill); });
+    PosCompletePage::resetForTests();
+    const struct
+    {
+        const char* name;
+        PrinterEndpoint endpoint;
+        std::function<QString()> message;
+    } cases[] = {
+        {"queued but not printed", {PrintTransportKind::usb, u"POS-80"_s, u"POS-80"_s}, &Win32Spooler::pendingMessage},
+        {"cut short",
+         {PrintTransportKind::tcp, u"10.0.0.9:9100"_s, u"10.0.0.9:9100"_s},
+         &TcpPrintTransport::cutShortMessage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrintConfig::resetForTests();
+        auto spooler = std::make_shared<PendingSpooler>();
+        auto tcpJobs = std::make_shared<int>(0);
+        PrinterBluetooth::resetForTests({std::make_shared<FakeBlePlugin>(), spooler, [] { return qint64(0); },
+                                         [tcpJobs](const PrinterEndpoint& e) -> std::unique_ptr<PrintTransport> {
+                                             if (e.kind != PrintTransportKind::tcp)
+                                                 return nullptr;
+                                             return std::make_unique<CutShortPrinter>(tcpJobs);
+                                         }});
+        ASSERT_TRUE(awaitTask(PrinterBluetooth::instance().receipt().connectEndpoint(c.endpoint)));
+        Hud::dismiss();
+        const qsizetype sent = Hud::history().count(u"小票已发送到打印机"_s);
+        open(PosCompletePage::goodsSale, member({{u"OPENID"_s, u"wx"_s}}), true);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return page->findChild<QWidget*>(u"posCompleteReceiptMissing"_s) != nullptr; }, 5000));
+        NavHarness::settle();
+        EXPECT_EQ(text(u"posCompleteReceiptMissingText"_s), u"小票未打印"_s);
+        EXPECT_TRUE(Hud::history().contains(c.message()))
+            << "the cashier hears why: " << Hud::history().join(u" | "_s).toStdString();
+        if (c.endpoint.kind == PrintTransportKind::usb)
+            EXPECT_TRUE(spooler->calls.contains(u"endDoc"_s)) << "the job went to the queue whole";
+        else
+            EXPECT_EQ(*tcpJobs, 1) << "sent once, never again by itself";
+
+        const qsizetype said = Hud::history().count(c.message());
+        click(u"posCompleteReprint"_s);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Hud::history().count(c.message()) > said; }, 5000))
+            << "printing again goes out again";
+        NavHarness::settle();
+        EXPECT_EQ(c.endpoint.kind == PrintTransportKind::usb ? int(spooler->calls.count(u"endDoc"_s)) : *tcpJobs, 2)
+            << "once more, only when asked";
+        EXPECT_NE(page->findChild<QWidget*>(u"posCompleteReceiptMissing"_s), nullptr) << "still not printed";
+        EXPECT_EQ(Hud::history().count(u"小票已发送到打印机"_s), sent) << "never said to have gone";
+    }
+    PrinterBluetooth::resetForTests(
+        {std::make_shared<FakeBlePlugin>(), std::make_shared<FakeSpooler>(), [] { return qint64(0); }, {}});
+    PrintConfig::resetForTests();
 }
 
 TEST_F(PosCompletePageTest, WalkInLoadsTheShopCodeAndAOneCharacterCodeKeepsTheEmptySquare)

@@ -251,6 +251,15 @@ TEST_F(ReportPagesTest, CheckoutWideTableLeavesAZeroTotalEmptyAndItsPhotoCellOpe
     emit grid->cellClicked(0, 2);
     ASSERT_TRUE(waitFor(BillInfoPage::kLoadCode, 1));
     EXPECT_EQ(server.requestsFor(BillInfoPage::kLoadCode).at(0).param(u"BillID"_s), u"B9"_s);
+
+    // The keyboard opens the bill too: Enter on the current row.
+    AppNavigator::pop(nav->window->findChild<BillInfoPage*>());
+    NavHarness::settle();
+    grid->setFocus(Qt::TabFocusReason);
+    grid->setCurrentCell(0, 2);
+    QTest::keyClick(grid, Qt::Key_Return);
+    ASSERT_TRUE(waitFor(BillInfoPage::kLoadCode, 2));
+    EXPECT_EQ(server.requestsFor(BillInfoPage::kLoadCode).at(1).param(u"BillID"_s), u"B9"_s);
     const auto* summary = page->findChild<ReportSummaryBar*>(u"report-bill-summary"_s);
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->textOf(u"title"_s), u"合计单据数:1笔"_s);

@@ -36,11 +36,12 @@ TEST_F(StockNumberFieldsTest, HostileNumbersAreRefusedWholeAndTheShownValueIsHan
         const char* editor;
         std::function<AppPage*(const GoodsModel&)> make;
         QString field, ok, qtyKey, priceKey, key;
+        bool negative = true;
     } fields[] = {
         {"purchase quantity", [](const GoodsModel& g) { return new PurInGoodsPage(g); }, u"purGoods.qty"_s,
          u"purGoods.ok"_s, u"SALEQTY"_s, u"PURPRICE"_s, u"SALEQTY"_s},
         {"purchase price", [](const GoodsModel& g) { return new PurOutGoodsPage(g); }, u"purGoods.price"_s,
-         u"purGoods.ok"_s, u"SALEQTY"_s, u"PURPRICE"_s, u"PURPRICE"_s},
+         u"purGoods.ok"_s, u"SALEQTY"_s, u"PURPRICE"_s, u"PURPRICE"_s, false},
         {"counted quantity", [](const GoodsModel& g) { return new CheckStockGoodsPage(g); }, u"stock_goods_qty"_s,
          u"stock_goods_ok"_s, u"NEWQTY"_s, u"NEWCOSTPRICE"_s, u"NEWQTY"_s},
         {"counted cost", [](const GoodsModel& g) { return new CheckStockGoodsPage(g); }, u"stock_goods_cost"_s,
@@ -50,9 +51,10 @@ TEST_F(StockNumberFieldsTest, HostileNumbersAreRefusedWholeAndTheShownValueIsHan
         {"transfer cost", [](const GoodsModel& g) { return new TransferGoodsPage(g); }, u"stock_goods_cost"_s,
          u"stock_goods_ok"_s, u"SALEQTY"_s, u"COSTPRICE"_s, u"COSTPRICE"_s},
     };
-    // Signed, two decimals, and only as many digits as a 32-bit float gives back.
-    const NumberRule rule{5, 2, true};
     for (const auto& f : fields) {
+        // Two decimals and only as many digits as a 32-bit float gives back; signed except a
+        // purchase or return price.
+        const NumberRule rule{5, 2, f.negative};
         for (const HostileNumber& c : hostileNumbers()) {
             SCOPED_TRACE(std::string(f.editor) + ": " + c.name);
             AppPage* page = present(f.make(line(f.qtyKey, f.priceKey)));

@@ -3,6 +3,7 @@
 
 #include "core/report/report_row_shell.h"
 #include "core/ui/announcer.h"
+#include "core/ui/search_bar.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_style_probe.h"
 #include "features/stock/stock_bottom_label.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -135,6 +137,26 @@ TEST(StockOtherReportSearchStrip, KnownHintsAreLocalised)
         SCOPED_TRACE(c.hint);
         LanguageScope scope(c.kind);
         EXPECT_EQ(StockOtherReportSearchStrip::localHint(QString::fromUtf8(c.hint)), QString::fromUtf8(c.shown));
+    }
+}
+
+// The bar takes the strip's width up to its limit, so the whole placeholder shows, and stays centred.
+TEST(StockOtherReportSearchStrip, TheBarIsWideEnoughForItsPlaceholderAndCentred)
+{
+    for (const S::Kind kind : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En}) {
+        LanguageScope scope(kind);
+        for (const int width : {700, 1400}) {
+            SCOPED_TRACE(width);
+            StockOtherReportSearchStrip strip({.hint = u"请输入商品编码或名称"_s});
+            strip.resize(width, 56);
+            strip.show();
+            QApplication::processEvents();
+            const QLineEdit* field = strip.searchBar()->field();
+            const int needed = field->fontMetrics().horizontalAdvance(field->placeholderText());
+            EXPECT_GT(field->width(), needed) << field->placeholderText().toStdString();
+            const QRect bar = strip.searchBar()->geometry();
+            EXPECT_NEAR(bar.left(), width - bar.right() - 1, 2) << "centred";
+        }
     }
 }
 

@@ -319,8 +319,12 @@ QString AppStyle::styleSheetFor(const AppTheme& t)
                 .arg(QLatin1String(u.state), px(u.width), css(u.color), px(c.underlineFieldPaddingV), css(s.onSurface));
     out += QStringLiteral("QToolTip { background: %1; color: %2; border: none; border-radius: %3; padding: 4px; }\n")
                .arg(css(c.tooltipBackground), css(c.tooltipText), px(c.tooltipRadius));
+    // Both directions alike: a sideways bar left to the base style draws its handle lighter than
+    // its groove, so the groove reads as the handle and seems to run the wrong way.
     out += QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; }\n"
                           "QScrollBar::handle:vertical { background: %1; border-radius: %2; min-height: 24px; }\n"
+                          "QScrollBar:horizontal { background: transparent; height: 8px; }\n"
+                          "QScrollBar::handle:horizontal { background: %1; border-radius: %2; min-width: 24px; }\n"
                           "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }\n")
                .arg(css(c.scrollThumb), px(c.scrollRadius));
     return out;

@@ -19,6 +19,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_submit.h"
+#include "core/ui/form/number_input.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/nav_scaffold.h"
@@ -53,6 +54,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
@@ -806,11 +808,24 @@ QCoro::Task<void> PurBillEditor::load()
 bool PurBillEditor::refuseUnloaded()
 {
     // After a failed load, saving would overwrite the held bill with empty entries.
-    if (loaded_)
-        return false;
-    Hud::message(L10n::text(u"单据尚未加载，无法保存。"_s, u"單據尚未載入，無法儲存。"_s,
-                            u"The bill has not loaded, so it cannot be saved."_s));
-    return true;
+    if (!loaded_) {
+        Hud::message(L10n::text(u"单据尚未加载，无法保存。"_s, u"單據尚未載入，無法儲存。"_s,
+                                u"The bill has not loaded, so it cannot be saved."_s));
+        return true;
+    }
+    // A cell showing what the line does not hold ("-1.5" in a price) is never saved as something else.
+    if (const QString refused = AppTextField::refuseUnsendableNumbers(this); !refused.isEmpty()) {
+        Hud::toast(refused);
+        return true;
+    }
+    // A line that came in with a price below zero (an older held bill) is not booked as a negative cost.
+    for (const GoodsModel& line : lines_) {
+        if (line.dbl(u"PURPRICE"_s) < 0) {
+            Hud::toast(NumberInput::message(NumberInput::money(), NumberInput::Refusal::negative));
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---- pickers ----
@@ -1044,8 +1059,31 @@ QCoro::Task<void> PurBillEditor::manualAdd()
     }
     if (!self || !picked)
         co_return;
-    purAddGoods(lines_, *picked);
+    const GoodsModel added = purAddGoods(lines_, *picked);
     rebuildLines();
+    focusQuantity(added);
+}
+
+void PurBillEditor::focusQuantity(const GoodsModel& line)
+{
+    // After a pick by hand the next keys are the quantity: the picker's focus went with it.
+    const auto at = std::find_if(lines_.cbegin(), lines_.cend(),
+                                 [&](const GoodsModel& l) { return l.values().isSameObject(line.values()); });
+    if (at == lines_.cend())
+        return;
+    const QString index = QString::number(at - lines_.cbegin());
+    // In a later turn: the rebuilt lines are shown only then, and a hidden field takes no focus.
+    QMetaObject::invokeMethod(
+        this,
+        [this, index] {
+            if (auto* cell = findChild<PurInlineNumberField*>(u"purBill.row.qty."_s + index); cell && cell->field()) {
+                cell->field()->lineEdit()->setFocus(Qt::OtherFocusReason);
+                cell->field()->lineEdit()->selectAll();
+            } else if (auto* card = findChild<QWidget*>(u"purBill.line."_s + index)) {
+                card->setFocus(Qt::OtherFocusReason);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<void> PurBillEditor::openGoods(GoodsModel line)

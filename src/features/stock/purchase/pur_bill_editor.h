@@ -88,6 +88,7 @@ private:
     void stopScanning();
     bool busy() const { return holding_ || submitting_ || voiding_; }
     bool refuseUnloaded();
+    void focusQuantity(const GoodsModel& line);
     JsonMap saveParams(bool isCheck) const;
 
     PurBillConfig config_;

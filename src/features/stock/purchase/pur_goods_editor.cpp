@@ -48,14 +48,21 @@ QWidget* goodsPicture(const QString& id, int side)
     return box;
 }
 
-// A line's quantity and price: signed, with the two decimals every view of the line shows, and
-// no more digits than the 32-bit step of those views keeps, so each view shows what is sent.
-const NumberRule kPurNumberRule = NumberInput::single(2, true);
+// A line's quantity and price: the two decimals every view of the line shows, and no more digits
+// than the 32-bit step of those views keeps, so each view shows what is sent. A quantity may be
+// negative (a correction); a price is never below zero, as the goods' own purchase price is not.
+const NumberRule kPurQuantityRule = NumberInput::single(2, true);
+const NumberRule kPurPriceRule = NumberInput::single(2, false);
 
-double typedNumber(const QString& text)
+const NumberRule& purRule(bool isQuantity)
+{
+    return isQuantity ? kPurQuantityRule : kPurPriceRule;
+}
+
+double typedNumber(const NumberRule& rule, const QString& text)
 {
     // Text the field could not have taken (a value put in from outside) counts as 0, as blank does.
-    return NumberInput::value(kPurNumberRule, text).value_or(Decimal()).toDouble();
+    return NumberInput::value(rule, text).value_or(Decimal()).toDouble();
 }
 
 } // namespace
@@ -170,7 +177,7 @@ QWidget* PurGoodsEditor::editCard()
                              .textAlign = Qt::AlignCenter,
                              .style = style,
                              .semanticLabel = qtyLabel,
-                             .numberRule = kPurNumberRule});
+                             .numberRule = kPurQuantityRule});
     qty_->setObjectName(u"purGoods.qty"_s);
     qty_->setText(StockOtherFmt::f2(model_.raw(u"SALEQTY"_s)));
     price_ = new AppTextField({.hint = u"0.00"_s,
@@ -179,7 +186,7 @@ QWidget* PurGoodsEditor::editCard()
                                .style = FormTextStyles::amount(),
                                .clearButton = true,
                                .semanticLabel = priceLabel,
-                               .numberRule = kPurNumberRule});
+                               .numberRule = kPurPriceRule});
     price_->setObjectName(u"purGoods.price"_s);
     price_->setText(StockOtherFmt::f2(model_.raw(u"PURPRICE"_s)));
     qty_->lineEdit()->installEventFilter(this);
@@ -230,13 +237,13 @@ void PurGoodsEditor::commitQty()
 {
     // A number typed beyond the rule stays flagged in the field; the line keeps its value.
     if (qty_->text().isEmpty() || qty_->number())
-        model_.set(u"SALEQTY"_s, typedNumber(qty_->text()));
+        model_.set(u"SALEQTY"_s, typedNumber(kPurQuantityRule, qty_->text()));
 }
 
 void PurGoodsEditor::commitPrice()
 {
     if (price_->text().isEmpty() || price_->number())
-        model_.set(u"PURPRICE"_s, typedNumber(price_->text()));
+        model_.set(u"PURPRICE"_s, typedNumber(kPurPriceRule, price_->text()));
 }
 
 void PurGoodsEditor::step(int delta)
@@ -283,9 +290,9 @@ PurInlineNumberField::PurInlineNumberField(const GoodsModel& line, bool isQuanti
                                .onChanged = [this](const QString& text) { onTextChanged(text); },
                                .textAlign = Qt::AlignRight,
                                .style = UiText::withSize(FormTextStyles::body(), 16),
-                               .onSubmitted = [this](const QString& text) { write(typedNumber(text)); },
+                               .onSubmitted = [this](const QString& text) { commit(text); },
                                .semanticLabel = label,
-                               .numberRule = kPurNumberRule});
+                               .numberRule = purRule(isQuantity_)});
     field_->setFixedSize(112, 48);
     syncing_ = true;
     field_->setText(StockOtherFmt::f2(Json(lastValue_)));
@@ -294,9 +301,9 @@ PurInlineNumberField::PurInlineNumberField(const GoodsModel& line, bool isQuanti
     layout->addWidget(field_);
 }
 
-std::optional<double> PurInlineNumberField::strictNumber(const QString& text)
+std::optional<double> PurInlineNumberField::strictNumber(const QString& text, bool isQuantity)
 {
-    const std::optional<Decimal> v = NumberInput::value(kPurNumberRule, text);
+    const std::optional<Decimal> v = NumberInput::value(purRule(isQuantity), text);
     if (!v)
         return std::nullopt;
     return v->toDouble();
@@ -324,14 +331,22 @@ void PurInlineNumberField::onTextChanged(const QString& text)
 {
     if (syncing_)
         return;
-    if (const auto x = strictNumber(text))
+    if (const auto x = strictNumber(text, isQuantity_))
         write(*x);
+}
+
+void PurInlineNumberField::commit(const QString& text)
+{
+    // A text the rule refuses stays flagged in the cell and the line keeps its value; blank is 0.
+    const NumberRule& rule = purRule(isQuantity_);
+    if (text.trimmed().isEmpty() || NumberInput::check(rule, text) == NumberInput::Refusal::none)
+        write(typedNumber(rule, text));
 }
 
 bool PurInlineNumberField::eventFilter(QObject* watched, QEvent* event)
 {
     if (field_ && watched == field_->lineEdit() && event->type() == QEvent::FocusOut)
-        write(typedNumber(field_->text()));
+        commit(field_->text());
     return QWidget::eventFilter(watched, event);
 }
 

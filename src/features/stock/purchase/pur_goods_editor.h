@@ -86,8 +86,9 @@ public:
     QString text() const;
     AppTextField* field() const { return field_; }
 
-    // The whole text as a number the cell takes, or nothing (while typing "-", "." or "").
-    static std::optional<double> strictNumber(const QString& text);
+    // The whole text as a number the cell takes, or nothing (while typing "-", "." or "", and a
+    // minus in a price cell).
+    static std::optional<double> strictNumber(const QString& text, bool isQuantity);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -95,6 +96,7 @@ protected:
 private:
     double value() const;
     void write(double x);
+    void commit(const QString& text);
     void onTextChanged(const QString& text);
 
     GoodsModel line_;

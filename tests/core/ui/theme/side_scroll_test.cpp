@@ -35,7 +35,59 @@ QRect partOf(QScrollBar* bar, QStyle::SubControl part)
     return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
 }
 
+// The mean grey of a part of the bar as it is drawn in its window.
+double greyOf(const QImage& window, QWidget* bar, const QRect& part)
+{
+    const QRect r = part.translated(bar->mapTo(bar->window(), QPoint())).adjusted(1, 1, -1, -1);
+    double sum = 0;
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x, ++n)
+            sum += qGray(window.pixel(x, y));
+    return n ? sum / n : -1;
+}
+
 } // namespace
+
+// A handle drawn lighter than its groove makes the groove read as the handle: the bar then seems to
+// stand at the right while the first columns show and to run the wrong way. The sideways bar is
+// drawn as the upright one is, its handle standing out from the groove the same way.
+TEST(SideScroll, TheSidewaysHandleIsDrawnAsTheUprightOne)
+{
+    for (const UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+        for (const Brightness b : {Brightness::light, Brightness::dark}) {
+            SCOPED_TRACE(std::string(lookName(style)) + (b == Brightness::dark ? " dark" : " light"));
+            LookScope look(style, b);
+            QWidget window;
+            auto* table = new QTableWidget(30, 20, &window);
+            table->setProperty("tessaroTable", true);
+            for (int c = 0; c < 20; ++c)
+                table->setColumnWidth(c, 120);
+            table->setGeometry(0, 0, 400, 240);
+            table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            window.resize(400, 240);
+            window.show();
+            QApplication::processEvents();
+            QScrollBar* across = table->horizontalScrollBar();
+            QScrollBar* upright = table->verticalScrollBar();
+            ASSERT_GT(across->maximum(), 0);
+            EXPECT_EQ(across->height(), upright->width()) << "as thick as the upright bar";
+            const QImage shot = window.grab().toImage();
+            const QRect handle = partOf(across, QStyle::SC_ScrollBarSlider);
+            const QRect groove(handle.right() + 4, 0, across->width() - handle.right() - 8, across->height());
+            ASSERT_GT(groove.width(), 20);
+            const double handleGrey = greyOf(shot, across, handle);
+            const double grooveGrey = greyOf(shot, across, groove);
+            const double uprightGrey = greyOf(shot, upright, partOf(upright, QStyle::SC_ScrollBarSlider));
+            EXPECT_NEAR(handleGrey, uprightGrey, 12) << "the same handle as the upright bar";
+            if (b == Brightness::light)
+                EXPECT_LT(handleGrey, grooveGrey - 20) << "the handle is the darker part";
+            else
+                EXPECT_GT(handleGrey, grooveGrey + 20) << "the handle is the lighter part";
+        }
+    }
+}
 
 TEST(SideScroll, TheHandleAndTheArrowsRunWithTheContentInEveryLook)
 {

@@ -455,6 +455,76 @@ TEST_F(PurBillEditorTest, TableCellsAndLinePageKeepTotalsInStep)
     EXPECT_EQ(find<QLabel>(u"purBill.goods.title"_s)->text(), u"商品明细（1）"_s);
 }
 
+// A price below zero would book a negative cost; the cell refuses it as the goods form does, the
+// line keeps its price, and neither hold nor submit saves the bill until the cell is put right.
+TEST_F(PurBillEditorTest, ANegativePriceInACellIsRefusedAndTheBillIsNotSaved)
+{
+    LanguageScope zh(S::Kind::Zh);
+    for (const bool isIn : {true, false}) {
+        SCOPED_TRACE(isIn ? "purchase-in" : "return");
+        const QString code = isIn ? u"21002030232"_s : u"21002030242"_s;
+        server.clearRequests();
+        Hud::dismiss();
+        open(isIn ? static_cast<PurBillEditor*>(new AddPurInStockPage)
+                  : static_cast<PurBillEditor*>(new AddPurOutStockPage));
+        scan(desktopField(), u"6901"_s);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editor->lines().size() == 1; }, 5000));
+        NavHarness::settle();
+        auto* price = find<PurInlineNumberField>(u"purBill.row.price.0"_s);
+        ASSERT_NE(price, nullptr);
+        QLineEdit* cell = price->field()->lineEdit();
+        cell->setFocus(Qt::OtherFocusReason);
+        cell->selectAll();
+        QTest::keyClicks(cell, u"-1.5"_s);
+        EXPECT_EQ(shownRefusal(price->field()), u"不能输入负数"_s);
+        desktopField()->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(editor->lines()[0].dbl(u"PURPRICE"_s), 2.5) << "leaving the cell does not write 0 or -1.5";
+        EXPECT_EQ(find<QLabel>(u"purBill.total.money"_s)->text(), u"金额:¥2.50"_s);
+
+        tap(u"purBill.hold"_s);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return hudSaid(u"不能输入负数"_s); }, 5000));
+        EXPECT_EQ(find(u"dialogConfirm"_s), nullptr) << "nothing is asked";
+        EXPECT_TRUE(server.requestsFor(code).isEmpty());
+
+        // Zero is a price the bill takes (a free sample).
+        cell->setFocus(Qt::OtherFocusReason);
+        cell->selectAll();
+        QTest::keyClicks(cell, u"0"_s);
+        EXPECT_EQ(shownRefusal(price->field()), QString());
+        tap(u"purBill.hold"_s);
+        answerDialog(true);
+        waitFor(code);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return editorGone(); }, 5000));
+    }
+}
+
+// After a pick by hand the keys go to the picked line's quantity, also when the pick raised a line.
+TEST_F(PurBillEditorTest, AManualPickPutsTheKeyboardOnItsQuantity)
+{
+    QList<GoodsModel> picks{GoodsModel(goodsRecord(u"12"_s, u"6901"_s)), GoodsModel(goodsRecord(u"13"_s, u"6902"_s)),
+                            GoodsModel(goodsRecord(u"12"_s, u"6901"_s))};
+    PurBillEditor::chooseGoods = [&picks](QWidget*) -> QCoro::Task<std::optional<GoodsModel>> {
+        co_return picks.takeFirst();
+    };
+    open(new AddPurInStockPage);
+    const struct
+    {
+        int row;
+        double before;
+    } steps[] = {{0, 1}, {1, 1}, {0, 6}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.row);
+        tap(u"purBill.manual"_s);
+        NavHarness::settle();
+        auto* qty = find<PurInlineNumberField>(u"purBill.row.qty."_s + QString::number(step.row));
+        ASSERT_NE(qty, nullptr);
+        ASSERT_TRUE(qty->field()->lineEdit()->hasFocus());
+        EXPECT_EQ(editor->lines()[step.row].dbl(u"SALEQTY"_s), step.before);
+        QTest::keyClicks(qty->field()->lineEdit(), u"5"_s);
+        EXPECT_EQ(editor->lines()[step.row].dbl(u"SALEQTY"_s), 5) << "the typed digits replace the quantity";
+    }
+}
+
 TEST_F(PurBillEditorTest, HundredScansTypedAtFiveMillisecondsPerKeyArriveExactly)
 {
     open(new AddPurInStockPage);

@@ -99,6 +99,30 @@ TEST_F(PurGoodsEditorTest, TypedValuesKeepToTheFieldAndAreKeptAsShown)
     EXPECT_EQ(copy->raw(u"PURPRICE"_s), Json(3.45));
 }
 
+// A quantity may go below zero (a correction), a price may not: the price field refuses the minus
+// with the goods form's words and Confirm keeps the page open.
+TEST_F(PurGoodsEditorTest, APriceBelowZeroIsRefusedAQuantityIsNot)
+{
+    for (const bool isIn : {true, false}) {
+        Hud::dismiss();
+        PurGoodsEditor* page = open(goodsLine(1, 2), isIn);
+        QLineEdit* qty = edit(page, u"purGoods.qty"_s);
+        QLineEdit* price = edit(page, u"purGoods.price"_s);
+        type(qty, u"-2"_s);
+        type(price, u"-1.5"_s);
+        page->findChild<QPushButton*>(u"purGoods.ok"_s)->click();
+        NavHarness::settle();
+        EXPECT_TRUE(Hud::history().contains(u"不能输入负数"_s)) << isIn;
+        EXPECT_FALSE(closed) << "the page stays open";
+        type(price, u"0"_s);
+        page->findChild<QPushButton*>(u"purGoods.ok"_s)->click();
+        const auto copy = confirmed();
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->raw(u"SALEQTY"_s), Json(-2.0));
+        EXPECT_EQ(copy->raw(u"PURPRICE"_s), Json(0.0)) << "zero is a price";
+    }
+}
+
 TEST_F(PurGoodsEditorTest, ClosingWithoutConfirmLeavesTheLineUnchanged)
 {
     const GoodsModel line = goodsLine(4, 2);
@@ -136,7 +160,12 @@ TEST(PurInlineNumberField, WritesOnlyNumbersTheCellTakes)
         {u"1.005"_s, std::nullopt},
     };
     for (const auto& [text, expected] : typing)
-        EXPECT_EQ(PurInlineNumberField::strictNumber(text), expected) << text.toStdString();
+        EXPECT_EQ(PurInlineNumberField::strictNumber(text, true), expected) << text.toStdString();
+    // A price cell takes the same numbers except those below zero.
+    for (const auto& [text, expected] : typing) {
+        const auto price = expected && *expected < 0 ? std::nullopt : expected;
+        EXPECT_EQ(PurInlineNumberField::strictNumber(text, false), price) << text.toStdString();
+    }
 
     GoodsModel line(JsonMap{{u"SALEQTY"_s, 2.0}, {u"PURPRICE"_s, 3.0}});
     int changes = 0;
