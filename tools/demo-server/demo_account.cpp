@@ -134,6 +134,27 @@ std::optional<JsonMap> cardOf(JsonList cards, const QString& goodsId)
     return std::nullopt;
 }
 
+// What a member's history calls a change by hand.
+QString adjustedCaption(const demo::StatePtr& st, demo::Adjustment kind)
+{
+    return J::str(
+        area(st).value(kind == demo::Adjustment::money ? u"moneyAdjustedCaption"_s : u"pointsAdjustedCaption"_s));
+}
+
+// A card's end date as epoch ms, none when it has none.
+std::optional<qint64> cardEnd(const JsonMap& card)
+{
+    if (card.contains(u"INVALIDDATE_DATE"_s))
+        return J::integer(card.value(u"INVALIDDATE_DATE"_s));
+    const QDate end = QDate::fromString(J::str(card.value(u"INVALIDDATE"_s)), u"yyyy-MM-dd"_s);
+    return end.isValid() ? std::optional(end.startOfDay().toMSecsSinceEpoch()) : std::nullopt;
+}
+
+QString adjustedBy(const demo::StatePtr& st)
+{
+    return J::str(area(st).value(u"adjustedBy"_s));
+}
+
 QString day(qint64 millis)
 {
     return QDateTime::fromMSecsSinceEpoch(millis).toString(u"yyyy-MM-dd"_s);
@@ -155,16 +176,26 @@ void installAccountHandlers(LoopbackServer& server, const StatePtr& st)
     };
 
     server.on(u"210020120"_s, withMember(u"VipId"_s, [st](JsonMap member, const LoopbackRequest& r) {
-                  const double before = J::dbl(member.value(u"MONEY"_s));
-                  const double change = r.param(u"Money"_s).toDouble();
-                  member.insert(u"MONEY"_s, before + change);
-                  recordMoneyAdjustment(*st, r, member, before, change);
+                  const double before = cents(J::dbl(member.value(u"MONEY"_s)));
+                  const double change = cents(r.param(u"Money"_s).toDouble());
+                  member.insert(u"MONEY"_s, cents(before + change));
+                  recordAdjustment(
+                      *st, r, member, Adjustment::money,
+                      {{u"OLDMONEY"_s, before}, {u"MONEY"_s, change}, {u"NOWMONEY"_s, cents(before + change)}});
+                  noteAccount(*st, member, true, change, adjustedCaption(st, Adjustment::money), adjustedBy(st),
+                              operatorName(*st, r));
                   return LoopbackReply::ok();
               }));
 
-    server.on(u"210020121"_s, withMember(u"VipId"_s, [](JsonMap member, const LoopbackRequest& r) {
-                  member.insert(u"INTEGRAL"_s,
-                                J::integer(member.value(u"INTEGRAL"_s)) + r.param(u"Integral"_s).toLongLong());
+    server.on(u"210020121"_s, withMember(u"VipId"_s, [st](JsonMap member, const LoopbackRequest& r) {
+                  const qint64 before = J::integer(member.value(u"INTEGRAL"_s));
+                  const qint64 change = r.param(u"Integral"_s).toLongLong();
+                  member.insert(u"INTEGRAL"_s, before + change);
+                  recordAdjustment(
+                      *st, r, member, Adjustment::points,
+                      {{u"OLDINTEGRAL"_s, before}, {u"INTEGRAL"_s, change}, {u"NOWINTEGRAL"_s, before + change}});
+                  noteAccount(*st, member, false, double(change), adjustedCaption(st, Adjustment::points),
+                              adjustedBy(st), operatorName(*st, r));
                   return LoopbackReply::ok();
               }));
 
@@ -178,14 +209,26 @@ void installAccountHandlers(LoopbackServer& server, const StatePtr& st)
                                      {u"CALCCOUNT"_s, qint64(0)}};
                       cards.append(Json(*card));
                   }
-                  card->insert(u"CALCCOUNT"_s,
-                               J::integer(card->value(u"CALCCOUNT"_s)) + r.param(u"Qty"_s).toLongLong());
+                  const qint64 before = J::integer(card->value(u"CALCCOUNT"_s));
+                  const qint64 change = r.param(u"Qty"_s).toLongLong();
+                  JsonMap row{{u"OLDCOUNT"_s, before},
+                              {u"COUNT"_s, change},
+                              {u"NOWCOUNT"_s, before + change},
+                              {u"OLDPRICE"_s, J::dbl(card->value(u"CALCPRICE"_s))},
+                              {u"PRICE"_s, r.param(u"Price"_s).toDouble()},
+                              {u"SM"_s, card->value(u"GOODSNAME"_s)}};
+                  if (const std::optional<qint64> end = cardEnd(*card))
+                      row.insert(u"OLDINVALIDDATE"_s, *end);
+                  card->insert(u"CALCCOUNT"_s, before + change);
                   card->insert(u"CALCPRICE"_s, r.param(u"Price"_s).toDouble());
                   if (r.hasParam(u"EndDate"_s)) {
                       const qint64 end = r.param(u"EndDate"_s).toLongLong();
                       card->insert(u"INVALIDDATE_DATE"_s, end);
                       card->insert(u"INVALIDDATE"_s, day(end));
                   }
+                  if (const std::optional<qint64> end = cardEnd(*card))
+                      row.insert(u"INVALIDDATE"_s, *end);
+                  recordAdjustment(*st, r, member, Adjustment::count, row);
                   return LoopbackReply::ok();
               }));
 
@@ -200,9 +243,14 @@ void installAccountHandlers(LoopbackServer& server, const StatePtr& st)
                                      {u"BEGINDATE"_s, today}};
                       cards.append(Json(*card));
                   }
+                  JsonMap row{{u"SM"_s, card->value(u"GOODSNAME"_s)}};
+                  if (const std::optional<qint64> end = cardEnd(*card))
+                      row.insert(u"OLDINVALIDDATE"_s, *end);
                   const qint64 end = r.param(u"EndDate"_s).toLongLong();
                   card->insert(u"INVALIDDATE_DATE"_s, end);
                   card->insert(u"INVALIDDATE"_s, day(end));
+                  row.insert(u"INVALIDDATE"_s, end);
+                  recordAdjustment(*st, r, member, Adjustment::time, row);
                   return LoopbackReply::ok();
               }));
 

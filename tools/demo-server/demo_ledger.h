@@ -25,10 +25,16 @@ std::optional<JsonMap> requestUser(DemoService::State& st, const LoopbackRequest
 JsonList shopsOfUser(const JsonList& shops, const std::optional<JsonMap>& user);
 // That user's name, as bills and journal rows name their operator.
 QString operatorName(DemoService::State& st, const LoopbackRequest& r);
-// A member's balance changed by hand, kept for the balance adjustment report, oldest first.
-void recordMoneyAdjustment(DemoService::State& st, const LoopbackRequest& r, const JsonMap& member, double before,
-                           double change);
-JsonList moneyAdjustments(const DemoService::State& st);
+// A member's account changed by hand, kept for the adjustment reports: the kinds are its balance,
+// its points, a count card's uses and a time card's dates.
+enum class Adjustment { money = 0, points = 1, count = 2, time = 3 };
+// Writes the row (the kind's before, change and after keys) with the member and the request's
+// shop, operator, moment ("AT", epoch ms) and remark.
+void recordAdjustment(DemoService::State& st, const LoopbackRequest& r, const JsonMap& member, Adjustment kind,
+                      JsonMap row);
+// The adjustments of a kind, oldest first, the seeded ones among them; shared, so rows appended are
+// seen at once.
+JsonList adjustments(DemoService::State& st, Adjustment kind);
 
 // ---- Shops and goods -----------------------------------------------------------------------------
 

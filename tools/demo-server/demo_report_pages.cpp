@@ -732,13 +732,6 @@ JsonMap billRow(const JsonMap& b, qint64 rn, qint64 billType, const QString& cap
     return row;
 }
 
-JsonList companyMembers(const StatePtr& st, const LoopbackRequest& r, const QString& shopKey)
-{
-    const QStringList shops = shopsOfRequest(r, shopKey);
-    const std::optional<JsonMap> company = companyOfShopId(st->companies, shops.value(0));
-    return company ? members(*st, J::str(company->value(u"CompanyID"_s))) : JsonList();
-}
-
 // A moment of the history: row i of n spread over the days, the first ones today.
 qint64 spreadAt(const StatePtr& st, int i, int n)
 {
@@ -747,6 +740,68 @@ qint64 spreadAt(const StatePtr& st, int i, int n)
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime at = now.addDays(-day).date().startOfDay().addSecs(9 * 3600 + (i * 2417) % (10 * 3600));
     return std::min(at, now).toMSecsSinceEpoch();
+}
+
+// A month of adjustments by hand for each company, spread over its shops and members, kept in the
+// books beside those the run makes.
+void seedAdjustments(const StatePtr& st)
+{
+    const JsonMap a = analysis(st);
+    const int n = int(J::integer(a.value(u"adjustmentsPerKind"_s)));
+    const JsonList writers = config(st).value(u"writers"_s).listValue();
+    const JsonList notes = a.value(u"adjustmentNotes"_s).listValue();
+    for (int kind = 0; kind < 4; ++kind) {
+        JsonList store = adjustments(*st, Adjustment(kind));
+        QList<JsonMap> seeded;
+        for (const Json& co : st->companies) {
+            const JsonMap company = co.mapValue();
+            const JsonList people = members(*st, J::str(company.value(u"CompanyID"_s)));
+            const JsonList shops = company.value(u"shops"_s).listValue();
+            for (int i = 0; i < n && !people.isEmpty() && !shops.isEmpty(); ++i) {
+                const qint64 at = spreadAt(st, i + kind, n);
+                const JsonMap m = people.at((i * 3 + kind) % people.size()).mapValue();
+                const QString shop = J::str(shops.at(i % shops.size()).mapValue().value(u"ID"_s));
+                JsonMap row;
+                row.insert(u"VIPNAME"_s, m.value(u"NAME"_s));
+                row.insert(u"VIPCODE"_s, m.value(u"CODE"_s));
+                row.insert(u"IMAGEURL"_s, m.value(u"IMAGEURL"_s).isNull() ? Json(u""_s) : m.value(u"IMAGEURL"_s));
+                const double before = double(50 + (i * 37) % 300);
+                const double change = (i % 3 == 1 ? -1 : 1) * double(10 + (i * 11) % 60);
+                const QString key = kind == 0 ? u"MONEY"_s : kind == 1 ? u"INTEGRAL"_s : u"COUNT"_s;
+                if (kind < 3) {
+                    const double scale = kind == 2 ? 0.1 : 1;
+                    row.insert(u"OLD"_s + key, std::round(before * scale));
+                    row.insert(key, std::round(change * scale));
+                    row.insert(u"NOW"_s + key, std::round(before * scale) + std::round(change * scale));
+                }
+                if (kind == 2) {
+                    row.insert(u"OLDPRICE"_s, 30.0);
+                    row.insert(u"PRICE"_s, i % 2 == 0 ? 30.0 : 28.0);
+                }
+                if (kind >= 2) {
+                    const QDate day = QDateTime::fromMSecsSinceEpoch(at).date();
+                    if (i % 4 != 0)
+                        row.insert(u"OLDINVALIDDATE"_s, day.addMonths(3).startOfDay().toMSecsSinceEpoch());
+                    row.insert(u"INVALIDDATE"_s, day.addMonths(6).startOfDay().toMSecsSinceEpoch());
+                    row.insert(u"SM"_s, kind == 2 ? u"计次卡调整"_s : u"时段卡延期"_s);
+                }
+                row.insert(u"SHOPID"_s, shop);
+                row.insert(u"SHOPNAME"_s, shopNameIn(company, shop));
+                row.insert(u"USERNAME"_s, text(writers, i));
+                row.insert(u"DATESTR"_s, timeText(at));
+                row.insert(u"AT"_s, at);
+                const QString note = text(notes, i);
+                if (!note.isEmpty())
+                    row.insert(u"REMARK"_s, note);
+                seeded << row;
+            }
+        }
+        std::stable_sort(seeded.begin(), seeded.end(), [](const JsonMap& x, const JsonMap& y) {
+            return J::integer(x.value(u"AT"_s)) < J::integer(y.value(u"AT"_s));
+        });
+        for (qsizetype i = 0; i < seeded.size(); ++i)
+            store.insert(i, Json(seeded.at(i)));
+    }
 }
 
 bool contains(const JsonMap& row, const QStringList& keys, const QString& text)
@@ -916,7 +971,9 @@ void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st)
                 }
                 c = &*it;
             }
-            c->qty += 1 + seqOf(b) % 3;
+            // What its goods lines took, returns taking away; a quick sale names no goods.
+            for (const JsonMap& line : J::mapList(b.value(u"GoodsList"_s)))
+                c->qty += J::dbl(line.value(u"QTY"_s));
             c->amount = cents(c->amount + J::dbl(b.value(u"PAYMONEY"_s)));
             ++c->bills;
         }
@@ -983,67 +1040,21 @@ void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st)
         return LoopbackReply::ok(paged(st, rows, r));
     });
 
-    // Adjustments by hand of the four kinds, spread over the month.
+    // Adjustments by hand of the four kinds, the seeded month and the run's, newest first.
+    seedAdjustments(st);
     for (int kind = 0; kind < 4; ++kind) {
         static const QStringList codes{u"21002071101_v2"_s, u"21002071102_v2"_s, u"21002071103"_s, u"21002071104"_s};
         server.on(codes.at(kind), [st, kind](const LoopbackRequest& r) {
-            const JsonMap a = analysis(st);
-            const int n = int(J::integer(a.value(u"adjustmentsPerKind"_s)));
-            const JsonList people = companyMembers(st, r, u"Shops"_s);
-            const JsonList writers = config(st).value(u"writers"_s).listValue();
-            const JsonList notes = a.value(u"adjustmentNotes"_s).listValue();
             const Range range = rangeOf(r);
-            const QString shop = shopsOfRequest(r, u"Shops"_s).value(0);
+            const QStringList shops = shopsOfRequest(r, u"Shops"_s);
+            const JsonList made = adjustments(*st, Adjustment(kind));
             JsonList rows;
-            // The balances changed by hand in the run come first, newest first, without the demo's key.
-            if (kind == 0) {
-                const QStringList shops = shopsOfRequest(r, u"Shops"_s);
-                const JsonList made = moneyAdjustments(*st);
-                for (qsizetype i = made.size() - 1; i >= 0; --i) {
-                    JsonMap row = made.at(i).mapValue().deepCopy();
-                    if (!range.holds(J::integer(row.value(u"AT"_s))) || !shops.contains(J::str(row.value(u"SHOPID"_s))))
-                        continue;
-                    row.remove(u"AT"_s);
-                    row.remove(u"SHOPID"_s);
-                    rows.append(Json(row));
-                }
-            }
-            for (int i = 0; i < n && !people.isEmpty(); ++i) {
-                const qint64 at = spreadAt(st, i + kind, n);
-                if (!range.holds(at))
+            for (qsizetype i = made.size() - 1; i >= 0; --i) {
+                JsonMap row = made.at(i).mapValue().deepCopy();
+                if (!range.holds(J::integer(row.value(u"AT"_s))) || !shops.contains(J::str(row.value(u"SHOPID"_s))))
                     continue;
-                const JsonMap m = people.at((i * 3 + kind) % people.size()).mapValue();
-                JsonMap row;
-                row.insert(u"VIPNAME"_s, m.value(u"NAME"_s));
-                row.insert(u"VIPCODE"_s, m.value(u"CODE"_s));
-                row.insert(u"IMAGEURL"_s, m.value(u"IMAGEURL"_s).isNull() ? Json(u""_s) : m.value(u"IMAGEURL"_s));
-                const double before = double(50 + (i * 37) % 300);
-                const double change = (i % 3 == 1 ? -1 : 1) * double(10 + (i * 11) % 60);
-                const QString key = kind == 0 ? u"MONEY"_s : kind == 1 ? u"INTEGRAL"_s : u"COUNT"_s;
-                if (kind < 3) {
-                    const double scale = kind == 2 ? 0.1 : 1;
-                    row.insert(u"OLD"_s + key, std::round(before * scale));
-                    row.insert(key, std::round(change * scale));
-                    row.insert(u"NOW"_s + key, std::round(before * scale) + std::round(change * scale));
-                }
-                if (kind == 2) {
-                    row.insert(u"OLDPRICE"_s, 30.0);
-                    row.insert(u"PRICE"_s, i % 2 == 0 ? 30.0 : 28.0);
-                }
-                if (kind >= 2) {
-                    const QDate day = QDateTime::fromMSecsSinceEpoch(at).date();
-                    if (i % 4 != 0)
-                        row.insert(u"OLDINVALIDDATE"_s, day.addMonths(3).startOfDay().toMSecsSinceEpoch());
-                    row.insert(u"INVALIDDATE"_s, day.addMonths(6).startOfDay().toMSecsSinceEpoch());
-                    row.insert(u"SM"_s, kind == 2 ? u"计次卡调整"_s : u"时段卡延期"_s);
-                }
-                const std::optional<JsonMap> company = companyOfShopId(st->companies, shop);
-                row.insert(u"SHOPNAME"_s, company ? shopNameIn(*company, shop) : QString());
-                row.insert(u"USERNAME"_s, text(writers, i));
-                row.insert(u"DATESTR"_s, timeText(at));
-                const QString note = text(notes, i);
-                if (!note.isEmpty())
-                    row.insert(u"REMARK"_s, note);
+                row.remove(u"AT"_s);
+                row.remove(u"SHOPID"_s);
                 rows.append(Json(row));
             }
             JsonMap data = paged(st, rows, r);
