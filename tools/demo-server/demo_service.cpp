@@ -86,7 +86,8 @@ JsonMap loginRecord(const JsonMap& company, const JsonMap& user)
             shopName = J::str(s.mapValue().value(u"NAME"_s));
     }
     out.insert(u"ShopName"_s, shopName);
-    out.insert(u"Passwd"_s, md5(J::str(user.value(u"Password"_s))));
+    const QString password = J::str(user.value(u"Password"_s));
+    out.insert(u"Passwd"_s, password.size() == 32 ? password : md5(password));
     out.insert(u"Broadcast"_s, J::str(company.value(u"Broadcast"_s)));
     out.insert(u"isShowPhoneNo"_s, true);
     JsonMap config;
