@@ -134,6 +134,12 @@ QString payTypeIdOf(const LoopbackRequest& r);
 // The pay type's name by its identifier ("" for none).
 QString payTypeName(DemoService::State& st, const QString& payTypeId);
 
+// ---- Employees (demo_settings.cpp) ---------------------------------------------------------------
+
+// The company's employees as its employee archive lists them, shared: the quick sale's salespeople
+// and the bookings' staff are these, so an employee added or removed there is added or removed here.
+JsonList employeesOf(DemoService::State& st, const QString& companyId);
+
 // ---- Suppliers (demo_suppliers.cpp) ---------------------------------------------------------------
 
 // The company's supplier record, shared: a completed purchase bill, seeded or made in the run, is

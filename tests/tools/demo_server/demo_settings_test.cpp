@@ -87,6 +87,11 @@ TEST_F(DemoSettingsTest, AShopIsAddedEditedAndDeleted)
     EXPECT_EQ(edited->NAME(), u"演示便利店 · 改名店"_s);
     EXPECT_EQ(edited->CITYNAME(), u"南京市"_s);
     EXPECT_EQ(edited->DISTRICTNAME(), u"鼓楼区"_s);
+    // A second shop cannot take a code in use; the shop itself keeps its own.
+    EXPECT_EQ(apiError(R::saveShop(
+                  R::saveShopParams({.shopId = QString(), .code = u"N1"_s, .name = u"演示便利店 · 重号店"_s}))),
+              u"店铺编码已存在"_s);
+    EXPECT_EQ(allShops().size(), 46);
 
     awaitTask(R::deleteShop(R::deleteParams(fresh.ID())));
     EXPECT_FALSE(byId(allShops(), fresh.ID()).has_value());
