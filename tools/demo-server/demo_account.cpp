@@ -6,6 +6,7 @@
 #include "server/loopback_server.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -19,6 +20,67 @@ constexpr int kHistoryRows = 45;
 JsonMap area(const demo::StatePtr& st)
 {
     return st->data.value(u"account"_s).mapValue();
+}
+
+// The member's made-up history with the books' adjustments by hand of it in their places, newest
+// first. The figures run back from the member's figure now, and each adjustment takes the figures
+// before and after it from them, so its report and the member's record agree.
+JsonList withAdjustments(DemoService::State& st, const JsonMap& member, bool balance, const JsonList& made)
+{
+    const JsonMap texts = st.data.value(u"account"_s).mapValue();
+    const std::optional<JsonMap> company = demo::companyOfShopId(st.companies, J::str(member.value(u"SHOPID"_s)));
+    QSet<QString> shops;
+    if (company)
+        for (const Json& sh : company->value(u"shops"_s).listValue())
+            shops.insert(J::str(sh.mapValue().value(u"ID"_s)));
+    struct Entry
+    {
+        JsonMap row, adjustment;
+    };
+    QList<Entry> entries;
+    for (const Json& r : made)
+        entries.append({r.mapValue(), JsonMap()});
+    const QString changeKey = balance ? u"MONEY"_s : u"INTEGRAL"_s;
+    for (const Json& a : demo::adjustments(st, balance ? demo::Adjustment::money : demo::Adjustment::points)) {
+        const JsonMap adj = a.mapValue();
+        if (J::str(adj.value(u"VIPCODE"_s)) != J::str(member.value(u"CODE"_s))
+            || !shops.contains(J::str(adj.value(u"SHOPID"_s))))
+            continue;
+        JsonMap row{{u"DATESTR"_s, adj.value(u"DATESTR"_s)},
+                    {u"CAPTION"_s, texts.value(balance ? u"moneyAdjustedCaption"_s : u"pointsAdjustedCaption"_s)},
+                    {u"CAPTION1"_s, texts.value(u"adjustedBy"_s)},
+                    {u"SM"_s, J::str(adj.value(u"REMARK"_s))},
+                    {u"USERNAME"_s, adj.value(u"USERNAME"_s)}};
+        if (balance)
+            row.insert(u"MONEY"_s, J::dbl(adj.value(changeKey)));
+        else
+            row.insert(u"GETINTEGRAL"_s, J::integer(adj.value(changeKey)));
+        entries.append({row, adj});
+    }
+    if (entries.size() == made.size())
+        return made;
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
+        return J::str(x.row.value(u"DATESTR"_s)) > J::str(y.row.value(u"DATESTR"_s));
+    });
+    double current = balance ? J::dbl(member.value(u"MONEY"_s)) : double(J::integer(member.value(u"INTEGRAL"_s)));
+    JsonList rows;
+    for (Entry& e : entries) {
+        const double change = J::dbl(e.row.value(balance ? u"MONEY"_s : u"GETINTEGRAL"_s));
+        const double before = balance ? demo::cents(current - change) : current - change;
+        if (balance)
+            e.row.insert(u"CURRMONEY"_s, demo::cents(current));
+        else
+            e.row.insert(u"CURRINTEGRAL"_s, qint64(std::llround(before)));
+        if (!e.adjustment.isEmpty()) {
+            e.adjustment.insert(u"OLD"_s + changeKey, balance ? Json(before) : Json(qint64(std::llround(before))));
+            e.adjustment.insert(u"NOW"_s + changeKey,
+                                balance ? Json(demo::cents(current)) : Json(qint64(std::llround(current))));
+        }
+        current = before;
+        e.row.insert(u"RN"_s, qint64(rows.size() + 1));
+        rows.append(e.row);
+    }
+    return rows;
 }
 
 } // namespace
@@ -60,6 +122,7 @@ JsonList demo::accountHistory(DemoService::State& st, const JsonMap& member, boo
         current -= change;
         rows.append(Json(row));
     }
+    rows = withAdjustments(st, member, balance, rows);
     byKey.insert(key, rows);
     return rows;
 }

@@ -802,6 +802,13 @@ void seedAdjustments(const StatePtr& st)
         for (qsizetype i = 0; i < seeded.size(); ++i)
             store.insert(i, Json(seeded.at(i)));
     }
+    // The members' records take the balance and points adjustments in now, and with them the
+    // figures before and after each.
+    for (const Json& co : st->companies)
+        for (const Json& m : members(*st, J::str(co.mapValue().value(u"CompanyID"_s)))) {
+            accountHistory(*st, m.mapValue(), true);
+            accountHistory(*st, m.mapValue(), false);
+        }
 }
 
 bool contains(const JsonMap& row, const QStringList& keys, const QString& text)

@@ -646,3 +646,54 @@ TEST_F(DemoSummariesTest, AnAdjustmentByHandShowsFirstInItsReportAndOnTheMember)
         if (J::str(card.value(u"GOODSID"_s)) == u"9002S02"_s)
             EXPECT_EQ(J::integer(card.value(u"CALCCOUNT"_s)), 8);
 }
+
+// The seeded adjustments by hand are the members' too: each of today's is in its member's record
+// with the same change, and the figures the report gives before and after it are the record's.
+TEST_F(DemoSummariesTest, TheSeededAdjustmentsAreInTheMembersRecords)
+{
+    const struct
+    {
+        const char* what;
+        QString report;
+        QString key;
+        bool balance;
+    } cases[] = {{"balance", u"21002071101_v2"_s, u"MONEY"_s, true},
+                 {"points", u"21002071102_v2"_s, u"INTEGRAL"_s, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<JsonMap> rows = J::mapList(
+            J::map(reportData(c.report, {{u"VipCode"_s, u""_s}}, u"Shops"_s).value(u"PageData"_s)).value(u"DataArr"_s));
+        ASSERT_FALSE(rows.isEmpty()) << "the month's adjustments begin today";
+        int checked = 0;
+        for (const JsonMap& row : rows) {
+            const QString code = J::str(row.value(u"VIPCODE"_s));
+            SCOPED_TRACE(code.toStdString());
+            const double change = J::dbl(row.value(c.key));
+            EXPECT_NEAR(J::dbl(row.value(u"NOW"_s + c.key)) - J::dbl(row.value(u"OLD"_s + c.key)), change, 0.001);
+            QString id;
+            for (const JsonMap& m : J::mapList(J::map(balanceInquiry(code).value(u"PageData"_s)).value(u"DataArr"_s)))
+                if (J::str(m.value(u"CODE"_s)) == code)
+                    id = J::str(m.value(u"ID"_s));
+            if (id.isEmpty()) // a member of the other shop
+                continue;
+            bool found = false;
+            for (const JsonMap& h :
+                 PageData::from(awaitTask(Api::call(
+                                    u"210020152_v1"_s,
+                                    JsonMap{{u"VipID"_s, id}, {u"Type"_s, c.balance ? u"1"_s : u"0"_s}, {u"PN"_s, 1}})))
+                     .DataArr()) {
+                if (J::str(h.value(u"DATESTR"_s)) != J::str(row.value(u"DATESTR"_s)))
+                    continue;
+                found = true;
+                EXPECT_DOUBLE_EQ(J::dbl(h.value(c.balance ? u"MONEY"_s : u"GETINTEGRAL"_s)), change);
+                if (c.balance)
+                    EXPECT_DOUBLE_EQ(J::dbl(h.value(u"CURRMONEY"_s)), J::dbl(row.value(u"NOWMONEY"_s)));
+                else
+                    EXPECT_DOUBLE_EQ(J::dbl(h.value(u"CURRINTEGRAL"_s)), J::dbl(row.value(u"OLDINTEGRAL"_s)));
+            }
+            EXPECT_TRUE(found) << "the adjustment is in the member's record";
+            ++checked;
+        }
+        EXPECT_GT(checked, 0) << "a member of the shop among them";
+    }
+}
