@@ -315,11 +315,11 @@ void installGoodsCatalogueHandlers(LoopbackServer& server, const StatePtr& st)
     });
 
     // The management list: the asking shop's stock on each row and the loaded filter's total.
-    server.on(u"21002030101_v3"_s, [companyOf](const LoopbackRequest& r) {
+    server.on(u"21002030101_v3"_s, [st, companyOf](const LoopbackRequest& r) {
         const QString shop = shopIdOf(r);
         QList<JsonMap> rows;
         for (const Json& g : companyOf(r).value(u"goods"_s).listValue())
-            if (GoodsQuery::matches(g.mapValue(), r)) {
+            if (demo::goodsMatches(*st, g.mapValue(), r)) {
                 JsonMap row = demo::goodsRow(g.mapValue());
                 row.remove(u"SHOPSTOCK"_s);
                 row.insert(u"STOCKQTY"_s, shopStock(g.mapValue(), shop));

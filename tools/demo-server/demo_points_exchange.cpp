@@ -80,7 +80,7 @@ void installPointsExchangeHandlers(LoopbackServer& server, const StatePtr& st)
         if (const auto company = companyOfShop(st->companies, r)) {
             for (const Json& g : company->value(u"goods"_s).listValue()) {
                 const JsonMap goods = g.mapValue();
-                if (!J::boolean(goods.value(u"ISGIFT"_s)) || !GoodsQuery::matches(goods, r))
+                if (!J::boolean(goods.value(u"ISGIFT"_s)) || !goodsMatches(*st, goods, r))
                     continue;
                 JsonMap row = goodsRow(goods);
                 row.insert(u"GIFTINTEGRAL"_s, goods.value(u"GIFTINTEGRAL"_s));

@@ -175,3 +175,34 @@ TEST_F(DemoGoodsCatalogueTest, TheNameSortFollowsThePinyinOfTheNames)
         EXPECT_EQ(picked, expected);
     }
 }
+
+// A name is found by its pinyin and by the pinyin's initials, as by its characters; other letters
+// find nothing.
+TEST_F(DemoGoodsCatalogueTest, TheSearchFindsANameByItsPinyin)
+{
+    const struct
+    {
+        const char* filter;
+        QStringList names;
+    } cases[] = {
+        {"kele", {u"可口可乐 330ml"_s, u"百事可乐 330ml"_s}},
+        {"KKKL", {u"可口可乐 330ml"_s}},
+        {"xuebi", {u"雪碧 500ml"_s, u"旺旺雪饼 84g"_s}}, // a part of the reading, as of the name
+        {"wwxb", {u"旺旺雪饼 84g"_s}},
+        {"可乐", {u"可口可乐 330ml"_s, u"百事可乐 330ml"_s}},
+        {"qqqq", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        R::GoodsListQuery q;
+        q.shopId = u"900101"_s;
+        q.filter = QString::fromUtf8(c.filter);
+        QStringList names;
+        for (const GoodsModel& g : awaitTask(R::goodsList(q)).rows.items)
+            names << g.NAME();
+        names.sort();
+        QStringList expected = c.names;
+        expected.sort();
+        EXPECT_EQ(names, expected);
+    }
+}
