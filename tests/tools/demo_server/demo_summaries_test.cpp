@@ -697,3 +697,43 @@ TEST_F(DemoSummariesTest, TheSeededAdjustmentsAreInTheMembersRecords)
         EXPECT_GT(checked, 0) << "a member of the shop among them";
     }
 }
+
+// The shop home's cards open the bills their figures count: the shop's own of today, the voided
+// ones marked and left out of the sum (the online shop's sale is listed apart).
+TEST_F(DemoSummariesTest, TheShopHomesBillListsAddUpToItsFigures)
+{
+    const JsonMap home = J::map(awaitTask(Api::call(ShopRequests::kTodayCode, dayParams())));
+    const struct
+    {
+        const char* what;
+        QString code;
+        QString figure;
+    } cases[] = {{"day sale", u"21002071201_01_v2"_s, u"SaleMoney"_s},
+                 {"member sale", u"21002071201_02_v2"_s, u"SaleVipMoney"_s},
+                 {"shop expense", u"21002071201_04_v1"_s, u"ExpMoney"_s}};
+    const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        double sum = 0;
+        qint64 listed = 0;
+        for (qint64 page = 1; page <= 20; ++page) {
+            JsonMap p = dayParams();
+            p.insert(u"PN"_s, page);
+            const QList<JsonMap> rows =
+                J::mapList(J::map(J::map(awaitTask(Api::call(c.code, p))).value(u"PageData"_s)).value(u"DataArr"_s));
+            if (rows.isEmpty())
+                break;
+            for (const JsonMap& row : rows) {
+                if (J::str(row.value(u"CAPTION1"_s)) == u"微商城消费"_s)
+                    continue;
+                ++listed;
+                EXPECT_TRUE(J::str(row.value(u"DATESTR"_s)).startsWith(today))
+                    << J::str(row.value(u"DATESTR"_s)).toStdString();
+                if (J::str(row.value(u"REMARK"_s)) != u"已作废"_s)
+                    sum += J::dbl(row.value(u"CAPTION2"_s));
+            }
+        }
+        EXPECT_GT(listed, 0);
+        EXPECT_NEAR(sum, J::dbl(home.value(c.figure)), 0.001);
+    }
+}
