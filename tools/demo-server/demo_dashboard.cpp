@@ -153,7 +153,7 @@ LoopbackReply overview(const StatePtr& st, const LoopbackRequest& r)
     if (sections.contains(u"expense"_s))
         summary.insert(u"OutMoney"_s, sums.expense);
     if (sections.contains(u"registration"_s))
-        summary.insert(u"RegCount"_s, registrationsBetween(*st, a->begin, a->end));
+        summary.insert(u"RegCount"_s, registrationsBetween(*st, {a->shop}, a->begin, a->end));
     if (sections.contains(u"customerMix"_s)) {
         summary.insert(u"SaleVipMoney"_s, sums.saleVip);
         summary.insert(u"SaleGuestMoney"_s, cents(sums.sale - sums.saleVip));
@@ -212,16 +212,6 @@ bool isPurchaseType(qint64 type)
     return type >= 0 && type <= 4;
 }
 
-// The day a member joined: when it was added in the run; a member of the data joined some days ago
-// by its place in the list, and never after its first bill.
-QDate joinedOn(const JsonMap& member, qsizetype index, QDate firstBill)
-{
-    if (const qint64 at = J::integer(member.value(u"REGTIME"_s)); at > 0)
-        return QDateTime::fromMSecsSinceEpoch(at).date();
-    const QDate seeded = QDate::currentDate().addDays(-(5 + 11 * index));
-    return firstBill.isValid() ? std::min(seeded, firstBill) : seeded;
-}
-
 // Every member of the shop's company with its bills in the shop from `from` to `until`: the books'
 // bills, voided ones aside, named by the member's id or, in the seeded history, by its card code.
 QList<MemberFacts> memberFacts(const StatePtr& st, const QString& shop, QDate from, QDate until)
@@ -245,7 +235,6 @@ QList<MemberFacts> memberFacts(const StatePtr& st, const QString& shop, QDate fr
         byCode.insert(J::str(m.value(u"CODE"_s)), out.size());
         out << f;
     }
-    QList<QDate> firstBill(out.size());
     for (const Json& item : bills(*st)) {
         const JsonMap b = item.mapValue();
         const QString billShop = shopOfBill(*st, b);
@@ -257,8 +246,6 @@ QList<MemberFacts> memberFacts(const StatePtr& st, const QString& shop, QDate fr
         if (i < 0)
             continue;
         const QDate day = QDateTime::fromMSecsSinceEpoch(billTime(b)).date();
-        if (!firstBill[i].isValid() || day < firstBill[i])
-            firstBill[i] = day;
         if (billShop != shop || day < from || day > until)
             continue;
         MemberFacts& f = out[i];
@@ -273,8 +260,9 @@ QList<MemberFacts> memberFacts(const StatePtr& st, const QString& shop, QDate fr
         if (!f.last.isValid() || day > f.last)
             f.last = day;
     }
-    for (qsizetype i = 0; i < out.size(); ++i)
-        out[i].registered = joinedOn(people.at(i).mapValue(), i, firstBill.at(i));
+    const QList<JoinedMember> joined = joinedMembers(*st, *company);
+    for (qsizetype i = 0; i < out.size() && i < joined.size(); ++i)
+        out[i].registered = joined.at(i).day;
     return out;
 }
 

@@ -6,8 +6,10 @@
 #include "server/loopback_server.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -297,6 +299,47 @@ QList<JsonMap> billsOfDays(DemoService::State& st, const QStringList& shops, QDa
         const QDate day = QDateTime::fromMSecsSinceEpoch(billTime(b)).date();
         if (shops.contains(shopOfBill(st, b)) && day >= begin && day <= end)
             out << b;
+    }
+    return out;
+}
+
+QList<JoinedMember> joinedMembers(DemoService::State& st, const JsonMap& company)
+{
+    QSet<QString> shops;
+    for (const Json& sh : company.value(u"shops"_s).listValue())
+        shops.insert(J::str(sh.mapValue().value(u"ID"_s)));
+    const JsonList people = members(st, J::str(company.value(u"CompanyID"_s)));
+    QHash<QString, QDate> firstById, firstByCode;
+    for (const Json& item : bills(st)) {
+        const JsonMap b = item.mapValue();
+        if (!shops.contains(shopOfBill(st, b)))
+            continue;
+        const QDate day = QDateTime::fromMSecsSinceEpoch(billTime(b)).date();
+        const QString id = J::str(b.value(u"VIPID"_s));
+        QHash<QString, QDate>& first = id.isEmpty() ? firstByCode : firstById;
+        const QString key = id.isEmpty() ? J::str(b.value(u"VIPCODE"_s)) : id;
+        if (!key.isEmpty() && (!first.contains(key) || day < first.value(key)))
+            first.insert(key, day);
+    }
+    QList<JoinedMember> out;
+    for (qsizetype i = 0; i < people.size(); ++i) {
+        const JsonMap m = people.at(i).mapValue();
+        QDate day;
+        if (const qint64 at = J::integer(m.value(u"REGTIME"_s)); at > 0) {
+            day = QDateTime::fromMSecsSinceEpoch(at).date();
+        } else {
+            // The place in the data file, by the number the record's id ends with: members added at the
+            // top of the list in the run do not move it.
+            static const QRegularExpression trailing(u"(\\d+)$"_s);
+            const QRegularExpressionMatch n = trailing.match(J::str(m.value(u"ID"_s)));
+            const qint64 place = n.hasMatch() ? std::max(0, n.captured(1).toInt() - 1) : i;
+            day = QDate::currentDate().addDays(-(5 + 11 * place));
+            for (const QDate& first :
+                 {firstById.value(J::str(m.value(u"ID"_s))), firstByCode.value(J::str(m.value(u"CODE"_s)))})
+                if (first.isValid() && first < day)
+                    day = first;
+        }
+        out.append({m, day});
     }
     return out;
 }

@@ -98,9 +98,17 @@ struct BookSums
 BookSums bookSums(const QList<JsonMap>& bills);
 // The bills of the shops written on the days from begin to end, both included, oldest first.
 QList<JsonMap> billsOfDays(DemoService::State& st, const QStringList& shops, QDate begin, QDate end);
-// The members registered on the days from begin to end, both included, those added in the run among
-// them (demo_report_pages.cpp).
-qint64 registrationsBetween(DemoService::State& st, QDate begin, QDate end);
+// The company's members with the day each joined: a member added in the run on the day it was
+// added, a member of the data some days before by its place in the list, never after its first bill.
+struct JoinedMember
+{
+    JsonMap member;
+    QDate day;
+};
+QList<JoinedMember> joinedMembers(DemoService::State& st, const JsonMap& company);
+// The members of the shops who joined on the days from begin to end, both included
+// (demo_report_pages.cpp).
+qint64 registrationsBetween(DemoService::State& st, const QStringList& shops, QDate begin, QDate end);
 // Clears business data of the company (its shops' bills and stock journal), and with each flag its
 // expenses, members and goods.
 struct DataClear

@@ -372,50 +372,40 @@ JsonMap memberRow(const JsonMap& m)
     return row;
 }
 
-// The members added in the run ("REGTIME"), newest first.
-QList<JsonMap> addedMembers(DemoService::State& st)
+// Who joined the company on each of the last days, newest first, in the shops named (every shop of
+// the company when none are).
+QList<std::pair<QDate, QList<JsonMap>>> registrations(DemoService::State& st, const JsonMap& company,
+                                                      const QStringList& shops = {})
 {
-    QList<JsonMap> out;
-    for (const Json& c : st.companies)
-        for (const Json& m : members(st, J::str(c.mapValue().value(u"CompanyID"_s))))
-            if (J::integer(m.mapValue().value(u"REGTIME"_s)) > 0)
-                out << m.mapValue();
-    std::stable_sort(out.begin(), out.end(), [](const JsonMap& a, const JsonMap& b) {
-        return J::integer(a.value(u"REGTIME"_s)) > J::integer(b.value(u"REGTIME"_s));
-    });
-    return out;
-}
-
-QDate addedOn(const JsonMap& member)
-{
-    return QDateTime::fromMSecsSinceEpoch(J::integer(member.value(u"REGTIME"_s))).date();
-}
-
-// The registrations of the last days, newest first: a day and its count, the history's and the
-// members added in the run.
-QList<std::pair<QDate, qint64>> registrations(DemoService::State& st)
-{
-    const JsonList counts = st.data.value(u"report_pages"_s).mapValue().value(u"registrationsPerDay"_s).listValue();
-    const QList<JsonMap> added = addedMembers(st);
-    QList<std::pair<QDate, qint64>> out;
+    QMap<QDate, QList<JsonMap>> byDay;
+    for (const JoinedMember& j : joinedMembers(st, company))
+        if (shops.isEmpty() || shops.contains(J::str(j.member.value(u"SHOPID"_s))))
+            byDay[j.day] << j.member;
+    QList<std::pair<QDate, QList<JsonMap>>> out;
     const QDate today = QDate::currentDate();
     for (int d = 0; d < 75; ++d) {
         const QDate day = today.addDays(-d);
-        const qint64 run =
-            std::count_if(added.begin(), added.end(), [&](const JsonMap& m) { return addedOn(m) == day; });
-        out << std::pair{day, (counts.isEmpty() ? 0 : J::integer(counts.at(d % counts.size()))) + run};
+        QList<JsonMap> ofDay = byDay.value(day);
+        // Those added in the run first, the latest on top.
+        std::stable_sort(ofDay.begin(), ofDay.end(), [](const JsonMap& x, const JsonMap& y) {
+            return J::integer(x.value(u"REGTIME"_s)) > J::integer(y.value(u"REGTIME"_s));
+        });
+        out << std::pair{day, ofDay};
     }
     return out;
 }
 
 } // namespace
 
-qint64 registrationsBetween(DemoService::State& st, QDate begin, QDate end)
+qint64 registrationsBetween(DemoService::State& st, const QStringList& shops, QDate begin, QDate end)
 {
+    const std::optional<JsonMap> company = companyOfShopId(st.companies, shops.value(0));
+    if (!company)
+        return 0;
     qint64 n = 0;
-    for (const auto& [day, count] : registrations(st))
+    for (const auto& [day, joined] : registrations(st, *company, shops))
         if (day >= begin && day <= end)
-            n += count;
+            n += joined.size();
     return n;
 }
 
@@ -521,9 +511,11 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
         const BookSums s = bookSums(bs);
         const Range range = rangeOf(r);
         qint64 registered = 0;
-        for (const auto& [day, count] : registrations(*st))
-            if (range.holds(day.startOfDay().toMSecsSinceEpoch()))
-                registered += count;
+        const QStringList shops = shopsOfRequest(r, u"ShipIDList"_s);
+        if (const std::optional<JsonMap> company = companyOfShopId(st->companies, shops.value(0)))
+            for (const auto& [day, joined] : registrations(*st, *company, shops))
+                if (range.holds(day.startOfDay().toMSecsSinceEpoch()))
+                    registered += joined.size();
         double stock = 0;
         for (const QString& shop : shopsOfRequest(r, u"ShipIDList"_s))
             if (const std::optional<JsonMap> company = companyOfShopId(st->companies, shop))
@@ -585,17 +577,19 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
         return LoopbackReply::ok(data);
     });
 
+    // Registrations of the asking company, by day or by month, and who joined in a range.
     server.on(u"210020710_v1"_s, [st](const LoopbackRequest& r) {
         const bool monthly = r.param(u"Type"_s) == u"1"_s;
         JsonList rows;
         QList<std::pair<QString, qint64>> periods;
-        for (const auto& [day, count] : registrations(*st)) {
-            const QString label = monthly ? day.toString(u"yyyy-MM"_s) : day.toString(u"yyyy-MM-dd"_s);
-            if (!periods.isEmpty() && periods.last().first == label)
-                periods.last().second += count;
-            else
-                periods << std::pair{label, count};
-        }
+        if (const std::optional<JsonMap> company = companyOfShop(st->companies, r))
+            for (const auto& [day, joined] : registrations(*st, *company)) {
+                const QString label = monthly ? day.toString(u"yyyy-MM"_s) : day.toString(u"yyyy-MM-dd"_s);
+                if (!periods.isEmpty() && periods.last().first == label)
+                    periods.last().second += joined.size();
+                else
+                    periods << std::pair{label, qint64(joined.size())};
+            }
         for (const auto& [label, count] : periods) {
             JsonMap row;
             row.insert(u"BILLDATE"_s, label);
@@ -607,34 +601,24 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
 
     server.on(u"210020710_01_v1"_s, [st](const LoopbackRequest& r) {
         const Range range = rangeOf(r);
-        JsonList people = members(*st, J::str(itemAt(st->companies, 0).mapValue().value(u"CompanyID"_s)));
         JsonList rows;
-        qsizetype next = 0;
-        const QList<JsonMap> added = addedMembers(*st);
-        for (const auto& [day, count] : registrations(*st)) {
-            if (!range.holds(day.startOfDay().toMSecsSinceEpoch()))
-                continue;
-            // The members added that day come first, as they are; the history's after them.
-            QList<JsonMap> ofDay;
-            for (const JsonMap& m : added)
-                if (addedOn(m) == day)
-                    ofDay << m;
-            for (qint64 i = 0; i < count && (!people.isEmpty() || i < ofDay.size()); ++i) {
-                const bool own = i < ofDay.size();
-                const JsonMap m = own ? ofDay.at(i) : people.at(next++ % people.size()).mapValue();
-                JsonMap row;
-                row.insert(u"RN"_s, qint64(rows.size() + 1));
-                row.insert(u"DATESTR"_s,
-                           own ? timeText(J::integer(m.value(u"REGTIME"_s)))
-                               : day.toString(u"yyyy-MM-dd"_s) + u" 10:00:00"_s);
-                row.insert(u"CAPTION"_s, m.value(u"NAME"_s));
-                row.insert(u"CAPTION1"_s, m.value(u"CODE"_s));
-                row.insert(u"SM"_s, m.value(u"MOBILENODISPLAY"_s));
-                row.insert(u"CAPTION2"_s, m.value(u"VIPFLAG"_s));
-                row.insert(u"USERNAME"_s, u"管理员"_s);
-                rows.append(Json(row));
+        if (const std::optional<JsonMap> company = companyOfShop(st->companies, r))
+            for (const auto& [day, joined] : registrations(*st, *company)) {
+                if (!range.holds(day.startOfDay().toMSecsSinceEpoch()))
+                    continue;
+                for (const JsonMap& m : joined) {
+                    const qint64 at = J::integer(m.value(u"REGTIME"_s));
+                    JsonMap row;
+                    row.insert(u"RN"_s, qint64(rows.size() + 1));
+                    row.insert(u"DATESTR"_s, at > 0 ? timeText(at) : day.toString(u"yyyy-MM-dd"_s) + u" 10:00:00"_s);
+                    row.insert(u"CAPTION"_s, m.value(u"NAME"_s));
+                    row.insert(u"CAPTION1"_s, m.value(u"CODE"_s));
+                    row.insert(u"SM"_s, m.value(u"MOBILENODISPLAY"_s));
+                    row.insert(u"CAPTION2"_s, m.value(u"VIPFLAG"_s));
+                    row.insert(u"USERNAME"_s, u"管理员"_s);
+                    rows.append(Json(row));
+                }
             }
-        }
         return LoopbackReply::ok(paged(st, rows, r));
     });
 

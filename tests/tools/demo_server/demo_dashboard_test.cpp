@@ -180,3 +180,28 @@ TEST_F(DemoDashboardTest, TheCashierHoldsNeitherGoodsSectionsNorPayments)
                                      GoodsServiceKinds::chartSections(GoodsServiceKind::services), u"900101"_s));
     EXPECT_TRUE(services.hasSection(u"amount"_s));
 }
+
+// The overview's new members, the registration report's and the registration statistics' are the
+// same members: those who joined the shop's company in the days asked.
+TEST_F(DemoDashboardTest, TheRegistrationsAreTheSameMembersEverywhere)
+{
+    for (const int days : {7, 30}) {
+        SCOPED_TRACE(days);
+        const DashboardData overview =
+            awaitTask(DashboardDataRepository::load(u"900101"_s, from(days), today(), {u"registration"_s}));
+        ASSERT_TRUE(overview.summary().regCount);
+        const MemberReportData report = awaitTask(MemberReportRepository::load(
+            from(days), today(), MemberReportKind::registration, 1, {u"summary"_s, u"details"_s}, u"900101"_s));
+        EXPECT_EQ(*overview.summary().regCount, J::integer(report.metrics().at(0).second));
+        EXPECT_EQ(report.total(), *overview.summary().regCount);
+        for (const MemberReportRow& row : report.rows())
+            EXPECT_GE(QDate::fromString(*row.registeredDate, u"yyyy-MM-dd"_s), from(days).date());
+    }
+    EXPECT_GT(J::integer(awaitTask(MemberReportRepository::load(from(30), today(), MemberReportKind::registration, 1,
+                                                                {u"summary"_s}, u"900101"_s))
+                             .metrics()
+                             .at(0)
+                             .second),
+              0)
+        << "the month has new members";
+}
