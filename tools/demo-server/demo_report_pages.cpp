@@ -274,7 +274,9 @@ void seedHistory(const StatePtr& st)
             auto named = [&](JsonMap& b, int index) {
                 if (index % 3 == 0 || people.isEmpty())
                     return;
-                const JsonMap m = people.at(index % people.size()).mapValue();
+                // Regulars among them: a few of the members come back on other days.
+                const qsizetype regulars = std::max<qsizetype>(1, people.size() / 6);
+                const JsonMap m = people.at(index % 3 == 1 ? (index / 3) % regulars : index % people.size()).mapValue();
                 b.insert(u"VIPNAME"_s, m.value(u"NAME"_s));
                 b.insert(u"VIPCODE"_s, m.value(u"CODE"_s));
             };
