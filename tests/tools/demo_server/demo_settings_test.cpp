@@ -52,12 +52,18 @@ protected:
 TEST_F(DemoSettingsTest, RegionsAreListedLevelByLevel)
 {
     const QList<LocationModel> provinces = awaitTask(R::regions(0, QString()));
-    ASSERT_EQ(provinces.size(), 2);
+    ASSERT_EQ(provinces.size(), 5);
     for (const LocationModel& province : provinces) {
         const QList<LocationModel> cities = awaitTask(R::regions(1, J::str(province.ID())));
-        ASSERT_EQ(cities.size(), 2) << province.NAME().toStdString();
-        for (const LocationModel& city : cities)
-            EXPECT_EQ(awaitTask(R::regions(2, J::str(city.ID()))).size(), 2) << city.NAME().toStdString();
+        ASSERT_FALSE(cities.isEmpty()) << province.NAME().toStdString();
+        for (const LocationModel& city : cities) {
+            // A city's code begins with its province's, a district's with its city's.
+            EXPECT_TRUE(J::str(city.ID()).startsWith(J::str(province.ID()))) << city.NAME().toStdString();
+            const QList<LocationModel> districts = awaitTask(R::regions(2, J::str(city.ID())));
+            EXPECT_GE(districts.size(), 2) << city.NAME().toStdString();
+            for (const LocationModel& district : districts)
+                EXPECT_TRUE(J::str(district.ID()).startsWith(J::str(city.ID()))) << district.NAME().toStdString();
+        }
     }
     EXPECT_TRUE(awaitTask(R::regions(1, u"99"_s)).isEmpty());
 }
