@@ -6,6 +6,7 @@
 #include "server/loopback_server.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -19,6 +20,67 @@ constexpr int kHistoryRows = 45;
 JsonMap area(const demo::StatePtr& st)
 {
     return st->data.value(u"account"_s).mapValue();
+}
+
+// The member's made-up history with the books' adjustments by hand of it in their places, newest
+// first. The figures run back from the member's figure now, and each adjustment takes the figures
+// before and after it from them, so its report and the member's record agree.
+JsonList withAdjustments(DemoService::State& st, const JsonMap& member, bool balance, const JsonList& made)
+{
+    const JsonMap texts = st.data.value(u"account"_s).mapValue();
+    const std::optional<JsonMap> company = demo::companyOfShopId(st.companies, J::str(member.value(u"SHOPID"_s)));
+    QSet<QString> shops;
+    if (company)
+        for (const Json& sh : company->value(u"shops"_s).listValue())
+            shops.insert(J::str(sh.mapValue().value(u"ID"_s)));
+    struct Entry
+    {
+        JsonMap row, adjustment;
+    };
+    QList<Entry> entries;
+    for (const Json& r : made)
+        entries.append({r.mapValue(), JsonMap()});
+    const QString changeKey = balance ? u"MONEY"_s : u"INTEGRAL"_s;
+    for (const Json& a : demo::adjustments(st, balance ? demo::Adjustment::money : demo::Adjustment::points)) {
+        const JsonMap adj = a.mapValue();
+        if (J::str(adj.value(u"VIPCODE"_s)) != J::str(member.value(u"CODE"_s))
+            || !shops.contains(J::str(adj.value(u"SHOPID"_s))))
+            continue;
+        JsonMap row{{u"DATESTR"_s, adj.value(u"DATESTR"_s)},
+                    {u"CAPTION"_s, texts.value(balance ? u"moneyAdjustedCaption"_s : u"pointsAdjustedCaption"_s)},
+                    {u"CAPTION1"_s, texts.value(u"adjustedBy"_s)},
+                    {u"SM"_s, J::str(adj.value(u"REMARK"_s))},
+                    {u"USERNAME"_s, adj.value(u"USERNAME"_s)}};
+        if (balance)
+            row.insert(u"MONEY"_s, J::dbl(adj.value(changeKey)));
+        else
+            row.insert(u"GETINTEGRAL"_s, J::integer(adj.value(changeKey)));
+        entries.append({row, adj});
+    }
+    if (entries.size() == made.size())
+        return made;
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
+        return J::str(x.row.value(u"DATESTR"_s)) > J::str(y.row.value(u"DATESTR"_s));
+    });
+    double current = balance ? J::dbl(member.value(u"MONEY"_s)) : double(J::integer(member.value(u"INTEGRAL"_s)));
+    JsonList rows;
+    for (Entry& e : entries) {
+        const double change = J::dbl(e.row.value(balance ? u"MONEY"_s : u"GETINTEGRAL"_s));
+        const double before = balance ? demo::cents(current - change) : current - change;
+        if (balance)
+            e.row.insert(u"CURRMONEY"_s, demo::cents(current));
+        else
+            e.row.insert(u"CURRINTEGRAL"_s, qint64(std::llround(before)));
+        if (!e.adjustment.isEmpty()) {
+            e.adjustment.insert(u"OLD"_s + changeKey, balance ? Json(before) : Json(qint64(std::llround(before))));
+            e.adjustment.insert(u"NOW"_s + changeKey,
+                                balance ? Json(demo::cents(current)) : Json(qint64(std::llround(current))));
+        }
+        current = before;
+        e.row.insert(u"RN"_s, qint64(rows.size() + 1));
+        rows.append(e.row);
+    }
+    return rows;
 }
 
 } // namespace
@@ -60,6 +122,7 @@ JsonList demo::accountHistory(DemoService::State& st, const JsonMap& member, boo
         current -= change;
         rows.append(Json(row));
     }
+    rows = withAdjustments(st, member, balance, rows);
     byKey.insert(key, rows);
     return rows;
 }
@@ -134,6 +197,27 @@ std::optional<JsonMap> cardOf(JsonList cards, const QString& goodsId)
     return std::nullopt;
 }
 
+// What a member's history calls a change by hand.
+QString adjustedCaption(const demo::StatePtr& st, demo::Adjustment kind)
+{
+    return J::str(
+        area(st).value(kind == demo::Adjustment::money ? u"moneyAdjustedCaption"_s : u"pointsAdjustedCaption"_s));
+}
+
+// A card's end date as epoch ms, none when it has none.
+std::optional<qint64> cardEnd(const JsonMap& card)
+{
+    if (card.contains(u"INVALIDDATE_DATE"_s))
+        return J::integer(card.value(u"INVALIDDATE_DATE"_s));
+    const QDate end = QDate::fromString(J::str(card.value(u"INVALIDDATE"_s)), u"yyyy-MM-dd"_s);
+    return end.isValid() ? std::optional(end.startOfDay().toMSecsSinceEpoch()) : std::nullopt;
+}
+
+QString adjustedBy(const demo::StatePtr& st)
+{
+    return J::str(area(st).value(u"adjustedBy"_s));
+}
+
 QString day(qint64 millis)
 {
     return QDateTime::fromMSecsSinceEpoch(millis).toString(u"yyyy-MM-dd"_s);
@@ -155,16 +239,26 @@ void installAccountHandlers(LoopbackServer& server, const StatePtr& st)
     };
 
     server.on(u"210020120"_s, withMember(u"VipId"_s, [st](JsonMap member, const LoopbackRequest& r) {
-                  const double before = J::dbl(member.value(u"MONEY"_s));
-                  const double change = r.param(u"Money"_s).toDouble();
-                  member.insert(u"MONEY"_s, before + change);
-                  recordMoneyAdjustment(*st, r, member, before, change);
+                  const double before = cents(J::dbl(member.value(u"MONEY"_s)));
+                  const double change = cents(r.param(u"Money"_s).toDouble());
+                  member.insert(u"MONEY"_s, cents(before + change));
+                  recordAdjustment(
+                      *st, r, member, Adjustment::money,
+                      {{u"OLDMONEY"_s, before}, {u"MONEY"_s, change}, {u"NOWMONEY"_s, cents(before + change)}});
+                  noteAccount(*st, member, true, change, adjustedCaption(st, Adjustment::money), adjustedBy(st),
+                              operatorName(*st, r));
                   return LoopbackReply::ok();
               }));
 
-    server.on(u"210020121"_s, withMember(u"VipId"_s, [](JsonMap member, const LoopbackRequest& r) {
-                  member.insert(u"INTEGRAL"_s,
-                                J::integer(member.value(u"INTEGRAL"_s)) + r.param(u"Integral"_s).toLongLong());
+    server.on(u"210020121"_s, withMember(u"VipId"_s, [st](JsonMap member, const LoopbackRequest& r) {
+                  const qint64 before = J::integer(member.value(u"INTEGRAL"_s));
+                  const qint64 change = r.param(u"Integral"_s).toLongLong();
+                  member.insert(u"INTEGRAL"_s, before + change);
+                  recordAdjustment(
+                      *st, r, member, Adjustment::points,
+                      {{u"OLDINTEGRAL"_s, before}, {u"INTEGRAL"_s, change}, {u"NOWINTEGRAL"_s, before + change}});
+                  noteAccount(*st, member, false, double(change), adjustedCaption(st, Adjustment::points),
+                              adjustedBy(st), operatorName(*st, r));
                   return LoopbackReply::ok();
               }));
 
@@ -178,14 +272,26 @@ void installAccountHandlers(LoopbackServer& server, const StatePtr& st)
                                      {u"CALCCOUNT"_s, qint64(0)}};
                       cards.append(Json(*card));
                   }
-                  card->insert(u"CALCCOUNT"_s,
-                               J::integer(card->value(u"CALCCOUNT"_s)) + r.param(u"Qty"_s).toLongLong());
+                  const qint64 before = J::integer(card->value(u"CALCCOUNT"_s));
+                  const qint64 change = r.param(u"Qty"_s).toLongLong();
+                  JsonMap row{{u"OLDCOUNT"_s, before},
+                              {u"COUNT"_s, change},
+                              {u"NOWCOUNT"_s, before + change},
+                              {u"OLDPRICE"_s, J::dbl(card->value(u"CALCPRICE"_s))},
+                              {u"PRICE"_s, r.param(u"Price"_s).toDouble()},
+                              {u"SM"_s, card->value(u"GOODSNAME"_s)}};
+                  if (const std::optional<qint64> end = cardEnd(*card))
+                      row.insert(u"OLDINVALIDDATE"_s, *end);
+                  card->insert(u"CALCCOUNT"_s, before + change);
                   card->insert(u"CALCPRICE"_s, r.param(u"Price"_s).toDouble());
                   if (r.hasParam(u"EndDate"_s)) {
                       const qint64 end = r.param(u"EndDate"_s).toLongLong();
                       card->insert(u"INVALIDDATE_DATE"_s, end);
                       card->insert(u"INVALIDDATE"_s, day(end));
                   }
+                  if (const std::optional<qint64> end = cardEnd(*card))
+                      row.insert(u"INVALIDDATE"_s, *end);
+                  recordAdjustment(*st, r, member, Adjustment::count, row);
                   return LoopbackReply::ok();
               }));
 
@@ -200,9 +306,14 @@ void installAccountHandlers(LoopbackServer& server, const StatePtr& st)
                                      {u"BEGINDATE"_s, today}};
                       cards.append(Json(*card));
                   }
+                  JsonMap row{{u"SM"_s, card->value(u"GOODSNAME"_s)}};
+                  if (const std::optional<qint64> end = cardEnd(*card))
+                      row.insert(u"OLDINVALIDDATE"_s, *end);
                   const qint64 end = r.param(u"EndDate"_s).toLongLong();
                   card->insert(u"INVALIDDATE_DATE"_s, end);
                   card->insert(u"INVALIDDATE"_s, day(end));
+                  row.insert(u"INVALIDDATE"_s, end);
+                  recordAdjustment(*st, r, member, Adjustment::time, row);
                   return LoopbackReply::ok();
               }));
 

@@ -86,10 +86,20 @@ void installList(LoopbackServer& server, const StatePtr& st, const QString& code
         // The online-shop sale heads the list: the month of report history would push it pages down.
         if (withOnline)
             rows.append(Json(onlineRow(1)));
+        // The bills of the shops and days asked for, as the figure the list opens from counts them.
+        const QStringList shops = shopsOfRequest(r, u"ShipIDList"_s);
+        const auto dayOf = [&](const QString& key) {
+            return r.hasParam(key) ? QDateTime::fromMSecsSinceEpoch(r.param(key).toLongLong()).date() : QDate();
+        };
+        const QDate from = dayOf(u"BeginDate"_s), to = dayOf(u"EndDate"_s);
         const JsonList all = billsOf(st);
         for (qsizetype i = all.size() - 1; i >= 0; --i) {
-            if (keep(all.at(i).mapValue()))
-                rows.append(Json(rowOf(all.at(i).mapValue(), rows.size() + 1)));
+            const JsonMap bill = all.at(i).mapValue();
+            const QDate day = QDateTime::fromMSecsSinceEpoch(billTime(bill)).date();
+            if (!keep(bill) || !shops.contains(shopOfBill(*st, bill)) || (from.isValid() && day < from)
+                || (to.isValid() && day > to))
+                continue;
+            rows.append(Json(rowOf(bill, rows.size() + 1)));
         }
         const qint64 pageSize =
             std::max<qint64>(1, J::integer(st->data.value(u"bills"_s).mapValue().value(u"pageSize"_s)));
@@ -168,7 +178,8 @@ void installBillHandlers(LoopbackServer& server, const StatePtr& st)
         server, st, u"21002071201_01_v2"_s, [typeOf](const JsonMap& b) { return isSale(typeOf(b)); }, true);
     installList(
         server, st, u"21002071201_02_v2"_s,
-        [typeOf](const JsonMap& b) { return isSale(typeOf(b)) && !b.value(u"VIPID"_s).isNull(); }, true);
+        // A member's sale names its card, the seeded history's as the run's.
+        [typeOf](const JsonMap& b) { return isSale(typeOf(b)) && !J::str(b.value(u"VIPCODE"_s)).isEmpty(); }, true);
     installList(
         server, st, u"21002071201_03_v1"_s,
         [typeOf](const JsonMap& b) {

@@ -1,6 +1,7 @@
 // The demo's bookings: the service shop's bookable items, its employees with the hours booked on a
 // day, and the bookings in their three states. Items, new bookings and status changes live in
 // memory, so a booking made shows in the manager and in its employee's hours.
+#include "demo_ledger.h"
 #include "demo_state.h"
 
 #include "core/model/j.h"
@@ -24,7 +25,6 @@ struct Bookings
     qint64 nextItem = 1;
     qint64 nextBooking = 1;
     QHash<QString, JsonList> items; // company → bookable items
-    QHash<QString, JsonList> employees; // company → employees
     QHash<QString, JsonList> bookings; // company → bookings, with the demo's own EMPID, ITEM and VIPID
 };
 
@@ -101,7 +101,7 @@ JsonMap bookingRow(const Bookings& b, const QString& company, const JsonMap& boo
         row.insert(u"GOODSMODE"_s, item->value(u"GOODSMODE"_s));
         row.insert(u"IMAGECOUNT"_s, item->value(u"IMAGECOUNT"_s));
     }
-    const std::optional<JsonMap> emp = find(b.employees.value(company), u"ID"_s, J::str(booking.value(u"EMPID"_s)));
+    const std::optional<JsonMap> emp = find(employeesOf(*b.st, company), u"ID"_s, J::str(booking.value(u"EMPID"_s)));
     row.insert(u"EMPNAME"_s, emp ? emp->value(u"NAME"_s) : Json(QString()));
     row.insert(u"STATUSNAME"_s, statusName(J::integer(booking.value(u"STATUS"_s))));
     for (const QString& own : {u"ITEM"_s, u"EMPID"_s, u"VIPID"_s, u"STATUS"_s})
@@ -190,9 +190,6 @@ void seed(Bookings& b)
         }
         b.items.insert(company, rows);
     }
-    const JsonMap employees = area.value(u"employees"_s).mapValue();
-    for (const QString& company : employees.keys())
-        b.employees.insert(company, employees.value(company).listValue());
     const JsonMap bookings = area.value(u"bookings"_s).mapValue();
     for (const QString& company : bookings.keys()) {
         JsonList rows;
@@ -299,7 +296,7 @@ void installBookingHandlers(LoopbackServer& server, const StatePtr& st)
         const QString company = companyId(*b, r);
         const qint64 day = J::integer(Json(r.param(u"Servicetime"_s)));
         JsonList rows;
-        for (const Json& e : b->employees.value(company))
+        for (const Json& e : employeesOf(*b->st, company))
             rows.append(employeeRow(*b, company, e.mapValue(), day));
         return LoopbackReply::ok(page(rows, pageOf(r), b->pageSize));
     });

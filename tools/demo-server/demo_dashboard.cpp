@@ -1,9 +1,9 @@
 // The demo's dashboard analytics: the overview, the six member reports and the goods and services
 // reports. Each answer echoes the shop, dates and page it was asked for, grants the requested
-// sections the signed-in account holds and keeps every contract of the client's readers. The
-// overview and the goods and services reports add up the shop's bills in the books; the member
-// reports are made up from the shop and the day, so the same question gets the same answer in a run.
-// Each company's second shop refuses its first overview of a run with the rate-limit marker.
+// sections the signed-in account holds and keeps every contract of the client's readers. All of
+// them add up the shop's bills in the books; the member reports count the company's members by
+// what each bought in the shop. Each company's second shop refuses its first overview of a run
+// with the rate-limit marker.
 #include "demo_ledger.h"
 #include "demo_state.h"
 
@@ -11,14 +11,15 @@
 #include "core/session/purview.h"
 #include "server/loopback_server.h"
 
-#include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QTimeZone>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -31,16 +32,6 @@ constexpr qint64 kPageSize = 20;
 JsonMap dashboardData(const StatePtr& st)
 {
     return st->data.value(u"dashboard"_s).mapValue();
-}
-
-// A number in [0, 1) that depends only on the text.
-double unit(const QString& seed)
-{
-    const QByteArray h = QCryptographicHash::hash(seed.toUtf8(), QCryptographicHash::Md5);
-    quint32 v = 0;
-    for (int i = 0; i < 4; ++i)
-        v = (v << 8) | quint8(h.at(i));
-    return v / 4294967296.0;
 }
 
 JsonList listOf(const QStringList& texts)
@@ -113,18 +104,6 @@ LoopbackReply answer(const JsonMap& result)
     return LoopbackReply::ok(JsonMap{{u"Result"_s, result}});
 }
 
-// The days of the range up to today; a few quiet days report nothing.
-QList<QDate> reportedDays(const Asked& a, const QString& salt)
-{
-    QList<QDate> days;
-    const QDate last = std::min(a.end, QDate::currentDate());
-    for (QDate d = a.begin; d <= last; d = d.addDays(1)) {
-        if (unit(salt + a.shop + d.toString(Qt::ISODate)) >= 0.12)
-            days.append(d);
-    }
-    return days;
-}
-
 // ---- overview -------------------------------------------------------------------------------------
 
 LoopbackReply overview(const StatePtr& st, const LoopbackRequest& r)
@@ -174,7 +153,7 @@ LoopbackReply overview(const StatePtr& st, const LoopbackRequest& r)
     if (sections.contains(u"expense"_s))
         summary.insert(u"OutMoney"_s, sums.expense);
     if (sections.contains(u"registration"_s))
-        summary.insert(u"RegCount"_s, registrationsBetween(*st, a->begin, a->end));
+        summary.insert(u"RegCount"_s, registrationsBetween(*st, {a->shop}, a->begin, a->end));
     if (sections.contains(u"customerMix"_s)) {
         summary.insert(u"SaleVipMoney"_s, sums.saleVip);
         summary.insert(u"SaleGuestMoney"_s, cents(sums.sale - sums.saleVip));
@@ -213,59 +192,97 @@ struct MemberKind
     qint64 observedDays; // ObservedFrom is EndDate minus this; -1: BeginDate
 };
 
+// What one member of the company bought in the shop within a report's window.
 struct MemberFacts
 {
-    QString id, name;
-    std::optional<QString> registered, lastVisit;
-    qint64 visitDays = 0, orders = 0, daysSince = -1;
+    QString id, name, shop;
+    QDate registered;
+    QMap<QDate, double> spent; // net amount per day, returns included
+    QSet<QDate> days; // the days it bought on
+    qint64 orders = 0, bills = 0;
     double amount = 0;
+    QDate last; // its last day of buying, invalid when none
+
+    qint64 daysSince(QDate until) const { return last.isValid() ? last.daysTo(until) : -1; }
 };
 
-QList<MemberFacts> memberFacts(const StatePtr& st, const Asked& a)
+// Sales and card uses are purchases; points exchanges and repayments are not.
+bool isPurchaseType(qint64 type)
 {
+    return type >= 0 && type <= 4;
+}
+
+// Every member of the shop's company with its bills in the shop from `from` to `until`: the books'
+// bills, voided ones aside, named by the member's id or, in the seeded history, by its card code.
+QList<MemberFacts> memberFacts(const StatePtr& st, const QString& shop, QDate from, QDate until)
+{
+    const std::optional<JsonMap> company = companyOfShopId(st->companies, shop);
+    if (!company)
+        return {};
+    QSet<QString> shops;
+    for (const Json& s : company->value(u"shops"_s).listValue())
+        shops.insert(J::str(s.mapValue().value(u"ID"_s)));
+    const JsonList people = members(*st, J::str(company->value(u"CompanyID"_s)));
     QList<MemberFacts> out;
-    const JsonList members = dashboardData(st).value(u"members"_s).listValue();
-    for (qsizetype i = 0; i < members.size(); ++i) {
-        const JsonMap m = members.at(i).mapValue();
+    QHash<QString, qsizetype> byId, byCode;
+    for (const Json& p : people) {
+        const JsonMap m = p.mapValue();
         MemberFacts f;
-        f.id = J::str(m.value(u"MemberID"_s));
-        f.name = J::str(m.value(u"MemberName"_s));
-        const QString key = a.shop + f.id;
-        const qint64 joined = 5 + i * 11; // days ago
-        f.registered = a.end.addDays(-joined).toString(u"yyyy-MM-dd"_s);
-        // A few members never bought anything.
-        if (i % 13 != 4) {
-            // The last visit after the registration, and no more visiting days than lie between.
-            f.daysSince = qint64(unit(u"since"_s + key) * double(std::min<qint64>(160, joined)));
-            f.visitDays = 1 + qint64(unit(u"visits"_s + key) * double(std::min<qint64>(9, joined - f.daysSince)));
-            f.orders = f.visitDays + qint64(unit(u"orders"_s + key) * 3);
-            f.amount = cents(f.visitDays * (20 + unit(u"amount"_s + key) * 90));
-            if (i % 17 == 9)
-                f.amount = -cents(unit(u"refund"_s + key) * 60 + 5); // a refund exceeded the purchases
-            else if (i % 19 == 7)
-                f.amount = 0;
-            f.lastVisit = a.end.addDays(-f.daysSince).toString(u"yyyy-MM-dd"_s);
-        }
-        out.append(f);
+        f.id = J::str(m.value(u"ID"_s));
+        f.name = J::str(m.value(u"NAME"_s));
+        f.shop = J::str(m.value(u"SHOPID"_s));
+        byId.insert(f.id, out.size());
+        byCode.insert(J::str(m.value(u"CODE"_s)), out.size());
+        out << f;
     }
+    for (const Json& item : bills(*st)) {
+        const JsonMap b = item.mapValue();
+        const QString billShop = shopOfBill(*st, b);
+        if (J::boolean(b.value(u"ISCANCEL"_s)) || !isPurchaseType(J::integer(b.value(u"BILLTYPE"_s)))
+            || !shops.contains(billShop))
+            continue;
+        const QString id = J::str(b.value(u"VIPID"_s));
+        const qsizetype i = id.isEmpty() ? byCode.value(J::str(b.value(u"VIPCODE"_s)), -1) : byId.value(id, -1);
+        if (i < 0)
+            continue;
+        const QDate day = QDateTime::fromMSecsSinceEpoch(billTime(b)).date();
+        if (billShop != shop || day < from || day > until)
+            continue;
+        MemberFacts& f = out[i];
+        const double paid = J::dbl(b.value(u"PAYMONEY"_s));
+        f.amount = cents(f.amount + paid);
+        f.spent[day] = cents(f.spent.value(day) + paid);
+        ++f.bills;
+        if (paid < 0)
+            continue; // a return is no visit
+        ++f.orders;
+        f.days.insert(day);
+        if (!f.last.isValid() || day > f.last)
+            f.last = day;
+    }
+    const QList<JoinedMember> joined = joinedMembers(*st, *company);
+    for (qsizetype i = 0; i < out.size() && i < joined.size(); ++i)
+        out[i].registered = joined.at(i).day;
     return out;
 }
 
-JsonMap memberRow(const MemberFacts& f)
+JsonMap memberRow(const MemberFacts& f, QDate until)
 {
+    const qint64 since = f.daysSince(until);
     return JsonMap{{u"MemberID"_s, f.id},
                    {u"MemberName"_s, f.name},
-                   {u"RegisteredDate"_s, f.registered ? Json(*f.registered) : Json()},
-                   {u"LastVisitDate"_s, f.lastVisit ? Json(*f.lastVisit) : Json()},
-                   {u"VisitDays"_s, f.visitDays},
+                   {u"RegisteredDate"_s, f.registered.toString(u"yyyy-MM-dd"_s)},
+                   {u"LastVisitDate"_s, f.last.isValid() ? Json(f.last.toString(u"yyyy-MM-dd"_s)) : Json()},
+                   {u"VisitDays"_s, qint64(f.days.size())},
                    {u"OrderCount"_s, f.orders},
                    {u"Amount"_s, f.amount},
-                   {u"DaysSinceLastVisit"_s, f.daysSince < 0 ? Json() : Json(f.daysSince)}};
+                   {u"DaysSinceLastVisit"_s, since < 0 ? Json() : Json(since)}};
 }
 
-double ratio(qint64 part, qint64 whole)
+// A share of a whole, none of nothing.
+Json ratio(qint64 part, qint64 whole)
 {
-    return whole == 0 ? 0 : std::round(double(part) / double(whole) * 10000) / 10000;
+    return whole == 0 ? Json() : Json(std::round(double(part) / double(whole) * 10000) / 10000);
 }
 
 LoopbackReply memberReport(const StatePtr& st, const LoopbackRequest& r, const MemberKind& kind)
@@ -284,63 +301,92 @@ LoopbackReply memberReport(const StatePtr& st, const LoopbackRequest& r, const M
     result.insert(u"Page"_s, a->page);
     result.insert(u"PageSize"_s, kPageSize);
 
-    QList<MemberFacts> facts = memberFacts(st, *a);
+    // The members each report is about: who joined here in the range, who bought, who had bills.
+    const QDate until = a->end;
+    QList<MemberFacts> facts;
+    for (const MemberFacts& f : memberFacts(st, a->shop, from, until)) {
+        const bool joined = f.shop == a->shop && f.registered >= a->begin && f.registered <= until;
+        const bool bought = !f.days.isEmpty();
+        if (kind.name == u"registration"_s                                ? joined
+                : (kind.name == u"spending"_s || kind.name == u"value"_s) ? f.bills > 0
+                                                                          : bought)
+            facts << f;
+    }
     const qint64 all = facts.size();
     const auto count = [&](auto pred) { return qint64(std::count_if(facts.begin(), facts.end(), pred)); };
-    const qint64 buyers = count([](const MemberFacts& f) { return f.visitDays > 0; });
-    const qint64 repeat = count([](const MemberFacts& f) { return f.visitDays >= 2; });
-    const qint64 atRisk = count([](const MemberFacts& f) { return f.daysSince < 0 || f.daysSince >= 90; });
-    qint64 visitDays = 0, orders = 0;
+    const auto visitDays = [](const MemberFacts& f) { return qint64(f.days.size()); };
+    const qint64 repeat = count([&](const MemberFacts& f) { return visitDays(f) >= 2; });
+    const auto within = [&](qint64 lo, qint64 hi) {
+        return count([=](const MemberFacts& f) { return f.daysSince(until) >= lo && f.daysSince(until) <= hi; });
+    };
+    qint64 days = 0, orders = 0;
     double amount = 0;
     for (const MemberFacts& f : facts) {
-        visitDays += f.visitDays;
+        days += visitDays(f);
         orders += f.orders;
-        amount += f.amount;
+        amount = cents(amount + f.amount);
     }
-    // The value report ranks by spend; the churn report by time since the last visit.
-    if (kind.name == u"value"_s)
-        std::stable_sort(facts.begin(), facts.end(), [](const auto& x, const auto& y) { return x.amount > y.amount; });
-    if (kind.name == u"churn"_s)
-        std::stable_sort(facts.begin(), facts.end(),
-                         [](const auto& x, const auto& y) { return x.daysSince > y.daysSince; });
-    const qint64 highValue = std::max<qint64>(1, count([](const MemberFacts& f) { return f.amount > 0; }) / 5);
-    double topAmount = 0;
-    for (qint64 i = 0; i < highValue && kind.name == u"value"_s; ++i)
-        topAmount += facts.at(i).amount;
+    const auto rankBy = [&](auto key) {
+        std::stable_sort(facts.begin(), facts.end(), [&](const auto& x, const auto& y) { return key(x) > key(y); });
+    };
+    if (kind.name == u"registration"_s)
+        rankBy([](const MemberFacts& f) { return f.registered.toJulianDay(); });
+    else if (kind.name == u"spending"_s || kind.name == u"value"_s)
+        rankBy([](const MemberFacts& f) { return f.amount; });
+    else if (kind.name == u"churn"_s)
+        rankBy([&](const MemberFacts& f) { return f.daysSince(until); });
+    else
+        rankBy(visitDays);
 
+    QStringList rules = kind.rules;
     JsonMap metrics;
     QList<std::pair<QString, qint64>> groups;
     if (kind.name == u"registration"_s) {
-        const qint64 converted = count([](const MemberFacts& f) { return f.orders > 0; });
+        const qint64 converted = count([](const MemberFacts& f) {
+            return std::any_of(f.days.begin(), f.days.end(), [&](QDate d) { return d >= f.registered; });
+        });
         metrics = {{u"registered"_s, all}, {u"converted"_s, converted}, {u"conversionRate"_s, ratio(converted, all)}};
         groups = {{u"converted"_s, converted}, {u"unconverted"_s, all - converted}};
     } else if (kind.name == u"visits"_s) {
-        metrics = {{u"members"_s, buyers},
-                   {u"visitDays"_s, visitDays},
-                   {u"avgVisitDays"_s, buyers ? Json(std::round(double(visitDays) / buyers * 100) / 100) : Json()}};
-        groups = {{u"once"_s, count([](const auto& f) { return f.visitDays == 1; })},
-                  {u"twice"_s, count([](const auto& f) { return f.visitDays == 2; })},
-                  {u"threeToFive"_s, count([](const auto& f) { return f.visitDays >= 3 && f.visitDays <= 5; })},
-                  {u"sixPlus"_s, count([](const auto& f) { return f.visitDays >= 6; })}};
+        metrics = {{u"members"_s, all},
+                   {u"visitDays"_s, days},
+                   {u"avgVisitDays"_s, all ? Json(std::round(double(days) / double(all) * 100) / 100) : Json()}};
+        groups = {{u"once"_s, count([&](const auto& f) { return visitDays(f) == 1; })},
+                  {u"twice"_s, count([&](const auto& f) { return visitDays(f) == 2; })},
+                  {u"threeToFive"_s, count([&](const auto& f) { return visitDays(f) >= 3 && visitDays(f) <= 5; })},
+                  {u"sixPlus"_s, count([&](const auto& f) { return visitDays(f) >= 6; })}};
     } else if (kind.name == u"spending"_s) {
         metrics = {{u"members"_s, all},
-                   {u"amount"_s, cents(amount)},
-                   {u"avgAmount"_s, cents(amount / all)},
+                   {u"amount"_s, amount},
+                   {u"avgAmount"_s, all ? Json(cents(amount / double(all))) : Json()},
                    {u"orders"_s, orders}};
         groups = {{u"positive"_s, count([](const auto& f) { return f.amount > 0; })},
                   {u"zero"_s, count([](const auto& f) { return f.amount == 0; })},
                   {u"negative"_s, count([](const auto& f) { return f.amount < 0; })}};
     } else if (kind.name == u"loyalty"_s) {
-        metrics = {{u"members"_s, buyers}, {u"repeatMembers"_s, repeat}, {u"repeatRate"_s, ratio(repeat, buyers)}};
-        groups = {{u"once"_s, buyers - repeat}, {u"repeat"_s, repeat}};
+        metrics = {{u"members"_s, all}, {u"repeatMembers"_s, repeat}, {u"repeatRate"_s, ratio(repeat, all)}};
+        groups = {{u"once"_s, all - repeat}, {u"repeat"_s, repeat}};
     } else if (kind.name == u"value"_s) {
-        metrics = {{u"members"_s, all}, {u"highValueMembers"_s, highValue}, {u"amount"_s, cents(topAmount)}};
-        groups = {{u"highValue"_s, highValue}, {u"others"_s, all - highValue}};
+        // The top fifth of those who spent, ranked by amount; those level with the last one are in too.
+        const qint64 positive = count([](const MemberFacts& f) { return f.amount > 0; });
+        if (positive < 5) {
+            rules << u"valueSampleInsufficient"_s;
+            metrics = {{u"members"_s, all}, {u"highValueMembers"_s, Json()}, {u"amount"_s, 0.0}};
+        } else {
+            const double floor = facts.at((positive + 4) / 5 - 1).amount;
+            qint64 high = 0;
+            double top = 0;
+            for (const MemberFacts& f : facts)
+                if (f.amount >= floor) {
+                    ++high;
+                    top = cents(top + f.amount);
+                }
+            metrics = {{u"members"_s, all}, {u"highValueMembers"_s, high}, {u"amount"_s, top}};
+            groups = {{u"highValue"_s, high}, {u"others"_s, all - high}};
+        }
     } else {
+        const qint64 atRisk = within(90, std::numeric_limits<qint64>::max());
         metrics = {{u"members"_s, all}, {u"atRiskMembers"_s, atRisk}, {u"atRiskRate"_s, ratio(atRisk, all)}};
-        const auto within = [&](qint64 lo, qint64 hi) {
-            return count([=](const auto& f) { return f.daysSince >= lo && f.daysSince <= hi; });
-        };
         groups = {{u"within30"_s, within(0, 30)},
                   {u"days31To60"_s, within(31, 60)},
                   {u"days61To89"_s, within(61, 89)},
@@ -349,10 +395,25 @@ LoopbackReply memberReport(const StatePtr& st, const LoopbackRequest& r, const M
     if (sections.contains(u"summary"_s))
         result.insert(u"Metrics"_s, metrics);
     if (sections.contains(u"trend"_s)) {
+        // Per day: who joined, who came, what they spent, who came back.
         JsonList trend;
-        for (const QDate& d : reportedDays(*a, kind.name))
-            trend.append(JsonMap{{u"Date"_s, d.toString(u"yyyy-MM-dd"_s)},
-                                 {u"Value"_s, qint64(unit(kind.name + a->shop + d.toString(Qt::ISODate)) * 8)}});
+        for (QDate d = a->begin; d <= std::min(until, QDate::currentDate()); d = d.addDays(1)) {
+            double value = 0;
+            for (const MemberFacts& f : facts) {
+                if (kind.name == u"registration"_s)
+                    value += f.registered == d ? 1 : 0;
+                else if (kind.name == u"spending"_s)
+                    value = cents(value + f.spent.value(d));
+                else if (kind.name == u"loyalty"_s)
+                    value +=
+                        f.days.contains(d) && std::any_of(f.days.begin(), f.days.end(), [&](QDate e) { return e < d; })
+                        ? 1
+                        : 0;
+                else
+                    value += f.days.contains(d) ? 1 : 0;
+            }
+            trend.append(JsonMap{{u"Date"_s, d.toString(u"yyyy-MM-dd"_s)}, {u"Value"_s, value}});
+        }
         result.insert(u"Trend"_s, trend);
     }
     if (sections.contains(u"groups"_s)) {
@@ -365,10 +426,10 @@ LoopbackReply memberReport(const StatePtr& st, const LoopbackRequest& r, const M
         result.insert(u"Total"_s, all);
         JsonList rows;
         for (qint64 i = (a->page - 1) * kPageSize; i < std::min(all, a->page * kPageSize); ++i)
-            rows.append(memberRow(facts.at(i)));
+            rows.append(memberRow(facts.at(i), until));
         result.insert(u"Rows"_s, rows);
     }
-    result.insert(u"RuleCodes"_s, listOf(kind.rules));
+    result.insert(u"RuleCodes"_s, listOf(rules));
     return answer(result);
 }
 

@@ -5,7 +5,9 @@
 #include "server/goods_query.h"
 #include "server/loopback_server.h"
 
+#include <QCollator>
 #include <QHash>
+#include <QLocale>
 #include <algorithm>
 #include <memory>
 
@@ -72,7 +74,9 @@ void sortRows(QList<JsonMap>& rows, const QString& sortText)
     const QString column = parts.at(0);
     std::stable_sort(rows.begin(), rows.end(), [&](const JsonMap& a, const JsonMap& b) {
         if (column == u"a.name"_s) {
-            const int c = J::str(a.value(u"NAME"_s)).compare(J::str(b.value(u"NAME"_s)));
+            // Names in the order of their reading (pinyin), as a shop's staff look them up.
+            static const QCollator collator{QLocale(QLocale::Chinese, QLocale::China)};
+            const int c = collator.compare(J::str(a.value(u"NAME"_s)), J::str(b.value(u"NAME"_s)));
             return desc ? c > 0 : c < 0;
         }
         const QString key = column == u"a.price"_s ? u"PRICE"_s : u"STOCKQTY"_s;
@@ -311,11 +315,11 @@ void installGoodsCatalogueHandlers(LoopbackServer& server, const StatePtr& st)
     });
 
     // The management list: the asking shop's stock on each row and the loaded filter's total.
-    server.on(u"21002030101_v3"_s, [companyOf](const LoopbackRequest& r) {
+    server.on(u"21002030101_v3"_s, [st, companyOf](const LoopbackRequest& r) {
         const QString shop = shopIdOf(r);
         QList<JsonMap> rows;
         for (const Json& g : companyOf(r).value(u"goods"_s).listValue())
-            if (GoodsQuery::matches(g.mapValue(), r)) {
+            if (demo::goodsMatches(*st, g.mapValue(), r)) {
                 JsonMap row = demo::goodsRow(g.mapValue());
                 row.remove(u"SHOPSTOCK"_s);
                 row.insert(u"STOCKQTY"_s, shopStock(g.mapValue(), shop));
@@ -364,9 +368,24 @@ void installGoodsCatalogueHandlers(LoopbackServer& server, const StatePtr& st)
         if (mode < 0 && double(qty) > held)
             return LoopbackReply::fail(
                 u"%1出库数量不能大于库存数量%2"_s.arg(J::str(item.value(u"NAME"_s)), QString::number(held)));
+        // The journal names the move by the type chosen and numbers it as a bill of its own.
+        const qint64 billType = r.param(u"BillType"_s).toLongLong();
+        QString name = mode > 0 ? u"手动入库"_s : u"手动出库"_s;
+        if (billType == 1)
+            name = u"采购入库"_s;
+        else if (billType == 2)
+            name = u"采购退货"_s;
+        else if (billType == 3)
+            name = u"商品丢损"_s;
+        else if (billType == 5)
+            name = mode > 0 ? u"调拨入库"_s : u"调拨出库"_s;
+        Json& made = st->data[u"manualMoves"_s];
+        const qint64 n = (made.isInt() ? made.intValue() : 0) + 1;
+        made = Json(n);
+        const QString billNo = (mode > 0 ? u"RK"_s : u"CK"_s) + QDate::currentDate().toString(u"yyyyMMdd"_s)
+            + QString::number(n).rightJustified(4, u'0');
         demo::moveStock(*st, companyOf(r),
-                        {shop, r.param(u"GoodsId"_s), double(mode * qty), 0, mode > 0 ? u"手动入库"_s : u"手动出库"_s,
-                         QString(), demo::operatorName(*st, r)});
+                        {shop, r.param(u"GoodsId"_s), double(mode * qty), 0, name, billNo, demo::operatorName(*st, r)});
         return LoopbackReply::ok();
     });
 

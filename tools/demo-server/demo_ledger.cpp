@@ -6,8 +6,10 @@
 #include "server/loopback_server.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -301,6 +303,47 @@ QList<JsonMap> billsOfDays(DemoService::State& st, const QStringList& shops, QDa
     return out;
 }
 
+QList<JoinedMember> joinedMembers(DemoService::State& st, const JsonMap& company)
+{
+    QSet<QString> shops;
+    for (const Json& sh : company.value(u"shops"_s).listValue())
+        shops.insert(J::str(sh.mapValue().value(u"ID"_s)));
+    const JsonList people = members(st, J::str(company.value(u"CompanyID"_s)));
+    QHash<QString, QDate> firstById, firstByCode;
+    for (const Json& item : bills(st)) {
+        const JsonMap b = item.mapValue();
+        if (!shops.contains(shopOfBill(st, b)))
+            continue;
+        const QDate day = QDateTime::fromMSecsSinceEpoch(billTime(b)).date();
+        const QString id = J::str(b.value(u"VIPID"_s));
+        QHash<QString, QDate>& first = id.isEmpty() ? firstByCode : firstById;
+        const QString key = id.isEmpty() ? J::str(b.value(u"VIPCODE"_s)) : id;
+        if (!key.isEmpty() && (!first.contains(key) || day < first.value(key)))
+            first.insert(key, day);
+    }
+    QList<JoinedMember> out;
+    for (qsizetype i = 0; i < people.size(); ++i) {
+        const JsonMap m = people.at(i).mapValue();
+        QDate day;
+        if (const qint64 at = J::integer(m.value(u"REGTIME"_s)); at > 0) {
+            day = QDateTime::fromMSecsSinceEpoch(at).date();
+        } else {
+            // The place in the data file, by the number the record's id ends with: members added at the
+            // top of the list in the run do not move it.
+            static const QRegularExpression trailing(u"(\\d+)$"_s);
+            const QRegularExpressionMatch n = trailing.match(J::str(m.value(u"ID"_s)));
+            const qint64 place = n.hasMatch() ? std::max(0, n.captured(1).toInt() - 1) : i;
+            day = QDate::currentDate().addDays(-(5 + 11 * place));
+            for (const QDate& first :
+                 {firstById.value(J::str(m.value(u"ID"_s))), firstByCode.value(J::str(m.value(u"CODE"_s)))})
+                if (first.isValid() && first < day)
+                    day = first;
+        }
+        out.append({m, day});
+    }
+    return out;
+}
+
 void clearCompanyData(DemoService::State& st, const JsonMap& company, const DataClear& clear)
 {
     QSet<QString> shops;
@@ -336,33 +379,28 @@ QString payTypeName(DemoService::State& st, const QString& payTypeId)
     return QString();
 }
 
-void recordMoneyAdjustment(DemoService::State& st, const LoopbackRequest& r, const JsonMap& member, double before,
-                           double change)
+void recordAdjustment(DemoService::State& st, const LoopbackRequest& r, const JsonMap& member, Adjustment kind,
+                      JsonMap row)
 {
     const QString shopId = shopOfRequest(r);
     const JsonMap company = companyOfShopId(st.companies, shopId).value_or(JsonMap());
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    JsonMap row{{u"VIPNAME"_s, member.value(u"NAME"_s)},
-                {u"VIPCODE"_s, member.value(u"CODE"_s)},
-                {u"IMAGEURL"_s, member.value(u"IMAGEURL"_s).isNull() ? Json(u""_s) : member.value(u"IMAGEURL"_s)},
-                {u"OLDMONEY"_s, cents(before)},
-                {u"MONEY"_s, cents(change)},
-                {u"NOWMONEY"_s, cents(before + change)},
-                {u"SHOPID"_s, shopId},
-                {u"SHOPNAME"_s, shopNameIn(company, shopId)},
-                {u"USERNAME"_s, operatorName(st, r)},
-                {u"DATESTR"_s, timeText(now)},
-                {u"AT"_s, now}};
+    row.insert(u"VIPNAME"_s, member.value(u"NAME"_s));
+    row.insert(u"VIPCODE"_s, member.value(u"CODE"_s));
+    row.insert(u"IMAGEURL"_s, member.value(u"IMAGEURL"_s).isNull() ? Json(u""_s) : member.value(u"IMAGEURL"_s));
+    row.insert(u"SHOPID"_s, shopId);
+    row.insert(u"SHOPNAME"_s, shopNameIn(company, shopId));
+    row.insert(u"USERNAME"_s, operatorName(st, r));
+    row.insert(u"DATESTR"_s, timeText(now));
+    row.insert(u"AT"_s, now);
     if (!r.param(u"Remark"_s).isEmpty())
         row.insert(u"REMARK"_s, r.param(u"Remark"_s));
-    JsonList list = moneyAdjustments(st);
-    list.append(Json(row));
-    st.data.insert(u"money_adjustments"_s, list);
+    adjustments(st, kind).append(Json(row));
 }
 
-JsonList moneyAdjustments(const DemoService::State& st)
+JsonList adjustments(DemoService::State& st, Adjustment kind)
 {
-    return st.data.value(u"money_adjustments"_s).listValue();
+    return childList(childMap(st.data, u"adjustments"_s), QString::number(int(kind)));
 }
 
 JsonMap openBill(DemoService::State& st, const LoopbackRequest& r, const BillHead& head,
@@ -460,7 +498,13 @@ JsonMap billAnswer(const JsonMap& bill)
 void noteAccount(DemoService::State& st, const JsonMap& member, bool balance, double change, const QString& caption,
                  const QString& billNo, const QString& user)
 {
-    JsonList rows = accountHistory(st, member, balance);
+    // A history first made now starts from the figure before this change.
+    JsonMap before = member.deepCopy();
+    if (balance)
+        before.insert(u"MONEY"_s, cents(J::dbl(member.value(u"MONEY"_s)) - change));
+    else
+        before.insert(u"INTEGRAL"_s, J::integer(member.value(u"INTEGRAL"_s)) - qint64(std::llround(change)));
+    JsonList rows = accountHistory(st, before, balance);
     JsonMap row;
     row.insert(u"DATESTR"_s, timeText(QDateTime::currentMSecsSinceEpoch()));
     row.insert(u"CAPTION"_s, caption);
@@ -471,8 +515,9 @@ void noteAccount(DemoService::State& st, const JsonMap& member, bool balance, do
         row.insert(u"MONEY"_s, cents(change));
         row.insert(u"CURRMONEY"_s, cents(J::dbl(member.value(u"MONEY"_s))));
     } else {
+        // The points history shows the points a change started from, as its made-up rows do.
         row.insert(u"GETINTEGRAL"_s, qint64(std::llround(change)));
-        row.insert(u"CURRINTEGRAL"_s, qint64(std::llround(J::dbl(member.value(u"INTEGRAL"_s)))));
+        row.insert(u"CURRINTEGRAL"_s, qint64(std::llround(J::dbl(member.value(u"INTEGRAL"_s)) - change)));
     }
     rows.insert(0, Json(row));
     for (qsizetype i = 0; i < rows.size(); ++i)

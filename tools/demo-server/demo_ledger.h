@@ -25,10 +25,16 @@ std::optional<JsonMap> requestUser(DemoService::State& st, const LoopbackRequest
 JsonList shopsOfUser(const JsonList& shops, const std::optional<JsonMap>& user);
 // That user's name, as bills and journal rows name their operator.
 QString operatorName(DemoService::State& st, const LoopbackRequest& r);
-// A member's balance changed by hand, kept for the balance adjustment report, oldest first.
-void recordMoneyAdjustment(DemoService::State& st, const LoopbackRequest& r, const JsonMap& member, double before,
-                           double change);
-JsonList moneyAdjustments(const DemoService::State& st);
+// A member's account changed by hand, kept for the adjustment reports: the kinds are its balance,
+// its points, a count card's uses and a time card's dates.
+enum class Adjustment { money = 0, points = 1, count = 2, time = 3 };
+// Writes the row (the kind's before, change and after keys) with the member and the request's
+// shop, operator, moment ("AT", epoch ms) and remark.
+void recordAdjustment(DemoService::State& st, const LoopbackRequest& r, const JsonMap& member, Adjustment kind,
+                      JsonMap row);
+// The adjustments of a kind, oldest first, the seeded ones among them; shared, so rows appended are
+// seen at once.
+JsonList adjustments(DemoService::State& st, Adjustment kind);
 
 // ---- Shops and goods -----------------------------------------------------------------------------
 
@@ -92,9 +98,17 @@ struct BookSums
 BookSums bookSums(const QList<JsonMap>& bills);
 // The bills of the shops written on the days from begin to end, both included, oldest first.
 QList<JsonMap> billsOfDays(DemoService::State& st, const QStringList& shops, QDate begin, QDate end);
-// The members registered on the days from begin to end, both included, those added in the run among
-// them (demo_report_pages.cpp).
-qint64 registrationsBetween(DemoService::State& st, QDate begin, QDate end);
+// The company's members with the day each joined: a member added in the run on the day it was
+// added, a member of the data some days before by its place in the list, never after its first bill.
+struct JoinedMember
+{
+    JsonMap member;
+    QDate day;
+};
+QList<JoinedMember> joinedMembers(DemoService::State& st, const JsonMap& company);
+// The members of the shops who joined on the days from begin to end, both included
+// (demo_report_pages.cpp).
+qint64 registrationsBetween(DemoService::State& st, const QStringList& shops, QDate begin, QDate end);
 // Clears business data of the company (its shops' bills and stock journal), and with each flag its
 // expenses, members and goods.
 struct DataClear
@@ -127,6 +141,12 @@ JsonMap billAnswer(const JsonMap& bill);
 QString payTypeIdOf(const LoopbackRequest& r);
 // The pay type's name by its identifier ("" for none).
 QString payTypeName(DemoService::State& st, const QString& payTypeId);
+
+// ---- Employees (demo_settings.cpp) ---------------------------------------------------------------
+
+// The company's employees as its employee archive lists them, shared: the quick sale's salespeople
+// and the bookings' staff are these, so an employee added or removed there is added or removed here.
+JsonList employeesOf(DemoService::State& st, const QString& companyId);
 
 // ---- Suppliers (demo_suppliers.cpp) ---------------------------------------------------------------
 

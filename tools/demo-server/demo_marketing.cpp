@@ -6,6 +6,7 @@
 #include "server/loopback_server.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -227,16 +228,27 @@ void installMarketingHandlers(LoopbackServer& server, const StatePtr& st)
             if (J::str(coupon.value(u"BILLID"_s)) != billId)
                 continue;
             if (J::boolean(coupon.value(u"ISLITMITVIP"_s)) && coupon.value(u"Recipients"_s).isList()) {
+                // Each picked member holds its share of the coupons, named by its own record.
+                const JsonList picked = coupon.value(u"Recipients"_s).listValue();
+                const qint64 each =
+                    std::max<qint64>(1, J::integer(coupon.value(u"QTY"_s)) / std::max<qsizetype>(1, picked.size()));
                 int n = 0;
-                for (const Json& v : coupon.value(u"Recipients"_s).listValue()) {
+                for (const Json& v : picked) {
                     const JsonMap vip = v.mapValue();
-                    rows.append(JsonMap{{u"COUPONCODE"_s, billId.right(6) + QString::number(++n)},
-                                        {u"ISUSE"_s, false},
-                                        {u"VIPNAME"_s, vip.value(u"MobileName"_s)},
-                                        {u"VIPCODE"_s, vip.value(u"VipID"_s)},
-                                        {u"MOBILENO"_s, vip.value(u"MobileNo"_s)},
-                                        {u"IMAGEURL"_s, u""_s},
-                                        {u"WRITETIME"_s, coupon.value(u"BEGINDATE"_s)}});
+                    const JsonMap member = memberOf(*st, J::str(vip.value(u"VipID"_s))).value_or(JsonMap());
+                    const auto field = [&](const QString& key, const QString& sent) {
+                        return member.contains(key) ? member.value(key) : vip.value(sent);
+                    };
+                    for (qint64 k = 0; k < each; ++k)
+                        rows.append(
+                            JsonMap{{u"COUPONCODE"_s, billId.right(6) + QString::number(++n)},
+                                    {u"ISUSE"_s, false},
+                                    {u"VIPNAME"_s, field(u"NAME"_s, u"MobileName"_s)},
+                                    {u"VIPCODE"_s, field(u"CODE"_s, u"VipID"_s)},
+                                    {u"MOBILENO"_s, field(u"MOBILENO"_s, u"MobileNo"_s)},
+                                    {u"IMAGEURL"_s,
+                                     member.value(u"IMAGEURL"_s).isNull() ? Json(u""_s) : member.value(u"IMAGEURL"_s)},
+                                    {u"WRITETIME"_s, coupon.value(u"BEGINDATE"_s)}});
                 }
             }
             if (rows.isEmpty() && J::integer(coupon.value(u"RECEQTY"_s)) > 0)

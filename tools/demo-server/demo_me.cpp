@@ -79,6 +79,9 @@ void installMeHandlers(LoopbackServer& server, const StatePtr& st)
             return LoopbackReply::fail(u"原密码错误"_s);
         if (r.param(u"NewPswd"_s).size() != 32)
             return LoopbackReply::fail(u"新密码格式错误"_s);
+        // The digest is kept as the password: the next sign-in sends the same digest.
+        JsonMap changed = *user;
+        changed.insert(u"Password"_s, r.param(u"NewPswd"_s));
         return LoopbackReply::ok();
     });
 

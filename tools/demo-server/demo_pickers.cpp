@@ -37,7 +37,7 @@ void demo::installPickerHandlers(LoopbackServer& server, const StatePtr& st)
         JsonList rows;
         if (const auto company = demo::companyOfShop(st->companies, r)) {
             for (const Json& g : company->value(u"goods"_s).listValue())
-                if (GoodsQuery::matches(g.mapValue(), r))
+                if (goodsMatches(*st, g.mapValue(), r))
                     rows.append(demo::goodsRow(g.mapValue(), demo::shopOfRequest(r)));
         }
         return LoopbackReply::ok(GoodsQuery::page(rows, pageOf(r), kPageSize));

@@ -63,17 +63,27 @@ void writeExchangeBill(DemoService::State& st, const LoopbackRequest& r, const J
 
 void installPointsExchangeHandlers(LoopbackServer& server, const StatePtr& st)
 {
+    // The gifts and their points are the goods records': the goods detail and editor show the same,
+    // and an item made a gift there is offered here.
+    const JsonMap points = area(st).value(u"giftIntegral"_s).mapValue();
+    for (const Json& c : st->companies)
+        for (const Json& g : c.mapValue().value(u"goods"_s).listValue()) {
+            JsonMap goods = g.mapValue();
+            const QString id = J::str(goods.value(u"ID"_s));
+            if (points.contains(id)) {
+                goods.insert(u"ISGIFT"_s, true);
+                goods.insert(u"GIFTINTEGRAL"_s, points.value(id));
+            }
+        }
     server.on(u"21002030105_v1"_s, [st](const LoopbackRequest& r) {
-        const JsonMap points = area(st).value(u"giftIntegral"_s).mapValue();
         JsonList rows;
         if (const auto company = companyOfShop(st->companies, r)) {
             for (const Json& g : company->value(u"goods"_s).listValue()) {
                 const JsonMap goods = g.mapValue();
-                const QString id = J::str(goods.value(u"ID"_s));
-                if (!points.contains(id) || !GoodsQuery::matches(goods, r))
+                if (!J::boolean(goods.value(u"ISGIFT"_s)) || !goodsMatches(*st, goods, r))
                     continue;
                 JsonMap row = goodsRow(goods);
-                row.insert(u"GIFTINTEGRAL"_s, points.value(id));
+                row.insert(u"GIFTINTEGRAL"_s, goods.value(u"GIFTINTEGRAL"_s));
                 rows.append(row);
             }
         }

@@ -274,7 +274,9 @@ void seedHistory(const StatePtr& st)
             auto named = [&](JsonMap& b, int index) {
                 if (index % 3 == 0 || people.isEmpty())
                     return;
-                const JsonMap m = people.at(index % people.size()).mapValue();
+                // Regulars among them: a few of the members come back on other days.
+                const qsizetype regulars = std::max<qsizetype>(1, people.size() / 6);
+                const JsonMap m = people.at(index % 3 == 1 ? (index / 3) % regulars : index % people.size()).mapValue();
                 b.insert(u"VIPNAME"_s, m.value(u"NAME"_s));
                 b.insert(u"VIPCODE"_s, m.value(u"CODE"_s));
             };
@@ -372,50 +374,40 @@ JsonMap memberRow(const JsonMap& m)
     return row;
 }
 
-// The members added in the run ("REGTIME"), newest first.
-QList<JsonMap> addedMembers(DemoService::State& st)
+// Who joined the company on each of the last days, newest first, in the shops named (every shop of
+// the company when none are).
+QList<std::pair<QDate, QList<JsonMap>>> registrations(DemoService::State& st, const JsonMap& company,
+                                                      const QStringList& shops = {})
 {
-    QList<JsonMap> out;
-    for (const Json& c : st.companies)
-        for (const Json& m : members(st, J::str(c.mapValue().value(u"CompanyID"_s))))
-            if (J::integer(m.mapValue().value(u"REGTIME"_s)) > 0)
-                out << m.mapValue();
-    std::stable_sort(out.begin(), out.end(), [](const JsonMap& a, const JsonMap& b) {
-        return J::integer(a.value(u"REGTIME"_s)) > J::integer(b.value(u"REGTIME"_s));
-    });
-    return out;
-}
-
-QDate addedOn(const JsonMap& member)
-{
-    return QDateTime::fromMSecsSinceEpoch(J::integer(member.value(u"REGTIME"_s))).date();
-}
-
-// The registrations of the last days, newest first: a day and its count, the history's and the
-// members added in the run.
-QList<std::pair<QDate, qint64>> registrations(DemoService::State& st)
-{
-    const JsonList counts = st.data.value(u"report_pages"_s).mapValue().value(u"registrationsPerDay"_s).listValue();
-    const QList<JsonMap> added = addedMembers(st);
-    QList<std::pair<QDate, qint64>> out;
+    QMap<QDate, QList<JsonMap>> byDay;
+    for (const JoinedMember& j : joinedMembers(st, company))
+        if (shops.isEmpty() || shops.contains(J::str(j.member.value(u"SHOPID"_s))))
+            byDay[j.day] << j.member;
+    QList<std::pair<QDate, QList<JsonMap>>> out;
     const QDate today = QDate::currentDate();
     for (int d = 0; d < 75; ++d) {
         const QDate day = today.addDays(-d);
-        const qint64 run =
-            std::count_if(added.begin(), added.end(), [&](const JsonMap& m) { return addedOn(m) == day; });
-        out << std::pair{day, (counts.isEmpty() ? 0 : J::integer(counts.at(d % counts.size()))) + run};
+        QList<JsonMap> ofDay = byDay.value(day);
+        // Those added in the run first, the latest on top.
+        std::stable_sort(ofDay.begin(), ofDay.end(), [](const JsonMap& x, const JsonMap& y) {
+            return J::integer(x.value(u"REGTIME"_s)) > J::integer(y.value(u"REGTIME"_s));
+        });
+        out << std::pair{day, ofDay};
     }
     return out;
 }
 
 } // namespace
 
-qint64 registrationsBetween(DemoService::State& st, QDate begin, QDate end)
+qint64 registrationsBetween(DemoService::State& st, const QStringList& shops, QDate begin, QDate end)
 {
+    const std::optional<JsonMap> company = companyOfShopId(st.companies, shops.value(0));
+    if (!company)
+        return 0;
     qint64 n = 0;
-    for (const auto& [day, count] : registrations(st))
+    for (const auto& [day, joined] : registrations(st, *company, shops))
         if (day >= begin && day <= end)
-            n += count;
+            n += joined.size();
     return n;
 }
 
@@ -521,9 +513,11 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
         const BookSums s = bookSums(bs);
         const Range range = rangeOf(r);
         qint64 registered = 0;
-        for (const auto& [day, count] : registrations(*st))
-            if (range.holds(day.startOfDay().toMSecsSinceEpoch()))
-                registered += count;
+        const QStringList shops = shopsOfRequest(r, u"ShipIDList"_s);
+        if (const std::optional<JsonMap> company = companyOfShopId(st->companies, shops.value(0)))
+            for (const auto& [day, joined] : registrations(*st, *company, shops))
+                if (range.holds(day.startOfDay().toMSecsSinceEpoch()))
+                    registered += joined.size();
         double stock = 0;
         for (const QString& shop : shopsOfRequest(r, u"ShipIDList"_s))
             if (const std::optional<JsonMap> company = companyOfShopId(st->companies, shop))
@@ -585,17 +579,19 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
         return LoopbackReply::ok(data);
     });
 
+    // Registrations of the asking company, by day or by month, and who joined in a range.
     server.on(u"210020710_v1"_s, [st](const LoopbackRequest& r) {
         const bool monthly = r.param(u"Type"_s) == u"1"_s;
         JsonList rows;
         QList<std::pair<QString, qint64>> periods;
-        for (const auto& [day, count] : registrations(*st)) {
-            const QString label = monthly ? day.toString(u"yyyy-MM"_s) : day.toString(u"yyyy-MM-dd"_s);
-            if (!periods.isEmpty() && periods.last().first == label)
-                periods.last().second += count;
-            else
-                periods << std::pair{label, count};
-        }
+        if (const std::optional<JsonMap> company = companyOfShop(st->companies, r))
+            for (const auto& [day, joined] : registrations(*st, *company)) {
+                const QString label = monthly ? day.toString(u"yyyy-MM"_s) : day.toString(u"yyyy-MM-dd"_s);
+                if (!periods.isEmpty() && periods.last().first == label)
+                    periods.last().second += joined.size();
+                else
+                    periods << std::pair{label, qint64(joined.size())};
+            }
         for (const auto& [label, count] : periods) {
             JsonMap row;
             row.insert(u"BILLDATE"_s, label);
@@ -607,34 +603,24 @@ void installReportPageHandlers(LoopbackServer& server, const StatePtr& st)
 
     server.on(u"210020710_01_v1"_s, [st](const LoopbackRequest& r) {
         const Range range = rangeOf(r);
-        JsonList people = members(*st, J::str(itemAt(st->companies, 0).mapValue().value(u"CompanyID"_s)));
         JsonList rows;
-        qsizetype next = 0;
-        const QList<JsonMap> added = addedMembers(*st);
-        for (const auto& [day, count] : registrations(*st)) {
-            if (!range.holds(day.startOfDay().toMSecsSinceEpoch()))
-                continue;
-            // The members added that day come first, as they are; the history's after them.
-            QList<JsonMap> ofDay;
-            for (const JsonMap& m : added)
-                if (addedOn(m) == day)
-                    ofDay << m;
-            for (qint64 i = 0; i < count && (!people.isEmpty() || i < ofDay.size()); ++i) {
-                const bool own = i < ofDay.size();
-                const JsonMap m = own ? ofDay.at(i) : people.at(next++ % people.size()).mapValue();
-                JsonMap row;
-                row.insert(u"RN"_s, qint64(rows.size() + 1));
-                row.insert(u"DATESTR"_s,
-                           own ? timeText(J::integer(m.value(u"REGTIME"_s)))
-                               : day.toString(u"yyyy-MM-dd"_s) + u" 10:00:00"_s);
-                row.insert(u"CAPTION"_s, m.value(u"NAME"_s));
-                row.insert(u"CAPTION1"_s, m.value(u"CODE"_s));
-                row.insert(u"SM"_s, m.value(u"MOBILENODISPLAY"_s));
-                row.insert(u"CAPTION2"_s, m.value(u"VIPFLAG"_s));
-                row.insert(u"USERNAME"_s, u"管理员"_s);
-                rows.append(Json(row));
+        if (const std::optional<JsonMap> company = companyOfShop(st->companies, r))
+            for (const auto& [day, joined] : registrations(*st, *company)) {
+                if (!range.holds(day.startOfDay().toMSecsSinceEpoch()))
+                    continue;
+                for (const JsonMap& m : joined) {
+                    const qint64 at = J::integer(m.value(u"REGTIME"_s));
+                    JsonMap row;
+                    row.insert(u"RN"_s, qint64(rows.size() + 1));
+                    row.insert(u"DATESTR"_s, at > 0 ? timeText(at) : day.toString(u"yyyy-MM-dd"_s) + u" 10:00:00"_s);
+                    row.insert(u"CAPTION"_s, m.value(u"NAME"_s));
+                    row.insert(u"CAPTION1"_s, m.value(u"CODE"_s));
+                    row.insert(u"SM"_s, m.value(u"MOBILENODISPLAY"_s));
+                    row.insert(u"CAPTION2"_s, m.value(u"VIPFLAG"_s));
+                    row.insert(u"USERNAME"_s, u"管理员"_s);
+                    rows.append(Json(row));
+                }
             }
-        }
         return LoopbackReply::ok(paged(st, rows, r));
     });
 
@@ -732,13 +718,6 @@ JsonMap billRow(const JsonMap& b, qint64 rn, qint64 billType, const QString& cap
     return row;
 }
 
-JsonList companyMembers(const StatePtr& st, const LoopbackRequest& r, const QString& shopKey)
-{
-    const QStringList shops = shopsOfRequest(r, shopKey);
-    const std::optional<JsonMap> company = companyOfShopId(st->companies, shops.value(0));
-    return company ? members(*st, J::str(company->value(u"CompanyID"_s))) : JsonList();
-}
-
 // A moment of the history: row i of n spread over the days, the first ones today.
 qint64 spreadAt(const StatePtr& st, int i, int n)
 {
@@ -747,6 +726,75 @@ qint64 spreadAt(const StatePtr& st, int i, int n)
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime at = now.addDays(-day).date().startOfDay().addSecs(9 * 3600 + (i * 2417) % (10 * 3600));
     return std::min(at, now).toMSecsSinceEpoch();
+}
+
+// A month of adjustments by hand for each company, spread over its shops and members, kept in the
+// books beside those the run makes.
+void seedAdjustments(const StatePtr& st)
+{
+    const JsonMap a = analysis(st);
+    const int n = int(J::integer(a.value(u"adjustmentsPerKind"_s)));
+    const JsonList writers = config(st).value(u"writers"_s).listValue();
+    const JsonList notes = a.value(u"adjustmentNotes"_s).listValue();
+    for (int kind = 0; kind < 4; ++kind) {
+        JsonList store = adjustments(*st, Adjustment(kind));
+        QList<JsonMap> seeded;
+        for (const Json& co : st->companies) {
+            const JsonMap company = co.mapValue();
+            const JsonList people = members(*st, J::str(company.value(u"CompanyID"_s)));
+            const JsonList shops = company.value(u"shops"_s).listValue();
+            for (int i = 0; i < n && !people.isEmpty() && !shops.isEmpty(); ++i) {
+                const qint64 at = spreadAt(st, i + kind, n);
+                const JsonMap m = people.at((i * 3 + kind) % people.size()).mapValue();
+                const QString shop = J::str(shops.at(i % shops.size()).mapValue().value(u"ID"_s));
+                JsonMap row;
+                row.insert(u"VIPNAME"_s, m.value(u"NAME"_s));
+                row.insert(u"VIPCODE"_s, m.value(u"CODE"_s));
+                row.insert(u"IMAGEURL"_s, m.value(u"IMAGEURL"_s).isNull() ? Json(u""_s) : m.value(u"IMAGEURL"_s));
+                const double before = double(50 + (i * 37) % 300);
+                const double change = (i % 3 == 1 ? -1 : 1) * double(10 + (i * 11) % 60);
+                const QString key = kind == 0 ? u"MONEY"_s : kind == 1 ? u"INTEGRAL"_s : u"COUNT"_s;
+                if (kind < 3) {
+                    const double scale = kind == 2 ? 0.1 : 1;
+                    row.insert(u"OLD"_s + key, std::round(before * scale));
+                    row.insert(key, std::round(change * scale));
+                    row.insert(u"NOW"_s + key, std::round(before * scale) + std::round(change * scale));
+                }
+                if (kind == 2) {
+                    row.insert(u"OLDPRICE"_s, 30.0);
+                    row.insert(u"PRICE"_s, i % 2 == 0 ? 30.0 : 28.0);
+                }
+                if (kind >= 2) {
+                    const QDate day = QDateTime::fromMSecsSinceEpoch(at).date();
+                    if (i % 4 != 0)
+                        row.insert(u"OLDINVALIDDATE"_s, day.addMonths(3).startOfDay().toMSecsSinceEpoch());
+                    row.insert(u"INVALIDDATE"_s, day.addMonths(6).startOfDay().toMSecsSinceEpoch());
+                    row.insert(u"SM"_s, kind == 2 ? u"计次卡调整"_s : u"时段卡延期"_s);
+                }
+                row.insert(u"SHOPID"_s, shop);
+                row.insert(u"SHOPNAME"_s, shopNameIn(company, shop));
+                row.insert(u"USERNAME"_s, text(writers, i));
+                row.insert(u"DATESTR"_s, timeText(at));
+                row.insert(u"AT"_s, at);
+                const QString note = text(notes, i);
+                if (!note.isEmpty())
+                    row.insert(u"REMARK"_s, note);
+                seeded << row;
+            }
+        }
+        std::stable_sort(seeded.begin(), seeded.end(), [](const JsonMap& x, const JsonMap& y) {
+            return J::integer(x.value(u"AT"_s)) < J::integer(y.value(u"AT"_s));
+        });
+        for (qsizetype i = 0; i < seeded.size(); ++i)
+            store.insert(i, Json(seeded.at(i)));
+    }
+    // The members' records take the balance and points adjustments in now, and with them the
+    // figures before and after each.
+    for (const Json& co : st->companies)
+        for (const Json& m : members(*st, J::str(co.mapValue().value(u"CompanyID"_s)))) {
+            accountHistory(*st, m.mapValue(), true);
+            accountHistory(*st, m.mapValue(), false);
+        }
 }
 
 bool contains(const JsonMap& row, const QStringList& keys, const QString& text)
@@ -916,7 +964,9 @@ void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st)
                 }
                 c = &*it;
             }
-            c->qty += 1 + seqOf(b) % 3;
+            // What its goods lines took, returns taking away; a quick sale names no goods.
+            for (const JsonMap& line : J::mapList(b.value(u"GoodsList"_s)))
+                c->qty += J::dbl(line.value(u"QTY"_s));
             c->amount = cents(c->amount + J::dbl(b.value(u"PAYMONEY"_s)));
             ++c->bills;
         }
@@ -983,67 +1033,21 @@ void installAnalysisReportHandlers(LoopbackServer& server, const StatePtr& st)
         return LoopbackReply::ok(paged(st, rows, r));
     });
 
-    // Adjustments by hand of the four kinds, spread over the month.
+    // Adjustments by hand of the four kinds, the seeded month and the run's, newest first.
+    seedAdjustments(st);
     for (int kind = 0; kind < 4; ++kind) {
         static const QStringList codes{u"21002071101_v2"_s, u"21002071102_v2"_s, u"21002071103"_s, u"21002071104"_s};
         server.on(codes.at(kind), [st, kind](const LoopbackRequest& r) {
-            const JsonMap a = analysis(st);
-            const int n = int(J::integer(a.value(u"adjustmentsPerKind"_s)));
-            const JsonList people = companyMembers(st, r, u"Shops"_s);
-            const JsonList writers = config(st).value(u"writers"_s).listValue();
-            const JsonList notes = a.value(u"adjustmentNotes"_s).listValue();
             const Range range = rangeOf(r);
-            const QString shop = shopsOfRequest(r, u"Shops"_s).value(0);
+            const QStringList shops = shopsOfRequest(r, u"Shops"_s);
+            const JsonList made = adjustments(*st, Adjustment(kind));
             JsonList rows;
-            // The balances changed by hand in the run come first, newest first, without the demo's key.
-            if (kind == 0) {
-                const QStringList shops = shopsOfRequest(r, u"Shops"_s);
-                const JsonList made = moneyAdjustments(*st);
-                for (qsizetype i = made.size() - 1; i >= 0; --i) {
-                    JsonMap row = made.at(i).mapValue().deepCopy();
-                    if (!range.holds(J::integer(row.value(u"AT"_s))) || !shops.contains(J::str(row.value(u"SHOPID"_s))))
-                        continue;
-                    row.remove(u"AT"_s);
-                    row.remove(u"SHOPID"_s);
-                    rows.append(Json(row));
-                }
-            }
-            for (int i = 0; i < n && !people.isEmpty(); ++i) {
-                const qint64 at = spreadAt(st, i + kind, n);
-                if (!range.holds(at))
+            for (qsizetype i = made.size() - 1; i >= 0; --i) {
+                JsonMap row = made.at(i).mapValue().deepCopy();
+                if (!range.holds(J::integer(row.value(u"AT"_s))) || !shops.contains(J::str(row.value(u"SHOPID"_s))))
                     continue;
-                const JsonMap m = people.at((i * 3 + kind) % people.size()).mapValue();
-                JsonMap row;
-                row.insert(u"VIPNAME"_s, m.value(u"NAME"_s));
-                row.insert(u"VIPCODE"_s, m.value(u"CODE"_s));
-                row.insert(u"IMAGEURL"_s, m.value(u"IMAGEURL"_s).isNull() ? Json(u""_s) : m.value(u"IMAGEURL"_s));
-                const double before = double(50 + (i * 37) % 300);
-                const double change = (i % 3 == 1 ? -1 : 1) * double(10 + (i * 11) % 60);
-                const QString key = kind == 0 ? u"MONEY"_s : kind == 1 ? u"INTEGRAL"_s : u"COUNT"_s;
-                if (kind < 3) {
-                    const double scale = kind == 2 ? 0.1 : 1;
-                    row.insert(u"OLD"_s + key, std::round(before * scale));
-                    row.insert(key, std::round(change * scale));
-                    row.insert(u"NOW"_s + key, std::round(before * scale) + std::round(change * scale));
-                }
-                if (kind == 2) {
-                    row.insert(u"OLDPRICE"_s, 30.0);
-                    row.insert(u"PRICE"_s, i % 2 == 0 ? 30.0 : 28.0);
-                }
-                if (kind >= 2) {
-                    const QDate day = QDateTime::fromMSecsSinceEpoch(at).date();
-                    if (i % 4 != 0)
-                        row.insert(u"OLDINVALIDDATE"_s, day.addMonths(3).startOfDay().toMSecsSinceEpoch());
-                    row.insert(u"INVALIDDATE"_s, day.addMonths(6).startOfDay().toMSecsSinceEpoch());
-                    row.insert(u"SM"_s, kind == 2 ? u"计次卡调整"_s : u"时段卡延期"_s);
-                }
-                const std::optional<JsonMap> company = companyOfShopId(st->companies, shop);
-                row.insert(u"SHOPNAME"_s, company ? shopNameIn(*company, shop) : QString());
-                row.insert(u"USERNAME"_s, text(writers, i));
-                row.insert(u"DATESTR"_s, timeText(at));
-                const QString note = text(notes, i);
-                if (!note.isEmpty())
-                    row.insert(u"REMARK"_s, note);
+                row.remove(u"AT"_s);
+                row.remove(u"SHOPID"_s);
                 rows.append(Json(row));
             }
             JsonMap data = paged(st, rows, r);

@@ -86,7 +86,8 @@ JsonMap loginRecord(const JsonMap& company, const JsonMap& user)
             shopName = J::str(s.mapValue().value(u"NAME"_s));
     }
     out.insert(u"ShopName"_s, shopName);
-    out.insert(u"Passwd"_s, md5(J::str(user.value(u"Password"_s))));
+    const QString password = J::str(user.value(u"Password"_s));
+    out.insert(u"Passwd"_s, password.size() == 32 ? password : md5(password));
     out.insert(u"Broadcast"_s, J::str(company.value(u"Broadcast"_s)));
     out.insert(u"isShowPhoneNo"_s, true);
     JsonMap config;
@@ -196,6 +197,29 @@ std::optional<JsonMap> demo::companyOfShop(const JsonList& companies, const Loop
         if (!c.mapValue().value(u"goods"_s).listValue().isEmpty())
             return c.mapValue();
     return std::nullopt;
+}
+
+bool demo::goodsMatches(const DemoService::State& st, const JsonMap& goods, const LoopbackRequest& r)
+{
+    if (GoodsQuery::matches(goods, r))
+        return true;
+    const QString filter = r.param(u"FilterStr"_s).trimmed().toLower();
+    if (filter.isEmpty() || std::any_of(filter.begin(), filter.end(), [](QChar c) { return c < u'a' || c > u'z'; }))
+        return false;
+    const JsonMap table = st.data.value(u"goods_catalogue"_s).mapValue().value(u"pinyin"_s).mapValue();
+    QString full, initials;
+    for (const QChar c : J::str(goods.value(u"NAME"_s))) {
+        const QString syllable = J::str(table.value(QString(c)));
+        full += syllable.isEmpty() ? c.toLower() : syllable;
+        if (!syllable.isEmpty())
+            initials += syllable.front();
+    }
+    if (!full.contains(filter) && !initials.contains(filter))
+        return false;
+    // The name is found by its reading: the other filters still apply.
+    JsonMap named = goods.shallowCopy();
+    named.insert(u"NAME"_s, filter);
+    return GoodsQuery::matches(named, r);
 }
 
 // A row as the server sends it: the demo's drawing hint and stock per shop stay here.
@@ -480,7 +504,7 @@ void DemoService::install(LoopbackServer& server)
         JsonList rows;
         if (const auto company = demo::companyOfShop(st->companies, r)) {
             for (const Json& g : company->value(u"goods"_s).listValue())
-                if (GoodsQuery::matches(g.mapValue(), r))
+                if (demo::goodsMatches(*st, g.mapValue(), r))
                     rows.append(demo::goodsRow(g.mapValue(), demo::shopOfRequest(r)));
         }
         return LoopbackReply::ok(

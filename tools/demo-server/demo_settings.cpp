@@ -1,5 +1,6 @@
 // The demo's answers for the business settings: the shop records with their regions, and the staff
 // (the same staff the quick sale lists). What a run adds, changes or deletes stays in memory.
+#include "demo_ledger.h"
 #include "demo_state.h"
 
 #include "core/model/j.h"
@@ -47,18 +48,6 @@ qsizetype indexById(const JsonList& rows, const QString& id)
     return -1;
 }
 
-// The staff of one company: the very list the quick sale's salesperson list reads.
-JsonList staff(DemoService::State& st, const QString& companyId)
-{
-    JsonMap fastSale = st.data.value(u"fast_sale"_s).mapValue();
-    if (!fastSale.value(u"employees"_s).isMap())
-        fastSale.insert(u"employees"_s, JsonMap());
-    JsonMap employees = fastSale.value(u"employees"_s).mapValue();
-    if (!employees.value(companyId).isList())
-        employees.insert(companyId, JsonList());
-    return employees.value(companyId).listValue();
-}
-
 QString regionName(DemoService::State& st, const QString& id)
 {
     const JsonMap regions = area(st).value(u"regions"_s).mapValue();
@@ -78,6 +67,17 @@ QString regionName(DemoService::State& st, const QString& id)
 } // namespace
 
 namespace demo {
+
+JsonList employeesOf(DemoService::State& st, const QString& companyId)
+{
+    JsonMap fastSale = st.data.value(u"fast_sale"_s).mapValue();
+    if (!fastSale.value(u"employees"_s).isMap())
+        fastSale.insert(u"employees"_s, JsonMap());
+    JsonMap employees = fastSale.value(u"employees"_s).mapValue();
+    if (!employees.value(companyId).isList())
+        employees.insert(companyId, JsonList());
+    return employees.value(companyId).listValue();
+}
 
 JsonList settingsShops(DemoService::State& st, const QString& companyId)
 {
@@ -118,6 +118,10 @@ void installSettingsHandlers(LoopbackServer& server, const StatePtr& st)
             return LoopbackReply::fail(u"店铺名称不能为空"_s);
         JsonList shops = settingsShops(*st, companyIdOf(st->companies, r));
         const QString id = r.param(u"ShopID"_s);
+        for (const Json& other : shops)
+            if (J::str(other.mapValue().value(u"CODE"_s)) == r.param(u"ShopCode"_s).trimmed()
+                && J::str(other.mapValue().value(u"ID"_s)) != id)
+                return LoopbackReply::fail(u"店铺编码已存在"_s);
         JsonMap shop;
         if (id.isEmpty()) {
             shop.insert(u"ID"_s, QString::number(next(*st, u"nextShopId"_s)));
@@ -179,7 +183,7 @@ void installSettingsHandlers(LoopbackServer& server, const StatePtr& st)
     server.on(u"21002060701_v1"_s, [st](const LoopbackRequest& r) {
         const QString condition = r.param(u"Condition"_s).trimmed();
         JsonList rows;
-        for (const Json& e : staff(*st, companyIdOf(st->companies, r))) {
+        for (const Json& e : employeesOf(*st, companyIdOf(st->companies, r))) {
             const JsonMap employee = e.mapValue();
             if (!condition.isEmpty() && !J::str(employee.value(u"NAME"_s)).contains(condition)
                 && !J::str(employee.value(u"CODE"_s)).contains(condition))
@@ -195,7 +199,7 @@ void installSettingsHandlers(LoopbackServer& server, const StatePtr& st)
             return LoopbackReply::fail(u"员工工号不能为空"_s);
         if (r.param(u"Name"_s).trimmed().isEmpty())
             return LoopbackReply::fail(u"员工姓名不能为空"_s);
-        JsonList people = staff(*st, companyIdOf(st->companies, r));
+        JsonList people = employeesOf(*st, companyIdOf(st->companies, r));
         const QString id = r.param(u"ID"_s);
         JsonMap employee;
         if (id.isEmpty()) {
@@ -228,7 +232,7 @@ void installSettingsHandlers(LoopbackServer& server, const StatePtr& st)
     });
 
     server.on(u"21002060704"_s, [st](const LoopbackRequest& r) {
-        JsonList people = staff(*st, companyIdOf(st->companies, r));
+        JsonList people = employeesOf(*st, companyIdOf(st->companies, r));
         const qsizetype at = indexById(people, r.param(u"ID"_s));
         if (at < 0)
             return LoopbackReply::fail(u"员工不存在"_s);

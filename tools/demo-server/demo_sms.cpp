@@ -45,6 +45,31 @@ QString companyId(const Sms& s, const LoopbackRequest& r)
     return company ? J::str(company->value(u"CompanyID"_s)) : QString();
 }
 
+// A number as lists show it: the first three and the last four digits.
+QString maskedMobile(const QString& mobile)
+{
+    return mobile.size() >= 7 ? mobile.left(3) + u"****"_s + mobile.right(4) : mobile;
+}
+
+// The company's send records, newest first, shared by the sends that write them and the list.
+JsonList smsRecords(DemoService::State& st, const QString& companyId)
+{
+    Json& all = st.data[u"sms_records"_s];
+    if (!all.isMap())
+        all = Json(JsonMap());
+    JsonMap byCompany = all.mapValue();
+    if (!byCompany.value(companyId).isList())
+        byCompany.insert(companyId, JsonList());
+    return byCompany.value(companyId).listValue();
+}
+
+// The segments a message is billed as: 70 characters in one, 67 each when it takes more.
+qint64 smsSegments(const QString& text)
+{
+    const qint64 n = text.size();
+    return n <= 70 ? 1 : (n + 66) / 67;
+}
+
 LoopbackReply refuse(const QString& code, const QString& message)
 {
     return LoopbackReply::fail(u"["_s + code + u"] "_s + message);
@@ -375,6 +400,7 @@ LoopbackReply precheck(Send& d, const LoopbackRequest& r)
         excluded.insert(reason, 0);
     QSet<QString> seen;
     qint64 recipients = 0;
+    JsonList mobiles; // the recipients' numbers and names, in the order they are sent to
     for (const JsonMap& m : candidates) {
         const QString mobile = J::str(m.value(u"MOBILENO"_s));
         QString reason;
@@ -387,9 +413,10 @@ LoopbackReply precheck(Send& d, const LoopbackRequest& r)
         else if (unsubscribed.contains(mobile))
             reason = u"UNSUBSCRIBED"_s;
         seen.insert(mobile);
-        if (reason.isEmpty())
+        if (reason.isEmpty()) {
             ++recipients;
-        else
+            mobiles.append(JsonMap{{u"Mobile"_s, mobile}, {u"MobileName"_s, m.value(u"NAME"_s)}});
+        } else
             excluded.insert(reason, J::integer(excluded.value(reason)) + 1);
     }
     const qint64 segments = J::integer(t.value(u"Segments"_s));
@@ -419,6 +446,7 @@ LoopbackReply precheck(Send& d, const LoopbackRequest& r)
     JsonMap kept = out.deepCopy();
     kept.insert(u"Mode"_s, r.param(u"Mode"_s));
     kept.insert(u"Content"_s, t.value(u"Content"_s));
+    kept.insert(u"Mobiles"_s, mobiles);
     c.prechecks.insert(batchId, kept);
     return result(out);
 }
@@ -467,7 +495,33 @@ LoopbackReply confirm(Send& d, const LoopbackRequest& r)
     b.insert(u"ConsentUserName"_s, u"管理员"_s);
     b.insert(u"ConsentTime"_s, stamp(now));
     b.insert(u"Excluded"_s, p.value(u"Excluded"_s));
+    b.insert(u"Mobiles"_s, p.value(u"Mobiles"_s));
     c.batches.insert(0, b);
+    // One send record a recipient, queued with the batch.
+    const QString preview = J::str(p.value(u"Preview"_s));
+    const QString sign = preview.startsWith(u"【"_s) ? preview.mid(1, preview.indexOf(u"】"_s) - 1) : QString();
+    JsonList records = smsRecords(*d.sms->st, companyId(*d.sms, r));
+    qint64 n = 0;
+    for (const Json& to : p.value(u"Mobiles"_s).listValue()) {
+        const JsonMap m = to.mapValue();
+        records.insert(0,
+                       JsonMap{{u"Id"_s, batchId + u'-' + QString::number(++n)},
+                               {u"SendTime"_s, stamp(now)},
+                               {u"Mobile"_s, m.value(u"Mobile"_s)},
+                               {u"MobileName"_s, m.value(u"MobileName"_s)},
+                               {u"Content"_s, p.value(u"Content"_s)},
+                               {u"Sign"_s, sign},
+                               {u"Segments"_s, p.value(u"Segments"_s)},
+                               {u"Status"_s, u"QUEUED"_s},
+                               {u"StatusText"_s, u"排队中"_s},
+                               {u"FailReason"_s, QString()},
+                               {u"ErrCode"_s, QString()},
+                               {u"Refunded"_s, false},
+                               {u"RefundTime"_s, QString()},
+                               {u"DeliverTime"_s, QString()},
+                               {u"Kind"_s, u"GROUP"_s},
+                               {u"BatchId"_s, batchId}});
+    }
     JsonMap answer;
     answer.insert(u"BatchId"_s, batchId);
     answer.insert(u"Status"_s, status);
@@ -476,6 +530,14 @@ LoopbackReply confirm(Send& d, const LoopbackRequest& r)
     answer.insert(u"Replayed"_s, false);
     c.confirmed.insert(token, answer);
     return result(answer);
+}
+
+// A batch as the lists answer it, without the numbers it was sent to.
+JsonMap withoutMobiles(const JsonMap& batch)
+{
+    JsonMap out = batch.shallowCopy();
+    out.remove(u"Mobiles"_s);
+    return out;
 }
 
 LoopbackReply listBatches(Send& d, const LoopbackRequest& r)
@@ -487,7 +549,7 @@ LoopbackReply listBatches(Send& d, const LoopbackRequest& r)
         const JsonMap m = b.mapValue();
         const QString day = J::str(m.value(u"CreateTime"_s)).left(10);
         if (day >= begin && day <= end && (status.isEmpty() || J::str(m.value(u"Status"_s)) == status))
-            matching.append(m);
+            matching.append(withoutMobiles(m));
     }
     const qint64 size = std::max<qint64>(1, r.param(u"PageSize"_s).toLongLong());
     const qint64 page = std::max<qint64>(1, r.param(u"PN"_s).toLongLong());
@@ -509,7 +571,11 @@ JsonMap recipient(const JsonMap& batch, qint64 seq)
     const qint64 success = J::integer(batch.value(u"SuccessCount"_s));
     JsonMap item;
     item.insert(u"Seq"_s, seq);
-    item.insert(u"Mobile"_s, u"138****"_s + QString::number(1000 + seq));
+    // A batch sent in the run lists its own recipients; the seeded ones made-up numbers.
+    const JsonList mobiles = batch.value(u"Mobiles"_s).listValue();
+    const QString mobile =
+        seq <= mobiles.size() ? J::str(mobiles.at(seq - 1).mapValue().value(u"Mobile"_s)) : QString();
+    item.insert(u"Mobile"_s, mobile.isEmpty() ? u"138****"_s + QString::number(1000 + seq) : maskedMobile(mobile));
     QString state = u"QUEUED"_s;
     if (status == u"WAIT_TEMPLATE")
         state = u"WAIT_TEMPLATE"_s;
@@ -547,7 +613,7 @@ LoopbackReply getBatch(Send& d, const LoopbackRequest& r)
     for (qint64 seq = (page - 1) * size + 1; seq <= std::min(page * size, recipients); ++seq)
         items.append(recipient(b, seq));
     JsonMap out;
-    out.insert(u"Batch"_s, b);
+    out.insert(u"Batch"_s, withoutMobiles(b));
     out.insert(u"Page"_s, page);
     out.insert(u"Total"_s, recipients);
     out.insert(u"TotalPages"_s, (recipients + size - 1) / size);
@@ -674,7 +740,6 @@ struct SignCompany
 {
     QString activeSignName;
     std::optional<SignApplication> application;
-    JsonList records;
     qint64 nextApply = 1;
 };
 
@@ -791,7 +856,7 @@ void seedSigns(Signs& s)
                      group ? u"周末会员日全场九折，欢迎到店选购。拒收请回复R"_s
                            : u"您的会员卡本次消费 58.00 元，余额 420.00 元。"_s);
             r.insert(u"Sign"_s, sign);
-            r.insert(u"Segments"_s, qint64(group ? 2 : 1));
+            r.insert(u"Segments"_s, smsSegments(u"【"_s + sign + u"】"_s + J::str(r.value(u"Content"_s))));
             r.insert(u"Status"_s, status);
             r.insert(u"StatusText"_s, status == u"SUCCESS" ? u"成功"_s : status == u"FAILED" ? u"失败"_s : u"排队中"_s);
             r.insert(u"FailReason"_s, QString());
@@ -804,7 +869,7 @@ void seedSigns(Signs& s)
                      status == u"SUCCESS" ? sent.addSecs(8).toString(u"yyyy-MM-dd HH:mm:ss"_s) : QString());
             r.insert(u"Kind"_s, group ? u"GROUP"_s : u"NOTICE"_s);
             r.insert(u"BatchId"_s, group ? u"B"_s + id + u'-' + QString::number(200 + i / 10) : QString());
-            sc.records.append(r);
+            smsRecords(*s.st, id).append(r);
         }
     }
 }
@@ -975,15 +1040,14 @@ LoopbackReply sessionCall(Signs& s, const LoopbackRequest& r)
 
 LoopbackReply sendRecords(Signs& s, const LoopbackRequest& r)
 {
-    const SignCompany& c = s.companies[signCompanyId(s, r)];
     const QDate begin = QDate::fromString(r.param(u"BeginDate"_s), u"yyyy-MM-dd"_s);
     const QDate end = QDate::fromString(r.param(u"EndDate"_s), u"yyyy-MM-dd"_s);
     const QString status = r.param(u"Status"_s);
     const QString mobile = r.param(u"Mobile"_s);
     const QString kind = r.param(u"Kind"_s);
     JsonList rows;
-    for (const Json& j : c.records) {
-        const JsonMap rec = j.mapValue();
+    for (const Json& j : smsRecords(*s.st, signCompanyId(s, r))) {
+        JsonMap rec = j.mapValue().shallowCopy();
         const QDate day = QDateTime::fromString(J::str(rec.value(u"SendTime"_s)), u"yyyy-MM-dd HH:mm:ss"_s).date();
         if ((begin.isValid() && day < begin) || (end.isValid() && day > end))
             continue;
@@ -995,6 +1059,7 @@ LoopbackReply sendRecords(Signs& s, const LoopbackRequest& r)
             continue;
         if (!kind.isEmpty() && J::str(rec.value(u"Kind"_s)) != kind)
             continue;
+        rec.insert(u"Mobile"_s, maskedMobile(J::str(rec.value(u"Mobile"_s))));
         rows.append(rec);
     }
     const qint64 size = std::max<qint64>(1, r.param(u"PageSize"_s).toLongLong());

@@ -32,6 +32,9 @@ using StatePtr = std::shared_ptr<DemoService::State>;
 std::optional<JsonMap> companyOfShop(const JsonList& companies, const LoopbackRequest& r);
 // A goods row as the server sends it, without the demo's own keys; with a shop, its stock there.
 JsonMap goodsRow(const JsonMap& goods, const QString& shopId = QString());
+// Whether the goods item answers the request's filters; the text filter also finds a name by its
+// pinyin or the pinyin's initials ("kele", "kkkl" find 可口可乐).
+bool goodsMatches(const DemoService::State& st, const JsonMap& goods, const LoopbackRequest& r);
 
 // Each area's interface codes, one file per area.
 void installPayTypeHandlers(LoopbackServer& server, const StatePtr& st);

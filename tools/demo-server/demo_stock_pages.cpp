@@ -39,7 +39,7 @@ JsonList stockGoods(const demo::StatePtr& st, const Deleted& deleted, const Loop
         const JsonMap goods = g.mapValue();
         if (J::integer(goods.value(u"GOODSMODE"_s)) != 0 || deleted.ids.contains(J::str(goods.value(u"ID"_s))))
             continue;
-        if (!GoodsQuery::matches(goods, r))
+        if (!demo::goodsMatches(*st, goods, r))
             continue;
         // The stock of the shops asked for together.
         JsonMap row = demo::goodsRow(goods);

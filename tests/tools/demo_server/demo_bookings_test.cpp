@@ -1,8 +1,10 @@
 // The demo's bookings: items, employees with their booked hours, and bookings in three states that
 // a new booking and a status change move.
 
+#include "core/ui/list/page_data.h"
 #include "demo_fixture.h"
 #include "features/service/widgets/service_logic.h"
+#include "features/settings/settings_requests.h"
 
 #include <QDateTime>
 
@@ -63,7 +65,7 @@ TEST_F(DemoBookingsTest, ABookingMadeShowsInTheManagerAndInItsEmployeesHours)
     auto hours = [&] {
         const QList<JsonMap> emps =
             rows(u"210020408"_s, JsonMap{{u"Servicetime"_s, at.toMSecsSinceEpoch()}, {u"PN"_s, 1}});
-        EXPECT_EQ(emps.size(), 4);
+        EXPECT_EQ(emps.size(), 6);
         for (const JsonMap& e : emps)
             if (J::str(e.value(u"ID"_s)) == u"9002E02"_s)
                 return J::integer(e.value(u"HH11"_s));
@@ -197,3 +199,33 @@ INSTANTIATE_TEST_SUITE_P(
                       CoveredCase{"SpillsIntoTheNextHour", "BK0004", QTime(10, 20), {10, 11}, {}},
                       CoveredCase{"RunsPastMidnight", "BK0003", QTime(23, 30), {23}, {0, 1}}),
     [](const ::testing::TestParamInfo<CoveredCase>& info) { return std::string(info.param.name); });
+
+// The booking picker's staff are the employee archive's: one added there can be booked, one removed
+// is gone.
+TEST_F(DemoBookingsTest, TheStaffToBookAreTheEmployeeArchives)
+{
+    const qint64 day = QDateTime(QDate::currentDate(), QTime(12, 0)).toMSecsSinceEpoch();
+    const auto staff = [&] {
+        QStringList names;
+        for (const JsonMap& e : rows(u"210020408"_s, JsonMap{{u"Servicetime"_s, day}, {u"PN"_s, 1}}))
+            names << J::str(e.value(u"NAME"_s));
+        return names;
+    };
+    const auto archive = [] {
+        QStringList names;
+        for (const JsonMap& e :
+             PageData::from(awaitTask(Api::call(SettingsRequests::kEmployeesCode, JsonMap{{u"PN"_s, 1}}))).DataArr())
+            names << J::str(e.value(u"NAME"_s));
+        return names;
+    };
+    EXPECT_EQ(staff(), archive());
+    const QString added =
+        J::str(J::map(awaitTask(Api::call(SettingsRequests::kSaveEmployeeCode,
+                                          JsonMap{{u"Code"_s, u"E09"_s}, {u"Name"_s, u"新来的发型师"_s}})))
+                   .value(u"OutId"_s));
+    ASSERT_FALSE(added.isEmpty());
+    EXPECT_TRUE(staff().contains(u"新来的发型师"_s));
+    awaitTask(Api::call(SettingsRequests::kDeleteEmployeeCode, JsonMap{{u"ID"_s, u"9002E04"_s}}));
+    EXPECT_FALSE(staff().contains(u"陈晨"_s));
+    EXPECT_EQ(staff(), archive());
+}

@@ -9,6 +9,7 @@
 #include "features/dashboard/member_report_data.h"
 
 #include <gtest/gtest.h>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -65,33 +66,50 @@ TEST_F(DemoDashboardTest, TheSecondShopIsRateLimitedOnItsFirstOverviewOnly)
     EXPECT_EQ(data.shopId(), u"900102"_s);
 }
 
-TEST_F(DemoDashboardTest, EveryMemberReportReadsOnEachOfItsThreePages)
+TEST_F(DemoDashboardTest, EveryMemberReportReadsPageByPageAndAddsUp)
 {
     for (const MemberReportKind kind : MemberReportKinds::all()) {
         const QString name = MemberReportKinds::name(kind);
+        SCOPED_TRACE(name.toStdString());
         const MemberReportData charts = awaitTask(MemberReportRepository::load(
             from(30), today(), kind, 1, MemberReportKinds::chartSections(kind), u"900101"_s));
-        EXPECT_EQ(charts.sections(), MemberReportKinds::chartSections(kind)) << name.toStdString();
-        EXPECT_EQ(charts.metrics().size(), MemberReportKinds::metricSchema(kind).size());
+        EXPECT_EQ(charts.sections(), MemberReportKinds::chartSections(kind));
+        ASSERT_EQ(charts.metrics().size(), MemberReportKinds::metricSchema(kind).size());
+        // The first metric counts the report's members; the groups share them out.
+        const qint64 members = J::integer(charts.metrics().at(0).second);
+        EXPECT_GT(members, 0) << "the seeded history has members in every report";
+        qint64 grouped = 0;
+        for (const MemberReportGroup& g : charts.groups())
+            grouped += g.count;
+        if (!charts.groups().isEmpty())
+            EXPECT_EQ(grouped, members);
         QList<int> sizes;
-        for (int page = 1; page <= 3; ++page) {
+        qint64 total = -1;
+        for (int page = 1; total < 0 || (page - 1) * 20 < total; ++page) {
             const MemberReportData details =
                 awaitTask(MemberReportRepository::load(from(30), today(), kind, page, {u"details"_s}, u"900101"_s));
-            EXPECT_EQ(details.total(), 41);
+            ASSERT_TRUE(details.total());
+            total = *details.total();
             sizes << int(details.rows().size());
-            // A manager trying the demo sees members who came after they joined, no more days
-            // than they have been members.
+            // A member comes after it joined, on no more days than it has been a member.
             for (const MemberReportRow& row : details.rows()) {
-                if (!row.registeredDate || !row.lastVisitDate)
+                ASSERT_TRUE(row.registeredDate) << row.memberName.toStdString();
+                if (!row.lastVisitDate)
                     continue;
                 const QDate joined = QDate::fromString(*row.registeredDate, u"yyyy-MM-dd"_s);
                 const QDate last = QDate::fromString(*row.lastVisitDate, u"yyyy-MM-dd"_s);
                 ASSERT_TRUE(joined.isValid() && last.isValid()) << row.memberName.toStdString();
                 EXPECT_GE(last, joined) << row.memberName.toStdString();
                 EXPECT_LE(row.visitDays, joined.daysTo(last) + 1) << row.memberName.toStdString();
+                EXPECT_EQ(row.daysSinceLastVisit, last.daysTo(QDate::currentDate()));
             }
+            if (total == 0)
+                break;
         }
-        EXPECT_EQ(sizes, (QList<int>{20, 20, 1})) << name.toStdString();
+        EXPECT_EQ(total, members);
+        EXPECT_EQ(std::accumulate(sizes.begin(), sizes.end(), qint64(0)), total) << "every member once";
+        for (qsizetype i = 0; i + 1 < sizes.size(); ++i)
+            EXPECT_EQ(sizes.at(i), 20) << "only the last page is short";
     }
 }
 
@@ -161,4 +179,29 @@ TEST_F(DemoDashboardTest, TheCashierHoldsNeitherGoodsSectionsNorPayments)
         GoodsServiceRepository::load(from(7), today(), GoodsServiceKind::services, 1,
                                      GoodsServiceKinds::chartSections(GoodsServiceKind::services), u"900101"_s));
     EXPECT_TRUE(services.hasSection(u"amount"_s));
+}
+
+// The overview's new members, the registration report's and the registration statistics' are the
+// same members: those who joined the shop's company in the days asked.
+TEST_F(DemoDashboardTest, TheRegistrationsAreTheSameMembersEverywhere)
+{
+    for (const int days : {7, 30}) {
+        SCOPED_TRACE(days);
+        const DashboardData overview =
+            awaitTask(DashboardDataRepository::load(u"900101"_s, from(days), today(), {u"registration"_s}));
+        ASSERT_TRUE(overview.summary().regCount);
+        const MemberReportData report = awaitTask(MemberReportRepository::load(
+            from(days), today(), MemberReportKind::registration, 1, {u"summary"_s, u"details"_s}, u"900101"_s));
+        EXPECT_EQ(*overview.summary().regCount, J::integer(report.metrics().at(0).second));
+        EXPECT_EQ(report.total(), *overview.summary().regCount);
+        for (const MemberReportRow& row : report.rows())
+            EXPECT_GE(QDate::fromString(*row.registeredDate, u"yyyy-MM-dd"_s), from(days).date());
+    }
+    EXPECT_GT(J::integer(awaitTask(MemberReportRepository::load(from(30), today(), MemberReportKind::registration, 1,
+                                                                {u"summary"_s}, u"900101"_s))
+                             .metrics()
+                             .at(0)
+                             .second),
+              0)
+        << "the month has new members";
 }

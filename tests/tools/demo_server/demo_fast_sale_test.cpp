@@ -66,7 +66,7 @@ TEST_F(DemoFastSaleTest, TheSalonHasItsOwnStaffToShareACommission)
     QStringList names;
     for (const EmployeeModel& e : employees)
         names << e.NAME();
-    EXPECT_EQ(names, (QStringList{u"林美发"_s, u"周造型"_s}));
+    EXPECT_EQ(names, (QStringList{u"李娜"_s, u"王磊"_s, u"张婷"_s, u"陈晨"_s, u"林美发"_s, u"周造型"_s}));
 }
 
 TEST_F(DemoFastSaleTest, EachQuickSaleGetsANewBill)

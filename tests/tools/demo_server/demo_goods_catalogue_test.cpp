@@ -147,3 +147,62 @@ TEST_F(DemoGoodsCatalogueTest, ManualMovesChangeOneShopsStockOnly)
     awaitTask(R::moveStock(R::stockMoveParams(2, item.ID(), -1, all, u""_s, u"900101"_s)));
     EXPECT_DOUBLE_EQ(stockIn(u"900101"_s), held - double(all));
 }
+
+// Sorting by name follows the names' reading: 高露洁 (gao), 蓝月亮 (lan), 送货上门 (song), 雪碧 (xue).
+TEST_F(DemoGoodsCatalogueTest, TheNameSortFollowsThePinyinOfTheNames)
+{
+    for (const QString& order : {u"asc"_s, u"desc"_s}) {
+        SCOPED_TRACE(order.toStdString());
+        R::GoodsListQuery q;
+        q.shopId = u"900101"_s;
+        q.sortText = u"a.name "_s + order;
+        QStringList names;
+        for (q.page = 1; q.page <= 5; ++q.page) {
+            const R::GoodsListPage page = awaitTask(R::goodsList(q));
+            if (page.rows.items.isEmpty())
+                break;
+            for (const GoodsModel& g : page.rows.items)
+                names << g.NAME();
+        }
+        QStringList picked;
+        for (const QString& n : names)
+            for (const QString& head : {u"高露洁"_s, u"蓝月亮"_s, u"送货上门"_s, u"雪碧"_s})
+                if (n.startsWith(head))
+                    picked << head;
+        QStringList expected{u"高露洁"_s, u"蓝月亮"_s, u"送货上门"_s, u"雪碧"_s};
+        if (order == u"desc"_s)
+            std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(picked, expected);
+    }
+}
+
+// A name is found by its pinyin and by the pinyin's initials, as by its characters; other letters
+// find nothing.
+TEST_F(DemoGoodsCatalogueTest, TheSearchFindsANameByItsPinyin)
+{
+    const struct
+    {
+        const char* filter;
+        QStringList names;
+    } cases[] = {
+        {"kele", {u"可口可乐 330ml"_s, u"百事可乐 330ml"_s}},
+        {"KKKL", {u"可口可乐 330ml"_s}},
+        {"xuebi", {u"雪碧 500ml"_s, u"旺旺雪饼 84g"_s}}, // a part of the reading, as of the name
+        {"wwxb", {u"旺旺雪饼 84g"_s}},
+        {"可乐", {u"可口可乐 330ml"_s, u"百事可乐 330ml"_s}},
+        {"qqqq", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        R::GoodsListQuery q;
+        q.shopId = u"900101"_s;
+        q.filter = QString::fromUtf8(c.filter);
+        QStringList names;
+        for (const GoodsModel& g : awaitTask(R::goodsList(q)).rows.items)
+            names << g.NAME();
+        names.sort();
+        QStringList expected = c.names;
+        expected.sort();
+        EXPECT_EQ(names, expected);
+    }
+}

@@ -154,3 +154,26 @@ TEST_F(DemoMarketingCouponsTest, DiscountedGoodsArePublishedOverTheCatalogueUpda
     g.goodsId.reset();
     EXPECT_EQ(apiError(R::send(R::kAddDiscountGoodsCode, MarketingA::discountGoodsParams(g))), u"请先选择商品"_s);
 }
+
+// A targeted issue gives each picked member its coupons, named by the member's own card and name.
+TEST_F(DemoMarketingCouponsTest, ATargetedCouponGoesToThePickedMembersByTheirCards)
+{
+    const QList<VipInfoModel> picked{VipInfoModel(JsonMap{{u"ID"_s, u"9001V001"_s}, {u"NAME"_s, u"张晓明"_s}}),
+                                     VipInfoModel(JsonMap{{u"ID"_s, u"9001V002"_s}, {u"NAME"_s, u"李丽"_s}})};
+    R::DirectCoupon form{u"10"_s,
+                         u"2"_s,
+                         u"老客回馈"_s,
+                         u"50"_s,
+                         QDateTime::currentDateTime(),
+                         QDateTime::currentDateTime().addDays(30)};
+    awaitTask(
+        R::send(R::kIssueCouponCode, R::directCouponParams(form, picked, MarketingA::shopId().value_or(QString()))));
+    const CouponModel issued = awaitTask(R::couponList(1, 0)).items.value(0);
+    ASSERT_TRUE(issued.ISLITMITVIP());
+    EXPECT_EQ(issued.QTY(), 4) << "two for each of the two members";
+    EXPECT_EQ(issued.RECEQTY(), 4) << "all handed out at once";
+    QStringList holders;
+    for (const CouponVipModel& v : awaitTask(R::couponVips(1, issued.BILLID())).items)
+        holders << v.VIPNAME() + u"["_s + v.VIPCODE() + u"]"_s;
+    EXPECT_EQ(holders, (QStringList{u"张晓明[V0001]"_s, u"张晓明[V0001]"_s, u"李丽[V0002]"_s, u"李丽[V0002]"_s}));
+}

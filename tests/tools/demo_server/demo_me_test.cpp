@@ -11,22 +11,30 @@
 
 using namespace Qt::StringLiterals;
 
-// The demo's password change judges the current password by its digest and keeps the account's
-// password, so the next visitor still signs in with the published one.
-TEST_F(DemoTest, ThePasswordChangeChecksTheCurrentPassword)
+// The demo's password change judges the current password by its digest and keeps the new one for
+// the run: the next sign-in takes the new password and refuses the old.
+TEST_F(DemoTest, ThePasswordChangeChecksTheCurrentPasswordAndKeepsTheNewOne)
 {
     signInRetail();
-    const auto refusal = [](const QString& current) {
+    const auto refusal = [](auto&& task) {
         try {
-            awaitTask(MeRequests::changePassword(current, u"new-one"_s));
+            awaitTask(std::move(task));
         } catch (const ApiException& e) {
             return e.message();
         }
         return QString();
     };
-    EXPECT_EQ(refusal(u"wrong"_s), u"原密码错误"_s);
-    EXPECT_EQ(refusal(u"demo123"_s), QString());
-    EXPECT_EQ(refusal(u"demo123"_s), QString()) << "the password stays";
+    EXPECT_EQ(refusal(MeRequests::changePassword(u"wrong"_s, u"newpw88"_s)), u"原密码错误"_s);
+    EXPECT_EQ(refusal(MeRequests::changePassword(u"demo123"_s, u"newpw88"_s)), QString());
+    EXPECT_EQ(refusal(MeRequests::changePassword(u"demo123"_s, u"again"_s)), u"原密码错误"_s)
+        << "the old password is no longer the current one";
+    const auto signIn = [&](const QString& password) {
+        return refusal(Api::login(u"18800000001"_s, u"admin"_s, password));
+    };
+    EXPECT_EQ(signIn(u"demo123"_s), u"商家代码、账号或密码错误"_s);
+    EXPECT_EQ(signIn(u"newpw88"_s), QString());
+    // The cashier of the same company keeps its own password.
+    EXPECT_EQ(refusal(Api::login(u"18800000001"_s, u"cashier"_s, u"demo123"_s)), QString());
 }
 
 // The rest of the Me tab against the demo: feedback taken, the mall's six items with two struck

@@ -2,6 +2,8 @@
 // goods list, and an exchange spends the member's points once, refusing a shortfall.
 
 #include "demo_fixture.h"
+#include "features/goods/goods_requests.h"
+#include "shared/models/goods_models.h"
 
 #include <gtest/gtest.h>
 
@@ -63,4 +65,23 @@ TEST_F(DemoPointsExchangeTest, AnExchangeSpendsPointsOnceAndRefusesAShortfall)
               u"积分不足"_s);
     EXPECT_DOUBLE_EQ(J::dbl(listedMember(u"9001V001"_s, u"张晓明"_s).value(u"INTEGRAL"_s)), before - 200)
         << "a refusal spends nothing";
+}
+
+// What the exchange offers and for how many points is what the goods detail says of each item.
+TEST_F(DemoPointsExchangeTest, TheGiftsAreTheGoodsRecordsOwn)
+{
+    signInRetail();
+    const QList<JsonMap> all =
+        J::mapList(goods({{u"PN"_s, 1}, {u"status"_s, -1}, {u"Mode"_s, -1}}).value(u"DataArr"_s));
+    ASSERT_FALSE(all.isEmpty());
+    for (const JsonMap& row : all) {
+        SCOPED_TRACE(J::str(row.value(u"NAME"_s)).toStdString());
+        const JsonMap detail =
+            J::map(J::map(awaitTask(Api::call(GoodsCatalogRequests::kGoodsDetailCode,
+                                              GoodsCatalogRequests::goodsDetailParams(u"900101"_s, GoodsModel(row)))))
+                       .value(u"obj"_s));
+        EXPECT_TRUE(J::boolean(detail.value(u"ISGIFT"_s)));
+        EXPECT_GT(J::dbl(detail.value(u"GIFTINTEGRAL"_s)), 0) << "a gift takes points";
+        EXPECT_DOUBLE_EQ(J::dbl(detail.value(u"GIFTINTEGRAL"_s)), J::dbl(row.value(u"GIFTINTEGRAL"_s)));
+    }
 }

@@ -52,12 +52,18 @@ protected:
 TEST_F(DemoSettingsTest, RegionsAreListedLevelByLevel)
 {
     const QList<LocationModel> provinces = awaitTask(R::regions(0, QString()));
-    ASSERT_EQ(provinces.size(), 2);
+    ASSERT_EQ(provinces.size(), 5);
     for (const LocationModel& province : provinces) {
         const QList<LocationModel> cities = awaitTask(R::regions(1, J::str(province.ID())));
-        ASSERT_EQ(cities.size(), 2) << province.NAME().toStdString();
-        for (const LocationModel& city : cities)
-            EXPECT_EQ(awaitTask(R::regions(2, J::str(city.ID()))).size(), 2) << city.NAME().toStdString();
+        ASSERT_FALSE(cities.isEmpty()) << province.NAME().toStdString();
+        for (const LocationModel& city : cities) {
+            // A city's code begins with its province's, a district's with its city's.
+            EXPECT_TRUE(J::str(city.ID()).startsWith(J::str(province.ID()))) << city.NAME().toStdString();
+            const QList<LocationModel> districts = awaitTask(R::regions(2, J::str(city.ID())));
+            EXPECT_GE(districts.size(), 2) << city.NAME().toStdString();
+            for (const LocationModel& district : districts)
+                EXPECT_TRUE(J::str(district.ID()).startsWith(J::str(city.ID()))) << district.NAME().toStdString();
+        }
     }
     EXPECT_TRUE(awaitTask(R::regions(1, u"99"_s)).isEmpty());
 }
@@ -87,6 +93,11 @@ TEST_F(DemoSettingsTest, AShopIsAddedEditedAndDeleted)
     EXPECT_EQ(edited->NAME(), u"演示便利店 · 改名店"_s);
     EXPECT_EQ(edited->CITYNAME(), u"南京市"_s);
     EXPECT_EQ(edited->DISTRICTNAME(), u"鼓楼区"_s);
+    // A second shop cannot take a code in use; the shop itself keeps its own.
+    EXPECT_EQ(apiError(R::saveShop(
+                  R::saveShopParams({.shopId = QString(), .code = u"N1"_s, .name = u"演示便利店 · 重号店"_s}))),
+              u"店铺编码已存在"_s);
+    EXPECT_EQ(allShops().size(), 46);
 
     awaitTask(R::deleteShop(R::deleteParams(fresh.ID())));
     EXPECT_FALSE(byId(allShops(), fresh.ID()).has_value());

@@ -5,6 +5,7 @@
 #include "demo_fixture.h"
 #include "features/sms_group/sms_group_batch_query.h"
 #include "features/sms_group/sms_group_requests.h"
+#include "features/sms_records/sms_records_requests.h"
 #include "features/sms_sign/sms_sign_errors.h"
 
 using namespace Qt::StringLiterals;
@@ -130,4 +131,52 @@ TEST_F(DemoSmsSendTest, TheUnsubscribeListTakesFiveNumbersADayAndKnowsTheListedO
     EXPECT_EQ(page.total, 7);
     EXPECT_EQ(page.items.first().mobile, u"13900000004"_s);
     EXPECT_EQ(page.items.first().remark, u"到店登记"_s);
+}
+
+// A batch sent to picked members lists those members' numbers, masked, and not the unsubscribed one.
+TEST_F(DemoSmsSendTest, ASentBatchListsThePickedMembersNumbers)
+{
+    const SmsGroupPrecheck p = picked({u"9001V001"_s, u"9001V002"_s, u"9001V003"_s, u"9001V004"_s, u"9001V005"_s});
+    auto confirm = [&] { return api.confirm(p.batchId, u"v1"_s, p.totalSegments, SmsGroupMode::now, p.token); };
+    EXPECT_EQ(code(confirm()), u"SMS_DATABASE_ERROR"_s);
+    awaitTask(confirm());
+    const SmsGroupBatchDetail sent = awaitTask(api.getBatch(p.batchId));
+    ASSERT_EQ(sent.total, p.recipientCount);
+    QStringList numbers;
+    for (const SmsGroupBatchItem& item : sent.items)
+        numbers << item.mobile;
+    EXPECT_EQ(numbers, (QStringList{u"138****0001"_s, u"138****0002"_s, u"138****0004"_s, u"139****0005"_s}))
+        << "the unsubscribed third left out";
+
+    // The send records hold a record for each, queued, named and masked like the batch.
+    SmsRecordsApi records;
+    SmsRecordQuery q = SmsRecordQuery::initial(QDateTime::currentDateTime());
+    q.kind = u"GROUP"_s;
+    QStringList listed;
+    for (const SmsRecord& rec : awaitTask(records.list(q, 1)).items) {
+        if (rec.batchId != p.batchId)
+            continue;
+        listed << rec.mobile;
+        EXPECT_EQ(rec.status, u"QUEUED"_s);
+        EXPECT_EQ(rec.segments, p.totalSegments / p.recipientCount);
+        EXPECT_FALSE(rec.mobileName.isEmpty());
+    }
+    listed.sort();
+    EXPECT_EQ(listed, numbers);
+}
+
+// A short campaign text is billed as one message.
+TEST_F(DemoSmsSendTest, ShortRecordsAreBilledAsOneSegment)
+{
+    SmsRecordsApi records;
+    SmsRecordQuery q = SmsRecordQuery::initial(QDateTime::currentDateTime());
+    q.begin = q.end.addDays(-92);
+    const QList<SmsRecord> items = awaitTask(records.list(q, 1)).items;
+    ASSERT_FALSE(items.isEmpty());
+    for (const SmsRecord& rec : items) {
+        SCOPED_TRACE(rec.content.toStdString());
+        EXPECT_LE(u"【"_s.size() + rec.sign.size() + 1 + rec.content.size(), 70);
+        EXPECT_EQ(rec.segments, 1);
+        EXPECT_TRUE(rec.mobile.contains(u"****"_s)) << "numbers are masked";
+    }
 }

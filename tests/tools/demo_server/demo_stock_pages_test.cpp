@@ -5,6 +5,7 @@
 #include "core/net/api.h"
 #include "core/session/purview.h"
 #include "demo_fixture.h"
+#include "features/goods/goods_requests.h"
 #include "features/stock/stock_nav_entries.h"
 #include "features/stock/stock_requests.h"
 
@@ -231,4 +232,34 @@ TEST_F(DemoStockPagesTest, TheShopsStockAddsUpToTheTotalAroundAStockOut)
     EXPECT_DOUBLE_EQ(total(cola, u"可口可乐"_s), opening - 3);
     EXPECT_DOUBLE_EQ(sum(rows), opening - 3);
     EXPECT_DOUBLE_EQ(rows.at(u"900102"_s), there) << "a stock-out moves its own shop only";
+}
+
+TEST_F(DemoStockPagesTest, AManualMoveIsJournalledByItsTypeWithABillNumber)
+{
+    const QString cola = u"9001G001"_s;
+    const struct
+    {
+        int billType;
+        int mode;
+        const char* name;
+    } cases[] = {{1, 1, "采购入库"}, {5, 1, "调拨入库"}, {2, -1, "采购退货"}, {5, -1, "调拨出库"}, {3, -1, "商品丢损"}};
+    QStringList numbers;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        awaitTask(GoodsCatalogRequests::moveStock(
+            GoodsCatalogRequests::stockMoveParams(c.billType, cola, c.mode, 2, u"test in"_s, u"900101"_s)));
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const JsonMap params = goodsStockInputParams(now - 86'400'000, now + 1000, Json(cola), u"'900101'"_s);
+        const QList<JsonMap> rows =
+            J::mapList(J::map(J::map(awaitTask(Api::call(kGoodsStockInputCode, params))).value(u"PageData"_s))
+                           .value(u"DataArr"_s));
+        ASSERT_FALSE(rows.isEmpty());
+        const JsonMap newest = rows.first();
+        EXPECT_EQ(J::str(newest.value(u"BILLTYPENAME"_s)), QString::fromUtf8(c.name));
+        EXPECT_DOUBLE_EQ(J::dbl(newest.value(u"QTY"_s)), 2 * c.mode);
+        const QString no = J::str(newest.value(u"BILLNO"_s));
+        EXPECT_FALSE(no.isEmpty());
+        EXPECT_FALSE(numbers.contains(no)) << "each move its own number";
+        numbers << no;
+    }
 }

@@ -5,6 +5,8 @@
 
 #include "demo_fixture.h"
 
+#include "core/ui/list/page_data.h"
+#include "features/dashboard/member_report_data.h"
 #include "features/shop/shop_requests.h"
 
 #include <QDate>
@@ -17,7 +19,9 @@ namespace {
 
 const QString kShop = u"900101"_s;
 const QString kCola = u"9001G001"_s; // 3.00
+const QString kSprite = u"9001G003"_s; // 3.50
 const QString kSalon = u"900201"_s;
+const QString kNewcomer = u"新会员 小杜"_s;
 
 struct Figures
 {
@@ -87,9 +91,9 @@ protected:
         return f;
     }
 
-    static QString colaLine(qint64 qty, double price)
+    static QString goodsLine(const QString& goodsId, qint64 qty, double price)
     {
-        return Json(JsonList{JsonMap{{u"GoodsId"_s, kCola},
+        return Json(JsonList{JsonMap{{u"GoodsId"_s, goodsId},
                                      {u"Qty"_s, qty},
                                      {u"Price"_s, QString::number(price, 'f', 2)},
                                      {u"PayPrice"_s, QString::number(qty * price, 'f', 2)},
@@ -172,6 +176,7 @@ protected:
     struct Guests
     {
         double rowMoney = 0, kindMoney = 0, share = 0;
+        double rowQty = 0, kindQty = 0, memberQty = 0, newcomerQty = 0;
         qint64 bills = 0;
     };
     static Guests guestsInAnalysis()
@@ -179,12 +184,19 @@ protected:
         const JsonMap data = reportData(u"21002070501_v1"_s, {}, u"Shops"_s);
         Guests g;
         for (const JsonMap& row : J::mapList(J::map(data.value(u"PageData"_s)).value(u"DataArr"_s)))
-            if (J::str(row.value(u"VIPID"_s)) == u"-1"_s)
+            if (J::str(row.value(u"VIPID"_s)) == u"-1"_s) {
                 g.rowMoney = J::dbl(row.value(u"SALEMONEY"_s));
+                g.rowQty = J::dbl(row.value(u"DETAILQTY"_s));
+            } else if (J::str(row.value(u"VIPNAME"_s)) == kNewcomer) {
+                g.newcomerQty = J::dbl(row.value(u"DETAILQTY"_s));
+            }
         for (const JsonMap& kind : J::mapList(data.value(u"GrossProfit"_s)))
             if (J::str(kind.value(u"VIPTYPE"_s)) == u"散客"_s) {
                 g.kindMoney = J::dbl(kind.value(u"SALEMONEY"_s));
+                g.kindQty = J::dbl(kind.value(u"DETAILQTY"_s));
                 g.bills = J::integer(kind.value(u"BILLCOUNT"_s));
+            } else {
+                g.memberQty = J::dbl(kind.value(u"DETAILQTY"_s));
             }
         for (const JsonMap& slice : J::mapList(data.value(u"AmountPercent"_s)))
             if (J::str(slice.value(u"AMOUNT"_s)) == u"散客消费"_s)
@@ -218,6 +230,42 @@ protected:
         return {};
     }
 
+    // The dashboard's member reports of today: each metric and group, today's trend point and the
+    // newcomer's row.
+    struct MemberReport
+    {
+        QMap<QString, double> figures;
+        std::optional<double> today;
+        std::optional<MemberReportRow> newcomer;
+    };
+    static QMap<QString, MemberReport> memberReports()
+    {
+        QMap<QString, MemberReport> out;
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const MemberReportKind kind : MemberReportKinds::all()) {
+            MemberReport& report = out[MemberReportKinds::name(kind)];
+            const MemberReportData charts = awaitTask(
+                MemberReportRepository::load(now, now, kind, 1, MemberReportKinds::chartSections(kind), kShop));
+            for (const auto& [key, value] : charts.metrics())
+                report.figures[key] = J::dbl(value);
+            for (const MemberReportGroup& g : charts.groups())
+                report.figures[g.code] = double(g.count);
+            for (const MemberReportPoint& p : charts.trend())
+                if (p.date == QDate::currentDate())
+                    report.today = p.value;
+            for (int page = 1;; ++page) {
+                const MemberReportData details =
+                    awaitTask(MemberReportRepository::load(now, now, kind, page, {u"details"_s}, kShop));
+                for (const MemberReportRow& row : details.rows())
+                    if (row.memberName == kNewcomer)
+                        report.newcomer = row;
+                if (page * 20 >= details.total().value_or(0))
+                    break;
+            }
+        }
+        return out;
+    }
+
     // Every summary of the day: the dashboard, the shop home, the overview and the balance report.
     static QList<std::pair<const char*, Figures>> summaries()
     {
@@ -248,13 +296,14 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
     const JsonMap usesBefore = serviceUsage();
     const JsonMap adjustmentsBefore = reportData(u"21002071101_v2"_s, {{u"VipCode"_s, u""_s}}, u"Shops"_s);
     const JsonMap giftsBefore = reportData(u"21002070401_v2"_s, {{u"VipCode"_s, u""_s}}, u"Shops"_s);
+    const QMap<QString, MemberReport> reportsBefore = memberReports();
 
     const QString goodsSale = call(u"210020502_v4"_s,
                                    JsonMap{{u"ShopId"_s, kShop},
                                            {u"Money"_s, 6},
                                            {u"DiscountMoney"_s, 0},
                                            {u"PaytypeId"_s, u"1"_s},
-                                           {u"goodsdetail"_s, colaLine(2, 3)}});
+                                           {u"goodsdetail"_s, goodsLine(kCola, 2, 3)}});
     // A quick sale whose commission goes to 李娜.
     const QString staffed =
         call(u"210020501_v3"_s,
@@ -272,11 +321,31 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
     const QString voided =
         call(u"210020501_v3"_s, JsonMap{{u"ShopId"_s, kShop}, {u"Money"_s, 9.99}, {u"PaytypeId"_s, u"1"_s}});
     // A new member joins.
-    awaitTask(Api::call(u"210020102"_s,
-                        JsonMap{{u"Code"_s, u"V9901"_s},
-                                {u"Name"_s, u"新会员 小杜"_s},
-                                {u"PhoneNo"_s, u"13900009901"_s},
-                                {u"ShopID"_s, kShop}}));
+    awaitTask(Api::call(
+        u"210020102"_s,
+        JsonMap{
+            {u"Code"_s, u"V9901"_s}, {u"Name"_s, kNewcomer}, {u"PhoneNo"_s, u"13900009901"_s}, {u"ShopID"_s, kShop}}));
+    // It tops up 100 and buys a Sprite for cash: its first purchase.
+    const QString newcomer =
+        J::str(J::mapList(J::map(balanceInquiry(u"V9901"_s).value(u"PageData"_s)).value(u"DataArr"_s))
+                   .value(0)
+                   .value(u"ID"_s));
+    ASSERT_FALSE(newcomer.isEmpty());
+    ASSERT_FALSE(call(u"210020111_v2"_s,
+                      JsonMap{{u"ID"_s, newcomer},
+                              {u"AddMoney"_s, 100},
+                              {u"GiftMoney"_s, 0},
+                              {u"ShopId"_s, kShop},
+                              {u"PayTypeID"_s, u"1"_s}})
+                     .isEmpty());
+    ASSERT_FALSE(call(u"210020505_v5"_s,
+                      JsonMap{{u"ShopId"_s, kShop},
+                              {u"VipId"_s, newcomer},
+                              {u"Money"_s, 3.5},
+                              {u"DiscountMoney"_s, 0},
+                              {u"PaytypeId"_s, u"1"_s},
+                              {u"goodsdetail"_s, goodsLine(kSprite, 1, 3.5)}})
+                     .isEmpty());
     ASSERT_FALSE(goodsSale.isEmpty() || staffed.isEmpty() || topUp.isEmpty() || voided.isEmpty());
     awaitTask(Api::call(u"210020534_v1"_s, JsonMap{{u"BillId"_s, voided}}));
     awaitTask(Api::call(u"210020810"_s,
@@ -321,10 +390,10 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
         SCOPED_TRACE(after[i].first);
         const Figures& b = before[i].second;
         const Figures& a = after[i].second;
-        EXPECT_NEAR(a.sale - b.sale, 36.5, 0.001) << "the two sales count, the voided one does not";
-        EXPECT_NEAR(a.add - b.add, 3000, 0.001) << "what the member paid, not the gift";
+        EXPECT_NEAR(a.sale - b.sale, 40, 0.001) << "the three sales count, the voided one does not";
+        EXPECT_NEAR(a.add - b.add, 3100, 0.001) << "what the members paid, not the gift";
         EXPECT_NEAR(a.expense - b.expense, 12.34, 0.001);
-        EXPECT_NEAR(a.saleVip - b.saleVip, 0, 0.001) << "walk-in sales are not a member's";
+        EXPECT_NEAR(a.saleVip - b.saleVip, 3.5, 0.001) << "only the newcomer's sale is a member's";
         if (a.registered && b.registered)
             EXPECT_EQ(*a.registered - *b.registered, 1) << "the new member";
         // Every summary tells the same figures.
@@ -350,7 +419,7 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
     // The registrations list the new member among today's.
     bool joined = false;
     for (const JsonMap& row : reportRows(u"210020710_01_v1"_s, {}, u"Shops"_s))
-        joined = joined || J::str(row.value(u"CAPTION"_s)) == u"新会员 小杜"_s;
+        joined = joined || J::str(row.value(u"CAPTION"_s)) == kNewcomer;
     EXPECT_TRUE(joined);
 
     // The bill lists: the checkout of goods sales, the voided bills and the recharges.
@@ -369,7 +438,7 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
 
     // The balance inquiry holds the top-up and the gift on the member's balance, less what was taken back.
     const JsonMap balances = balanceInquiry(u""_s);
-    EXPECT_NEAR(J::dbl(balances.value(u"TotalMoney"_s)) - J::dbl(balancesBefore.value(u"TotalMoney"_s)), 3249.5, 0.001);
+    EXPECT_NEAR(J::dbl(balances.value(u"TotalMoney"_s)) - J::dbl(balancesBefore.value(u"TotalMoney"_s)), 3349.5, 0.001);
     const JsonMap topped = member(u"9001V003"_s);
     bool listed = false;
     for (const JsonMap& row :
@@ -386,6 +455,12 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
     EXPECT_NEAR(guests.kindMoney - guestsBefore.kindMoney, 36.5, 0.001);
     EXPECT_NEAR(guests.share - guestsBefore.share, 36.5, 0.001);
     EXPECT_EQ(guests.bills - guestsBefore.bills, 2);
+    // The quantities are the goods lines': cola 2 for the guests (the quick sale names no goods),
+    // the Sprite for the newcomer.
+    EXPECT_DOUBLE_EQ(guests.rowQty - guestsBefore.rowQty, 2);
+    EXPECT_DOUBLE_EQ(guests.kindQty - guestsBefore.kindQty, 2);
+    EXPECT_DOUBLE_EQ(guests.memberQty - guestsBefore.memberQty, 1);
+    EXPECT_DOUBLE_EQ(guests.newcomerQty, 1);
 
     // The gift redemption names what the exchange gave and the points it took.
     const JsonMap gifts = reportData(u"21002070401_v2"_s, {{u"VipCode"_s, u""_s}}, u"Shops"_s);
@@ -422,4 +497,243 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
     EXPECT_DOUBLE_EQ(J::dbl(adjusted.value(u"NOWMONEY"_s)), toppedUp - 50.5);
     EXPECT_EQ(J::str(adjusted.value(u"REMARK"_s)), u"多充退回"_s);
     EXPECT_FALSE(adjusted.contains(u"AT"_s)) << "the demo's own keys stay home";
+
+    // The member reports count the newcomer's first purchase; top-ups, the points exchange and
+    // walk-in sales are no member's purchases.
+    const QMap<QString, MemberReport> reports = memberReports();
+    // What each figure moves by; every other count stays. Shares and averages follow from them, and
+    // who is high value depends on how many spent.
+    const struct
+    {
+        const char* kind;
+        QMap<QString, double> moved;
+        std::optional<double> today;
+        QStringList derived;
+    } cases[] = {
+        {"registration", {{u"registered"_s, 1}, {u"converted"_s, 1}}, 1, {u"conversionRate"_s}},
+        {"visits", {{u"members"_s, 1}, {u"visitDays"_s, 1}, {u"once"_s, 1}}, 1, {u"avgVisitDays"_s}},
+        {"spending",
+         {{u"members"_s, 1}, {u"amount"_s, 3.5}, {u"orders"_s, 1}, {u"positive"_s, 1}},
+         3.5,
+         {u"avgAmount"_s}},
+        {"loyalty", {{u"members"_s, 1}, {u"once"_s, 1}}, 0, {u"repeatRate"_s}},
+        {"value", {{u"members"_s, 1}}, std::nullopt, {u"highValueMembers"_s, u"amount"_s, u"highValue"_s, u"others"_s}},
+        {"churn", {{u"members"_s, 1}, {u"within30"_s, 1}}, std::nullopt, {u"atRiskRate"_s}},
+    };
+    ASSERT_EQ(reports.size(), std::size(cases));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const MemberReport& b = reportsBefore.value(QString::fromLatin1(c.kind));
+        const MemberReport& a = reports.value(QString::fromLatin1(c.kind));
+        ASSERT_FALSE(a.figures.isEmpty());
+        for (auto it = a.figures.cbegin(); it != a.figures.cend(); ++it)
+            if (!c.derived.contains(it.key()))
+                EXPECT_NEAR(it.value() - b.figures.value(it.key()), c.moved.value(it.key()), 0.001)
+                    << it.key().toStdString();
+        if (c.today) {
+            ASSERT_TRUE(a.today && b.today) << "today is a point of the trend";
+            EXPECT_NEAR(*a.today - *b.today, *c.today, 0.001);
+        }
+        EXPECT_FALSE(b.newcomer);
+        ASSERT_TRUE(a.newcomer);
+        const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+        EXPECT_EQ(a.newcomer->registeredDate, today);
+        EXPECT_EQ(a.newcomer->lastVisitDate, today);
+        EXPECT_EQ(a.newcomer->visitDays, 1);
+        EXPECT_EQ(a.newcomer->orderCount, 1);
+        EXPECT_DOUBLE_EQ(a.newcomer->amount, 3.5) << "the sale, not the top-up";
+        EXPECT_EQ(a.newcomer->daysSinceLastVisit, 0);
+    }
+}
+
+TEST_F(DemoSummariesTest, AnAdjustmentByHandShowsFirstInItsReportAndOnTheMember)
+{
+    // 吴敏 at the salon: her balance, her points, a count card's uses and a time card's end.
+    const JsonMap before = member(u"9002V001"_s);
+    const double money = J::dbl(before.value(u"MONEY"_s));
+    const qint64 points = J::integer(before.value(u"INTEGRAL"_s));
+    const qint64 until = QDate::currentDate().addMonths(2).startOfDay().toMSecsSinceEpoch();
+    const qint64 monthCardEnd = QDate(2026, 12, 31).startOfDay().toMSecsSinceEpoch();
+    const struct
+    {
+        const char* what;
+        QString code;
+        JsonMap params;
+        QString report;
+        JsonMap row;
+        std::optional<bool> history; // the member's balance (true) or points record that shows it
+    } cases[] = {
+        {"balance",
+         u"210020120"_s,
+         {{u"Money"_s, 20}},
+         u"21002071101_v2"_s,
+         {{u"OLDMONEY"_s, money}, {u"MONEY"_s, 20}, {u"NOWMONEY"_s, money + 20}},
+         true},
+        {"points",
+         u"210020121"_s,
+         {{u"Integral"_s, 30}},
+         u"21002071102_v2"_s,
+         {{u"OLDINTEGRAL"_s, points}, {u"INTEGRAL"_s, 30}, {u"NOWINTEGRAL"_s, points + 30}},
+         false},
+        {"count",
+         u"210020122_v1"_s,
+         {{u"GoodsId"_s, u"9002S02"_s}, {u"Qty"_s, 3}, {u"Price"_s, 80}},
+         u"21002071103"_s,
+         {{u"OLDCOUNT"_s, 5},
+          {u"COUNT"_s, 3},
+          {u"NOWCOUNT"_s, 8},
+          {u"OLDPRICE"_s, 88},
+          {u"PRICE"_s, 80},
+          {u"SM"_s, u"头皮护理"_s}},
+         std::nullopt},
+        {"time",
+         u"210020123"_s,
+         {{u"GoodsId"_s, u"9002S03"_s}, {u"EndDate"_s, until}},
+         u"21002071104"_s,
+         {{u"OLDINVALIDDATE"_s, monthCardEnd}, {u"INVALIDDATE"_s, until}, {u"SM"_s, u"月卡护发"_s}},
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const JsonMap reportBefore = reportData(c.report, {{u"VipCode"_s, u""_s}}, u"Shops"_s, kSalon);
+        JsonMap params = c.params.deepCopy();
+        params.insert(u"ShopId"_s, kSalon);
+        params.insert(u"VipId"_s, u"9002V001"_s);
+        params.insert(u"Remark"_s, u"店长补录"_s);
+        params.insert(u"IsSms"_s, 0);
+        awaitTask(Api::call(c.code, params));
+
+        const JsonMap report = reportData(c.report, {{u"VipCode"_s, u""_s}}, u"Shops"_s, kSalon);
+        EXPECT_EQ(J::integer(report.value(u"billcount"_s)) - J::integer(reportBefore.value(u"billcount"_s)), 1);
+        const JsonMap row = J::mapList(J::map(report.value(u"PageData"_s)).value(u"DataArr"_s)).value(0);
+        EXPECT_EQ(J::str(row.value(u"VIPNAME"_s)), u"吴敏"_s);
+        EXPECT_EQ(J::str(row.value(u"REMARK"_s)), u"店长补录"_s);
+        EXPECT_FALSE(J::str(row.value(u"SHOPNAME"_s)).isEmpty());
+        for (const auto& [key, value] : c.row)
+            if (value.isString())
+                EXPECT_EQ(J::str(row.value(key)), J::str(value)) << key.toStdString();
+            else
+                EXPECT_DOUBLE_EQ(J::dbl(row.value(key)), J::dbl(value)) << key.toStdString();
+        EXPECT_FALSE(row.contains(u"AT"_s) || row.contains(u"SHOPID"_s)) << "the books' own keys stay home";
+
+        if (!c.history)
+            continue;
+        // The member's record lists it on top, and the row below it ends where the change began: the
+        // balance history shows the balance after each change, the points history the points before.
+        const QList<JsonMap> history =
+            PageData::from(
+                awaitTask(Api::call(
+                    u"210020152_v1"_s,
+                    JsonMap{{u"VipID"_s, u"9002V001"_s}, {u"Type"_s, *c.history ? u"1"_s : u"0"_s}, {u"PN"_s, 1}})))
+                .DataArr();
+        ASSERT_GE(history.size(), 2);
+        const QString key = *c.history ? u"MONEY"_s : u"INTEGRAL"_s;
+        const QString now = *c.history ? u"CURRMONEY"_s : u"CURRINTEGRAL"_s;
+        const QString moved = *c.history ? u"MONEY"_s : u"GETINTEGRAL"_s;
+        EXPECT_EQ(J::str(history.at(0).value(u"CAPTION"_s)), *c.history ? u"余额调整"_s : u"积分调整"_s);
+        EXPECT_DOUBLE_EQ(J::dbl(history.at(0).value(moved)), J::dbl(c.row.value(key)));
+        const double old = J::dbl(c.row.value(u"OLD"_s + key));
+        if (*c.history) {
+            EXPECT_DOUBLE_EQ(J::dbl(history.at(0).value(now)), J::dbl(c.row.value(u"NOW"_s + key)));
+            EXPECT_DOUBLE_EQ(J::dbl(history.at(1).value(now)), old);
+        } else {
+            EXPECT_DOUBLE_EQ(J::dbl(history.at(0).value(now)), old);
+            EXPECT_DOUBLE_EQ(J::dbl(history.at(1).value(now)) + J::dbl(history.at(1).value(moved)), old);
+        }
+    }
+    // The cards hold what the adjustments left.
+    for (const JsonMap& card : J::mapList(member(u"9002V001"_s).value(u"calcServicList"_s)))
+        if (J::str(card.value(u"GOODSID"_s)) == u"9002S02"_s)
+            EXPECT_EQ(J::integer(card.value(u"CALCCOUNT"_s)), 8);
+}
+
+// The seeded adjustments by hand are the members' too: each of today's is in its member's record
+// with the same change, and the figures the report gives before and after it are the record's.
+TEST_F(DemoSummariesTest, TheSeededAdjustmentsAreInTheMembersRecords)
+{
+    const struct
+    {
+        const char* what;
+        QString report;
+        QString key;
+        bool balance;
+    } cases[] = {{"balance", u"21002071101_v2"_s, u"MONEY"_s, true},
+                 {"points", u"21002071102_v2"_s, u"INTEGRAL"_s, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<JsonMap> rows = J::mapList(
+            J::map(reportData(c.report, {{u"VipCode"_s, u""_s}}, u"Shops"_s).value(u"PageData"_s)).value(u"DataArr"_s));
+        ASSERT_FALSE(rows.isEmpty()) << "the month's adjustments begin today";
+        int checked = 0;
+        for (const JsonMap& row : rows) {
+            const QString code = J::str(row.value(u"VIPCODE"_s));
+            SCOPED_TRACE(code.toStdString());
+            const double change = J::dbl(row.value(c.key));
+            EXPECT_NEAR(J::dbl(row.value(u"NOW"_s + c.key)) - J::dbl(row.value(u"OLD"_s + c.key)), change, 0.001);
+            QString id;
+            for (const JsonMap& m : J::mapList(J::map(balanceInquiry(code).value(u"PageData"_s)).value(u"DataArr"_s)))
+                if (J::str(m.value(u"CODE"_s)) == code)
+                    id = J::str(m.value(u"ID"_s));
+            if (id.isEmpty()) // a member of the other shop
+                continue;
+            bool found = false;
+            for (const JsonMap& h :
+                 PageData::from(awaitTask(Api::call(
+                                    u"210020152_v1"_s,
+                                    JsonMap{{u"VipID"_s, id}, {u"Type"_s, c.balance ? u"1"_s : u"0"_s}, {u"PN"_s, 1}})))
+                     .DataArr()) {
+                if (J::str(h.value(u"DATESTR"_s)) != J::str(row.value(u"DATESTR"_s)))
+                    continue;
+                found = true;
+                EXPECT_DOUBLE_EQ(J::dbl(h.value(c.balance ? u"MONEY"_s : u"GETINTEGRAL"_s)), change);
+                if (c.balance)
+                    EXPECT_DOUBLE_EQ(J::dbl(h.value(u"CURRMONEY"_s)), J::dbl(row.value(u"NOWMONEY"_s)));
+                else
+                    EXPECT_DOUBLE_EQ(J::dbl(h.value(u"CURRINTEGRAL"_s)), J::dbl(row.value(u"OLDINTEGRAL"_s)));
+            }
+            EXPECT_TRUE(found) << "the adjustment is in the member's record";
+            ++checked;
+        }
+        EXPECT_GT(checked, 0) << "a member of the shop among them";
+    }
+}
+
+// The shop home's cards open the bills their figures count: the shop's own of today, the voided
+// ones marked and left out of the sum (the online shop's sale is listed apart).
+TEST_F(DemoSummariesTest, TheShopHomesBillListsAddUpToItsFigures)
+{
+    const JsonMap home = J::map(awaitTask(Api::call(ShopRequests::kTodayCode, dayParams())));
+    const struct
+    {
+        const char* what;
+        QString code;
+        QString figure;
+    } cases[] = {{"day sale", u"21002071201_01_v2"_s, u"SaleMoney"_s},
+                 {"member sale", u"21002071201_02_v2"_s, u"SaleVipMoney"_s},
+                 {"shop expense", u"21002071201_04_v1"_s, u"ExpMoney"_s}};
+    const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        double sum = 0;
+        qint64 listed = 0;
+        for (qint64 page = 1; page <= 20; ++page) {
+            JsonMap p = dayParams();
+            p.insert(u"PN"_s, page);
+            const QList<JsonMap> rows =
+                J::mapList(J::map(J::map(awaitTask(Api::call(c.code, p))).value(u"PageData"_s)).value(u"DataArr"_s));
+            if (rows.isEmpty())
+                break;
+            for (const JsonMap& row : rows) {
+                if (J::str(row.value(u"CAPTION1"_s)) == u"微商城消费"_s)
+                    continue;
+                ++listed;
+                EXPECT_TRUE(J::str(row.value(u"DATESTR"_s)).startsWith(today))
+                    << J::str(row.value(u"DATESTR"_s)).toStdString();
+                if (J::str(row.value(u"REMARK"_s)) != u"已作废"_s)
+                    sum += J::dbl(row.value(u"CAPTION2"_s));
+            }
+        }
+        EXPECT_GT(listed, 0);
+        EXPECT_NEAR(sum, J::dbl(home.value(c.figure)), 0.001);
+    }
 }
