@@ -10,6 +10,7 @@
 #include "core/ui/form/form_rows.h"
 #include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
+#include "core/ui/list/list_detail_binding.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/nav_scaffold.h"
@@ -25,7 +26,6 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/goods/choose_goods_page.h"
-#include "features/settings/settings_list_detail.h"
 #include "features/settings/settings_requests.h"
 #include "features/settings/widgets/settings_a_widgets.h"
 #include "features/settings/widgets/settings_money_widgets.h"
@@ -379,7 +379,7 @@ void AddCalcCountSetPage::setupContent()
         self->reload();
     };
     layout_ = new ListDetailLayout(o, this);
-    bindSettingsListDetail(layout_, list_);
+    bindListDetailItems(layout_, list_);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(layout_);

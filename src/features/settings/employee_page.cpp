@@ -12,6 +12,7 @@
 #include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/input_mode.h"
+#include "core/ui/list/list_detail_binding.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
@@ -24,7 +25,6 @@
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
-#include "features/settings/settings_list_detail.h"
 #include "features/settings/settings_requests.h"
 
 #include <QApplication>
@@ -208,7 +208,7 @@ void EmployeePage::setupContent()
         self->reload();
     };
     layout_ = new ListDetailLayout(o, this);
-    bindSettingsListDetail(layout_, list_);
+    bindListDetailItems(layout_, list_);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(layout_);

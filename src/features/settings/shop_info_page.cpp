@@ -11,6 +11,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
+#include "core/ui/list/list_detail_binding.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
@@ -19,7 +20,6 @@
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
-#include "features/settings/settings_list_detail.h"
 #include "features/settings/settings_requests.h"
 #include "features/settings/widgets/settings_b_shop.h"
 #include "features/settings/widgets/settings_b_widgets.h"
@@ -121,7 +121,7 @@ void ShopInfoPage::setupContent()
             self->reload();
     };
     layout_ = new ListDetailLayout(o, this);
-    bindSettingsListDetail(layout_, list_);
+    bindListDetailItems(layout_, list_);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(layout_);

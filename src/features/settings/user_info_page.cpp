@@ -13,6 +13,7 @@
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/hud.h"
+#include "core/ui/list/list_detail_binding.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
@@ -27,7 +28,6 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/choose_shop_info_page.h"
-#include "features/settings/settings_list_detail.h"
 #include "features/settings/settings_requests.h"
 #include "features/settings/user_purview_page.h"
 
@@ -250,7 +250,7 @@ void UserInfoPage::setupContent()
         self->reload();
     };
     layout_ = new ListDetailLayout(o, this);
-    bindSettingsListDetail(layout_, list_);
+    bindListDetailItems(layout_, list_);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(layout_);
