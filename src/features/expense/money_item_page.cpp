@@ -146,10 +146,7 @@ void MoneyItemPage::viewWillAppear()
 
 void MoneyItemPage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<MoneyItemModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 SaCell* MoneyItemPage::cell(int index)

@@ -400,10 +400,7 @@ void AddCalcCountSetPage::viewWillAppear()
 
 void AddCalcCountSetPage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<AddCalcCountSetModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 QCoro::Task<void> AddCalcCountSetPage::openAdd()

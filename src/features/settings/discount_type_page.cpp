@@ -170,10 +170,7 @@ void DiscountTypePage::viewWillAppear()
 
 void DiscountTypePage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<DiscountModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 QCoro::Task<void> DiscountTypePage::openAdd()

@@ -58,14 +58,6 @@ PagedListController<EmployeeModel>* employeeList(QObject* owner)
     return list;
 }
 
-void reloadList(PagedListController<EmployeeModel>* controller)
-{
-    launchDetached([list = QPointer<PagedListController<EmployeeModel>>(controller)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
-}
-
 // The picker's row: photo, name and code, the mobile and the position.
 class ChooseEmployeeContent : public QWidget
 {
@@ -260,7 +252,7 @@ void EmployeePage::viewWillAppear()
 
 void EmployeePage::reload()
 {
-    reloadList(list_);
+    list_->reload();
 }
 
 QCoro::Task<void> EmployeePage::openAdd()
@@ -588,7 +580,7 @@ void ChooseEmployeePage::setupContent()
 
 void ChooseEmployeePage::viewWillAppear()
 {
-    reloadList(list_);
+    list_->reload();
 }
 
 QWidget* ChooseEmployeePage::cell(int index)

@@ -130,10 +130,7 @@ void IntegralTypePage::viewWillAppear()
 
 void IntegralTypePage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<IntegralTypeModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 QCoro::Task<void> IntegralTypePage::openAdd()

@@ -112,10 +112,7 @@ void PayTypePage::viewWillAppear()
 
 void PayTypePage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<PayTypeModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 QCoro::Task<void> PayTypePage::openAdd()

@@ -135,10 +135,7 @@ void ShopInfoPage::viewWillAppear()
 
 void ShopInfoPage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<ShopModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 void ShopInfoPage::openAdd()

@@ -271,10 +271,7 @@ void UserInfoPage::viewWillAppear()
 
 void UserInfoPage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<UserInfoModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 QCoro::Task<void> UserInfoPage::openAdd()

@@ -280,10 +280,7 @@ void ServiceVipList::viewWillAppear()
 
 void ServiceVipList::reload()
 {
-    launchDetached([list = QPointer<PagedListController<DynamicModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 void ServiceVipList::prepareFirstPage()
