@@ -350,11 +350,6 @@ QCoro::Task<void> EditDiscountTypePage::remove()
 {
     if (deleting_ || !id_)
         co_return;
-    QPointer<EditDiscountTypePage> self = this;
-    const QString question = L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s);
-    const bool confirmed = co_await Dialogs::ask(question);
-    if (!confirmed || !self || deleting_)
-        co_return;
     RecordWrite::Request write{
         .code = SettingsRequests::kDeleteDiscountTypeCode,
         .params = SettingsRequests::deleteParamsOf(id_),
@@ -366,5 +361,6 @@ QCoro::Task<void> EditDiscountTypePage::remove()
             },
         .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s),
     };
-    co_await RecordWrite::submit(this, std::move(write));
+    const QString question = L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s);
+    co_await RecordWrite::removeAsked(this, question, std::move(write));
 }

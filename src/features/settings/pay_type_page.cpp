@@ -402,11 +402,6 @@ QCoro::Task<void> EditPayTypePage::remove()
 {
     if (deleting_ || !id_)
         co_return;
-    QPointer<EditPayTypePage> self = this;
-    const QString question = L10n::text(u"您是否要删除?"_s, u"是否確定要刪除？"_s, u"Delete this payment method?"_s);
-    const bool confirmed = co_await Dialogs::ask(question);
-    if (!confirmed || !self || deleting_)
-        co_return;
     RecordWrite::Request write{
         .code = SettingsRequests::kDeletePayTypeCode,
         .params = SettingsRequests::deleteParamsOf(id_),
@@ -414,5 +409,6 @@ QCoro::Task<void> EditPayTypePage::remove()
         .busy = [this](bool on) { setDeleting(on); },
         .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Payment method deleted"_s),
     };
-    co_await RecordWrite::submit(this, std::move(write));
+    const QString question = L10n::text(u"您是否要删除?"_s, u"是否確定要刪除？"_s, u"Delete this payment method?"_s);
+    co_await RecordWrite::removeAsked(this, question, std::move(write));
 }

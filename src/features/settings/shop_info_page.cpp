@@ -330,16 +330,12 @@ QCoro::Task<void> EditShopInfoPage::remove()
     // Without its ID the delete would name nothing.
     if (deleting_ || !id_)
         co_return;
-    QPointer<EditShopInfoPage> self = this;
-    const QString question = L10n::text(u"您是否要删除?"_s, u"您是否要刪除？"_s, u"Do you want to delete it?"_s);
-    const bool confirmed = co_await Dialogs::ask(question);
-    if (!confirmed || !self || deleting_)
-        co_return;
     RecordWrite::Request write{
         .code = SettingsRequests::kDeleteShopCode,
         .params = SettingsRequests::deleteParams(*id_),
         .busy = [this](bool on) { setDeleting(on); },
         .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s),
     };
-    co_await RecordWrite::submit(this, std::move(write));
+    const QString question = L10n::text(u"您是否要删除?"_s, u"您是否要刪除？"_s, u"Do you want to delete it?"_s);
+    co_await RecordWrite::removeAsked(this, question, std::move(write));
 }
