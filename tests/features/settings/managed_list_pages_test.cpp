@@ -3,6 +3,7 @@
 // list once, on medium and wide windows alike.
 
 #include "core/ui/nav/page_lifecycle.h"
+#include "features/settings/add_calc_count_set_page.h"
 #include "features/settings/pay_type_page.h"
 #include "settings_fixture.h"
 
@@ -25,6 +26,8 @@ QList<ManagedList> managedLists()
 {
     return {
         {"pay types", R::kPayTypeListCode, u"AddPayTypePage"_s, [] { return new PayTypePage; }},
+        {"count-card rules", R::kCalcCountSetsCode, u"AddAddCalcCountSetPage"_s,
+         [] { return new AddCalcCountSetPage; }},
     };
 }
 
