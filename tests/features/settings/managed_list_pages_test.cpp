@@ -4,6 +4,7 @@
 
 #include "core/ui/nav/page_lifecycle.h"
 #include "features/settings/add_calc_count_set_page.h"
+#include "features/settings/discount_type_page.h"
 #include "features/settings/integral_type_page.h"
 #include "features/settings/pay_type_page.h"
 #include "settings_fixture.h"
@@ -28,6 +29,7 @@ QList<ManagedList> managedLists()
     return {
         {"pay types", R::kPayTypeListCode, u"AddPayTypePage"_s, [] { return new PayTypePage; }},
         {"points multipliers", R::kIntegralTypesCode, u"AddIntegralTypePage"_s, [] { return new IntegralTypePage; }},
+        {"discount types", R::kDiscountTypesCode, u"AddDiscountTypePage"_s, [] { return new DiscountTypePage; }},
         {"count-card rules", R::kCalcCountSetsCode, u"AddAddCalcCountSetPage"_s,
          [] { return new AddCalcCountSetPage; }},
     };
