@@ -5,6 +5,7 @@
 #include "core/ui/nav/page_lifecycle.h"
 #include "features/settings/add_calc_count_set_page.h"
 #include "features/settings/discount_type_page.h"
+#include "features/settings/employee_page.h"
 #include "features/settings/integral_type_page.h"
 #include "features/settings/pay_type_page.h"
 #include "settings_fixture.h"
@@ -32,6 +33,7 @@ QList<ManagedList> managedLists()
         {"discount types", R::kDiscountTypesCode, u"AddDiscountTypePage"_s, [] { return new DiscountTypePage; }},
         {"count-card rules", R::kCalcCountSetsCode, u"AddAddCalcCountSetPage"_s,
          [] { return new AddCalcCountSetPage; }},
+        {"employees", R::kEmployeesCode, u"AddEmployeePage"_s, [] { return new EmployeePage; }},
     };
 }
 
