@@ -8,6 +8,7 @@
 #include "features/settings/employee_page.h"
 #include "features/settings/integral_type_page.h"
 #include "features/settings/pay_type_page.h"
+#include "features/settings/user_info_page.h"
 #include "settings_fixture.h"
 
 #include <QPointer>
@@ -34,6 +35,7 @@ QList<ManagedList> managedLists()
         {"count-card rules", R::kCalcCountSetsCode, u"AddAddCalcCountSetPage"_s,
          [] { return new AddCalcCountSetPage; }},
         {"employees", R::kEmployeesCode, u"AddEmployeePage"_s, [] { return new EmployeePage; }},
+        {"users", R::kUsersCode, u"AddUserInfoPage"_s, [] { return new UserInfoPage; }},
     };
 }
 
