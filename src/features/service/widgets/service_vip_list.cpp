@@ -261,7 +261,7 @@ QList<VipInfoModel> ServiceVipList::selectedVips(const QList<DynamicModel>& rows
         if (!isSelected(r))
             continue;
         JsonMap m;
-        for (const QString key : {u"ID"_s, u"NAME"_s, u"MOBILENO"_s})
+        for (const QString& key : {u"ID"_s, u"NAME"_s, u"MOBILENO"_s})
             if (r.has(key))
                 m.insert(key, r.raw(key));
         out << VipInfoModel(m);
