@@ -104,21 +104,10 @@ public:
                 co_return co_await AppNavigator::push(added, self);
             co_return co_await AppNavigator::pushAdaptive(added, PresentKind::dialog, true, self);
         };
-        try {
-            QCoro::Task<PageResultValue> shown =
-                spec_.addInPane ? controller_.openInRightPane(page, fallback) : fallback();
-            co_await std::move(shown);
-        } catch (...) {
-            if (self) {
-                self->adding_ = false;
-                self->reload();
-            }
-            throw;
-        }
-        if (!self)
-            co_return;
-        adding_ = false;
-        reload();
+        QCoro::Task<void> open = whileOpen(&ManagedListPage::adding_, [this, page, fallback] {
+            return spec_.addInPane ? controller_.openInRightPane(page, fallback) : fallback();
+        });
+        co_await std::move(open);
     }
 
     // Opens `record`'s editor: beside the list, or as a dialog on the window classes the page names.
@@ -133,22 +122,10 @@ public:
         if (detailOpen_)
             co_return;
         detailOpen_ = true;
-        QPointer<ManagedListPage> self = this;
-        try {
-            QCoro::Task<PageResultValue> shown =
-                AppNavigator::pushAdaptive(spec_.edit(record), PresentKind::dialog, true, this);
-            co_await std::move(shown);
-        } catch (...) {
-            if (self) {
-                self->detailOpen_ = false;
-                self->reload();
-            }
-            throw;
-        }
-        if (!self)
-            co_return;
-        detailOpen_ = false;
-        reload();
+        QCoro::Task<void> open = whileOpen(&ManagedListPage::detailOpen_, [this, record] {
+            return AppNavigator::pushAdaptive(spec_.edit(record), PresentKind::dialog, true, this);
+        });
+        co_await std::move(open);
     }
 
 protected:
@@ -221,6 +198,27 @@ protected:
     }
 
 private:
+    // Waits for a form this page opened; however it ends, the page's flag for it drops and the list
+    // reloads, while the page stands.
+    QCoro::Task<void> whileOpen(bool ManagedListPage::*flag, std::function<QCoro::Task<PageResultValue>()> open)
+    {
+        QPointer<ManagedListPage> self = this;
+        const auto closed = [self, flag] {
+            if (!self)
+                return;
+            self->*flag = false;
+            self->reload();
+        };
+        try {
+            QCoro::Task<PageResultValue> shown = open();
+            co_await std::move(shown);
+        } catch (...) {
+            closed();
+            throw;
+        }
+        closed();
+    }
+
     QWidget* cell(int index)
     {
         const M record = list_->items.at(index);
