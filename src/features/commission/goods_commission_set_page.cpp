@@ -267,10 +267,7 @@ QCoro::Task<PageResult<GoodsModel>> GoodsCommissionSetPage::fetch(int page)
 
 void GoodsCommissionSetPage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<GoodsModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 void GoodsCommissionSetPage::switchTab(int index)

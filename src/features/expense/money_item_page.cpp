@@ -5,6 +5,7 @@
 #include "core/ui/adaptive/adaptive_page_pane.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/hud.h"
+#include "core/ui/list/list_detail_binding.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
@@ -16,7 +17,6 @@
 #include "features/account/account_expense.h"
 #include "features/expense/expense_requests.h"
 #include "features/expense/money_item_pages.h"
-#include "features/settings/settings_list_detail.h"
 #include "features/settings/widgets/settings_a_widgets.h"
 #include "features/settings/widgets/settings_money_widgets.h"
 
@@ -106,7 +106,7 @@ void MoneyItemPage::setupContent()
     };
     layout_ = new ListDetailLayout(o, this);
     layout_->setObjectName(u"money-item-layout"_s);
-    bindSettingsListDetail(layout_, list_);
+    bindListDetailItems(layout_, list_);
 
     barAdd_ = NavAction::add(add);
     barAdd_->setObjectName(u"money-item-add-bar"_s);
@@ -146,10 +146,7 @@ void MoneyItemPage::viewWillAppear()
 
 void MoneyItemPage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<MoneyItemModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 SaCell* MoneyItemPage::cell(int index)

@@ -78,10 +78,7 @@ ChooseMoneyItemPage::~ChooseMoneyItemPage()
 
 void ChooseMoneyItemPage::viewWillAppear()
 {
-    launchDetached([list = QPointer<PagedListController<MoneyItemModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 QWidget* ChooseMoneyItemPage::cell(int index)

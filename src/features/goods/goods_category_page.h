@@ -37,13 +37,7 @@ protected:
         list_->setParent(this);
     }
 
-    void reload()
-    {
-        launchDetached([list = QPointer<PagedListController<M>>(list_)]() -> QCoro::Task<void> {
-            if (list)
-                co_await list->loadData();
-        });
-    }
+    void reload() { list_->reload(); }
 
     // The list beside the chosen record's edit page, which `detail` builds; `o` brings the rest.
     void setupListDetail(ListDetailLayout::Options o, std::function<AppPage*(const M&)> detail)

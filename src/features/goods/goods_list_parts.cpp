@@ -47,10 +47,7 @@ void GoodsPagedList::setTypeId(const QString& typeId)
 
 void GoodsPagedList::reload()
 {
-    launchDetached([list = QPointer<PagedListController<GoodsModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 LegacySearchBar* GoodsPagedList::searchBar(const QString& objectName, GoodsCodeScan scan)

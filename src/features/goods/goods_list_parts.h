@@ -5,6 +5,7 @@
 // view with the goods picture and an add button.
 
 #include "core/ui/adaptive/list_detail_layout.h"
+#include "core/ui/list/list_detail_binding.h"
 #include "core/ui/list/paged_list_controller.h"
 #include "shared/models/goods_models.h"
 
@@ -72,32 +73,3 @@ struct GoodsEmptyView
 };
 GoodsEmptyView goodsEmptyView(const QString& title, const QString& message, const QString& name,
                               std::function<void()> onAdd);
-
-// Keeps a list-detail layout's items in step with a paged list, then runs `afterItems`; and redraws
-// the rows when the selection moves, so the mark follows it (not while the items are handed over:
-// a selection found again then is drawn by the rebuild already under way). With `markSelection`
-// the rows move the mark themselves; without it every row is built again.
-template <typename M>
-void bindListDetailItems(ListDetailLayout* layout, PagedListController<M>* list, std::function<void()> afterItems = {},
-                         std::function<void()> markSelection = {})
-{
-    auto syncing = std::make_shared<bool>(false);
-    QObject::connect(list, &PagedListNotifier::changed, layout, [layout, list, syncing, afterItems] {
-        QVariantList items;
-        for (const M& row : list->items)
-            items << QVariant::fromValue(row);
-        *syncing = true;
-        layout->setItems(items);
-        *syncing = false;
-        if (afterItems)
-            afterItems();
-    });
-    QObject::connect(layout, &ListDetailLayout::selectionChanged, list, [list, syncing, markSelection] {
-        if (*syncing)
-            return;
-        if (markSelection)
-            markSelection();
-        else
-            list->notify();
-    });
-}

@@ -109,10 +109,7 @@ void AddGiftPage::viewWillAppear()
 
 void AddGiftPage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<AddGiftModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 void AddGiftPage::changeSegment(int index)

@@ -47,10 +47,7 @@ ChooseCouponAPage::~ChooseCouponAPage()
 
 void ChooseCouponAPage::viewWillAppear()
 {
-    launchDetached([list = QPointer<PagedListController<CouponModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 void ChooseCouponAPage::choose(const CouponModel& coupon)

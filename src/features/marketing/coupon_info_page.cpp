@@ -495,10 +495,7 @@ QWidget* CouponInfoPage::cell(int index)
 
 void CouponInfoPage::viewWillAppear()
 {
-    launchDetached([list = QPointer<PagedListController<CouponVipModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 void CouponInfoPage::setBusy(bool busy)

@@ -161,10 +161,7 @@ void CouponPage::viewWillAppear()
 
 void CouponPage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<CouponModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 void CouponPage::changeSegment(int index)

@@ -176,10 +176,7 @@ void CouponUseInfoPage::viewWillAppear()
 
 void CouponUseInfoPage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<CouponUseModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 QCoro::Task<void> CouponUseInfoPage::pickMonth()

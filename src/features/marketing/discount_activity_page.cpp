@@ -222,10 +222,7 @@ void DiscountActivityPage::viewWillAppear()
 
 void DiscountActivityPage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<DiscountActivityModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 void DiscountActivityPage::changeSegment(int index)

@@ -222,10 +222,7 @@ void DiscountGoodsPage::viewWillAppear()
 
 void DiscountGoodsPage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<DiscountGoodsModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 void DiscountGoodsPage::changeSegment(int index)

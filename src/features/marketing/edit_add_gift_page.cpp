@@ -126,16 +126,6 @@ QCoro::Task<void> EditAddGiftPage::remove()
     if (deleting_ || !billId_)
         co_return;
     QPointer<EditAddGiftPage> self = this;
-    deleting_ = true;
-    QCoro::Task<bool> asking =
-        Dialogs::ask(L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s));
-    const bool yes = co_await std::move(asking);
-    if (!self)
-        co_return;
-    if (!yes) {
-        self->deleting_ = false;
-        co_return;
-    }
     RecordWrite::Request write{
         .code = MarketingRequests::kDeleteAddGiftCode,
         .params = MarketingRequests::giftBillParams(*billId_),
@@ -144,7 +134,9 @@ QCoro::Task<void> EditAddGiftPage::remove()
         .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s),
     };
     try {
-        co_await RecordWrite::submit(this, std::move(write));
+        const QString question =
+            L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s);
+        co_await RecordWrite::removeAsked(this, question, std::move(write));
     } catch (...) {
         if (self)
             Hud::message(errorText(std::current_exception(), CommonTexts::operationFailed()));

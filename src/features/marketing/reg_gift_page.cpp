@@ -110,10 +110,7 @@ void RegGiftPage::viewWillAppear()
 
 void RegGiftPage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<RegGiftModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 void RegGiftPage::changeSegment(int index)

@@ -385,10 +385,7 @@ void PosPage::viewWillAppear()
 
 void PosPage::reload()
 {
-    launchDetached([list = QPointer<PagedListNotifier>(list_.get())]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 void PosPage::search(const QString& text)

@@ -224,14 +224,6 @@ JsonMap goodsSaleParams(const GoodsSaleForm& form, const GoodsSalePayment& pay,
     return member ? memberGoodsSaleParams(form, pay, *member, integralRate) : guestGoodsSaleParams(form, pay);
 }
 
-QCoro::Task<QString> submitGoodsSale(QString interfaceCode, JsonMap params)
-{
-    // Named before the await: g++ 12 destroys temporaries of a throwing co_await expression twice.
-    QCoro::Task<Json> call = Api::call(interfaceCode, params);
-    const Json data = co_await std::move(call);
-    co_return J::str(J::map(data).value(u"BillId"_s));
-}
-
 JsonMap shopQrParams(const LoginModel& login)
 {
     return JsonMap{{u"ShopID"_s, login.ShopID()}};

@@ -116,8 +116,6 @@ JsonMap memberGoodsSaleParams(const GoodsSaleForm& form, const GoodsSalePayment&
 // The member's parameters when the sale has a member, else the walk-in's.
 JsonMap goodsSaleParams(const GoodsSaleForm& form, const GoodsSalePayment& pay,
                         const std::optional<VipInfoModel>& member, const Json& integralRate);
-// The new bill's identifier.
-QCoro::Task<QString> submitGoodsSale(QString interfaceCode, JsonMap params);
 
 // The shop's self-registration code for walk-in customers; an answer without a usable code gives none.
 JsonMap shopQrParams(const LoginModel& login);

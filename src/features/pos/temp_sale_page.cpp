@@ -196,10 +196,7 @@ void TempSalePage::viewWillAppear()
 
 void TempSalePage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<TempSaleModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 QString TempSalePage::summary(const TempSaleModel& sale)

@@ -258,11 +258,7 @@ QCoro::Task<PageResult<HYYECXReportModel>> HYYECXReportPage::fetch(int page)
 
 void HYYECXReportPage::reload()
 {
-    QPointer<PagedListController<HYYECXReportModel>> list = list_;
-    launchDetached([list]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 void HYYECXReportPage::viewWillAppear()

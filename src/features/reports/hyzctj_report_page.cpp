@@ -98,11 +98,7 @@ QCoro::Task<PageResult<HYZCTJReportModel>> HYZCTJReportPage::fetch(int page)
 
 void HYZCTJReportPage::reload()
 {
-    QPointer<PagedListController<HYZCTJReportModel>> list = list_;
-    launchDetached([list]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 void HYZCTJReportPage::viewWillAppear()

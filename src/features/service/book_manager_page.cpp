@@ -54,14 +54,6 @@ void reportListError(std::exception_ptr error)
     }
 }
 
-template <typename M> void reloadList(PagedListController<M>* list)
-{
-    launchDetached([list = QPointer<PagedListController<M>>(list)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
-}
-
 QWidget* spaced(QWidget* row, QWidget* context)
 {
     auto* box = column({row}, Gap::none);
@@ -171,7 +163,7 @@ void BookManagerPage::setStatus(Status status)
 
 void BookManagerPage::reload()
 {
-    reloadList(list_);
+    list_->reload();
 }
 
 QCoro::Task<PageResult<BookManagerModel>> BookManagerPage::fetch(int page)
@@ -329,7 +321,7 @@ void BookCustomerPage::book(std::optional<VipInfoModel> member)
 
 void BookCustomerPage::reload()
 {
-    reloadList(list_);
+    list_->reload();
 }
 
 QCoro::Task<PageResult<VipInfoModel>> BookCustomerPage::fetch(int page)

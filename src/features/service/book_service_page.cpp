@@ -49,14 +49,6 @@ PagedListController<BookServiceModel>* newList(QObject* owner)
     return list;
 }
 
-void reload(PagedListController<BookServiceModel>* list)
-{
-    launchDetached([list = QPointer<PagedListController<BookServiceModel>>(list)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
-}
-
 // The publish button: its text beside the icon where there is room, else the icon alone.
 class PublishButton : public PaintedButton
 {
@@ -205,7 +197,7 @@ void BookServicePage::resizeEvent(QResizeEvent* event)
 
 void BookServicePage::viewWillAppear()
 {
-    reload(list_);
+    list_->reload();
 }
 
 // ---- publish --------------------------------------------------------------------------------------
@@ -415,5 +407,5 @@ ChooseBookServicePage::~ChooseBookServicePage()
 
 void ChooseBookServicePage::viewWillAppear()
 {
-    reload(list_);
+    list_->reload();
 }

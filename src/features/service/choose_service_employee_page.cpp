@@ -363,10 +363,7 @@ QCoro::Task<void> ChooseServiceEmployeePage::chooseDate()
 
 void ChooseServiceEmployeePage::viewWillAppear()
 {
-    launchDetached([list = QPointer<PagedListController<ServiceEmployeeModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 // ---- one employee's bookings ------------------------------------------------------------------------
@@ -414,8 +411,5 @@ QString EmployeeBookPage::title(const QString& name, const QDateTime& date)
 
 void EmployeeBookPage::viewWillAppear()
 {
-    launchDetached([list = QPointer<PagedListController<BookManagerModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }

@@ -266,10 +266,7 @@ void ResturnVisitPage::viewWillAppear()
 
 void ResturnVisitPage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<DynamicModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 QCoro::Task<PageResult<DynamicModel>> ResturnVisitPage::fetch(int page)

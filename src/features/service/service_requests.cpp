@@ -189,7 +189,7 @@ QHash<QString, qint64> hubCounts(const Json& data)
 {
     const JsonMap obj = J::map(data);
     QHash<QString, qint64> counts;
-    for (const QString key : {u"ADDCOUNT"_s, u"DAYCOUNT"_s, u"INVCOUNT"_s, u"SERVICECOUNT"_s})
+    for (const QString& key : {u"ADDCOUNT"_s, u"DAYCOUNT"_s, u"INVCOUNT"_s, u"SERVICECOUNT"_s})
         counts.insert(key, J::integer(obj.value(key)));
     return counts;
 }

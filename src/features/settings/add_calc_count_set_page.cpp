@@ -25,7 +25,6 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/goods/choose_goods_page.h"
-#include "features/settings/settings_list_detail.h"
 #include "features/settings/settings_requests.h"
 #include "features/settings/widgets/settings_a_widgets.h"
 #include "features/settings/widgets/settings_money_widgets.h"
@@ -323,140 +322,31 @@ QCoro::Task<void> CalcCountSetForm::chooseService()
 
 // ---- AddCalcCountSetPage ------------------------------------------------------------------------
 
-AddCalcCountSetPage::AddCalcCountSetPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+AddCalcCountSetPage::AddCalcCountSetPage(QWidget* parent) : ManagedListPage(parent)
 {
-    setObjectName(u"AddCalcCountSetPage"_s);
-    setFocusPolicy(Qt::StrongFocus);
-    QPointer<AddCalcCountSetPage> self = this;
-    list_ =
-        new PagedListController<AddCalcCountSetModel>([](int page) { return SettingsRequests::calcCountSets(page); },
-                                                      [self](std::exception_ptr error) {
-                                                          if (self)
-                                                              Hud::message(PagedListNotifier::errorText(error));
-                                                      });
-    list_->setParent(this);
-    setupContent();
-}
-
-AddCalcCountSetPage::~AddCalcCountSetPage()
-{
-    controller_.detach(layout_);
-    list_->dispose();
-}
-
-void AddCalcCountSetPage::setupContent()
-{
-    QPointer<AddCalcCountSetPage> self = this;
-    const auto add = [self] {
-        if (self)
-            launchDetached([self]() -> QCoro::Task<void> {
-                if (self)
-                    co_await self->openAdd();
-            });
-    };
-    ListDetailLayout::Options o;
-    o.paneMode = true;
-    o.controller = &controller_;
-    o.listBuilder = [this, add](ListDetailLayout*) -> QWidget* {
-        auto* view = new PagedListView(
-            list_, [this](int index) { return cell(index); }, new EmptyView);
-        view->setObjectName(u"calc-count-set-list"_s);
-        bindPagedListRefresh(this, list_);
-        return new SettingsListSide({.title = L10n::text(u"充次设置"_s, u"充次設定"_s, u"Count recharge settings"_s),
-                                     .keyPrefix = u"calc-count-set"_s,
-                                     .list = view,
-                                     .onRefresh = [this] { reload(); },
-                                     .onAdd = add});
-    };
-    o.itemIdentity = [](const QVariant& item) { return QVariant(item.value<AddCalcCountSetModel>().ID()); };
-    o.detailPageBuilder = [](const QVariant& item) -> AppPage* {
-        return new EditAddCalcCountSetPage(item.value<AddCalcCountSetModel>());
-    };
-    o.onDetailClosed = [self](const PageResultValue&) {
-        if (!self || self->adding_ || !self->detailOpen_)
-            return;
-        self->detailOpen_ = false;
-        self->reload();
-    };
-    layout_ = new ListDetailLayout(o, this);
-    bindSettingsListDetail(layout_, list_);
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(layout_);
-    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::META | Qt::Key_N)}) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, add);
-    }
-}
-
-void AddCalcCountSetPage::viewWillAppear()
-{
-    if (!hasFocus() && !isAncestorOf(QApplication::focusWidget()))
-        setFocus(Qt::OtherFocusReason);
-    if (!adding_ && !detailOpen_)
-        reload();
-}
-
-void AddCalcCountSetPage::reload()
-{
-    launchDetached([list = QPointer<PagedListController<AddCalcCountSetModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
-}
-
-QCoro::Task<void> AddCalcCountSetPage::openAdd()
-{
-    if (adding_)
-        co_return;
-    adding_ = true;
-    QPointer<AddCalcCountSetPage> self = this;
-    auto* page = new AddAddCalcCountSetPage;
-    QPointer<AddAddCalcCountSetPage> added = page;
-    const std::function<QCoro::Task<PageResultValue>()> asDialog = [self, added]() -> QCoro::Task<PageResultValue> {
-        if (!added)
-            co_return PageResultValue();
-        co_return co_await AppNavigator::pushAdaptive(added, PresentKind::dialog, true, self);
-    };
-    try {
-        QCoro::Task<PageResultValue> shown = controller_.openInRightPane(page, asDialog);
-        co_await std::move(shown);
-    } catch (...) {
-        if (self) {
-            self->adding_ = false;
-            self->reload();
-        }
-        throw;
-    }
-    if (!self)
-        co_return;
-    adding_ = false;
-    reload();
-}
-
-QWidget* AddCalcCountSetPage::cell(int index)
-{
-    const AddCalcCountSetModel rule = list_->items.at(index);
-    QPointer<AddCalcCountSetPage> self = this;
-    auto* row = new SaCell(new RuleCardContent(rule), [self, rule] {
-        if (!self)
-            return;
-        self->detailOpen_ = true;
-        self->layout_->select(QVariant::fromValue(rule));
-    });
-    const QVariant chosen = layout_ ? layout_->selectedItem() : QVariant();
-    row->setSelected(chosen.isValid() && chosen.value<AddCalcCountSetModel>().ID() == rule.ID());
-    const QString summary = SettingsRequests::calcCountSetSummary(rule);
-    const QString amount = A11yFormat::money(Json(rule.ADDMONEY()), L10n::current());
-    row->setAccessibleName(
-        L10n::text(u"%1，服务项目：%2，%3，金额 %4"_s.arg(rule.NAME(), rule.GOODSNAME(), summary, amount),
-                   u"%1，服務項目：%2，%3，金額 %4"_s.arg(rule.NAME(), rule.GOODSNAME(), summary, amount),
-                   u"%1, service: %2, %3, amount %4"_s.arg(rule.NAME(), rule.GOODSNAME(), summary, amount)));
-    if (!rule.REMARK().isEmpty())
-        row->setAccessibleDescription(rule.REMARK());
-    row->setObjectName(u"calc-count-set-row-"_s + rule.ID());
-    return row;
+    setup({.route = u"AddCalcCountSetPage"_s,
+           .title = L10n::text(u"充次设置"_s, u"充次設定"_s, u"Count recharge settings"_s),
+           .keyPrefix = u"calc-count-set"_s,
+           .fetch = [](int page) { return SettingsRequests::calcCountSets(page); },
+           .row = [](const AddCalcCountSetModel& rule, int, bool chosen, std::function<void()> tap) -> QWidget* {
+               auto* row = new SaCell(new RuleCardContent(rule), std::move(tap));
+               row->setSelected(chosen);
+               const QString summary = SettingsRequests::calcCountSetSummary(rule);
+               const QString amount = A11yFormat::money(Json(rule.ADDMONEY()), L10n::current());
+               row->setAccessibleName(
+                   L10n::text(u"%1，服务项目：%2，%3，金额 %4"_s.arg(rule.NAME(), rule.GOODSNAME(), summary, amount),
+                              u"%1，服務項目：%2，%3，金額 %4"_s.arg(rule.NAME(), rule.GOODSNAME(), summary, amount),
+                              u"%1, service: %2, %3, amount %4"_s.arg(rule.NAME(), rule.GOODSNAME(), summary, amount)));
+               if (!rule.REMARK().isEmpty())
+                   row->setAccessibleDescription(rule.REMARK());
+               row->setObjectName(u"calc-count-set-row-"_s + rule.ID());
+               return row;
+           },
+           .edit = [](const AddCalcCountSetModel& rule) -> AppPage* { return new EditAddCalcCountSetPage(rule); },
+           .add = []() -> AppPage* { return new AddAddCalcCountSetPage; },
+           .side = SettingsListSide::around(),
+           .choose = Choose::inPlace,
+           .emptyView = true});
 }
 
 // ---- AddAddCalcCountSetPage ---------------------------------------------------------------------
@@ -633,11 +523,6 @@ QCoro::Task<void> EditAddCalcCountSetPage::remove()
 {
     if (deleting_ || !id_)
         co_return;
-    QPointer<EditAddCalcCountSetPage> self = this;
-    const QString question = L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s);
-    const bool confirmed = co_await Dialogs::ask(question);
-    if (!confirmed || !self || deleting_)
-        co_return;
     RecordWrite::Request write{
         .code = SettingsRequests::kDeleteCalcCountSetCode,
         .params = SettingsRequests::deleteParamsOf(id_),
@@ -648,5 +533,6 @@ QCoro::Task<void> EditAddCalcCountSetPage::remove()
             },
         .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s),
     };
-    co_await RecordWrite::submit(this, std::move(write));
+    const QString question = L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s);
+    co_await RecordWrite::removeAsked(this, question, std::move(write));
 }

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/app_page.h"
-#include "core/ui/list/paged_list_controller.h"
-#include "core/ui/nav/page_lifecycle.h"
+#include "core/ui/list/managed_list_page.h"
 #include "shared/models/goods_models.h"
 #include "shared/models/vip_models.h"
 
@@ -73,29 +71,11 @@ private:
 
 // The count-card recharge rules ("充次设置"): the list of cards, and beside it the edit page of the
 // chosen rule. Offered for service shops only.
-class AddCalcCountSetPage : public AppPage, public PageLifecycle
+class AddCalcCountSetPage : public ManagedListPage<AddCalcCountSetModel>
 {
     Q_OBJECT
 public:
     explicit AddCalcCountSetPage(QWidget* parent = nullptr);
-    ~AddCalcCountSetPage() override;
-    QString routeName() const override { return QStringLiteral("AddCalcCountSetPage"); }
-    void viewWillAppear() override;
-
-    PagedListController<AddCalcCountSetModel>* list() const { return list_; }
-    ListDetailLayout* layout() const { return layout_; }
-    QCoro::Task<void> openAdd();
-
-private:
-    void setupContent();
-    QWidget* cell(int index);
-    void reload();
-
-    PagedListController<AddCalcCountSetModel>* list_ = nullptr;
-    ListDetailLayout* layout_ = nullptr;
-    ListDetailLayoutController controller_;
-    bool adding_ = false;
-    bool detailOpen_ = false;
 };
 
 // Adds a rule; closes itself once saved.

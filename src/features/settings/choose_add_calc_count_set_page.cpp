@@ -106,10 +106,7 @@ void ChooseAddCalcCountSetPage::applyFilter()
 
 void ChooseAddCalcCountSetPage::viewWillAppear()
 {
-    launchDetached([list = QPointer<PagedListController<AddCalcCountSetModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 QWidget* ChooseAddCalcCountSetPage::cell(int index)

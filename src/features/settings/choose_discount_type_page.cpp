@@ -122,10 +122,7 @@ void ChooseDiscountTypePage::viewWillAppear()
 
 void ChooseDiscountTypePage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<DiscountModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 void ChooseDiscountTypePage::rebuild()

@@ -91,10 +91,7 @@ void ChooseIntegralTypePage::viewWillAppear()
 
 void ChooseIntegralTypePage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<IntegralTypeModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 QWidget* ChooseIntegralTypePage::cell(int index)

@@ -154,10 +154,7 @@ void ChoosePayTypePage::setupContent()
 
 void ChoosePayTypePage::viewWillAppear()
 {
-    launchDetached([list = QPointer<PagedListController<PayTypeModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 QWidget* ChoosePayTypePage::cell(int index)

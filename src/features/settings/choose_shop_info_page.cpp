@@ -138,10 +138,7 @@ void ChooseShopInfoPage::setupContent()
 
 void ChooseShopInfoPage::viewWillAppear()
 {
-    launchDetached([list = QPointer<PagedListController<ShopModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 namespace {

@@ -22,7 +22,6 @@
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
-#include "features/settings/settings_list_detail.h"
 #include "features/settings/settings_requests.h"
 #include "features/settings/widgets/settings_a_widgets.h"
 #include "features/settings/widgets/settings_money_widgets.h"
@@ -99,121 +98,31 @@ void makeCompanyDefault(const QString& id, const QString& name)
 
 // ---- DiscountTypePage ---------------------------------------------------------------------------
 
-DiscountTypePage::DiscountTypePage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+DiscountTypePage::DiscountTypePage(QWidget* parent) : ManagedListPage(parent)
 {
-    setObjectName(u"DiscountTypePage"_s);
-    QPointer<DiscountTypePage> self = this;
-    list_ = new PagedListController<DiscountModel>(
-        [](int page) -> QCoro::Task<PageResult<DiscountModel>> {
-            PageResult<DiscountModel> result = co_await SettingsRequests::discountTypes(page);
-            // One answer holds the whole list: there is no further page to ask for.
-            result.pageData = PageData(JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}});
-            co_return result;
-        },
-        [self](std::exception_ptr error) {
-            if (self)
-                Hud::message(PagedListNotifier::errorText(error));
-        });
-    list_->setParent(this);
-    setupContent();
-}
-
-DiscountTypePage::~DiscountTypePage()
-{
-    list_->dispose();
-}
-
-void DiscountTypePage::setupContent()
-{
-    QPointer<DiscountTypePage> self = this;
-    ListDetailLayout::Options o;
-    o.paneMode = true;
-    o.listBuilder = [this, self](ListDetailLayout*) -> QWidget* {
-        auto* view = new PagedListView(
-            list_, [this](int index) { return cell(index); }, new EmptyView);
-        view->setObjectName(u"discount-type-list"_s);
-        bindPagedListRefresh(this, list_);
-        return new SettingsListSide({.title = L10n::text(u"消费折扣"_s, u"消費折扣"_s, u"Discount"_s),
-                                     .keyPrefix = u"discount-type"_s,
-                                     .list = view,
-                                     .onAdd =
-                                         [self] {
-                                             if (self)
-                                                 launchDetached([self]() -> QCoro::Task<void> {
-                                                     if (self)
-                                                         co_await self->openAdd();
-                                                 });
-                                         },
-                                     .addStrip = false,
-                                     .refresh = false});
-    };
-    o.itemIdentity = [](const QVariant& item) { return QVariant(item.value<DiscountModel>().ID()); };
-    o.detailPageBuilder = [](const QVariant& item) -> AppPage* {
-        return new EditDiscountTypePage(item.value<DiscountModel>());
-    };
-    o.onDetailClosed = [self](const PageResultValue&) {
-        if (self && !self->adding_)
-            self->reload();
-    };
-    layout_ = new ListDetailLayout(o, this);
-    bindSettingsListDetail(layout_, list_);
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(layout_);
-}
-
-void DiscountTypePage::viewWillAppear()
-{
-    if (!adding_)
-        reload();
-}
-
-void DiscountTypePage::reload()
-{
-    launchDetached([list = QPointer<PagedListController<DiscountModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
-}
-
-QCoro::Task<void> DiscountTypePage::openAdd()
-{
-    if (adding_)
-        co_return;
-    adding_ = true;
-    QPointer<DiscountTypePage> self = this;
-    try {
-        std::shared_ptr<AdaptivePagePaneHandle> pane = AppNavigator::pushAdaptivePane(new AddDiscountTypePage);
-        QCoro::Task<PageResultValue> closed = pane->closed();
-        co_await std::move(closed);
-    } catch (...) {
-        if (self) {
-            self->adding_ = false;
-            self->reload();
-        }
-        throw;
-    }
-    if (!self)
-        co_return;
-    adding_ = false;
-    reload();
-}
-
-QWidget* DiscountTypePage::cell(int index)
-{
-    const DiscountModel discount = list_->items.at(index);
-    QPointer<DiscountTypePage> self = this;
-    const QString rateLine = discountRateText(&L10n::current(), discount.RATE());
-    auto* icon = AppImages::image(u"yy消费折扣"_s, ImageOptions{.width = 32, .height = 32});
-    auto* row = new SaCell(settingsRowContent(icon, discount.NAME(), rateLine), [self, discount] {
-        if (self)
-            self->layout_->select(QVariant::fromValue(discount));
-    });
-    const QVariant chosen = layout_ ? layout_->selectedItem() : QVariant();
-    row->setSelected(chosen.isValid() && chosen.value<DiscountModel>().ID() == discount.ID());
-    row->setAccessibleName(discount.NAME() + u", "_s + rateLine);
-    row->setObjectName(u"discount-type-"_s + discount.ID());
-    return row;
+    setup({.route = u"DiscountTypePage"_s,
+           .title = L10n::text(u"消费折扣"_s, u"消費折扣"_s, u"Discount"_s),
+           .keyPrefix = u"discount-type"_s,
+           .fetch = [](int page) -> QCoro::Task<PageResult<DiscountModel>> {
+               PageResult<DiscountModel> result = co_await SettingsRequests::discountTypes(page);
+               // One answer holds the whole list: there is no further page to ask for.
+               result.pageData = PageData(JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}});
+               co_return result;
+           },
+           .row = [](const DiscountModel& discount, int, bool chosen, std::function<void()> tap) -> QWidget* {
+               const QString rateLine = discountRateText(&L10n::current(), discount.RATE());
+               auto* icon = AppImages::image(u"yy消费折扣"_s, ImageOptions{.width = 32, .height = 32});
+               auto* row = new SaCell(settingsRowContent(icon, discount.NAME(), rateLine), std::move(tap));
+               row->setSelected(chosen);
+               row->setAccessibleName(discount.NAME() + u", "_s + rateLine);
+               row->setObjectName(u"discount-type-"_s + discount.ID());
+               return row;
+           },
+           .edit = [](const DiscountModel& discount) -> AppPage* { return new EditDiscountTypePage(discount); },
+           .add = []() -> AppPage* { return new AddDiscountTypePage; },
+           .side = SettingsListSide::around(false, false),
+           .choose = Choose::inPlace,
+           .emptyView = true});
 }
 
 // ---- AddDiscountTypePage ------------------------------------------------------------------------
@@ -353,11 +262,6 @@ QCoro::Task<void> EditDiscountTypePage::remove()
 {
     if (deleting_ || !id_)
         co_return;
-    QPointer<EditDiscountTypePage> self = this;
-    const QString question = L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s);
-    const bool confirmed = co_await Dialogs::ask(question);
-    if (!confirmed || !self || deleting_)
-        co_return;
     RecordWrite::Request write{
         .code = SettingsRequests::kDeleteDiscountTypeCode,
         .params = SettingsRequests::deleteParamsOf(id_),
@@ -369,5 +273,6 @@ QCoro::Task<void> EditDiscountTypePage::remove()
             },
         .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s),
     };
-    co_await RecordWrite::submit(this, std::move(write));
+    const QString question = L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s);
+    co_await RecordWrite::removeAsked(this, question, std::move(write));
 }

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/app_page.h"
-#include "core/ui/list/paged_list_controller.h"
-#include "core/ui/nav/page_lifecycle.h"
+#include "core/ui/list/managed_list_page.h"
 #include "shared/models/vip_models.h"
 
 #include <optional>
@@ -17,27 +15,11 @@ class FormTextAreaRow;
 
 // The company's member discount types ("消费折扣"): the whole list in one answer, and beside it the
 // edit page of the chosen one.
-class DiscountTypePage : public AppPage, public PageLifecycle
+class DiscountTypePage : public ManagedListPage<DiscountModel>
 {
     Q_OBJECT
 public:
     explicit DiscountTypePage(QWidget* parent = nullptr);
-    ~DiscountTypePage() override;
-    QString routeName() const override { return QStringLiteral("DiscountTypePage"); }
-    void viewWillAppear() override;
-
-    PagedListController<DiscountModel>* list() const { return list_; }
-    ListDetailLayout* layout() const { return layout_; }
-    QCoro::Task<void> openAdd();
-
-private:
-    void setupContent();
-    QWidget* cell(int index);
-    void reload();
-
-    PagedListController<DiscountModel>* list_ = nullptr;
-    ListDetailLayout* layout_ = nullptr;
-    bool adding_ = false;
 };
 
 // The fields both discount forms show.

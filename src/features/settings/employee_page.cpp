@@ -24,7 +24,6 @@
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
-#include "features/settings/settings_list_detail.h"
 #include "features/settings/settings_requests.h"
 
 #include <QApplication>
@@ -56,14 +55,6 @@ PagedListController<EmployeeModel>* employeeList(QObject* owner)
                                                         });
     list->setParent(owner);
     return list;
-}
-
-void reloadList(PagedListController<EmployeeModel>* controller)
-{
-    launchDetached([list = QPointer<PagedListController<EmployeeModel>>(controller)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
 }
 
 // The picker's row: photo, name and code, the mobile and the position.
@@ -130,95 +121,60 @@ private:
 
 // ---- EmployeePage -------------------------------------------------------------------------------
 
-EmployeePage::EmployeePage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+EmployeePage::EmployeePage(QWidget* parent) : ManagedListPage(parent)
 {
-    setObjectName(u"EmployeePage"_s);
-    setFocusPolicy(Qt::StrongFocus);
-    list_ = employeeList(this);
-    setupContent();
+    setup({.route = u"EmployeePage"_s,
+           .title = L10n::text(u"员工档案"_s, u"員工檔案"_s, u"Employee records"_s),
+           .keyPrefix = u"employee"_s,
+           .fetch = [](int page) { return SettingsRequests::employees(page); },
+           .row = [](const EmployeeModel& employee, int, bool chosen, std::function<void()> tap) -> QWidget* {
+               auto* row = new EmployeeCell(employee, std::move(tap));
+               row->setSelected(chosen);
+               row->setObjectName(u"employee-row-"_s + employee.ID());
+               return row;
+           },
+           .edit = [](const EmployeeModel& employee) -> AppPage* { return new EditEmployeePage(employee); },
+           .add = []() -> AppPage* { return new AddEmployeePage; },
+           .side = [this](ManagedListSide side) { return this->side(std::move(side)); },
+           .choose = Choose::inPlace});
 }
 
-EmployeePage::~EmployeePage()
+QWidget* EmployeePage::side(ManagedListSide side)
 {
-    controller_.detach(layout_);
-    list_->dispose();
-}
-
-void EmployeePage::setupContent()
-{
-    QPointer<EmployeePage> self = this;
-    const auto add = [self] {
-        if (self)
-            launchDetached([self]() -> QCoro::Task<void> {
-                if (self)
-                    co_await self->openAdd();
-            });
-    };
-    ListDetailLayout::Options o;
-    o.paneMode = true;
-    o.controller = &controller_;
-    o.listBuilder = [this, add](ListDetailLayout*) -> QWidget* {
-        auto* view = new PagedListView(list_, [this](int index) { return cell(index); });
-        view->setObjectName(u"employee-list"_s);
-        bindPagedListRefresh(this, list_);
-
-        addStrip_ = new QWidget;
-        addStrip_->setObjectName(u"employee-add-strip"_s);
-        addStrip_->setFixedHeight(48);
-        auto* strip = new QHBoxLayout(addStrip_);
-        strip->setContentsMargins(0, 0, 0, 0);
-        auto* button =
-            new PaintedButton(L10n::text(u"添加"_s, u"新增"_s, u"Add"_s),
-                              PaintedButton::textLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
-        button->setIcon(UiGlyphs::icon(Glyph::add, AppTheme::of(button).scheme.primary, 20));
-        button->setObjectName(u"employee-add-button"_s);
-        connect(button, &QPushButton::clicked, addStrip_, add);
-        strip->addWidget(button);
-        strip->addStretch(1);
-        auto* column = new QWidget;
-        auto* box = new QVBoxLayout(column);
-        box->setContentsMargins(0, 0, 0, 0);
-        box->setSpacing(0);
-        box->addWidget(addStrip_);
-        box->addWidget(view, 1);
-
-        auto* refresh = new NavAction({.icon = Glyph::refresh,
-                                       .tooltip = L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
-                                       .onPressed = [this] { reload(); }});
-        refresh->setObjectName(u"employee-refresh"_s);
-        refresh->setFixedSize(48, 48);
-        refresh_ = refresh;
-        auto* addAction = NavAction::add(add);
-        addAction->setObjectName(u"employee-add"_s);
-        addAction_ = addAction;
-        NavScaffoldOptions s;
-        s.title = L10n::text(u"员工档案"_s, u"員工檔案"_s, u"Employee records"_s);
-        s.body = new PageBody(column, 960);
-        s.actions = {refresh, addAction};
-        return new NavScaffold(s);
-    };
-    o.itemIdentity = [](const QVariant& item) { return QVariant(item.value<EmployeeModel>().ID()); };
-    o.detailPageBuilder = [](const QVariant& item) -> AppPage* {
-        return new EditEmployeePage(item.value<EmployeeModel>());
-    };
-    o.onDetailClosed = [self](const PageResultValue&) {
-        if (!self || self->addOpen_ || !self->detailOpen_)
-            return;
-        self->detailOpen_ = false;
-        self->reload();
-    };
-    layout_ = new ListDetailLayout(o, this);
-    bindSettingsListDetail(layout_, list_);
-    auto* box = new QVBoxLayout(this);
+    addStrip_ = new QWidget;
+    addStrip_->setObjectName(u"employee-add-strip"_s);
+    addStrip_->setFixedHeight(48);
+    auto* strip = new QHBoxLayout(addStrip_);
+    strip->setContentsMargins(0, 0, 0, 0);
+    auto* button =
+        new PaintedButton(L10n::text(u"添加"_s, u"新增"_s, u"Add"_s),
+                          PaintedButton::textLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
+    button->setIcon(UiGlyphs::icon(Glyph::add, AppTheme::of(button).scheme.primary, 20));
+    button->setObjectName(u"employee-add-button"_s);
+    connect(button, &QPushButton::clicked, addStrip_, side.onAdd);
+    strip->addWidget(button);
+    strip->addStretch(1);
+    auto* column = new QWidget;
+    auto* box = new QVBoxLayout(column);
     box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(layout_);
+    box->setSpacing(0);
+    box->addWidget(addStrip_);
+    box->addWidget(side.list, 1);
 
-    // F5, Ctrl+R and Meta+R come with the list's refresh binding.
-    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::META | Qt::Key_N)}) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, add);
-    }
+    auto* refresh = new NavAction({.icon = Glyph::refresh,
+                                   .tooltip = L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
+                                   .onPressed = side.onRefresh});
+    refresh->setObjectName(u"employee-refresh"_s);
+    refresh->setFixedSize(48, 48);
+    refresh_ = refresh;
+    auto* addAction = NavAction::add(side.onAdd);
+    addAction->setObjectName(u"employee-add"_s);
+    addAction_ = addAction;
+    NavScaffoldOptions s;
+    s.title = side.title;
+    s.body = new PageBody(column, 960);
+    s.actions = {refresh, addAction};
+    return new NavScaffold(s);
 }
 
 void EmployeePage::showEvent(QShowEvent* event)
@@ -247,65 +203,6 @@ void EmployeePage::showChrome()
         addAction_->setVisible(!wide);
     if (addStrip_)
         addStrip_->setVisible(wide);
-}
-
-void EmployeePage::viewWillAppear()
-{
-    if (!hasFocus() && !isAncestorOf(QApplication::focusWidget()))
-        setFocus(Qt::OtherFocusReason);
-    // The add page or an edit page is on its way back; its close reloads.
-    if (!addOpen_ && !detailOpen_)
-        reload();
-}
-
-void EmployeePage::reload()
-{
-    reloadList(list_);
-}
-
-QCoro::Task<void> EmployeePage::openAdd()
-{
-    if (addOpen_)
-        co_return;
-    addOpen_ = true;
-    QPointer<EmployeePage> self = this;
-    auto* page = new AddEmployeePage;
-    QPointer<AddEmployeePage> added = page;
-    const std::function<QCoro::Task<PageResultValue>()> asDialog = [self, added]() -> QCoro::Task<PageResultValue> {
-        if (!added)
-            co_return PageResultValue();
-        co_return co_await AppNavigator::pushAdaptive(added, PresentKind::dialog, true, self);
-    };
-    try {
-        QCoro::Task<PageResultValue> shown = controller_.openInRightPane(page, asDialog);
-        co_await std::move(shown);
-    } catch (...) {
-        if (self) {
-            self->addOpen_ = false;
-            self->reload();
-        }
-        throw;
-    }
-    if (!self)
-        co_return;
-    addOpen_ = false;
-    reload();
-}
-
-QWidget* EmployeePage::cell(int index)
-{
-    const EmployeeModel employee = list_->items.at(index);
-    QPointer<EmployeePage> self = this;
-    auto* row = new EmployeeCell(employee, [self, employee] {
-        if (!self)
-            return;
-        self->detailOpen_ = true;
-        self->layout_->select(QVariant::fromValue(employee));
-    });
-    const QVariant chosen = layout_ ? layout_->selectedItem() : QVariant();
-    row->setSelected(chosen.isValid() && chosen.value<EmployeeModel>().ID() == employee.ID());
-    row->setObjectName(u"employee-row-"_s + employee.ID());
-    return row;
 }
 
 // ---- AddEmployeePage ----------------------------------------------------------------------------
@@ -526,11 +423,6 @@ QCoro::Task<void> EditEmployeePage::remove()
     // Without its ID the delete would name nothing.
     if (saving_ || deleting_ || !id_)
         co_return;
-    QPointer<EditEmployeePage> self = this;
-    const QString question = L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s);
-    const bool confirmed = co_await Dialogs::ask(question);
-    if (!confirmed || !self || saving_ || deleting_)
-        co_return;
     RecordWrite::Request write{
         .code = SettingsRequests::kDeleteEmployeeCode,
         .params = SettingsRequests::deleteParams(*id_),
@@ -541,7 +433,8 @@ QCoro::Task<void> EditEmployeePage::remove()
             },
         .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s),
     };
-    co_await RecordWrite::submit(this, std::move(write));
+    const QString question = L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s);
+    co_await RecordWrite::removeAsked(this, question, std::move(write));
 }
 
 // ---- ChooseEmployeePage -------------------------------------------------------------------------
@@ -588,7 +481,7 @@ void ChooseEmployeePage::setupContent()
 
 void ChooseEmployeePage::viewWillAppear()
 {
-    reloadList(list_);
+    list_->reload();
 }
 
 QWidget* ChooseEmployeePage::cell(int index)

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/app_page.h"
-#include "core/ui/list/paged_list_controller.h"
-#include "core/ui/nav/page_lifecycle.h"
+#include "core/ui/list/managed_list_page.h"
 #include "features/settings/widgets/settings_a_widgets.h"
 #include "shared/models/shop_model.h"
 
@@ -16,38 +14,23 @@ class QPushButton;
 
 // The company's staff ("员工档案"): the list, and beside it (or over it on narrow windows) the edit
 // page of the chosen employee. F5, Ctrl+R and Meta+R reload; Ctrl+N and Meta+N add.
-class EmployeePage : public AppPage, public PageLifecycle
+class EmployeePage : public ManagedListPage<EmployeeModel>
 {
     Q_OBJECT
 public:
     explicit EmployeePage(QWidget* parent = nullptr);
-    ~EmployeePage() override;
-    QString routeName() const override { return QStringLiteral("EmployeePage"); }
-    void viewWillAppear() override;
-
-    PagedListController<EmployeeModel>* list() const { return list_; }
-    ListDetailLayout* layout() const { return layout_; }
-    // One add page at a time: in the right pane where the layout has one, else a dialog.
-    QCoro::Task<void> openAdd();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void setupContent();
-    QWidget* cell(int index);
-    void reload();
+    QWidget* side(ManagedListSide side);
     void showChrome();
 
-    PagedListController<EmployeeModel>* list_ = nullptr;
-    ListDetailLayout* layout_ = nullptr;
-    ListDetailLayoutController controller_;
     QWidget* refresh_ = nullptr;
     QWidget* addAction_ = nullptr;
     QWidget* addStrip_ = nullptr;
-    bool addOpen_ = false;
-    bool detailOpen_ = false;
 };
 
 // Adds an employee; a picked photo is uploaded under the identifier the save gives. Closes itself

@@ -22,7 +22,6 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "features/settings/settings_list_detail.h"
 #include "features/settings/settings_requests.h"
 #include "features/settings/widgets/settings_a_widgets.h"
 #include "features/settings/widgets/settings_b_integral.h"
@@ -65,153 +64,28 @@ JsonMap integralParams(const std::optional<QString>& id, IntegralTypeForm* form,
 
 // ---- IntegralTypePage ---------------------------------------------------------------------------
 
-IntegralTypePage::IntegralTypePage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+IntegralTypePage::IntegralTypePage(QWidget* parent) : ManagedListPage(parent)
 {
-    setObjectName(u"IntegralTypePage"_s);
-    QPointer<IntegralTypePage> self = this;
-    list_ = new PagedListController<IntegralTypeModel>([](int page) { return SettingsRequests::integralTypes(page); },
-                                                       [self](std::exception_ptr error) {
-                                                           if (self)
-                                                               Hud::message(PagedListNotifier::errorText(error));
-                                                       });
-    list_->setParent(this);
-    setupContent();
-}
-
-IntegralTypePage::~IntegralTypePage()
-{
-    list_->dispose();
-}
-
-void IntegralTypePage::setupContent()
-{
-    QPointer<IntegralTypePage> self = this;
-    ListDetailLayout::Options o;
-    o.paneMode = true;
-    o.listBuilder = [this, self](ListDetailLayout*) -> QWidget* {
-        auto* view = new PagedListView(
-            list_, [this](int index) { return cell(index); }, new EmptyView);
-        view->setObjectName(u"integral-type-list"_s);
-        bindPagedListRefresh(this, list_);
-        return new SettingsListSide({.title = L10n::text(u"积分系数"_s, u"積分係數"_s, u"Points multiplier"_s),
-                                     .keyPrefix = u"integral-type"_s,
-                                     .list = view,
-                                     .onAdd =
-                                         [self] {
-                                             if (self)
-                                                 launchDetached([self]() -> QCoro::Task<void> {
-                                                     if (self)
-                                                         co_await self->openAdd();
-                                                 });
-                                         },
-                                     .addStrip = false,
-                                     .refresh = false});
-    };
-    o.itemIdentity = [](const QVariant& item) { return QVariant(item.value<IntegralTypeModel>().ID()); };
-    o.detailPageBuilder = [](const QVariant& item) -> AppPage* {
-        return new EditIntegralTypePage(item.value<IntegralTypeModel>());
-    };
-    o.onDetailClosed = [self](const PageResultValue&) {
-        if (self && !self->adding_ && !self->editing_)
-            self->reload();
-    };
-    layout_ = new ListDetailLayout(o, this);
-    bindSettingsListDetail(layout_, list_);
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(layout_);
-}
-
-void IntegralTypePage::viewWillAppear()
-{
-    if (!adding_ && !editing_)
-        reload();
-}
-
-void IntegralTypePage::reload()
-{
-    launchDetached([list = QPointer<PagedListController<IntegralTypeModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
-}
-
-QCoro::Task<void> IntegralTypePage::openAdd()
-{
-    QPointer<IntegralTypePage> self = this;
-    if (WindowClass::of(this) == WindowClass::compact) {
-        // The list reloads when it shows again.
-        QCoro::Task<PageResultValue> shown = AppNavigator::push(new AddIntegralTypePage, this);
-        co_await std::move(shown);
-        co_return;
-    }
-    if (adding_)
-        co_return;
-    adding_ = true;
-    try {
-        QCoro::Task<PageResultValue> shown =
-            AppNavigator::pushAdaptive(new AddIntegralTypePage, PresentKind::dialog, true, this);
-        co_await std::move(shown);
-    } catch (...) {
-        if (self) {
-            self->adding_ = false;
-            self->reload();
-        }
-        throw;
-    }
-    if (!self)
-        co_return;
-    adding_ = false;
-    reload();
-}
-
-QCoro::Task<void> IntegralTypePage::choose(IntegralTypeModel type)
-{
-    if (WindowClass::of(this) != WindowClass::medium) {
-        layout_->select(QVariant::fromValue(type));
-        co_return;
-    }
-    if (editing_)
-        co_return;
-    editing_ = true;
-    QPointer<IntegralTypePage> self = this;
-    try {
-        QCoro::Task<PageResultValue> shown =
-            AppNavigator::pushAdaptive(new EditIntegralTypePage(type), PresentKind::dialog, true, this);
-        co_await std::move(shown);
-    } catch (...) {
-        if (self) {
-            self->editing_ = false;
-            self->reload();
-        }
-        throw;
-    }
-    if (!self)
-        co_return;
-    editing_ = false;
-    reload();
-}
-
-QWidget* IntegralTypePage::cell(int index)
-{
-    const IntegralTypeModel type = list_->items.at(index);
-    QPointer<IntegralTypePage> self = this;
-    // The list marks the record's own flag; the picker the session's default.
-    const QString title = type.NAME() + (type.ISDEF() ? defaultMark() : QString());
-    auto* icon = AppImages::image(u"yy积分设置"_s, ImageOptions{.width = 32, .height = 32});
-    auto* row =
-        new SaCell(settingsRowContent(icon, title, SettingsRequests::integralRateText(type.RATE())), [self, type] {
-            if (self)
-                launchDetached([self, type]() -> QCoro::Task<void> {
-                    if (self)
-                        co_await self->choose(type);
-                });
-        });
-    const QVariant chosen = layout_ ? layout_->selectedItem() : QVariant();
-    row->setSelected(chosen.isValid() && chosen.value<IntegralTypeModel>().ID() == type.ID());
-    row->setAccessibleName(title);
-    row->setObjectName(u"integral-type-row-"_s + type.ID());
-    return row;
+    setup({.route = u"IntegralTypePage"_s,
+           .title = L10n::text(u"积分系数"_s, u"積分係數"_s, u"Points multiplier"_s),
+           .keyPrefix = u"integral-type"_s,
+           .fetch = [](int page) { return SettingsRequests::integralTypes(page); },
+           .row = [](const IntegralTypeModel& type, int, bool chosen, std::function<void()> tap) -> QWidget* {
+               // The list marks the record's own flag; the picker the session's default.
+               const QString title = type.NAME() + (type.ISDEF() ? defaultMark() : QString());
+               auto* icon = AppImages::image(u"yy积分设置"_s, ImageOptions{.width = 32, .height = 32});
+               auto* row = new SaCell(settingsRowContent(icon, title, SettingsRequests::integralRateText(type.RATE())),
+                                      std::move(tap));
+               row->setSelected(chosen);
+               row->setAccessibleName(title);
+               row->setObjectName(u"integral-type-row-"_s + type.ID());
+               return row;
+           },
+           .edit = [](const IntegralTypeModel& type) -> AppPage* { return new EditIntegralTypePage(type); },
+           .add = []() -> AppPage* { return new AddIntegralTypePage; },
+           .side = SettingsListSide::around(false, false),
+           .emptyView = true,
+           .addInPane = false});
 }
 
 // ---- the shared form checks ---------------------------------------------------------------------
@@ -377,11 +251,6 @@ QCoro::Task<void> EditIntegralTypePage::remove()
 {
     if (deleting_ || !id_)
         co_return;
-    QPointer<EditIntegralTypePage> self = this;
-    const QString question = L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s);
-    const bool confirmed = co_await Dialogs::ask(question);
-    if (!confirmed || !self || deleting_)
-        co_return;
     RecordWrite::Request write{
         .code = SettingsRequests::kDeleteIntegralTypeCode,
         .params = SettingsRequests::deleteParamsOf(id_),
@@ -393,5 +262,6 @@ QCoro::Task<void> EditIntegralTypePage::remove()
             },
         .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s),
     };
-    co_await RecordWrite::submit(this, std::move(write));
+    const QString question = L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s);
+    co_await RecordWrite::removeAsked(this, question, std::move(write));
 }

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/app_page.h"
-#include "core/ui/list/paged_list_controller.h"
-#include "core/ui/nav/page_lifecycle.h"
+#include "core/ui/list/managed_list_page.h"
 #include "shared/models/vip_models.h"
 
 #include <optional>
@@ -15,29 +13,11 @@ class IntegralTypeForm;
 
 // The company's points multipliers ("积分系数"): the list, the record's own default marked, and
 // beside it (as a dialog on medium windows) the edit page of the chosen one.
-class IntegralTypePage : public AppPage, public PageLifecycle
+class IntegralTypePage : public ManagedListPage<IntegralTypeModel>
 {
     Q_OBJECT
 public:
     explicit IntegralTypePage(QWidget* parent = nullptr);
-    ~IntegralTypePage() override;
-    QString routeName() const override { return QStringLiteral("IntegralTypePage"); }
-    void viewWillAppear() override;
-
-    PagedListController<IntegralTypeModel>* list() const { return list_; }
-    ListDetailLayout* layout() const { return layout_; }
-    QCoro::Task<void> openAdd();
-    QCoro::Task<void> choose(IntegralTypeModel type);
-
-private:
-    void setupContent();
-    QWidget* cell(int index);
-    void reload();
-
-    PagedListController<IntegralTypeModel>* list_ = nullptr;
-    ListDetailLayout* layout_ = nullptr;
-    bool adding_ = false;
-    bool editing_ = false;
 };
 
 // The checks and errors both points forms share: the money first, then the points; a purchase

@@ -18,7 +18,6 @@
 #include "core/ui/report_image.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
-#include "features/settings/settings_list_detail.h"
 #include "features/settings/settings_requests.h"
 #include "features/settings/widgets/settings_a_widgets.h"
 #include "features/settings/widgets/settings_money_widgets.h"
@@ -34,167 +33,26 @@ using PageLayout::Gap;
 
 // ---- PayTypePage --------------------------------------------------------------------------------
 
-PayTypePage::PayTypePage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+PayTypePage::PayTypePage(QWidget* parent) : ManagedListPage(parent)
 {
-    setObjectName(u"PayTypePage"_s);
-    setFocusPolicy(Qt::StrongFocus);
-    QPointer<PayTypePage> self = this;
-    list_ = new PagedListController<PayTypeModel>([](int page) { return SettingsRequests::payTypeList(page); },
-                                                  [self](std::exception_ptr error) {
-                                                      if (self)
-                                                          Hud::message(PagedListNotifier::errorText(error));
-                                                  });
-    list_->setParent(this);
-    setupContent();
-}
-
-PayTypePage::~PayTypePage()
-{
-    controller_.detach(layout_);
-    list_->dispose();
-}
-
-void PayTypePage::setupContent()
-{
-    QPointer<PayTypePage> self = this;
-    const auto add = [self] {
-        if (self)
-            launchDetached([self]() -> QCoro::Task<void> {
-                if (self)
-                    co_await self->openAdd();
-            });
-    };
-    ListDetailLayout::Options o;
-    o.paneMode = true;
-    o.controller = &controller_;
-    o.listBuilder = [this, add](ListDetailLayout*) -> QWidget* {
-        auto* view = new PagedListView(list_, [this](int index) { return cell(index); });
-        view->setObjectName(u"pay-type-list"_s);
-        bindPagedListRefresh(this, list_);
-        return new SettingsListSide({.title = L10n::text(u"支付方式"_s, u"付款方式"_s, u"Payment method"_s),
-                                     .keyPrefix = u"pay-type"_s,
-                                     .list = view,
-                                     .onRefresh = [this] { reload(); },
-                                     .onAdd = add});
-    };
-    o.itemIdentity = [](const QVariant& item) { return QVariant(item.value<PayTypeModel>().ID()); };
-    o.detailPageBuilder = [](const QVariant& item) -> AppPage* {
-        return new EditPayTypePage(item.value<PayTypeModel>());
-    };
-    o.onDetailClosed = [self](const PageResultValue&) {
-        if (!self || self->adding_ || !self->detailOpen_)
-            return;
-        self->detailOpen_ = false;
-        self->reload();
-    };
-    layout_ = new ListDetailLayout(o, this);
-    bindSettingsListDetail(layout_, list_);
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(layout_);
-
-    // F5, Ctrl+R and Meta+R come with the list's refresh binding.
-    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::META | Qt::Key_N)}) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, add);
-    }
-}
-
-void PayTypePage::viewWillAppear()
-{
-    if (!hasFocus() && !isAncestorOf(QApplication::focusWidget()))
-        setFocus(Qt::OtherFocusReason);
-    // An add or edit page on its way back reloads when it closes.
-    if (!adding_ && !detailOpen_)
-        reload();
-}
-
-void PayTypePage::reload()
-{
-    launchDetached([list = QPointer<PagedListController<PayTypeModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
-}
-
-QCoro::Task<void> PayTypePage::openAdd()
-{
-    if (adding_)
-        co_return;
-    adding_ = true;
-    QPointer<PayTypePage> self = this;
-    auto* page = new AddPayTypePage(false);
-    QPointer<AddPayTypePage> added = page;
-    const std::function<QCoro::Task<PageResultValue>()> asDialog = [self, added]() -> QCoro::Task<PageResultValue> {
-        if (!added)
-            co_return PageResultValue();
-        co_return co_await AppNavigator::pushAdaptive(added, PresentKind::dialog, true, self);
-    };
-    try {
-        QCoro::Task<PageResultValue> shown = controller_.openInRightPane(page, asDialog);
-        co_await std::move(shown);
-    } catch (...) {
-        if (self) {
-            self->adding_ = false;
-            self->reload();
-        }
-        throw;
-    }
-    if (!self)
-        co_return;
-    adding_ = false;
-    reload();
-}
-
-QCoro::Task<void> PayTypePage::choose(PayTypeModel type)
-{
-    if (WindowClass::of(this) != WindowClass::medium) {
-        detailOpen_ = true;
-        layout_->select(QVariant::fromValue(type));
-        co_return;
-    }
-    // A second tap while the dialog opens or is open is no second dialog.
-    if (detailOpen_)
-        co_return;
-    detailOpen_ = true;
-    QPointer<PayTypePage> self = this;
-    try {
-        QCoro::Task<PageResultValue> shown =
-            AppNavigator::pushAdaptive(new EditPayTypePage(type), PresentKind::dialog, true, this);
-        co_await std::move(shown);
-    } catch (...) {
-        if (self) {
-            self->detailOpen_ = false;
-            self->reload();
-        }
-        throw;
-    }
-    if (!self)
-        co_return;
-    detailOpen_ = false;
-    reload();
-}
-
-QWidget* PayTypePage::cell(int index)
-{
-    const PayTypeModel type = list_->items.at(index);
-    QPointer<PayTypePage> self = this;
-    auto* row =
-        new SaCell(settingsRowContent(ReportImage::payType(type.NAME(), 40), type.NAME(), type.REMARK()), [self, type] {
-            if (self)
-                launchDetached([self, type]() -> QCoro::Task<void> {
-                    if (self)
-                        co_await self->choose(type);
-                });
-        });
-    const QVariant chosen = layout_ ? layout_->selectedItem() : QVariant();
-    row->setSelected(chosen.isValid() && chosen.value<PayTypeModel>().ID() == type.ID());
-    row->setAccessibleName(type.NAME());
-    if (!type.REMARK().isEmpty())
-        row->setAccessibleDescription(type.REMARK());
-    row->setObjectName(u"pay-type-row-"_s + type.ID());
-    return row;
+    setup({.route = u"PayTypePage"_s,
+           .title = L10n::text(u"支付方式"_s, u"付款方式"_s, u"Payment method"_s),
+           .keyPrefix = u"pay-type"_s,
+           .fetch = [](int page) { return SettingsRequests::payTypeList(page); },
+           .row = [](const PayTypeModel& type, int, bool chosen, std::function<void()> tap) -> QWidget* {
+               auto* row =
+                   new SaCell(settingsRowContent(ReportImage::payType(type.NAME(), 40), type.NAME(), type.REMARK()),
+                              std::move(tap));
+               row->setSelected(chosen);
+               row->setAccessibleName(type.NAME());
+               if (!type.REMARK().isEmpty())
+                   row->setAccessibleDescription(type.REMARK());
+               row->setObjectName(u"pay-type-row-"_s + type.ID());
+               return row;
+           },
+           .edit = [](const PayTypeModel& type) -> AppPage* { return new EditPayTypePage(type); },
+           .add = []() -> AppPage* { return new AddPayTypePage(false); },
+           .side = SettingsListSide::around()});
 }
 
 // ---- AddPayTypePage -----------------------------------------------------------------------------
@@ -405,11 +263,6 @@ QCoro::Task<void> EditPayTypePage::remove()
 {
     if (deleting_ || !id_)
         co_return;
-    QPointer<EditPayTypePage> self = this;
-    const QString question = L10n::text(u"您是否要删除?"_s, u"是否確定要刪除？"_s, u"Delete this payment method?"_s);
-    const bool confirmed = co_await Dialogs::ask(question);
-    if (!confirmed || !self || deleting_)
-        co_return;
     RecordWrite::Request write{
         .code = SettingsRequests::kDeletePayTypeCode,
         .params = SettingsRequests::deleteParamsOf(id_),
@@ -417,5 +270,6 @@ QCoro::Task<void> EditPayTypePage::remove()
         .busy = [this](bool on) { setDeleting(on); },
         .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Payment method deleted"_s),
     };
-    co_await RecordWrite::submit(this, std::move(write));
+    const QString question = L10n::text(u"您是否要删除?"_s, u"是否確定要刪除？"_s, u"Delete this payment method?"_s);
+    co_await RecordWrite::removeAsked(this, question, std::move(write));
 }

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/app_page.h"
-#include "core/ui/list/paged_list_controller.h"
-#include "core/ui/nav/page_lifecycle.h"
+#include "core/ui/list/managed_list_page.h"
 #include "shared/models/bill_models.h"
 
 #include <optional>
@@ -17,30 +15,11 @@ class QPushButton;
 
 // The company's pay types ("支付方式"): the list, and beside it (or as a dialog on medium windows)
 // the edit page of the chosen one.
-class PayTypePage : public AppPage, public PageLifecycle
+class PayTypePage : public ManagedListPage<PayTypeModel>
 {
     Q_OBJECT
 public:
     explicit PayTypePage(QWidget* parent = nullptr);
-    ~PayTypePage() override;
-    QString routeName() const override { return QStringLiteral("PayTypePage"); }
-    void viewWillAppear() override;
-
-    PagedListController<PayTypeModel>* list() const { return list_; }
-    ListDetailLayout* layout() const { return layout_; }
-    QCoro::Task<void> openAdd();
-    QCoro::Task<void> choose(PayTypeModel type);
-
-private:
-    void setupContent();
-    QWidget* cell(int index);
-    void reload();
-
-    PagedListController<PayTypeModel>* list_ = nullptr;
-    ListDetailLayout* layout_ = nullptr;
-    ListDetailLayoutController controller_;
-    bool adding_ = false;
-    bool detailOpen_ = false;
 };
 
 // Adds a pay type, or in account mode a funding account of the account book (only its texts

@@ -11,6 +11,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
+#include "core/ui/list/list_detail_binding.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
@@ -19,7 +20,6 @@
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
-#include "features/settings/settings_list_detail.h"
 #include "features/settings/settings_requests.h"
 #include "features/settings/widgets/settings_b_shop.h"
 #include "features/settings/widgets/settings_b_widgets.h"
@@ -121,7 +121,7 @@ void ShopInfoPage::setupContent()
             self->reload();
     };
     layout_ = new ListDetailLayout(o, this);
-    bindSettingsListDetail(layout_, list_);
+    bindListDetailItems(layout_, list_);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(layout_);
@@ -135,10 +135,7 @@ void ShopInfoPage::viewWillAppear()
 
 void ShopInfoPage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<ShopModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 void ShopInfoPage::openAdd()
@@ -333,16 +330,12 @@ QCoro::Task<void> EditShopInfoPage::remove()
     // Without its ID the delete would name nothing.
     if (deleting_ || !id_)
         co_return;
-    QPointer<EditShopInfoPage> self = this;
-    const QString question = L10n::text(u"您是否要删除?"_s, u"您是否要刪除？"_s, u"Do you want to delete it?"_s);
-    const bool confirmed = co_await Dialogs::ask(question);
-    if (!confirmed || !self || deleting_)
-        co_return;
     RecordWrite::Request write{
         .code = SettingsRequests::kDeleteShopCode,
         .params = SettingsRequests::deleteParams(*id_),
         .busy = [this](bool on) { setDeleting(on); },
         .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s),
     };
-    co_await RecordWrite::submit(this, std::move(write));
+    const QString question = L10n::text(u"您是否要删除?"_s, u"您是否要刪除？"_s, u"Do you want to delete it?"_s);
+    co_await RecordWrite::removeAsked(this, question, std::move(write));
 }

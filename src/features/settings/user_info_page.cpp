@@ -27,7 +27,6 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/choose_shop_info_page.h"
-#include "features/settings/settings_list_detail.h"
 #include "features/settings/settings_requests.h"
 #include "features/settings/user_purview_page.h"
 
@@ -169,14 +168,6 @@ private:
     QLabel* role_ = nullptr;
 };
 
-bool sameUser(const UserInfoModel& a, const UserInfoModel& b)
-{
-    // A user without an identifier is only ever itself.
-    if (!a.USERID().isEmpty())
-        return a.USERID() == b.USERID();
-    return a.values().isSameObject(b.values());
-}
-
 QWidget* leadingIcon(Glyph glyph, QWidget* context)
 {
     auto* icon = new QLabel;
@@ -189,144 +180,51 @@ QWidget* leadingIcon(Glyph glyph, QWidget* context)
 
 // ---- UserInfoPage -------------------------------------------------------------------------------
 
-UserInfoPage::UserInfoPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+UserInfoPage::UserInfoPage(QWidget* parent) : ManagedListPage(parent)
 {
-    setObjectName(u"UserInfoPage"_s);
-    setFocusPolicy(Qt::StrongFocus);
-    QPointer<UserInfoPage> self = this;
-    list_ = new PagedListController<UserInfoModel>([](int page) { return SettingsRequests::users(page); },
-                                                   [self](std::exception_ptr error) {
-                                                       if (self)
-                                                           Hud::message(PagedListNotifier::errorText(error));
-                                                   });
-    list_->setParent(this);
-    setupContent();
-}
-
-UserInfoPage::~UserInfoPage()
-{
-    controller_.detach(layout_);
-    list_->dispose();
-}
-
-void UserInfoPage::setupContent()
-{
-    QPointer<UserInfoPage> self = this;
-    const auto add = [self] {
-        if (self)
-            launchDetached([self]() -> QCoro::Task<void> {
-                if (self)
-                    co_await self->openAdd();
-            });
-    };
-    ListDetailLayout::Options o;
-    o.paneMode = true;
-    o.controller = &controller_;
-    o.listBuilder = [this, add](ListDetailLayout*) -> QWidget* {
-        auto* view = new PagedListView(list_, [this](int index) { return cell(index); });
-        view->setObjectName(u"settings-b-user-list"_s);
-        bindPagedListRefresh(this, list_);
-        auto* addAction = NavAction::add(add);
-        addAction->setObjectName(u"settings-b-user-add"_s);
-        NavScaffoldOptions s;
-        s.title = L10n::text(u"用户管理"_s, u"使用者管理"_s, u"User management"_s);
-        s.body = new PageBody(view, 960);
-        s.actions = {addAction};
-        return new NavScaffold(s);
-    };
-    o.itemIdentity = [](const QVariant& item) {
-        const UserInfoModel user = item.value<UserInfoModel>();
-        return user.USERID().isEmpty()
-            ? QVariant::fromValue(reinterpret_cast<quintptr>(user.values().weakIdentity().lock().get()))
-            : QVariant(user.USERID());
-    };
-    o.detailPageBuilder = [](const QVariant& item) -> AppPage* {
-        return new EditUserInfoPage(item.value<UserInfoModel>());
-    };
-    o.onDetailClosed = [self](const PageResultValue&) {
-        if (!self || self->addOpen_ || !self->detailOpen_)
-            return;
-        self->detailOpen_ = false;
-        self->reload();
-    };
-    layout_ = new ListDetailLayout(o, this);
-    bindSettingsListDetail(layout_, list_);
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(layout_);
-    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::META | Qt::Key_N)}) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, add);
-    }
-}
-
-void UserInfoPage::viewWillAppear()
-{
-    if (!hasFocus() && !isAncestorOf(QApplication::focusWidget()))
-        setFocus(Qt::OtherFocusReason);
-    if (!addOpen_ && !detailOpen_)
-        reload();
-}
-
-void UserInfoPage::reload()
-{
-    launchDetached([list = QPointer<PagedListController<UserInfoModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
-}
-
-QCoro::Task<void> UserInfoPage::openAdd()
-{
-    if (addOpen_)
-        co_return;
-    addOpen_ = true;
-    QPointer<UserInfoPage> self = this;
-    auto* page = new AddUserInfoPage;
-    QPointer<AddUserInfoPage> added = page;
-    const std::function<QCoro::Task<PageResultValue>()> asPage = [self, added]() -> QCoro::Task<PageResultValue> {
-        if (!added || !self)
-            co_return PageResultValue();
-        co_return co_await AppNavigator::push(added, self);
-    };
-    try {
-        QCoro::Task<PageResultValue> shown = controller_.openInRightPane(page, asPage);
-        co_await std::move(shown);
-    } catch (...) {
-        if (self) {
-            self->addOpen_ = false;
-            self->reload();
-        }
-        throw;
-    }
-    if (!self)
-        co_return;
-    addOpen_ = false;
-    reload();
+    setup({.route = u"UserInfoPage"_s,
+           .title = L10n::text(u"用户管理"_s, u"使用者管理"_s, u"User management"_s),
+           .keyPrefix = u"settings-b-user"_s,
+           .fetch = [](int page) { return SettingsRequests::users(page); },
+           .row = [](const UserInfoModel& user, int index, bool chosen, std::function<void()> tap) -> QWidget* {
+               auto* row = new SaCell(new UserRowContent(user), std::move(tap));
+               row->setSelected(chosen);
+               row->setAccessibleName(user.USERNAME() + u'[' + user.USERCODE() + u"], "_s
+                                      + UserInfoTexts::subtitle(user));
+               row->setObjectName(u"settings-b-user-row-"_s
+                                  + (user.USERID().isEmpty() ? QString::number(index) : user.USERID()));
+               return row;
+           },
+           // A user without an identifier is only ever itself.
+           .identity =
+               [](const UserInfoModel& user) {
+                   return user.USERID().isEmpty()
+                       ? QVariant::fromValue(reinterpret_cast<quintptr>(user.values().weakIdentity().lock().get()))
+                       : QVariant(user.USERID());
+               },
+           .edit = [](const UserInfoModel& user) -> AppPage* { return new EditUserInfoPage(user); },
+           .add = []() -> AppPage* { return new AddUserInfoPage; },
+           .side = [](ManagedListSide side) -> QWidget* {
+               auto* addAction = NavAction::add(side.onAdd);
+               addAction->setObjectName(side.keyPrefix + u"-add"_s);
+               NavScaffoldOptions s;
+               s.title = side.title;
+               s.body = new PageBody(side.list, 960);
+               s.actions = {addAction};
+               return new NavScaffold(s);
+           },
+           .choose = Choose::inPlace,
+           .addFallback = AddFallback::push});
 }
 
 void UserInfoPage::openRow(int index)
 {
-    if (index < 0 || index >= list_->itemCount())
+    if (index < 0 || index >= list()->itemCount())
         return;
-    detailOpen_ = true;
-    layout_->select(QVariant::fromValue(list_->items.at(index)));
-}
-
-QWidget* UserInfoPage::cell(int index)
-{
-    const UserInfoModel user = list_->items.at(index);
-    QPointer<UserInfoPage> self = this;
-    auto* row = new SaCell(new UserRowContent(user), [self, index] {
+    launchDetached([self = QPointer<UserInfoPage>(this), user = list()->items.at(index)]() -> QCoro::Task<void> {
         if (self)
-            self->openRow(index);
+            co_await self->choose(user);
     });
-    const QVariant chosen = layout_ ? layout_->selectedItem() : QVariant();
-    row->setSelected(chosen.isValid() && sameUser(chosen.value<UserInfoModel>(), user));
-    row->setAccessibleName(user.USERNAME() + u'[' + user.USERCODE() + u"], "_s + UserInfoTexts::subtitle(user));
-    row->setObjectName(u"settings-b-user-row-"_s + (user.USERID().isEmpty() ? QString::number(index) : user.USERID()));
-    return row;
 }
 
 // ---- AddUserInfoPage ----------------------------------------------------------------------------

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/app_page.h"
-#include "core/ui/list/paged_list_controller.h"
-#include "core/ui/nav/page_lifecycle.h"
+#include "core/ui/list/managed_list_page.h"
 #include "core/ui/theme/app_tokens.h"
 #include "features/settings/widgets/settings_a_widgets.h"
 #include "features/settings/widgets/settings_b_purview.h"
@@ -32,31 +30,13 @@ QString allPermissions();
 
 // The company's sign-in accounts ("用户管理"): the list, and beside it (or over it on narrow windows)
 // the editor of the chosen user or the add page. The list reloads each time it comes into view.
-class UserInfoPage : public AppPage, public PageLifecycle
+class UserInfoPage : public ManagedListPage<UserInfoModel>
 {
     Q_OBJECT
 public:
     explicit UserInfoPage(QWidget* parent = nullptr);
-    ~UserInfoPage() override;
-    QString routeName() const override { return QStringLiteral("UserInfoPage"); }
-    void viewWillAppear() override;
-
-    PagedListController<UserInfoModel>* list() const { return list_; }
-    ListDetailLayout* layout() const { return layout_; }
-    // One add page at a time.
-    QCoro::Task<void> openAdd();
+    // Opens the editor of the user at `index` beside the list.
     void openRow(int index);
-
-private:
-    void setupContent();
-    QWidget* cell(int index);
-    void reload();
-
-    PagedListController<UserInfoModel>* list_ = nullptr;
-    ListDetailLayout* layout_ = nullptr;
-    ListDetailLayoutController controller_;
-    bool addOpen_ = false;
-    bool detailOpen_ = false;
 };
 
 // Creates a user with name, account, password, shops and feature permissions in one call.

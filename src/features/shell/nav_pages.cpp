@@ -61,7 +61,7 @@ using namespace Qt::StringLiterals;
 
 std::function<AppPage*()> builtNavPage(const QString& target)
 {
-    // One line per built page; its row in docs/unwired-navigation.md goes when it lands here.
+    // One line per built page.
     static const QHash<QString, std::function<AppPage*()>> pages = {
         {u"PayBizOrderListPage"_s, [] { return static_cast<AppPage*>(new PayBizOrderListPage); }},
         {u"CGTJReportPage"_s, [] { return static_cast<AppPage*>(new CGTJReportPage); }},

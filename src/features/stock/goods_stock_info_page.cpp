@@ -164,8 +164,5 @@ QWidget* GoodsStockInfoPage::cell(int index)
 
 void GoodsStockInfoPage::viewWillAppear()
 {
-    launchDetached([list = QPointer<PagedListController<GoodsModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }

@@ -527,7 +527,7 @@ void StockCheckBillView::fillTable()
         QTableWidgetItem* item = table_->item(r, c);
         if (!item) {
             item = new QTableWidgetItem;
-            item->setTextAlignment(int(align | Qt::AlignVCenter));
+            item->setTextAlignment(align | Qt::AlignVCenter);
             table_->setItem(r, c, item);
         }
         if (item->text() != text)

@@ -116,10 +116,7 @@ void StockGoodsList::placeSidebar()
 
 void StockGoodsList::reload()
 {
-    launchDetached([list = QPointer<PagedListController<GoodsModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 QCoro::Task<PageResult<GoodsModel>> StockGoodsList::fetch(int page)

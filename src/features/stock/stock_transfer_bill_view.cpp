@@ -443,7 +443,7 @@ QWidget* StockTransferBillView::linesTable()
     const QString removeTip = s.pick(u"删除商品"_s, u"刪除商品"_s, u"Remove product"_s);
     auto put = [table](int r, int c, const QString& text, Qt::Alignment align) {
         auto* item = new QTableWidgetItem(text);
-        item->setTextAlignment(int(align | Qt::AlignVCenter));
+        item->setTextAlignment(align | Qt::AlignVCenter);
         table->setItem(r, c, item);
         return item;
     };

@@ -304,10 +304,7 @@ void ChooseNoCheckGoodsPage::search(const QString& text)
 
 void ChooseNoCheckGoodsPage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<GoodsModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 void ChooseNoCheckGoodsPage::scan()

@@ -69,10 +69,7 @@ void VipFlagPage::viewWillAppear()
 
 void VipFlagPage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<VipFlagModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 QWidget* VipFlagPage::cell(int index)

@@ -76,8 +76,5 @@ void VipInfoDetailRecordsPage::install(const QString& title, const AccountHistor
 
 void VipInfoDetailRecordsPage::viewWillAppear()
 {
-    launchDetached([list = QPointer<PagedListController<VipIntegralMoneyModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }

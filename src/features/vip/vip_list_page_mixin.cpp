@@ -293,10 +293,7 @@ void VipListPageMixin::refresh()
 {
     if (disposed_ || !list_)
         return;
-    launchDetached([list = list_]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 void VipListPageMixin::dispose()

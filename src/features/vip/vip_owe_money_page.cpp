@@ -238,10 +238,7 @@ QWidget* VipOweMoneyPage::cell(int index) const
 
 void VipOweMoneyPage::viewWillAppear()
 {
-    launchDetached([list = QPointer<PagedListController<VipOweMoneyModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 QCoro::Task<void> VipOweMoneyPage::confirm()

@@ -693,10 +693,7 @@ QCoro::Task<void> GoodsSaleView::loadData()
 
 void GoodsSaleView::reload()
 {
-    launchDetached([list = QPointer<PagedListController<GoodsModel>>(list())]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list()->reload();
 }
 
 void GoodsSaleView::typesFailed(std::exception_ptr error)

@@ -146,6 +146,62 @@ TEST_F(RecordWritePagesTest, AfterALostSaveTheUserMayGoBackToTheListToCheck)
     }
 }
 
+struct Removal
+{
+    const char* name;
+    QString code;
+    QString question;
+    std::function<AppPage*()> open; // the editor of record "R1"
+    std::function<QCoro::Task<void>(QWidget*)> remove;
+};
+
+QList<Removal> removals()
+{
+    const JsonMap record{{u"ID"_s, u"R1"_s}, {u"NAME"_s, u"钻卡"_s}, {u"MONEY"_s, 10}, {u"INTEGRAL"_s, 1}};
+    return {
+        {"discount type", R::kDeleteDiscountTypeCode, u"您是否要删除?"_s,
+         [record] { return new EditDiscountTypePage(DiscountModel(record)); },
+         [](QWidget* w) { return static_cast<EditDiscountTypePage*>(w)->remove(); }},
+        {"points multiplier", R::kDeleteIntegralTypeCode, u"您是否要删除?"_s,
+         [record] { return new EditIntegralTypePage(IntegralTypeModel(record)); },
+         [](QWidget* w) { return static_cast<EditIntegralTypePage*>(w)->remove(); }},
+        {"pay type", R::kDeletePayTypeCode, u"您是否要删除?"_s,
+         [record] { return new EditPayTypePage(PayTypeModel(record)); },
+         [](QWidget* w) { return static_cast<EditPayTypePage*>(w)->remove(); }},
+    };
+}
+
+// A delete asks first: while the question stands a second tap asks nothing, a no sends nothing and
+// keeps the editor, a yes sends the delete once and closes it.
+TEST_F(RecordWritePagesTest, ADeleteIsSentOnlyOnceTheUserSaidYes)
+{
+    grantEveryPermission();
+    for (const Removal& r : removals()) {
+        SCOPED_TRACE(r.name);
+        server.on(r.code, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
+        server.clearRequests();
+        openWindow(QSize(700, 800));
+        QPointer<AppPage> page = push(r.open());
+
+        QCoro::Task<void> first = r.remove(page);
+        QCoro::Task<void> second = r.remove(page);
+        EXPECT_EQ(answer(u"dialogCancel"_s), r.question);
+        awaitTask(std::move(first));
+        awaitTask(std::move(second));
+        EXPECT_EQ(question(), nullptr) << "the second tap asked again";
+        EXPECT_EQ(sent(r.code), 0);
+        ASSERT_TRUE(page) << "declined, the editor stays";
+
+        QCoro::Task<void> third = r.remove(page);
+        EXPECT_EQ(answer(u"dialogConfirm"_s), r.question);
+        awaitTask(std::move(third));
+        ASSERT_EQ(sent(r.code), 1);
+        EXPECT_EQ(server.requestsFor(r.code).first().param(u"ID"_s), u"R1"_s);
+        EXPECT_TRUE(waitFor([&] { return page.isNull() || !page->isVisible(); })) << "deleted, the editor closes";
+        nav.reset();
+    }
+}
+
 // Opened by whatever means, a form without its permission says so and closes; its save asks
 // the server nothing.
 TEST_F(RecordWritePagesTest, AFormWithoutItsPermissionClosesAndSendsNothing)

@@ -8,8 +8,6 @@
 using namespace Qt::StringLiterals;
 
 #include <QAbstractButton>
-#include <QFile>
-#include <QRegularExpression>
 #include <QTest>
 #include <memory>
 #include <stdexcept>
@@ -336,9 +334,8 @@ TEST_F(ShellTest, SmsMarketingOpensAfterItsCodeForAdministratorsOnly)
     EXPECT_EQ(routeNames().last(), u"SmsGroupTemplatesPage"_s);
 }
 
-// Every entry whose page is not built yet is listed in docs/unwired-navigation.md, and the list
-// names nothing else.
-TEST(NavRegistry, UnwiredEntriesAreAllListedInTheDocs)
+// Every entry and every tab root opens its built page, none the notice.
+TEST(NavRegistry, EveryEntryAndTabRootOpensItsBuiltPage)
 {
     QSet<QString> unwired;
     for (const char* tradeType : {"1", "2"})
@@ -356,19 +353,5 @@ TEST(NavRegistry, UnwiredEntriesAreAllListedInTheDocs)
             unwired.insert(MainTabsPage::rootPageName(tab));
     }
 
-    QFile doc(QStringLiteral(TESSARO_SOURCE_DIR "/docs/unwired-navigation.md"));
-    ASSERT_TRUE(doc.open(QIODevice::ReadOnly));
-    QSet<QString> listed;
-    static const QRegularExpression row(u"^\\|\\s*`([^`]+)`"_s);
-    // Only the two sections of the shell's own entries; the file has others.
-    bool shellSection = false;
-    for (const QString& line : QString::fromUtf8(doc.readAll()).split(u'\n')) {
-        if (line.startsWith(u"## "_s))
-            shellSection = line.startsWith(u"## Tab root pages"_s) || line.startsWith(u"## Navigation entries"_s);
-        const auto m = row.match(line);
-        if (shellSection && m.hasMatch())
-            listed.insert(m.captured(1));
-    }
-    EXPECT_EQ(listed - unwired, QSet<QString>()) << "listed but wired or unknown";
-    EXPECT_EQ(unwired - listed, QSet<QString>()) << "unwired but not listed";
+    EXPECT_EQ(unwired, QSet<QString>()) << "opens the notice instead of its page";
 }

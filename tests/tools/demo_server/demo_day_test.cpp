@@ -77,7 +77,7 @@ protected:
         form.tempBillId = held;
         const JsonMap params = member ? PosRequests::memberGoodsSaleParams(form, payment, *member, Json(1))
                                       : PosRequests::guestGoodsSaleParams(form, payment);
-        return awaitTask(PosRequests::submitGoodsSale(PosRequests::goodsSaleCode(member.has_value()), params));
+        return awaitTask(sendSale(PosRequests::goodsSaleCode(member.has_value()), params));
     }
     // The bill a receipt query answers, as the receipt reads it.
     PrintBillModel receipt(ReceiptMode mode, const QString& billId)
@@ -156,7 +156,7 @@ TEST_F(DemoDayTest, WhatTheShopDidIsWhatItsBooksSay)
     quick.shopId = kShop;
     quick.discountMoneyText = u"0"_s;
     const JsonMap quickParams = PosRequests::guestFastSaleParams(quick, pay(u"2"_s, u"微信"_s, 12.5));
-    const QString quickSale = awaitTask(PosRequests::submitGoodsSale(PosRequests::fastSaleCode(false), quickParams));
+    const QString quickSale = awaitTask(sendSale(PosRequests::fastSaleCode(false), quickParams));
 
     // A new member, topped up with 100, buys by balance.
     VipRequests::NewVip vip;

@@ -71,10 +71,10 @@ TEST_F(DemoFastSaleTest, TheSalonHasItsOwnStaffToShareACommission)
 
 TEST_F(DemoFastSaleTest, EachQuickSaleGetsANewBill)
 {
-    const QString a = awaitTask(PosRequests::submitGoodsSale(
-        PosRequests::kGuestFastSaleCode, PosRequests::guestFastSaleParams(form(), payment(u"1"_s, Decimal(88)))));
-    const QString b = awaitTask(PosRequests::submitGoodsSale(
-        PosRequests::kGuestFastSaleCode, PosRequests::guestFastSaleParams(form(), payment(u"1"_s, Decimal(3)))));
+    const QString a = awaitTask(sendSale(PosRequests::kGuestFastSaleCode,
+                                         PosRequests::guestFastSaleParams(form(), payment(u"1"_s, Decimal(88)))));
+    const QString b = awaitTask(sendSale(PosRequests::kGuestFastSaleCode,
+                                         PosRequests::guestFastSaleParams(form(), payment(u"1"_s, Decimal(3)))));
     EXPECT_TRUE(a.startsWith(u"KS"_s)) << a.toStdString();
     EXPECT_NE(a, b);
 }
@@ -95,9 +95,9 @@ TEST_F(DemoFastSaleTest, MemberBalanceIsDebitedOnlyWhenPaidFromIt)
     qint64 expectedPoints = points;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.payType.toStdString());
-        awaitTask(PosRequests::submitGoodsSale(
-            PosRequests::kMemberFastSaleCode,
-            PosRequests::memberFastSaleParams(form(), payment(c.payType, Decimal(2000, 2)), vip, Json(1))));
+        awaitTask(
+            sendSale(PosRequests::kMemberFastSaleCode,
+                     PosRequests::memberFastSaleParams(form(), payment(c.payType, Decimal(2000, 2)), vip, Json(1))));
         expected -= c.debit;
         expectedPoints += 20;
         const JsonMap now = listedMember(u"9001V001"_s, u"张晓明"_s);
@@ -105,9 +105,9 @@ TEST_F(DemoFastSaleTest, MemberBalanceIsDebitedOnlyWhenPaidFromIt)
         EXPECT_EQ(J::integer(now.value(u"INTEGRAL"_s)), expectedPoints);
     }
     // More than the balance is refused and changes nothing.
-    const QString refused = apiError(PosRequests::submitGoodsSale(
-        PosRequests::kMemberFastSaleCode,
-        PosRequests::memberFastSaleParams(form(), payment(u"-199"_s, Decimal(100000)), vip, Json(1))));
+    const QString refused = apiError(
+        sendSale(PosRequests::kMemberFastSaleCode,
+                 PosRequests::memberFastSaleParams(form(), payment(u"-199"_s, Decimal(100000)), vip, Json(1))));
     EXPECT_EQ(refused, u"会员余额不足"_s);
     EXPECT_DOUBLE_EQ(J::dbl(listedMember(u"9001V001"_s, u"张晓明"_s).value(u"MONEY"_s)), expected);
 }
@@ -135,10 +135,13 @@ TEST_F(DemoFastSaleTest, TheDemoFailureComesOnlyAfterAPaidScan)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case is a sale of its own: a refused scan one would otherwise hold the same sale paid
+        // otherwise for the cashier's word.
+        SaleSubmission::Unanswered::instance().clearForTests();
         if (c.fails)
-            EXPECT_TRUE(apiError(PosRequests::submitGoodsSale(c.code, c.params)).startsWith(u"演示失败"_s));
+            EXPECT_TRUE(apiError(sendSale(c.code, c.params)).startsWith(u"演示失败"_s));
         else
-            EXPECT_FALSE(awaitTask(PosRequests::submitGoodsSale(c.code, c.params)).isEmpty());
+            EXPECT_FALSE(awaitTask(sendSale(c.code, c.params)).isEmpty());
     }
 
     // The goods sales follow the same rule.
@@ -147,15 +150,13 @@ TEST_F(DemoFastSaleTest, TheDemoFailureComesOnlyAfterAPaidScan)
     goods.goodsDetail = u"[]"_s;
     goods.remark = u"演示失败"_s;
     const PosRequests::GoodsSalePayment scan = payment(u"-3"_s, Decimal(5), u"SN-DEMO-4"_s);
-    EXPECT_TRUE(apiError(PosRequests::submitGoodsSale(PosRequests::kGuestGoodsSaleCode,
-                                                      PosRequests::guestGoodsSaleParams(goods, scan)))
+    EXPECT_TRUE(apiError(sendSale(PosRequests::kGuestGoodsSaleCode, PosRequests::guestGoodsSaleParams(goods, scan)))
                     .startsWith(u"演示失败"_s));
-    EXPECT_TRUE(apiError(PosRequests::submitGoodsSale(PosRequests::kMemberGoodsSaleCode,
-                                                      PosRequests::memberGoodsSaleParams(goods, scan, vip, Json(1))))
+    EXPECT_TRUE(apiError(sendSale(PosRequests::kMemberGoodsSaleCode,
+                                  PosRequests::memberGoodsSaleParams(goods, scan, vip, Json(1))))
                     .startsWith(u"演示失败"_s));
     goods.remark.clear();
-    EXPECT_FALSE(awaitTask(PosRequests::submitGoodsSale(PosRequests::kGuestGoodsSaleCode,
-                                                        PosRequests::guestGoodsSaleParams(goods, scan)))
+    EXPECT_FALSE(awaitTask(sendSale(PosRequests::kGuestGoodsSaleCode, PosRequests::guestGoodsSaleParams(goods, scan)))
                      .isEmpty());
 }
 
@@ -195,7 +196,7 @@ TEST_F(DemoFastSaleTest, AQuickSaleWithAnOrdersSerialSyncsItUnlessItFails)
             ? PosRequests::guestFastSaleParams(form(c.remark), pay)
             : PosRequests::memberFastSaleParams(form(c.remark), pay, vip, Json(1));
         try {
-            awaitTask(PosRequests::submitGoodsSale(c.code, params));
+            awaitTask(sendSale(c.code, params));
         } catch (const ApiException&) {}
         EXPECT_EQ(syncStatus(serial), c.status);
     }

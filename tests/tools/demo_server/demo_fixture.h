@@ -8,6 +8,7 @@
 #include "core/app/deploy_settings.h"
 #include "core/model/j.h"
 #include "core/net/api.h"
+#include "core/pay/sale_submission.h"
 #include "core/session/session.h"
 #include "loopback_fixture.h"
 #include "shared/models/login_model.h"
@@ -21,6 +22,7 @@ protected:
     void SetUp() override
     {
         LoopbackTest::SetUp();
+        SaleSubmission::Unanswered::instance().clearForTests();
         QString error;
         auto loaded = DemoService::load(QStringLiteral(TESSARO_DEMO_DATA_DIR), &error);
         ASSERT_TRUE(loaded.has_value()) << error.toStdString();
@@ -48,6 +50,15 @@ protected:
             if (J::str(row.value(QStringLiteral("ID"))) == id)
                 return row;
         return {};
+    }
+
+    // Sent as the checkout sends a sale or a quick sale; the new bill's identifier.
+    static QCoro::Task<QString> sendSale(QString code, JsonMap params)
+    {
+        QCoro::Task<SaleSubmission::Result> sending =
+            SaleSubmission::send(code, params, {.listCode = SaleSubmission::kDaySalesList});
+        const SaleSubmission::Result sent = co_await std::move(sending);
+        co_return SaleSubmission::billIdOf(sent.data);
     }
 
     std::unique_ptr<DemoService> demo;

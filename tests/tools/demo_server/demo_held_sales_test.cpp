@@ -121,13 +121,12 @@ TEST_F(DemoHeldSalesTest, DeletingOrPayingAHeldSaleDropsIt)
     sale.goodsDetail = u"[]"_s;
     const PosRequests::GoodsSalePayment cash{PayTypeModel(JsonMap{{u"ID"_s, u"1"_s}}), Decimal(10), 0, Decimal(),
                                              u""_s};
-    awaitTask(
-        PosRequests::submitGoodsSale(PosRequests::kGuestGoodsSaleCode, PosRequests::guestGoodsSaleParams(sale, cash)));
+    awaitTask(sendSale(PosRequests::kGuestGoodsSaleCode, PosRequests::guestGoodsSaleParams(sale, cash)));
     EXPECT_EQ(listed(), QStringList{u"HS0002"_s});
     sale.tempBillId = u"HS0002"_s;
     const VipInfoModel member(JsonMap{{u"ID"_s, u"9001V001"_s}});
-    awaitTask(PosRequests::submitGoodsSale(PosRequests::kMemberGoodsSaleCode,
-                                           PosRequests::memberGoodsSaleParams(sale, cash, member, Json(1))));
+    awaitTask(
+        sendSale(PosRequests::kMemberGoodsSaleCode, PosRequests::memberGoodsSaleParams(sale, cash, member, Json(1))));
     EXPECT_TRUE(listed().isEmpty());
 }
 
@@ -145,8 +144,8 @@ TEST_F(DemoHeldSalesTest, MemberReloadAnswersTheMemberAsTheRunHasIt)
     sale.goodsDetail = u"[]"_s;
     const PosRequests::GoodsSalePayment balance{PayTypeModel(JsonMap{{u"ID"_s, u"-199"_s}}), Decimal(20), 0, Decimal(),
                                                 u""_s};
-    awaitTask(PosRequests::submitGoodsSale(PosRequests::kMemberGoodsSaleCode,
-                                           PosRequests::memberGoodsSaleParams(sale, balance, *member, Json(1))));
+    awaitTask(sendSale(PosRequests::kMemberGoodsSaleCode,
+                       PosRequests::memberGoodsSaleParams(sale, balance, *member, Json(1))));
     EXPECT_DOUBLE_EQ(awaitTask(VipRequests::reloadVip(Json(u"9001V001"_s)))->dbl(u"MONEY"_s), before - 20);
 
     EXPECT_EQ(apiError(VipRequests::reloadVip(Json(u"nobody"_s))), u"会员不存在"_s);

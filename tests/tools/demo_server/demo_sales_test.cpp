@@ -47,10 +47,10 @@ protected:
 
 TEST_F(DemoSalesTest, EachSaleGetsANewBill)
 {
-    const QString a = awaitTask(PosRequests::submitGoodsSale(
-        PosRequests::kGuestGoodsSaleCode, PosRequests::guestGoodsSaleParams(form(), payment(u"1"_s, Decimal(17)))));
-    const QString b = awaitTask(PosRequests::submitGoodsSale(
-        PosRequests::kGuestGoodsSaleCode, PosRequests::guestGoodsSaleParams(form(), payment(u"1"_s, Decimal(3)))));
+    const QString a = awaitTask(sendSale(PosRequests::kGuestGoodsSaleCode,
+                                         PosRequests::guestGoodsSaleParams(form(), payment(u"1"_s, Decimal(17)))));
+    const QString b = awaitTask(sendSale(PosRequests::kGuestGoodsSaleCode,
+                                         PosRequests::guestGoodsSaleParams(form(), payment(u"1"_s, Decimal(3)))));
     EXPECT_FALSE(a.isEmpty());
     EXPECT_NE(a, b);
     EXPECT_EQ(server.rejectedSignatures(), 0);
@@ -64,22 +64,20 @@ TEST_F(DemoSalesTest, MemberBalanceIsDebitedOnlyWhenPaidFromIt)
     const qint64 points = J::integer(before.value(u"INTEGRAL"_s));
     const VipInfoModel vip(before);
 
-    awaitTask(PosRequests::submitGoodsSale(
-        PosRequests::kMemberGoodsSaleCode,
-        PosRequests::memberGoodsSaleParams(form(), payment(u"1"_s, Decimal(2000, 2)), vip, Json(1))));
+    awaitTask(sendSale(PosRequests::kMemberGoodsSaleCode,
+                       PosRequests::memberGoodsSaleParams(form(), payment(u"1"_s, Decimal(2000, 2)), vip, Json(1))));
     JsonMap now = listedMember(u"9001V001"_s, u"张晓明"_s);
     EXPECT_DOUBLE_EQ(J::dbl(now.value(u"MONEY"_s)), money) << "cash leaves the balance alone";
     EXPECT_EQ(J::integer(now.value(u"INTEGRAL"_s)), points + 20);
 
-    awaitTask(PosRequests::submitGoodsSale(
-        PosRequests::kMemberGoodsSaleCode,
-        PosRequests::memberGoodsSaleParams(form(), payment(u"-199"_s, Decimal(1050, 2)), vip, Json(0))));
+    awaitTask(sendSale(PosRequests::kMemberGoodsSaleCode,
+                       PosRequests::memberGoodsSaleParams(form(), payment(u"-199"_s, Decimal(1050, 2)), vip, Json(0))));
     now = listedMember(u"9001V001"_s, u"张晓明"_s);
     EXPECT_DOUBLE_EQ(J::dbl(now.value(u"MONEY"_s)), money - 10.5);
 
-    const QString refused = apiError(PosRequests::submitGoodsSale(
-        PosRequests::kMemberGoodsSaleCode,
-        PosRequests::memberGoodsSaleParams(form(), payment(u"-199"_s, Decimal(1000000)), vip, Json(0))));
+    const QString refused = apiError(
+        sendSale(PosRequests::kMemberGoodsSaleCode,
+                 PosRequests::memberGoodsSaleParams(form(), payment(u"-199"_s, Decimal(1000000)), vip, Json(0))));
     EXPECT_EQ(refused, u"会员余额不足"_s);
     EXPECT_DOUBLE_EQ(J::dbl(listedMember(u"9001V001"_s, u"张晓明"_s).value(u"MONEY"_s)), money - 10.5);
 }
@@ -107,7 +105,7 @@ TEST_F(DemoSalesTest, AMemberSeededOnlyByTheMemberListPaysBeforeAnyoneListedThem
     double expected = seeded;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(awaitTask(PosRequests::submitGoodsSale(c.code, c.params)).isEmpty());
+        EXPECT_FALSE(awaitTask(sendSale(c.code, c.params)).isEmpty());
         expected -= c.debit;
         const std::optional<VipInfoModel> reloaded = awaitTask(VipRequests::reloadVip(Json(id)));
         ASSERT_TRUE(reloaded);

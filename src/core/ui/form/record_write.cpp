@@ -141,3 +141,20 @@ QCoro::Task<std::optional<Json>> RecordWrite::submit(QWidget* page, Request requ
         Hud::loading(request.doneText);
     co_return data;
 }
+
+QCoro::Task<std::optional<Json>> RecordWrite::removeAsked(QWidget* page, QString question, Request request)
+{
+    QPointer<QWidget> self = page;
+    if (request.busy)
+        request.busy(true);
+    QCoro::Task<bool> asking = Dialogs::ask(question);
+    const bool confirmed = co_await std::move(asking);
+    if (!self)
+        co_return std::nullopt;
+    if (request.busy)
+        request.busy(false);
+    if (!confirmed)
+        co_return std::nullopt;
+    QCoro::Task<std::optional<Json>> removing = submit(self, std::move(request));
+    co_return co_await std::move(removing);
+}

@@ -41,6 +41,9 @@ public:
     // The server's answer once the write was done; nothing when it was refused, lost, declined or
     // not allowed (the user was told). A failure that is not an ApiException is rethrown.
     static QCoro::Task<std::optional<Json>> submit(QWidget* page, Request request);
+    // A delete that asks `question` first. The page is busy while the question stands, so a second
+    // tap asks nothing; a declined question, or a page gone meanwhile, sends nothing.
+    static QCoro::Task<std::optional<Json>> removeAsked(QWidget* page, QString question, Request request);
 
     // A page that writes checks the permission when it opens, whatever opened it: without it the
     // user is told and the page closes.

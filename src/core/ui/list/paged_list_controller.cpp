@@ -2,6 +2,7 @@
 
 #include "core/ui/hud.h"
 #include "core/utils/completion.h"
+#include "core/utils/detached_task.h"
 #include "core/utils/error_text.h"
 
 #include <qcoro/qcorosignal.h>
@@ -26,6 +27,14 @@ QCoro::Task<void> PagedListNotifier::beginRefresh()
     else
         loadData();
     co_await Completion::wait(done, false);
+}
+
+void PagedListNotifier::reload()
+{
+    launchDetached([list = QPointer<PagedListNotifier>(this)]() -> QCoro::Task<void> {
+        if (list)
+            co_await list->loadData();
+    });
 }
 
 void PagedListNotifier::notify()

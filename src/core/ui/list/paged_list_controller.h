@@ -63,6 +63,9 @@ public:
     virtual int itemCount() const = 0;
     virtual QCoro::Task<void> loadData() = 0;
     virtual QCoro::Task<void> loadMore() = 0;
+    // Loads page 1 again without waiting: a page's appearance and a closed form call it. A list gone
+    // before the turn comes loads nothing.
+    void reload();
 
     const std::optional<PageData>& pageData() const { return pageData_; }
     int page() const { return page_; }

@@ -267,7 +267,7 @@ QList<VipInfoModel> ServiceVipList::selectedVips(const QList<DynamicModel>& rows
         if (!isSelected(r))
             continue;
         JsonMap m;
-        for (const QString key : {u"ID"_s, u"NAME"_s, u"MOBILENO"_s})
+        for (const QString& key : {u"ID"_s, u"NAME"_s, u"MOBILENO"_s})
             if (r.has(key))
                 m.insert(key, r.raw(key));
         out << VipInfoModel(m);
@@ -286,10 +286,7 @@ void ServiceVipList::viewWillAppear()
 
 void ServiceVipList::reload()
 {
-    launchDetached([list = QPointer<PagedListController<DynamicModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 void ServiceVipList::prepareFirstPage()

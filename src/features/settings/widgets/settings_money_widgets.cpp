@@ -4,6 +4,7 @@
 #include "core/l10n/s.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/input_mode.h"
+#include "core/ui/list/managed_list_page.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
@@ -22,6 +23,19 @@
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
+
+std::function<QWidget*(ManagedListSide)> SettingsListSide::around(bool addStrip, bool refresh)
+{
+    return [addStrip, refresh](ManagedListSide side) -> QWidget* {
+        return new SettingsListSide({.title = side.title,
+                                     .keyPrefix = side.keyPrefix,
+                                     .list = side.list,
+                                     .onRefresh = side.onRefresh,
+                                     .onAdd = side.onAdd,
+                                     .addStrip = addStrip,
+                                     .refresh = refresh});
+    };
+}
 
 SettingsListSide::SettingsListSide(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options))
 {

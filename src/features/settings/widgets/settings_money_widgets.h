@@ -13,6 +13,7 @@
 
 class NavAction;
 class QAbstractButton;
+struct ManagedListSide;
 
 // The list side of a list page: the title bar with the refresh button (pointer input only) and the
 // add action; with the add strip, that action is for medium windows only, compact ones get a
@@ -34,6 +35,8 @@ public:
         bool refresh = true;
     };
     explicit SettingsListSide(Options options, QWidget* parent = nullptr);
+    // The side a managed list page puts around its rows.
+    static std::function<QWidget*(ManagedListSide)> around(bool addStrip = true, bool refresh = true);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -179,10 +179,7 @@ void ChooseSupplierPage::viewWillAppear()
 
 void ChooseSupplierPage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<SupplierModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 QWidget* ChooseSupplierPage::option(int index)

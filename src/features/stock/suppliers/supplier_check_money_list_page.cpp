@@ -400,10 +400,7 @@ void SupplierCheckMoneyListPage::viewWillAppear()
 
 void SupplierCheckMoneyListPage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<SupplierCheckModeal>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 QCoro::Task<PageResult<SupplierCheckModeal>> SupplierCheckMoneyListPage::fetch(int page)

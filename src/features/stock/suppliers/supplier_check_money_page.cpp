@@ -350,10 +350,7 @@ void SupplierCheckMoneyPage::viewWillAppear()
 
 void SupplierCheckMoneyPage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<SupplierModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 void SupplierCheckMoneyPage::search(const QString& text)

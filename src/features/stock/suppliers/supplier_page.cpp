@@ -132,10 +132,7 @@ void SupplierPage::search(const QString& text)
 
 void SupplierPage::reload()
 {
-    launchDetached([list = QPointer<PagedListController<SupplierModel>>(list_)]() -> QCoro::Task<void> {
-        if (list)
-            co_await list->loadData();
-    });
+    list_->reload();
 }
 
 QWidget* SupplierPage::cell(int index)

@@ -110,6 +110,28 @@ TEST_F(PagedListTest, ReloadsAnsweredInOrderShowTheFirstThenTheSecond)
     awaitTask(std::move(second));
 }
 
+TEST_F(PagedListTest, AReloadNobodyAwaitsStartsAgainFromTheFirstPage)
+{
+    auto first = controller.loadData();
+    server.answer(0, page({u"a"_s}, envelope(1, 2)));
+    auto more = controller.loadMore();
+    server.answer(1, page({u"b"_s}, envelope(2, 2)));
+    ASSERT_EQ(names(controller), (QStringList{u"a"_s, u"b"_s}));
+    ASSERT_TRUE(controller.isLastPage());
+
+    controller.reload();
+    ASSERT_EQ(server.requests.size(), 3u);
+    EXPECT_EQ(server.requests[2]->page, 1);
+    EXPECT_TRUE(controller.loading());
+    EXPECT_FALSE(controller.isLastPage()) << "the footer may load again";
+    server.answer(2, page({u"c"_s}, envelope(1, 2)));
+    EXPECT_EQ(names(controller), QStringList{u"c"_s});
+    EXPECT_FALSE(controller.loading());
+    EXPECT_EQ(controller.page(), 1);
+    awaitTask(std::move(first));
+    awaitTask(std::move(more));
+}
+
 TEST_F(PagedListTest, LastPageRule)
 {
     struct Case
