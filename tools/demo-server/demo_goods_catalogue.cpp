@@ -22,12 +22,6 @@ qint64 pageOf(const LoopbackRequest& r)
     return std::max<qint64>(1, r.param(u"PN"_s).toLongLong());
 }
 
-QString companyIdOf(const demo::StatePtr& st, const LoopbackRequest& r)
-{
-    const auto company = demo::companyOfShop(st->companies, r);
-    return company ? J::str(company->value(u"CompanyID"_s)) : QString();
-}
-
 // A top-level category as the client expects it: no parent key at all.
 JsonMap typeRow(const JsonMap& type)
 {

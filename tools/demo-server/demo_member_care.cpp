@@ -54,7 +54,7 @@ qint64 today()
 JsonMap careRow(const JsonMap& member, int index)
 {
     JsonMap row;
-    for (const QString key : {u"ID"_s, u"CODE"_s, u"NAME"_s, u"MOBILENO"_s, u"IMAGEURL"_s, u"STATUS"_s, u"OWEMONEY"_s})
+    for (const QString& key : {u"ID"_s, u"CODE"_s, u"NAME"_s, u"MOBILENO"_s, u"IMAGEURL"_s, u"STATUS"_s, u"OWEMONEY"_s})
         row.insert(key, member.value(key));
     row.insert(u"CREATEDATE"_s, today() - qint64(index) * 4 * kDayMs);
     const QDate birthday = QDate::currentDate().addDays(index * 6).addYears(-30 - index);
@@ -66,7 +66,7 @@ bool matches(const JsonMap& row, const QString& filter)
 {
     if (filter.isEmpty())
         return true;
-    for (const QString key : {u"NAME"_s, u"MOBILENO"_s, u"CODE"_s, u"VIPNAME"_s})
+    for (const QString& key : {u"NAME"_s, u"MOBILENO"_s, u"CODE"_s, u"VIPNAME"_s})
         if (J::str(row.value(key)).contains(filter, Qt::CaseInsensitive))
             return true;
     return false;
@@ -126,7 +126,7 @@ JsonList expiringRows(MemberCare& c, const QString& company)
         if (index < 0 || index >= people.size())
             continue;
         JsonMap row = copyOf(J::map(people.at(index)));
-        for (const QString key : {u"GOODSNAME"_s, u"ISINVALID"_s, u"CALCCOUNT"_s})
+        for (const QString& key : {u"GOODSNAME"_s, u"ISINVALID"_s, u"CALCCOUNT"_s})
             row.insert(key, item.value(key));
         row.insert(u"ITEMID"_s, u"EX"_s + QString::number(++n));
         row.insert(u"INVALIDDATE"_s, today() + J::integer(item.value(u"inDays"_s)) * kDayMs);
@@ -269,8 +269,8 @@ void installMemberCareHandlers(LoopbackServer& server, const StatePtr& st)
         JsonMap vip;
         const std::optional<JsonMap> member = memberOf(*c->st, J::str(visit->value(u"VIPID"_s)));
         if (member)
-            for (const QString key : {u"NAME"_s, u"SEX"_s, u"VIPFLAG"_s, u"MOBILENO"_s, u"PAYCOUNT"_s, u"CODE"_s,
-                                      u"IMAGEURL"_s, u"INTEGRAL"_s, u"MONEY"_s, u"COUPONNUM"_s})
+            for (const QString& key : {u"NAME"_s, u"SEX"_s, u"VIPFLAG"_s, u"MOBILENO"_s, u"PAYCOUNT"_s, u"CODE"_s,
+                                       u"IMAGEURL"_s, u"INTEGRAL"_s, u"MONEY"_s, u"COUPONNUM"_s})
                 vip.insert(key, member->value(key));
         vip.insert(u"ISRETURNVISIT"_s, visit->value(u"ISRETURNVISIT"_s));
         return LoopbackReply::ok(JsonMap{{u"VipData"_s, vip}, {u"List"_s, visit->value(u"LOG"_s)}});

@@ -1091,7 +1091,7 @@ void installSmsSignHandlers(LoopbackServer& server, const StatePtr& st)
     server.on(u"000005E"_s, [s](const LoopbackRequest& r) { return signSubmit(*s, r); });
     server.on(u"000005F"_s, [s](const LoopbackRequest& r) { return signCancel(*s, r); });
     server.on(u"000005G"_s, [s](const LoopbackRequest& r) { return sendRecords(*s, r); });
-    for (const QByteArray method : {QByteArray("GET"), QByteArray("POST"), QByteArray("PUT")})
+    for (const QByteArray& method : {QByteArray("GET"), QByteArray("POST"), QByteArray("PUT")})
         server.onPath(method, u"/prod-api/sms/qualification/session"_s,
                       [s](const LoopbackRequest& r) { return sessionCall(*s, r); });
 }
