@@ -110,8 +110,9 @@ TEST_P(TcpDelivery, AJobIsSentOnlyWhenThePrinterTookEveryByte)
     EXPECT_EQ(failure, expected);
     EXPECT_LE(elapsed, kLimit.count() + 1000);
     EXPECT_LE(heartbeat.longestGap(), 50);
-    if (c.sent && c.mode == BadPrinter::Mode::readsAll)
+    if (c.sent && c.mode == BadPrinter::Mode::readsAll) {
         EXPECT_EQ(printer.received, c.jobBytes);
+    }
     useLanguage(S::Kind::Zh);
 }
 

@@ -82,8 +82,9 @@ TEST(A11yMerge, OnlyTheKeptControlsStayReachable)
         EXPECT_EQ(a->role(), QAccessible::Button);
         EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("开始日期, 2026-01-01"));
         ASSERT_EQ(a->childCount(), c.children);
-        if (c.children)
+        if (c.children) {
             EXPECT_EQ(f.children(), QList<QObject*>{f.field});
+        }
         EXPECT_TRUE(A11yMerge::isMerged(f.row.get()));
     }
 }

@@ -126,7 +126,7 @@ protected:
     }
     void serveVoids()
     {
-        for (const QString code : {u"210020534_v1"_s, u"210020151_v1"_s, u"210020814_v1"_s})
+        for (const QString& code : {u"210020534_v1"_s, u"210020151_v1"_s, u"210020814_v1"_s})
             server.on(code, [this](const LoopbackRequest&) {
                 current.insert(u"ISCANCEL"_s, true);
                 return LoopbackReply::ok(JsonMap());
@@ -468,7 +468,7 @@ TEST_F(BillInfoPageTest, CancellingEitherQuestionSendsNothingAndClearsBusy)
     serve(saleBill());
     serveVoids();
     BillInfoPage* page = open(0);
-    for (const QString button : {u"bill-cancel"_s, u"bill-print"_s}) {
+    for (const QString& button : {u"bill-cancel"_s, u"bill-print"_s}) {
         SCOPED_TRACE(button.toStdString());
         click(button);
         ASSERT_TRUE(waitDialog());
@@ -559,7 +559,7 @@ TEST_F(BillInfoPageTest, AMissingPermissionStopsBothActionsBeforeTheQuestion)
     serve(saleBill());
     serveVoids();
     BillInfoPage* page = open(0);
-    for (const QString button : {u"bill-cancel"_s, u"bill-print"_s}) {
+    for (const QString& button : {u"bill-cancel"_s, u"bill-print"_s}) {
         click(button);
         EXPECT_FALSE(page->busy());
         EXPECT_EQ(find<QAbstractButton>(u"dialogConfirm"_s), nullptr) << button.toStdString();

@@ -310,8 +310,9 @@ TEST(ElidedLabel, ATenMegabyteTextCostsNoLongFrame)
         EXPECT_TRUE(label->isElided());
         const QStringList shown = label->shownLines(label->contentsRect().width());
         ASSERT_FALSE(shown.isEmpty());
-        if (c.maxLines > 0)
+        if (c.maxLines > 0) {
             EXPECT_EQ(shown.size(), c.maxLines);
+        }
         EXPECT_TRUE(shown.last().endsWith(kEllipsis)) << shown.last().toStdString();
         EXPECT_LE(label->toolTip().size(), ElidedLabel::kMaxTipChars + 1);
         EXPECT_TRUE(c.text.startsWith(label->toolTip().chopped(1)));

@@ -72,8 +72,9 @@ TEST_F(AccountRequestsTest, EveryChangeSendsItsKeysInTheServersOrder)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.params.keys(), c.keys) << c.name;
-        if (c.params.contains(u"VipId"_s))
+        if (c.params.contains(u"VipId"_s)) {
             EXPECT_EQ(c.params.value(u"VipId"_s), Json(u"77"_s)) << c.name << ": the raw text of the member's ID";
+        }
         if (c.params.contains(u"Remark"_s) && c.params.contains(u"IsSms"_s)) {
             EXPECT_EQ(c.params.value(u"Remark"_s), Json(u" 备注 "_s)) << c.name << ": the remark as typed";
             EXPECT_EQ(c.params.value(u"IsSms"_s), Json(qint64(1))) << c.name;

@@ -124,8 +124,9 @@ TEST_F(LoginHeroTest, ARepaintedHeroShowsWhatANewOneShows)
         fresh->resize(hero->size());
         EXPECT_EQ(after, backdropOf(*fresh));
         EXPECT_NE(qAlpha(after.pixel(after.width() / 2, after.height() / 2)), 0) << "the backdrop was drawn";
-        if (std::string_view(c.name) != "nothing" && std::string_view(c.name) != "the light theme after the dark one")
+        if (std::string_view(c.name) != "nothing" && std::string_view(c.name) != "the light theme after the dark one") {
             EXPECT_NE(after, before) << "the change must show for the case to hold anything";
+        }
     }
 }
 

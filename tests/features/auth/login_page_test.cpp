@@ -642,8 +642,9 @@ TEST_F(LoginPageTest, ARepaintedPageShowsWhatANewOneShows)
         const QImage fresh = glowOf(open(c.after));
         EXPECT_EQ(after, fresh);
         EXPECT_NE(qAlpha(after.pixel(after.width() / 2, after.height() / 2)), 0) << "the glow was drawn";
-        if (c.after != QSize(1280, 800) || c.dark)
+        if (c.after != QSize(1280, 800) || c.dark) {
             EXPECT_NE(after, before) << "the change must show for the case to hold anything";
+        }
         nav.reset();
     }
 }

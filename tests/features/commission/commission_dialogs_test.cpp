@@ -116,7 +116,8 @@ protected:
     void confirm()
     {
         press(u"commission.confirm"_s);
-        QTest::qWaitFor([] { return FormSubmit::pendingEditCount() == 0; }, 100);
+        EXPECT_TRUE(QTest::qWaitFor([] { return FormSubmit::pendingEditCount() == 0; }, 100))
+            << "an edit was still waiting to be taken";
         nav->settle();
     }
     void tapOutside()

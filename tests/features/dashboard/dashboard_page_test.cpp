@@ -1153,8 +1153,9 @@ TEST_F(DashboardGateTest, TenRangeChangesWithinASecondKeepOneRequestInFlightAndT
         }
         EXPECT_TRUE(a.leaseHeld) << a.code.toStdString();
         EXPECT_EQ(a.overviewsOpen, 0) << "a section request beside an overview request";
-        if (lastLeased)
+        if (lastLeased) {
             EXPECT_GE(a.at - *lastLeased, DashboardRequestScheduler::requestSpacing()) << a.code.toStdString();
+        }
         lastLeased = a.at;
     }
     // The last range's figures, in the overview and in both sections, and no failure card.
@@ -1238,8 +1239,9 @@ TEST_P(GoodsPermissionChange, ReloadsOnlyTheKindThatGainedSections)
     ASSERT_TRUE(drain([&] { return c.goodsAfter.isEmpty() || sections->hasData(GoodsServiceKind::goods); }));
     EXPECT_EQ(sent(u"210020730_10"_s) - goodsBefore, c.goodsAsked);
     EXPECT_EQ(sent(u"210020730_11"_s), servicesBefore) << "services were asked again";
-    if (c.goodsAsked > 0)
+    if (c.goodsAsked > 0) {
         EXPECT_EQ(server.requestsFor(u"210020730_10"_s).last().param(u"Sections"_s), c.goodsAfter.join(u','));
+    }
     const std::optional<GoodsServiceData> data = sections->dataOf(GoodsServiceKind::goods);
     EXPECT_EQ(data && data->hasSection(u"ranking"_s), c.goodsRankingShown);
     auto* card = host->page->findChild<QWidget*>(u"dashboard-goods-service-section-goods"_s);

@@ -34,7 +34,7 @@ TEST(GoodsBTypeRow, TheNotesLineFollowsTheKeyNotItsText)
 // In a row taller than its texts (the picture sets the height) the texts stand in the middle.
 TEST(GoodsBTypeRow, TheTextsStandCentredBesideThePicture)
 {
-    for (const Json remark : {Json(), Json(u"冷饮"_s)}) {
+    for (const Json& remark : {Json(), Json(u"冷饮"_s)}) {
         SCOPED_TRACE(remark.isNull() ? "name only" : "name and notes");
         JsonMap record{{u"ID"_s, u"T1"_s}, {u"NAME"_s, u"饮料"_s}};
         if (!remark.isNull())

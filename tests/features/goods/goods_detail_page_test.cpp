@@ -108,7 +108,8 @@ protected:
         auto* page = new GoodsDetailPage(GoodsModel(row));
         AppNavigator::push(page);
         NavHarness::settle();
-        QTest::qWaitFor([&] { return !server.requestsFor(R::kGoodsDetailCode).isEmpty(); }, kBound);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !server.requestsFor(R::kGoodsDetailCode).isEmpty(); }, kBound))
+            << "the page did not ask for the goods";
         NavHarness::settle();
         return page;
     }

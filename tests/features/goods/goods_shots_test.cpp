@@ -112,13 +112,14 @@ TEST_F(GoodsShotsTest, CataloguePagesInEveryLookAndLanguage)
                 nav->setRoot(u"HomePage"_s);
                 AppNavigator::push(p.page());
                 // The lists have answered once their first rows are in.
-                QTest::qWaitFor([&] { return server.requests().size() >= 2; }, 2000);
-                QTest::qWaitFor(
+                EXPECT_TRUE(QTest::qWaitFor([&] { return server.requests().size() >= 2; }, 2000)) << p.name;
+                EXPECT_TRUE(QTest::qWaitFor(
                     [&] {
                         const auto* list = nav->window->findChild<PagedListNotifier*>();
                         return !list || (list->loaded() && !list->loading());
                     },
-                    2000);
+                    2000))
+                    << p.name;
                 NavHarness::settle();
                 EXPECT_TRUE(saveShot(nav->window->grab(),
                                      u"goods_"_s + QString::fromLatin1(p.name) + u"_"_s

@@ -424,7 +424,7 @@ TEST_F(CouponPagesTest, TheModernDetailSumsTheCouponUpAndSetsTwoRecipientsARow)
         QList<int> rows;
     };
     // The page body is 1040 at most: a 1300 window gives more than 840 of content, 860 less once padded.
-    for (const Case c : {Case{1300, 1.0, {2, 1}}, Case{860, 1.0, {1, 1, 1}}, Case{1300, 1.5, {1, 1, 1}}}) {
+    for (const Case& c : {Case{1300, 1.0, {2, 1}}, Case{860, 1.0, {1, 1, 1}}, Case{1300, 1.5, {1, 1, 1}}}) {
         SCOPED_TRACE(testing::Message() << c.windowWidth << " at " << c.scale);
         UiText::setScale(c.scale);
         openWindow(QSize(c.windowWidth, 900));

@@ -160,8 +160,9 @@ TEST_F(MyPageTest, EntriesOpenAsDialogsPushedPagesOrInTheRightPaneByWidth)
         tap(QString::fromUtf8(c.tile));
         const QString opens = QString::fromLatin1(c.opens);
         EXPECT_EQ(nav->names().size(), opens == u"pane"_s ? 2 : 3);
-        if (opens == u"dialog"_s)
+        if (opens == u"dialog"_s) {
             EXPECT_FALSE(page->layout()->selectedItem().isValid()) << "a dialog leaves the selection";
+        }
         if (opens == u"pane"_s) {
             EXPECT_EQ(page->layout()->detailItem().toInt(), c.destination);
             auto* tile = find<MyPageMenuTile>(QString::fromUtf8(c.tile));

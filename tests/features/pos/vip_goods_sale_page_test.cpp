@@ -237,8 +237,9 @@ TEST_F(VipGoodsSalePageTest, CheckoutOpensAPaneOnEveryWidthAndTheVeilClosesItWit
         EXPECT_EQ(find<QAbstractButton>(u"vipGoodsSaleReturnToEdit"_s), nullptr);
         EXPECT_NE(amount(size), before) << "the amount follows the cart checkout left";
         EXPECT_EQ(amount(size), Fmt::fixed(VipGoodsSaleCart::total(*cart).amount));
-        if (size == kWide)
+        if (size == kWide) {
             EXPECT_EQ(find<QLabel>(u"vipGoodsSaleDesktopCartCount"_s)->text(), u"3"_s);
+        }
     }
 }
 

@@ -165,12 +165,13 @@ protected:
     QPointer<ReportSimplePage> drill(int rows)
     {
         QPointer<ReportSimplePage> page;
-        QTest::qWaitFor(
+        EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 page = nav->window->findChild<ReportSimplePage*>();
                 return page && page->rows().size() >= rows;
             },
-            5000);
+            5000))
+            << "no drill-down page with " << rows << " rows";
         NavHarness::settle();
         return page && page->rows().size() >= rows ? page : nullptr;
     }

@@ -49,8 +49,9 @@ TEST(ServiceBookCard, ThePhoneLineAndTheCallButtonFollowWhatTheRecordHolds)
         EXPECT_EQ(line(card, u"bookCard.phone"_s) != nullptr, c.phoneLine);
         auto* call = card.findChild<QToolButton*>(u"bookCard.call"_s);
         EXPECT_EQ(call != nullptr, c.callButton);
-        if (call)
+        if (call) {
             EXPECT_EQ(call->accessibleName(), u"拨打 "_s + J::str(c.extra.value(u"PHONENO"_s)));
+        }
     }
 }
 

@@ -65,8 +65,9 @@ TEST(ServiceScan, WhatAScanLeadsTo)
         HeldScanner held;
         QCoro::Task<ServiceScan::Outcome> running = scan.scan(page.get(), held.scanner());
         EXPECT_TRUE(scan.scanning());
-        if (c.appearsMeanwhile)
+        if (c.appearsMeanwhile) {
             EXPECT_TRUE(scan.holdAppearance()) << "the appearance waits for the scan";
+        }
         if (c.pageGoes)
             page.reset();
         held.answer(c.code);

@@ -226,7 +226,7 @@ TEST_F(MenuHubTest, TheServiceHubsComplaintsTileWaitsForPermissionsThenDoesNothi
     server.on(u"210021101"_s, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
     signIn(u"1"_s);
     auto* page = openPage<ServiceCenterPage>(QSize(1280, 800));
-    for (const QString tile : {u"客诉管理"_s, u"本月新增"_s}) {
+    for (const QString& tile : {u"客诉管理"_s, u"本月新增"_s}) {
         auto* button = page->findChild<QAbstractButton*>(u"service-action-"_s + tile);
         ASSERT_NE(button, nullptr);
         notices.clear();

@@ -94,8 +94,9 @@ TEST(SmsValidators, UploadHostMustBeABareHttpsHostUnderTheSuffix)
     for (const Case& c : cases) {
         const std::optional<QUrl> url = SmsValidators::ossHost(c.host, suffix);
         EXPECT_EQ(url.has_value(), !c.accepted.isEmpty()) << c.name;
-        if (url && !c.accepted.isEmpty())
+        if (url && !c.accepted.isEmpty()) {
             EXPECT_EQ(url->toString(), c.accepted) << c.name;
+        }
     }
 }
 

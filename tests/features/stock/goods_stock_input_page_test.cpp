@@ -95,7 +95,7 @@ protected:
         auto* page = new GoodsStockInputPage(cola(), shops);
         AppNavigator::push(page);
         NavHarness::settle();
-        QTest::qWaitFor([&] { return !held.calls.isEmpty(); }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !held.calls.isEmpty(); }, 5000)) << "the page asked for nothing";
         return page;
     }
 

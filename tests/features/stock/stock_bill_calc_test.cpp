@@ -225,7 +225,7 @@ TEST(StockBillGoods, AddCheckMergesByIdentifierAsText)
     EXPECT_EQ(lines[0].raw(u"NEWCOSTPRICE"_s), Json(2));
 
     // The number 12 and the text "12" are the same goods.
-    for (const Json id : {Json(12), Json(12.0), Json(u"12"_s)})
+    for (const Json& id : {Json(12), Json(12.0), Json(u"12"_s)})
         StockBillGoods::addCheck(lines, line({{u"ID"_s, id}, {u"STOCKQTY"_s, 4}}));
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].raw(u"NEWQTY"_s), Json(7));

@@ -367,8 +367,9 @@ TEST_F(StockCheckBillTest, LayoutsFollowWidthAndScanMode)
         ASSERT_NE(find(u"stock_check_bar"_s), nullptr) << w;
         EXPECT_EQ(find(u"stock_check_bar"_s)->height(), c.barHeight) << w;
         EXPECT_EQ(find(u"stock_check_bar_summary"_s) != nullptr, c.barSummary) << w;
-        if (c.barSummary)
+        if (c.barSummary) {
             EXPECT_EQ(find<QLabel>(u"stock_check_bar_count"_s)->text(), u"合计：1个品种"_s);
+        }
 
         tap(u"stock_check_scan"_s);
         ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isScanning(); }, 5000));

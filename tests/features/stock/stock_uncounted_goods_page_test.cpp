@@ -168,8 +168,9 @@ TEST(UncountedGoodsRequest, KeysInTheServersOrder)
         const JsonMap p = StockRequests::uncountedGoodsParams(3, c.filter, u"900101"_s, u"'105'"_s);
         EXPECT_EQ(p.keys(), c.keys);
         EXPECT_EQ(p.value(u"PN"_s), Json(qint64(3)));
-        if (c.filter)
+        if (c.filter) {
             EXPECT_EQ(p.value(u"FilterStr"_s), Json(*c.filter));
+        }
     }
 }
 

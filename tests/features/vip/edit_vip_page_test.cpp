@@ -322,8 +322,9 @@ TEST_F(EditVipPageTest, DeleteAsksThenReturnsToTheRoot)
         EXPECT_TRUE(nav->window->findChild<QWidget*>(u"dialogMessage"_s) != nullptr);
         ASSERT_NE(dialogButton(c.answer), nullptr);
         dialogButton(c.answer)->click();
-        if (c.requests)
+        if (c.requests) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return page() == nullptr; }, kBound));
+        }
         NavHarness::settle();
         const QList<LoopbackRequest> sent = server.requestsFor(VipRequests::kDeleteVipCode);
         ASSERT_EQ(sent.size(), c.requests);

@@ -302,7 +302,7 @@ TEST_F(VipAccountPagesTest, ServiceCardsCountInEachLanguageAndPickReturnsTheTapp
 
 TEST_F(VipAccountPagesTest, TheLossPageLiftsForStatusTwoInAnyFormAndLimitsTheReason)
 {
-    for (const Json status : {Json(u"2"_s), Json(2.0), Json(qint64(2)), Json(qint64(1)), Json()}) {
+    for (const Json& status : {Json(u"2"_s), Json(2.0), Json(qint64(2)), Json(qint64(1)), Json()}) {
         VipInfoModel m = member();
         m.set(u"STATUS"_s, status);
         VipLossPage page(m);
@@ -369,7 +369,6 @@ TEST_F(VipAccountPagesTest, HostileNumbersAreRefusedWholeAndTheShownValueIsSent)
     LanguageScope zh(S::Kind::Zh);
     server.on(AccountRequests::kIntegralChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
     server.on(AccountRequests::kCalcChangeCode, [](const LoopbackRequest&) { return LoopbackReply::ok(); });
-    const NumberRule signedWhole{9, 0, true};
     const struct
     {
         const char* page;

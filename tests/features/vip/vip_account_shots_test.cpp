@@ -142,8 +142,9 @@ TEST_F(VipAccountShotsTest, EveryPageInEveryLanguageAndStyle)
                 nav.setRoot(u"VipDetail"_s);
                 AppNavigator::push(p.make());
                 NavHarness::settle();
-                if (p.loads)
+                if (p.loads) {
                     EXPECT_TRUE(QTest::qWaitFor([&] { return showsOperator(nav.window.get()); }, 5000)) << p.name;
+                }
                 if (kind == S::Kind::Zh) {
                     bool titled = false;
                     for (QLabel* l : nav.window->findChildren<QLabel*>())

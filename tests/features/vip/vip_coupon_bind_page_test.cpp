@@ -122,7 +122,8 @@ TEST_F(VipCouponBindTest, OnlyADataTextOfTwoCharactersBecomesTheCode)
         auto* page = open(new VipBindWXPage(VipInfoModel(JsonMap{{u"ID"_s, u"V1"_s}, {u"NAME"_s, u"李丽"_s}})));
         ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, kBound));
         NavHarness::settle();
-        QTest::qWaitFor([&] { return page->qrText().has_value(); }, c.code ? kBound : 200);
+        EXPECT_EQ(QTest::qWaitFor([&] { return page->qrText().has_value(); }, c.code ? kBound : 200),
+                  c.code.has_value());
         EXPECT_EQ(page->qrText(), c.code);
         EXPECT_EQ(Hud::history().size(), notices) << "no message for an unusable answer";
         const LoopbackRequest r = server.requests().first();

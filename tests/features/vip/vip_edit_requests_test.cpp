@@ -93,8 +93,9 @@ TEST_F(VipEditRequestsTest, AddSendsItsKeysInTheServersOrderWithTextsAsTyped)
         if (c.discount) {
             EXPECT_EQ(p.value(u"LevelID"_s).stringValue(), *c.discount);
         }
-        if (c.shop)
+        if (c.shop) {
             EXPECT_EQ(p.value(u"ShopID"_s).stringValue(), *c.shop);
+        }
         for (const QString& k : {u"EXFIELD1"_s, u"EXFIELD2"_s, u"EXFIELD3"_s, u"EXFIELD4"_s})
             EXPECT_EQ(p.value(k).type(), Json::Type::String) << k.toStdString();
         const std::pair<QString, QString> texts[] = {

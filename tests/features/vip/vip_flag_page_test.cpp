@@ -125,10 +125,12 @@ TEST_F(VipFlagPageTest, TheWeChatPageShowsTheShopsCodeOrTheServersRefusal)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsFor(VipRequests::kShopQrCode).isEmpty(); }, kBound));
         auto* list = nav->window->findChild<VipWeChatQrList*>();
         ASSERT_NE(list, nullptr);
-        if (c.hasCode)
+        if (c.hasCode) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return list->qrCode()->hasCode(); }, kBound));
-        if (!c.message.isEmpty())
+        }
+        if (!c.message.isEmpty()) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return Hud::history().contains(c.message); }, kBound));
+        }
         NavHarness::settle();
         EXPECT_EQ(list->qrCode()->hasCode(), c.hasCode);
         EXPECT_EQ(server.requestsFor(VipRequests::kShopQrCode).size(), 1) << "fetched once per opening";

@@ -222,8 +222,9 @@ TEST_F(VipAddPageTest, StoredValueFormGivesEachPartItsHeightWhenOpenedAndWhenNar
             measured << row;
             stacked += row->isVisibleTo(money) && row->isStacked() ? 1 : 0;
         }
-        if (stackedRows)
+        if (stackedRows) {
             EXPECT_GE(stacked, 2) << "the rows are stacked at this width";
+        }
         for (QWidget* w : measured) {
             if (!w->isVisibleTo(money))
                 continue;

@@ -338,8 +338,8 @@ TEST_F(SidebarTest, ALongTitleWrapsInsideTheColumn)
         for (const QString& line : lines->shownLines(title->width()))
             EXPECT_LE(QFontMetrics(title->font()).horizontalAdvance(line), title->width()) << line.toStdString();
         // Every line inside its row, none above or below it.
-        QTest::qWaitFor([&] { return title->height() >= title->heightForWidth(title->width()); }, 2000);
-        EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return title->height() >= title->heightForWidth(title->width()); }, 2000))
+            << title->height() << " < " << title->heightForWidth(title->width());
         EXPECT_TRUE(row->rect().contains(title->geometry()));
     }
 }

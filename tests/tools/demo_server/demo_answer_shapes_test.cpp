@@ -288,9 +288,10 @@ TEST_F(DemoAnswerShapesTest, TheMembersRecordsOpenTheirBillsAndAddUp)
         // are its visits.
         EXPECT_TRUE(sumText.endsWith(u"笔，合计"_s + QString::number(J::dbl(after.raw(c.totalKey)), 'f', 2)))
             << sumText.toStdString();
-        if (c.code == VipRequests::kSpendRecordsCode)
+        if (c.code == VipRequests::kSpendRecordsCode) {
             EXPECT_TRUE(sumText.startsWith(u"共%1笔"_s.arg(J::integer(after.raw(u"PAYCOUNT"_s)))))
                 << sumText.toStdString();
+        }
         const JsonMap obj =
             J::map(awaitTask(Api::callMap(BillInfoPage::kLoadCode, BillInfoPage::readParams(c.entry, c.bill)))
                        .value(u"obj"_s));

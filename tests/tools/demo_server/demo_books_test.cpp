@@ -244,8 +244,9 @@ TEST_F(DemoBooksTest, EveryReceiptKindReadsTheBillTheCashierMade)
         c.check(bill);
         const QByteArray paper = PrintManager::instance().buildReceiptData(c.mode, bill);
         EXPECT_TRUE(paper.contains(billId.toLatin1()));
-        if (c.mode.titleGroup() == ReceiptMode::TitleGroup::recharge)
+        if (c.mode.titleGroup() == ReceiptMode::TitleGroup::recharge) {
             EXPECT_TRUE(paper.contains(Fmt::money(bill.raw(u"ADDMONEY"_s)).toLatin1())) << "the amount paid";
+        }
 
         // The bill page reads the same bill, and would print it as this kind.
         const std::optional<BillInfoModel> shown =

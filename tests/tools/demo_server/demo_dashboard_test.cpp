@@ -81,8 +81,9 @@ TEST_F(DemoDashboardTest, EveryMemberReportReadsPageByPageAndAddsUp)
         qint64 grouped = 0;
         for (const MemberReportGroup& g : charts.groups())
             grouped += g.count;
-        if (!charts.groups().isEmpty())
+        if (!charts.groups().isEmpty()) {
             EXPECT_EQ(grouped, members);
+        }
         QList<int> sizes;
         qint64 total = -1;
         for (int page = 1; total < 0 || (page - 1) * 20 < total; ++page) {
@@ -142,8 +143,9 @@ TEST_F(DemoDashboardTest, GoodsAndServicesReadWithTheirRankingAndPages)
         EXPECT_NEAR(amount, *data.metrics().amount, 0.005);
         EXPECT_NEAR(chart, *data.metrics().amount, 0.005);
         EXPECT_NEAR(quantity, *data.metrics().quantity, 0.005);
-        if (kind == GoodsServiceKind::services)
+        if (kind == GoodsServiceKind::services) {
             EXPECT_TRUE(data.metrics().periodQuantity);
+        }
     }
 }
 

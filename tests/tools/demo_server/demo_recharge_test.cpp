@@ -88,8 +88,9 @@ TEST_F(DemoRechargeTest, StoredValueCreditsThePointsOfTheGiftRuleItReaches)
                 .listValue();
         const bool noted = !history.isEmpty() && J::str(history.at(0).mapValue().value(u"SM"_s)) == billId;
         EXPECT_EQ(noted, c.points != 0) << "the points history names the top-up that credited them";
-        if (noted)
+        if (noted) {
             EXPECT_EQ(J::integer(history.at(0).mapValue().value(u"GETINTEGRAL"_s)), c.points);
+        }
     }
 }
 

@@ -289,8 +289,9 @@ TEST_F(DemoServerTest, BarcodeLookupFindsTheReadmeCodesAndAnswersAnUnknownOneEmp
         const JsonMap obj = J::map(data.value(QStringLiteral("obj")));
         EXPECT_EQ(J::str(obj.value(QStringLiteral("NAME"))), c.name) << c.code.toStdString();
         EXPECT_EQ(obj.isEmpty(), c.name.isEmpty()) << c.code.toStdString();
-        if (!c.flag.isEmpty())
+        if (!c.flag.isEmpty()) {
             EXPECT_TRUE(J::boolean(obj.value(c.flag))) << c.code.toStdString();
+        }
     }
 }
 
@@ -330,8 +331,9 @@ TEST_F(DemoServerTest, EachDemoShopHasItsReceiptQrAndAnUnknownShopNone)
             awaitTask(Api::callMap(QStringLiteral("2100130"), params({{QStringLiteral("ShopID"), c.shop}})));
         const Json barCode = data.value(QStringLiteral("BarCode"));
         EXPECT_EQ(barCode.isNull(), !c.qr.has_value()) << c.shop.toStdString();
-        if (c.qr)
+        if (c.qr) {
             EXPECT_EQ(J::str(barCode), *c.qr);
+        }
     }
 
     // The cache the receipts read fills from it for the shop signed in to.
@@ -353,8 +355,9 @@ static void sendJob(quint16 port, const QByteArray& job)
     socket.write(job);
     ASSERT_TRUE(job.isEmpty() || socket.waitForBytesWritten(5000));
     socket.disconnectFromHost();
-    if (socket.state() != QAbstractSocket::UnconnectedState)
+    if (socket.state() != QAbstractSocket::UnconnectedState) {
         ASSERT_TRUE(socket.waitForDisconnected(5000));
+    }
 }
 
 TEST(DemoPrinter, KeepsEveryJobAsAFileAndReportsItInOneLine)

@@ -394,8 +394,9 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
         EXPECT_NEAR(a.add - b.add, 3100, 0.001) << "what the members paid, not the gift";
         EXPECT_NEAR(a.expense - b.expense, 12.34, 0.001);
         EXPECT_NEAR(a.saleVip - b.saleVip, 3.5, 0.001) << "only the newcomer's sale is a member's";
-        if (a.registered && b.registered)
+        if (a.registered && b.registered) {
             EXPECT_EQ(*a.registered - *b.registered, 1) << "the new member";
+        }
         // Every summary tells the same figures.
         EXPECT_DOUBLE_EQ(a.sale, after[0].second.sale);
         EXPECT_DOUBLE_EQ(a.add, after[0].second.add);
@@ -527,9 +528,10 @@ TEST_F(DemoSummariesTest, ADaysBillsMoveEverySummaryByWhatWasDone)
         const MemberReport& a = reports.value(QString::fromLatin1(c.kind));
         ASSERT_FALSE(a.figures.isEmpty());
         for (auto it = a.figures.cbegin(); it != a.figures.cend(); ++it)
-            if (!c.derived.contains(it.key()))
+            if (!c.derived.contains(it.key())) {
                 EXPECT_NEAR(it.value() - b.figures.value(it.key()), c.moved.value(it.key()), 0.001)
                     << it.key().toStdString();
+            }
         if (c.today) {
             ASSERT_TRUE(a.today && b.today) << "today is a point of the trend";
             EXPECT_NEAR(*a.today - *b.today, *c.today, 0.001);
@@ -643,8 +645,9 @@ TEST_F(DemoSummariesTest, AnAdjustmentByHandShowsFirstInItsReportAndOnTheMember)
     }
     // The cards hold what the adjustments left.
     for (const JsonMap& card : J::mapList(member(u"9002V001"_s).value(u"calcServicList"_s)))
-        if (J::str(card.value(u"GOODSID"_s)) == u"9002S02"_s)
+        if (J::str(card.value(u"GOODSID"_s)) == u"9002S02"_s) {
             EXPECT_EQ(J::integer(card.value(u"CALCCOUNT"_s)), 8);
+        }
 }
 
 // The seeded adjustments by hand are the members' too: each of today's is in its member's record

@@ -277,9 +277,10 @@ TEST_F(DemoSupplierBooksTest, StatementListsTheSuppliersCompletedBills)
         awaitTask(Api::callMap(u"21002030231"_s, purBillIdParams(own.at(0).value(u"BILLID"_s)))).value(u"obj"_s));
     EXPECT_NEAR(J::dbl(editor.value(u"SUPPLIERCURRMONEY"_s)), owedNow, 0.005) << "the bill editor's balance";
     for (const Json& row : call(kSupplierListCode, supplierListParams(1, u"华润"_s)).value(u"DataArr"_s).listValue())
-        if (J::str(row.mapValue().value(u"ID"_s)) == supplier)
+        if (J::str(row.mapValue().value(u"ID"_s)) == supplier) {
             EXPECT_NEAR(J::dbl(row.mapValue().value(u"CURRMONEY"_s)), owedNow, 0.005)
                 << "the supplier picker's previous balance";
+        }
 
     // Today alone: the opening balance is what the earlier bills left.
     const QDateTime midnight(today, QTime(0, 0));

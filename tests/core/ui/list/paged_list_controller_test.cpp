@@ -693,9 +693,10 @@ TEST(PagedListScrollTest, PagingKeysTakeTheFocusToARowInView)
     ASSERT_NE(down, first) << "the focus stayed on a row out of view";
     EXPECT_TRUE(inView(down));
     for (auto* row : view->findChildren<QPushButton*>())
-        if (inView(row))
+        if (inView(row)) {
             EXPECT_LE(down->mapTo(viewport, QPoint()).y(), row->mapTo(viewport, QPoint()).y())
                 << "not the top row in view";
+        }
 
     QTest::keyClick(down, Qt::Key_PageUp);
     settleTurns();
@@ -703,9 +704,10 @@ TEST(PagedListScrollTest, PagingKeysTakeTheFocusToARowInView)
     ASSERT_NE(up, nullptr);
     EXPECT_TRUE(inView(up));
     for (auto* row : view->findChildren<QPushButton*>())
-        if (inView(row))
+        if (inView(row)) {
             EXPECT_GE(up->mapTo(viewport, QPoint()).y(), row->mapTo(viewport, QPoint()).y())
                 << "not the bottom row in view";
+        }
 
     // The wheel scrolls for the mouse: the focus stays where the user left it.
     for (int i = 0; i < 5; ++i)

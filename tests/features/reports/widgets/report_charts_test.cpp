@@ -376,8 +376,9 @@ TEST(ReportCharts, TheTableActionStaysVisibleOverOrBesideThePlot)
         const QRect plotRect(plot->mapTo(c.chart, QPoint()), plot->size());
         const QRect actionRect(action->mapTo(c.chart, QPoint()), action->size());
         EXPECT_EQ(plotRect.intersects(actionRect), c.over);
-        if (!c.over)
+        if (!c.over) {
             EXPECT_GE(actionRect.left(), plotRect.right());
+        }
     }
 }
 

@@ -584,8 +584,9 @@ TEST_F(PurBillEditorTest, Screenshots)
                     open(isIn ? static_cast<PurBillEditor*>(new AddPurInStockPage)
                               : static_cast<PurBillEditor*>(new AddPurOutStockPage),
                          size);
-                    if (isIn)
+                    if (isIn) {
                         EXPECT_EQ(editor->title(), QString::fromUtf8(l.inTitle));
+                    }
                     if (size.width() > 1000) {
                         scan(desktopField(), u"6901"_s);
                         scan(desktopField(), u"6902"_s);
