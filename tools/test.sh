@@ -36,8 +36,9 @@ if ((SANITIZE)); then
 fi
 # A drifted file fails here, before the long build: run tools/format.sh and commit the result.
 "$ROOT/tools/format.sh" --check
-# A warning in the program's sources fails the build, as an error would.
-build -DTESSARO_BUILD_TESTS=ON -DTESSARO_WARNINGS_AS_ERRORS=ON
+# A warning anywhere in the tree fails the build, as an error would; the benchmarks are built
+# (not run) so that theirs do too.
+build -DTESSARO_BUILD_TESTS=ON -DTESSARO_BUILD_BENCH=ON -DTESSARO_WARNINGS_AS_ERRORS=ON
 # The Windows sources must at least compile and link with the cross compiler.
 "$ROOT/tools/check-windows.sh"
 cd "$BUILD_DIR"
