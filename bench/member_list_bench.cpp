@@ -90,10 +90,38 @@ struct MemberList
 };
 
 std::vector<double> samplesMs;
+std::vector<double> plainSamplesMs;
 bool builtOnlyTheNewRows = true;
 
+// Without the application's style sheet for the bench's scope: what a row costs under the sheet
+// is read against the same row without it.
+class WithoutSheet
+{
+public:
+    explicit WithoutSheet(bool on) : sheet_(on ? qApp->styleSheet() : QString()), on_(on)
+    {
+        if (on_)
+            qApp->setStyleSheet(QString());
+    }
+    ~WithoutSheet()
+    {
+        if (on_)
+            qApp->setStyleSheet(sheet_);
+    }
+    WithoutSheet(const WithoutSheet&) = delete;
+    WithoutSheet& operator=(const WithoutSheet&) = delete;
+
+private:
+    QString sheet_;
+    bool on_;
+};
+
+// Argument 0: under the application's sheet; 1: without it.
 void BM_AppendPage50ToNineHundredEightyMembers(benchmark::State& state)
 {
+    const bool plain = state.range(0) == 1;
+    const WithoutSheet scope(plain);
+    std::vector<double>& samples = plain ? plainSamplesMs : samplesMs;
     MemberList m;
     if (m.list->items.size() != kLoaded) {
         state.SkipWithError(("the members did not load: " + std::to_string(m.list->items.size())).c_str());
@@ -106,15 +134,23 @@ void BM_AppendPage50ToNineHundredEightyMembers(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        m.list->loadMore();
-        m.view->widget()->layout()->activate();
-        m.view->repaint();
-        samplesMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        {
+            bench::CountedStep counted;
+            m.list->loadMore();
+            m.view->widget()->layout()->activate();
+            m.view->repaint();
+        }
+        samples.push_back(double(timer.nsecsElapsed()) / 1e6);
         builtOnlyTheNewRows = builtOnlyTheNewRows && m.view->builtCount() - before <= kPageSize
             && m.list->items.size() == kLoaded + kPageSize;
     }
 }
-BENCHMARK(BM_AppendPage50ToNineHundredEightyMembers)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_AppendPage50ToNineHundredEightyMembers)
+    ->ArgName("plain")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(60);
 
 std::vector<double> pinyinNs;
 
@@ -267,9 +303,11 @@ int main(int argc, char** argv)
 {
     return bench::runWidgetBench(argc, argv, [] {
         const double median = bench::median(samplesMs);
-        std::printf("median of appending page 50 (20 rows) to %d members: %.3f ms (budget %.0f ms); no rows but "
-                    "the new ones built: %s\n",
-                    kLoaded, median, bench::kFrameBudgetMs, builtOnlyTheNewRows ? "yes" : "no");
+        const double plain = bench::median(plainSamplesMs);
+        std::printf("median of appending page 50 (20 rows) to %d members: %.3f ms under the sheet, %.3f ms without "
+                    "it (%.2f times; budget %.0f ms); no rows but the new ones built: %s\n",
+                    kLoaded, median, plain, plain > 0 ? median / plain : 0.0, bench::kFrameBudgetMs,
+                    builtOnlyTheNewRows ? "yes" : "no");
         const double pinyin = bench::median(pinyinNs);
         const auto slowest = [](const std::vector<double>& ms) {
             return ms.empty() ? 1e9 : *std::max_element(ms.begin(), ms.end());
