@@ -134,9 +134,11 @@ void LazyRowBlock::release(int run)
     r.knownWidth = width();
     r.knownHeight = layoutHeight(r.widget->layout(), width());
     QWidget* holder = std::exchange(r.widget, nullptr);
-    // Out of the list at once (a row may be the one whose tap got here), deleted later.
+    // Hidden at once and deleted later (a row may be the one whose tap got here). It stays where
+    // it is meanwhile: a subtree taken out of the window is styled again under the application's
+    // sheet, every widget of it, only to be deleted.
     holder->hide();
-    holder->setParent(nullptr);
+    holder->setObjectName(u"pagedListRunGone"_s);
     holder->deleteLater();
 }
 
