@@ -245,7 +245,7 @@ void LazyRowBlock::updateRows(bool buildMargin)
     watchArea();
     QAbstractScrollArea* a = watched_;
     const bool shown = a && a->isVisible() && isVisible() && width() > 0;
-    // In block coordinates: the runs the view shows, with one view's height either side, are
+    // In block coordinates: the runs the view shows, with half a view's height either side, are
     // built at once; those within the margin beyond, one run per turn, nearest first; those past
     // twice the margin are let go, unless they hold the keyboard focus.
     int top = 0;
@@ -253,8 +253,8 @@ void LazyRowBlock::updateRows(bool buildMargin)
     int margin = 0;
     if (shown) {
         QWidget* viewport = a->viewport();
-        top = mapFrom(viewport, QPoint(0, 0)).y() - viewport->height();
-        bottom = top + 3 * viewport->height();
+        top = mapFrom(viewport, QPoint(0, 0)).y() - viewport->height() / 2;
+        bottom = top + 2 * viewport->height();
         margin = kMarginRows * (estimate_ + spacing_);
     }
     QWidget* focus = QApplication::focusWidget();
