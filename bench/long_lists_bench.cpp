@@ -13,6 +13,7 @@
 #include "core/session/session.h"
 #include "core/ui/bill_info_page.h"
 #include "core/ui/list/paged_list_controller.h"
+#include "core/ui/list/paged_table.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
 #include "features/account/account_page.h"
@@ -27,6 +28,7 @@
 #include "features/vip/vip_requests.h"
 #include "frame_probe.h"
 #include "shared/models/login_model.h"
+#include "shared/widgets/goods_requests.h"
 #include "thread_cpu_clock.h"
 #include "threaded_server.h"
 
@@ -163,6 +165,8 @@ struct ListCase
     std::function<AppPage*()> make;
     std::function<qsizetype(AppPage*)> held;
     std::function<QCoro::Task<void>(AppPage*)> more = {};
+    // What else the page asks before its list (the goods page's types).
+    std::function<void(bench::ThreadedServer&)> alsoServe = {};
 };
 
 template <class RowOf> JsonList rowsOf(qint64 page, int rows, qint64 total, RowOf rowOf)
@@ -211,7 +215,15 @@ const std::vector<ListCase>& cases()
              data.insert(u"SumTotalInfo"_s, JsonMap{{u"STOCKQTY"_s, 123456}});
              return Json(data);
          },
-         [] { return static_cast<AppPage*>(new GoodsPage); }, notifierCount, notifierMore},
+         [] { return static_cast<AppPage*>(new GoodsPage); }, notifierCount, notifierMore,
+         [](bench::ThreadedServer& server) {
+             server.serve(GoodsRequests::kGoodsTypesCode, [](qint64 page) {
+                 JsonList types;
+                 if (page == 1)
+                     types.append(JsonMap{{u"ID"_s, u"T1"_s}, {u"NAME"_s, u"饮料"_s}, {u"FULLNAME"_s, u"饮料"_s}});
+                 return Json(pageData(page, types, 1, 20));
+             });
+         }},
         {"balance", "balance inquiry", ReportsRequests::kBalanceInquiryCode,
          [](qint64 p, int n, qint64 t) {
              return Json(JsonMap{{u"PageData"_s, pageData(p, rowsOf(p, n, t, balanceRow), t, n)},
@@ -307,6 +319,8 @@ private:
 // The page's longest vertical scroll bar: the one its rows scroll with.
 QScrollBar* rowsBar(AppPage* page)
 {
+    if (auto* table = page->findChild<PagedDataTable*>())
+        return table->verticalScrollBar();
     QScrollBar* best = nullptr;
     for (QScrollBar* bar : page->findChildren<QScrollBar*>())
         if (bar->orientation() == Qt::Vertical && (!best || bar->maximum() > best->maximum()))
@@ -349,6 +363,8 @@ void BM_FirstRows(benchmark::State& state)
         bench::ThreadedServer server;
         server.serve(
             c.code, [c](qint64 page) { return c.answer(page, kHundredThousand, kHundredThousand); }, 1);
+        if (c.alsoServe)
+            c.alsoServe(server);
         ListWindow window;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const double before = heapBytes();
@@ -411,6 +427,8 @@ void BM_PagesOfTwenty(benchmark::State& state)
         bench::ThreadedServer server;
         server.serve(
             c.code, [c](qint64 page) { return c.answer(page, kPageRows, qint64(kPages) * kPageRows); }, pages);
+        if (c.alsoServe)
+            c.alsoServe(server);
         ListWindow window;
         AppPage* page = c.make();
         AppNavigator::push(page);

@@ -90,7 +90,8 @@ struct MemberList
 };
 
 std::vector<double> samplesMs;
-std::vector<double> plainSamplesMs;
+std::vector<double> sheetRowsMs;
+std::vector<double> plainRowsMs;
 bool builtOnlyTheNewRows = true;
 
 // Without the application's style sheet for the bench's scope: what a row costs under the sheet
@@ -116,12 +117,8 @@ private:
     bool on_;
 };
 
-// Argument 0: under the application's sheet; 1: without it.
 void BM_AppendPage50ToNineHundredEightyMembers(benchmark::State& state)
 {
-    const bool plain = state.range(0) == 1;
-    const WithoutSheet scope(plain);
-    std::vector<double>& samples = plain ? plainSamplesMs : samplesMs;
     MemberList m;
     if (m.list->items.size() != kLoaded) {
         state.SkipWithError(("the members did not load: " + std::to_string(m.list->items.size())).c_str());
@@ -140,17 +137,53 @@ void BM_AppendPage50ToNineHundredEightyMembers(benchmark::State& state)
             m.view->widget()->layout()->activate();
             m.view->repaint();
         }
-        samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+        samplesMs.push_back(double(timer.nsecsElapsed()) / 1e6);
         builtOnlyTheNewRows = builtOnlyTheNewRows && m.view->builtCount() - before <= kPageSize
             && m.list->items.size() == kLoaded + kPageSize;
     }
 }
-BENCHMARK(BM_AppendPage50ToNineHundredEightyMembers)
-    ->ArgName("plain")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(60);
+BENCHMARK(BM_AppendPage50ToNineHundredEightyMembers)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+// Twenty member rows built, shown, laid out and painted in a window, as a list builds a page that
+// comes into view. Argument 0: under the application's sheet; 1: without it.
+void BM_TwentyMemberRowsBuilt(benchmark::State& state)
+{
+    const bool plain = state.range(0) == 1;
+    const WithoutSheet scope(plain);
+    std::vector<double>& samples = plain ? plainRowsMs : sheetRowsMs;
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    window.resize(900, 800);
+    window.show();
+    FrameScheduler::settle();
+    int serial = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const PageResult<VipInfoModel> page = pageOf(serial++);
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        QWidget* holder = nullptr;
+        {
+            bench::CountedStep counted;
+            holder = new QWidget(&window);
+            auto* rows = new QVBoxLayout(holder);
+            rows->setContentsMargins(0, 0, 0, 0);
+            for (const VipInfoModel& member : page.items)
+                rows->addWidget(new VipListCell(member, {}));
+            column->addWidget(holder);
+            holder->show();
+            column->activate();
+            window.repaint();
+        }
+        samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+        state.PauseTiming();
+        delete holder;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TwentyMemberRowsBuilt)->ArgName("plain")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 std::vector<double> pinyinNs;
 
@@ -303,11 +336,12 @@ int main(int argc, char** argv)
 {
     return bench::runWidgetBench(argc, argv, [] {
         const double median = bench::median(samplesMs);
-        const double plain = bench::median(plainSamplesMs);
-        std::printf("median of appending page 50 (20 rows) to %d members: %.3f ms under the sheet, %.3f ms without "
-                    "it (%.2f times; budget %.0f ms); no rows but the new ones built: %s\n",
-                    kLoaded, median, plain, plain > 0 ? median / plain : 0.0, bench::kFrameBudgetMs,
-                    builtOnlyTheNewRows ? "yes" : "no");
+        std::printf("median of appending page 50 (20 rows) to %d members: %.3f ms (budget %.0f ms); no rows but "
+                    "the new ones built: %s\n",
+                    kLoaded, median, bench::kFrameBudgetMs, builtOnlyTheNewRows ? "yes" : "no");
+        const double sheetRows = bench::median(sheetRowsMs), plainRows = bench::median(plainRowsMs);
+        std::printf("twenty member rows built and painted: %.3f ms under the sheet, %.3f ms without it (%.2f times)\n",
+                    sheetRows, plainRows, plainRows > 0 ? sheetRows / plainRows : 0.0);
         const double pinyin = bench::median(pinyinNs);
         const auto slowest = [](const std::vector<double>& ms) {
             return ms.empty() ? 1e9 : *std::max_element(ms.begin(), ms.end());
