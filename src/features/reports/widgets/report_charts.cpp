@@ -385,6 +385,9 @@ QList<QStringList> ReportLineChart::rowsOf(const QList<ReportLinePoint>& points)
 ReportLineChart::Spots ReportLineChart::spotsOf(const QList<ReportLinePoint>& points, int most)
 {
     Spots out;
+    // An answered period without a point (no recharge in it) draws no line.
+    if (points.isEmpty())
+        return out;
     bool increasing = true;
     for (qsizetype i = 1; i < points.size() && increasing; ++i)
         increasing = points[i - 1].day.date() < points[i].day.date();

@@ -196,6 +196,15 @@ TEST(ReportLineChart, InvalidValuesDrawAndSpeakAsZero)
     EXPECT_NE(none.findChild<QLabel*>(u"report-chart-empty"_s), nullptr);
 }
 
+// A period the server answered without a single point (a shop without recharges in it) draws an
+// empty plot: the chart of a further page, whose answer has no points, took the first of none.
+TEST(ReportLineChart, AnAnsweredPeriodWithoutPointsDrawsNoSpot)
+{
+    EXPECT_TRUE(ReportLineChart::spotsOf({}).points.isEmpty());
+    ReportLineChart chart({.points = QList<ReportLinePoint>{}, .modern = true});
+    EXPECT_EQ(chart.findChild<QLabel*>(u"report-chart-sampled"_s), nullptr);
+}
+
 // What the line draws: a day the answer leaves out at 0 rather than bridged, and more days than the
 // plot can draw summed in runs, said under the chart, without animating them.
 TEST(ReportLineChart, DaysWithoutDataDropToZeroAndLongSeriesAreSummedToTheWidth)
