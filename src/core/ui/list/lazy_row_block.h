@@ -24,7 +24,7 @@ public:
     // the event loop, so Tab and a short scroll find them ready). A row under the application's
     // sheet costs a few milliseconds: a wide margin was seconds of building nobody scrolled to.
     static constexpr int kRunRows = 20;
-    static constexpr int kMarginRows = 20;
+    static constexpr int kMarginRows = 40;
 
     LazyRowBlock(int first, int count, Builder builder, int spacing, QWidget* parent = nullptr);
     ~LazyRowBlock() override;
