@@ -445,6 +445,27 @@ void drawBackdrop(QPainter& p, const AmbientBackground& ambient, double progress
     p.fillRect(r, toGradient(ambient.artworkFade, r));
 }
 
+void describe(QString& key, const LinearGradientSpec& g)
+{
+    key += QStringLiteral("/%1,%2,%3,%4:").arg(g.begin.x()).arg(g.begin.y()).arg(g.end.x()).arg(g.end.y());
+    for (const QColor& c : g.colors)
+        key += QString::number(c.rgba(), 16) + u',';
+    key += u':';
+    for (double stop : g.stops)
+        key += QString::number(stop, 'g', 17) + u',';
+}
+
+// Everything drawBackdrop() depends on besides the size; the first part is its version: change it
+// when the drawing changes.
+QString backdropKey(const AmbientBackground& ambient, double progress)
+{
+    QString key =
+        QStringLiteral("login-backdrop-1/%1/%2").arg(ambient.artworkOpacity, 0, 'g', 17).arg(progress, 0, 'g', 17);
+    describe(key, ambient.hero);
+    describe(key, ambient.artworkFade);
+    return key;
+}
+
 bool opaque(const LinearGradientSpec& g)
 {
     return !g.colors.isEmpty()
@@ -475,8 +496,10 @@ void LoginHero::paintEvent(QPaintEvent*)
         drawBackdrop(p, ambient, progress, rect());
         return;
     }
-    backdrop_.paint(p, this, Backdrop{ambient, progress},
-                    [&](QPainter& to) { drawBackdrop(to, ambient, progress, rect()); });
+    // A start finds the backdrop it drew last time in the paint cache.
+    backdrop_.paint(
+        p, this, Backdrop{ambient, progress}, [&](QPainter& to) { drawBackdrop(to, ambient, progress, rect()); }, {},
+        backdropKey(ambient, progress));
 }
 
 LoginBadge::LoginBadge(std::optional<QColor> color, QWidget* parent) : QWidget(parent), color_(color)
