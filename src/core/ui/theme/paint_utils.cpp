@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace PaintUtils {
 
@@ -61,6 +64,59 @@ QImage blurred(const QImage& source, double sigma)
                  stride);
     }
     return img;
+}
+
+void boxBlurCoverage(QImage& mask, int radius)
+{
+    if (radius < 1 || mask.isNull() || mask.format() != QImage::Format_Alpha8)
+        return;
+    const int w = mask.width(), h = mask.height();
+    const int window = 2 * radius + 1;
+    // A division by the window for every sum there can be: a look-up instead of a division a value.
+    std::vector<uchar> divided(size_t(255) * size_t(window) + 1);
+    for (size_t sum = 0; sum < divided.size(); ++sum)
+        divided[sum] = uchar(sum / size_t(window));
+    const qsizetype stride = mask.bytesPerLine();
+    uchar* bits = mask.bits();
+    std::vector<uint32_t> rowTotals(size_t(w) + 1);
+    std::vector<uint32_t> columnSums(static_cast<size_t>(w));
+    std::vector<uchar> previous(size_t(stride) * size_t(h));
+    for (int round = 0; round < 3; ++round) {
+        // Along a row, a window's sum is the difference of two running totals.
+        for (int y = 0; y < h; ++y) {
+            uchar* row = bits + y * stride;
+            rowTotals[0] = 0;
+            for (int x = 0; x < w; ++x)
+                rowTotals[size_t(x) + 1] = rowTotals[size_t(x)] + row[x];
+            for (int x = 0; x < w; ++x)
+                row[x] = divided[rowTotals[size_t(std::min(w, x + radius + 1))]
+                                 - rowTotals[size_t(std::max(0, x - radius))]];
+        }
+        // Down the columns, all of a row's sums move on together: the row entering adds, the one
+        // leaving subtracts.
+        std::memcpy(previous.data(), bits, previous.size());
+        std::fill(columnSums.begin(), columnSums.end(), 0);
+        for (int k = 0; k < std::min(h, radius); ++k) {
+            const uchar* in = previous.data() + k * stride;
+            for (int x = 0; x < w; ++x)
+                columnSums[size_t(x)] += in[x];
+        }
+        for (int y = 0; y < h; ++y) {
+            if (y + radius < h) {
+                const uchar* in = previous.data() + (y + radius) * stride;
+                for (int x = 0; x < w; ++x)
+                    columnSums[size_t(x)] += in[x];
+            }
+            if (y - radius - 1 >= 0) {
+                const uchar* out = previous.data() + (y - radius - 1) * stride;
+                for (int x = 0; x < w; ++x)
+                    columnSums[size_t(x)] -= out[x];
+            }
+            uchar* row = bits + y * stride;
+            for (int x = 0; x < w; ++x)
+                row[x] = divided[columnSums[size_t(x)]];
+        }
+    }
 }
 
 void fillRadialOver(QPainter* painter, const QRect& area, const QRadialGradient& gradient, const QColor& base)
