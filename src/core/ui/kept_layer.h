@@ -18,6 +18,7 @@
 // size and pixel ratio. Given a `startKey` (everything the drawing depends on, with a version of
 // the code that draws it), the layer's first paint takes its picture from the paint cache instead,
 // drawn into a picture and kept there when missing: the next start copies it rather than draw it.
+// The cache keeps it under `startSlot`, one file a layer whatever size the window starts at.
 template <typename State> class KeptLayer
 {
 public:
@@ -25,12 +26,12 @@ public:
     // paints over) both when it draws and when it copies.
     template <typename Draw>
     void paint(QPainter& p, const QWidget* w, const State& state, Draw&& draw, const QRegion& skip = {},
-               const QString& startKey = {})
+               const QString& startSlot = {}, const QString& startKey = {})
     {
         const double dpr = w->devicePixelRatioF();
         if (state_ != state || size_ != w->size() || dpr_ != dpr || skip_ != skip) {
             // Only the first paint of its life: a window resized through many sizes keeps no file of each.
-            const bool fromCache = !painted_ && !startKey.isEmpty();
+            const bool fromCache = !painted_ && !startSlot.isEmpty() && !startKey.isEmpty();
             painted_ = true;
             state_ = state;
             size_ = w->size();
@@ -44,7 +45,7 @@ public:
             const QSize pixels = (QSizeF(size_) * dpr).toSize();
             const QString key =
                 startKey + QStringLiteral("/%1x%2@%3").arg(pixels.width()).arg(pixels.height()).arg(dpr);
-            image_ = PaintCache::image(key, [&] { return picture(pixels, dpr, draw); });
+            image_ = PaintCache::imageInSlot(startSlot, key, [&] { return picture(pixels, dpr, draw); });
             if (image_.size() != pixels || image_.format() != QImage::Format_RGB32) {
                 image_ = QImage();
                 draw(p);

@@ -500,7 +500,7 @@ void LoginHero::paintEvent(QPaintEvent*)
     // A start finds the backdrop it drew last time in the paint cache.
     backdrop_.paint(
         p, this, Backdrop{ambient, progress}, [&](QPainter& to) { drawBackdrop(to, ambient, progress, rect()); }, {},
-        backdropKey(ambient, progress));
+        u"login-backdrop"_s, backdropKey(ambient, progress));
 }
 
 LoginBadge::LoginBadge(std::optional<QColor> color, QWidget* parent) : QWidget(parent), color_(color)

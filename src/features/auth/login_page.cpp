@@ -1519,6 +1519,6 @@ void LoginPage::paintEvent(QPaintEvent*)
     // A start finds the glow it drew last time in the paint cache.
     glow_.paint(
         p, this, Glow{g, scale, t.scheme.surface},
-        [&](QPainter& to) { drawGlow(to, g, scale, t.scheme.surface, rect(), cover); }, cover,
+        [&](QPainter& to) { drawGlow(to, g, scale, t.scheme.surface, rect(), cover); }, cover, u"login-glow"_s,
         glowKey(g, scale, t.scheme.surface, cover));
 }
