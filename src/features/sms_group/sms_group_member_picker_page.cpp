@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/model/json_model.h"
 #include "core/ui/bottom_button_bar.h"
+#include "core/ui/divider.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
@@ -189,11 +190,11 @@ QWidget* SmsGroupMemberPickerPage::cell(int index)
     line->setContentsMargins(marginsOf(Inset::row, tile));
     line->addWidget(text, 1);
     line->addWidget(box, 0, Qt::AlignVCenter);
-    QWidget* divider = SmsGroupWidgets::divider();
+    QWidget* rule = divider();
     auto* v = new QVBoxLayout(tile);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     v->addLayout(line);
-    v->addWidget(divider);
+    v->addWidget(rule);
     return tile;
 }
