@@ -94,11 +94,11 @@ private:
 };
 
 // A tappable row of the list: a plain row with a divider (classic) or a card (modern).
-class PosRow : public PosTapArea
+class PosRow : public TapArea
 {
 public:
     PosRow(std::function<void()> onTap, std::function<bool()> selected)
-        : PosTapArea(std::move(onTap), {.keys = true}), selected_(std::move(selected))
+        : TapArea(std::move(onTap), {.keys = true}), selected_(std::move(selected))
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);

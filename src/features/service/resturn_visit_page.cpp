@@ -96,11 +96,11 @@ QWidget* statusChip(bool done)
 }
 
 // One return-visit row; tapping opens its record. The row whose record is open is marked.
-class VisitRow : public PosTapArea
+class VisitRow : public TapArea
 {
 public:
     VisitRow(std::function<void()> onTap, bool selected)
-        : PosTapArea(std::move(onTap), {.keys = true}), selected_(selected)
+        : TapArea(std::move(onTap), {.keys = true}), selected_(selected)
     {
         setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);

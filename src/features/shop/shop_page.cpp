@@ -239,12 +239,12 @@ private:
 
 // A quick action of the modern look: a round icon, title and subtitle, a chevron where there is
 // room, and the key text for pointer input on a wide window.
-class QuickCard : public PosTapArea
+class QuickCard : public TapArea
 {
 public:
     QuickCard(Glyph icon, QString title, QString subtitle, QString label, QString keyText, bool showKey,
               std::function<void()> onTap)
-        : PosTapArea(std::move(onTap), {.keys = true, .pressedLook = true}), icon_(icon), title_(std::move(title)),
+        : TapArea(std::move(onTap), {.keys = true, .pressedLook = true}), icon_(icon), title_(std::move(title)),
           subtitle_(std::move(subtitle)), keyText_(std::move(keyText)), showKey_(showKey)
     {
         const QString tip = showKey_ ? L10n::text(u"快捷操作："_s, u"快速操作："_s, u"Quick action: "_s) + label
@@ -506,11 +506,11 @@ protected:
 };
 
 // A coloured block of the classic look with a white picture beside its title.
-class ClassicShortcut : public PosTapArea
+class ClassicShortcut : public TapArea
 {
 public:
     ClassicShortcut(int index, QString image, QString title, QString label, std::function<void()> onTap)
-        : PosTapArea(std::move(onTap), {.keys = true, .pressedLook = true}), index_(index), title_(std::move(title))
+        : TapArea(std::move(onTap), {.keys = true, .pressedLook = true}), index_(index), title_(std::move(title))
     {
         setAccessibleName(label);
         setToolTip(label);
@@ -556,11 +556,11 @@ private:
 };
 
 // A figure of the classic header: its label in bold above its text.
-class ClassicFigure : public PosTapArea
+class ClassicFigure : public TapArea
 {
 public:
     ClassicFigure(const QString& key, const QString& name, std::function<void()> onTap)
-        : PosTapArea(std::move(onTap), {.keys = true})
+        : TapArea(std::move(onTap), {.keys = true})
     {
         setObjectName(key);
         setFocusPolicy(Qt::StrongFocus);

@@ -124,7 +124,7 @@ QWidget* SmsGroupBatchesPage::batchRow(const SmsGroupBatch& b)
 {
     QPointer<SmsGroupBatchesPage> self = this;
     const QString id = b.id;
-    auto* tile = new PosTapArea(
+    auto* tile = new TapArea(
         [self, id] {
             launchDetached([self, id]() -> QCoro::Task<void> {
                 if (self)

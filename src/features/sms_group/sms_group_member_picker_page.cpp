@@ -157,7 +157,7 @@ QWidget* SmsGroupMemberPickerPage::cell(int index)
     box->setObjectName(u"sms-group-picker-check-"_s + id);
     box->setAccessibleName(member.NAME());
     box->setChecked(!id.isEmpty() && picked_.contains(id));
-    auto* tile = new PosTapArea([box] { box->click(); });
+    auto* tile = new TapArea([box] { box->click(); });
     tile->setObjectName(u"sms-group-picker-row-"_s + id);
     QPointer<SmsGroupMemberPickerPage> self = this;
     connect(box, &QCheckBox::clicked, tile, [self, box, member](bool on) {

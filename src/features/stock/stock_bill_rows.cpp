@@ -171,7 +171,7 @@ void StockTransferGoodsRow::fill(QVBoxLayout* column, bool compact)
 }
 
 StockBillCell::StockBillCell(QWidget* body, std::function<void()> onTap, QWidget* parent)
-    : PosTapArea(std::move(onTap), {.keys = true, .pressedLook = true, .immediate = true}, parent)
+    : TapArea(std::move(onTap), {.keys = true, .pressedLook = true, .immediate = true}, parent)
 {
     setObjectName(u"stock_bill_cell"_s);
     const int side = WindowClass::of(parent).sidePadding();
@@ -193,7 +193,7 @@ void StockBillCell::enterEvent(QEnterEvent* event)
 {
     hovered_ = hasTap();
     update();
-    PosTapArea::enterEvent(event);
+    TapArea::enterEvent(event);
 }
 
 void StockBillCell::leaveEvent(QEvent* event)
@@ -201,12 +201,12 @@ void StockBillCell::leaveEvent(QEvent* event)
     hovered_ = false;
     update();
     // The base drops the press.
-    PosTapArea::leaveEvent(event);
+    TapArea::leaveEvent(event);
 }
 
 void StockBillCell::paintEvent(QPaintEvent* event)
 {
-    PosTapArea::paintEvent(event);
+    TapArea::paintEvent(event);
     const bool pressed = isPressed();
     if (!hasTap() || !(hovered_ || pressed || hasFocus()))
         return;

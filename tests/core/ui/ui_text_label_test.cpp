@@ -27,9 +27,9 @@ class UiTextLabelRole : public ::testing::TestWithParam<RoleCase>
 TEST_P(UiTextLabelRole, TakesTheRolesFontAndInkInEachLook)
 {
     const RoleCase& c = GetParam();
-    for (const auto& [look, brightness] : {std::pair{UiStyle::modern, Brightness::light},
-                                           std::pair{UiStyle::modern, Brightness::dark},
-                                           std::pair{UiStyle::classic, Brightness::light}}) {
+    for (const auto& [look, brightness] :
+         {std::pair{UiStyle::modern, Brightness::light}, std::pair{UiStyle::modern, Brightness::dark},
+          std::pair{UiStyle::classic, Brightness::light}}) {
         LookScope scope(look, brightness);
         const AppTheme& t = AppTheme::of(nullptr);
         std::unique_ptr<QLabel> label(UiText::label(u"文字"_s, c.role, u"probe"_s));

@@ -394,7 +394,7 @@ bool MbGiftDetailRow::eventFilter(QObject* watched, QEvent* e)
 
 MbGiftRuleCard::MbGiftRuleCard(const QString& title, const QString& remark, const QString& period, bool selected,
                                bool leadingTile, std::function<void()> onTap, QWidget* parent)
-    : PosTapArea(std::move(onTap), {.keys = true}, parent), selected_(selected)
+    : TapArea(std::move(onTap), {.keys = true}, parent), selected_(selected)
 {
     setProperty("selected", selected);
     setFocusPolicy(Qt::TabFocus);
