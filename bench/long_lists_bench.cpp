@@ -1,21 +1,47 @@
-// Long answers in the lists that can receive them, under the program's own style and sheet in a
-// 1366 x 768 window: a bill list (daily sales) given 100,000 rows in one answer and then paged 20 at
-// a time, a wide table of 18 columns given 100,000 rows, scrolled one step right after a jump into
-// its middle, and the member list paged 20 at a time a thousand times (a page must cost the same
-// at the end as at the start). Each timed step is a bench::CountedStep, so bench/instructions.sh counts its
-// instructions where the times swing with the machine's load.
+// The seven lists that can receive an unbounded answer, each the real page in a 1366 x 768 window
+// under the program's own style and sheet, against a loopback server on a thread of its own (its
+// answers built before the timed steps): 100,000 rows in one answer (first rows, the largest stall
+// a 10 ms timer saw, heap a loaded row), 1,000 pages of 20 (the main thread's processor time a page
+// at the first ten, the middle and the last ten) and a scroll step right after a jump into the
+// middle. Each timed step is a bench::CountedStep, so bench/instructions.sh counts its instructions
+// (e.g. `bench/instructions.sh long_lists_bench 'BM_FirstRows/bill'`).
+#include "bench_run.h"
+#include "core/app/app_navigator.h"
+#include "core/report/report_chart_page.h"
 #include "core/report/report_simple_page.h"
+#include "core/report/report_tab.h"
+#include "core/session/session.h"
+#include "core/ui/bill_info_page.h"
+#include "core/ui/list/paged_list_controller.h"
+#include "core/ui/list/paged_table.h"
+#include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/nav/navigator.h"
+#include "features/account/account_page.h"
+#include "features/account/account_requests.h"
+#include "features/goods/goods_page.h"
+#include "features/goods/goods_requests.h"
+#include "features/reports/hycztj_report_page.h"
+#include "features/reports/hyyecx_report_page.h"
 #include "features/reports/report_bill_lists.h"
-#include "features/vip/vip_list_cell.h"
-#include "features/vip/vip_list_view.h"
-#include "report_table_bench.h"
+#include "features/reports/reports_requests.h"
+#include "features/vip/vip_info_page.h"
+#include "features/vip/vip_requests.h"
+#include "frame_probe.h"
+#include "shared/models/login_model.h"
+#include "shared/widgets/goods_requests.h"
+#include "thread_cpu_clock.h"
+#include "threaded_server.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QHeaderView>
-#include <unistd.h>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -23,18 +49,70 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kHundredThousand = 100'000;
+constexpr int kPageRows = 20;
+constexpr int kPages = 1000;
 
-// The process's resident memory now, in bytes.
-double residentBytes()
+// The heap in use now, in bytes.
+double heapBytes()
 {
-    QFile statm(u"/proc/self/statm"_s);
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) : 0;
+    return double(mallinfo2().uordblks);
 }
 
-JsonMap billRow(qint64 n)
+JsonMap pageData(qint64 page, const JsonList& rows, qint64 total, int pageSize)
+{
+    return JsonMap{{u"PN"_s, page},
+                   {u"PageNumber"_s, (total + pageSize - 1) / pageSize},
+                   {u"PageSize"_s, pageSize},
+                   {u"TotalNumber"_s, total},
+                   {u"DataArr"_s, rows}};
+}
+
+// ---- the rows of each list, as the server sends them --------------------------------------------
+
+Json memberRow(qint64 n)
+{
+    return JsonMap{{u"ID"_s, u"V%1"_s.arg(n)},
+                   {u"NAME"_s, u"会员 %1"_s.arg(n)},
+                   {u"MOBILENODISPLAY"_s, u"138****%1"_s.arg(n % 10000, 4, 10, QChar(u'0'))},
+                   {u"CODE"_s, u"V%1"_s.arg(n, 6, 10, QChar(u'0'))},
+                   {u"MONEY"_s, double(n % 7) * 12.5},
+                   {u"INTEGRAL"_s, n % 3 ? 0 : n},
+                   {u"STATUS"_s, n % 13 ? 1 : 2}};
+}
+
+Json goodsRow(qint64 n)
+{
+    return JsonMap{{u"ID"_s, u"G%1"_s.arg(n)},
+                   {u"NAME"_s, u"商品 %1"_s.arg(n)},
+                   {u"CODE"_s, u"69%1"_s.arg(n, 11, 10, QChar(u'0'))},
+                   {u"PRICE"_s, 1 + n % 50},
+                   {u"GOODSMODE"_s, n % 7 == 0 ? 1 : 0},
+                   {u"STATUS"_s, 1},
+                   {u"STOCKQTY"_s, n % 30},
+                   {u"ISSTOCKTIPS"_s, n % 11 == 0},
+                   {u"IMAGECOUNT"_s, 0}};
+}
+
+Json balanceRow(qint64 n)
+{
+    return JsonMap{{u"ID"_s, QString::number(n)},
+                   {u"NAME"_s, u"会员 %1"_s.arg(n)},
+                   {u"CODE"_s, u"V%1"_s.arg(n, 6, 10, QChar(u'0'))},
+                   {u"VIPFLAG"_s, n % 3 ? u"金卡"_s : u""_s},
+                   {u"MOBILENO"_s, u"1380000%1"_s.arg(n % 10000, 4, 10, QChar(u'0'))},
+                   {u"LASTMODE"_s, u"消费"_s},
+                   {u"LASTTIME"_s, qint64(1796472000000) - n * 3600000},
+                   {u"OWEMONEY"_s, double(n % 7)},
+                   {u"ADDMONEY"_s, 1000.5 + double(n)},
+                   {u"GIFTMONEY"_s, 50.25},
+                   {u"PAYCOUNT"_s, n % 40},
+                   {u"PAYMONEY"_s, 123456.78},
+                   {u"MONEY"_s, 99.9 + double(n)},
+                   {u"GETINTEGRAL"_s, 1200},
+                   {u"INTEGRAL"_s, 900}};
+}
+
+Json billRow(qint64 n)
 {
     return JsonMap{{u"RN"_s, n + 1},
                    {u"BILLID"_s, u"B%1"_s.arg(n)},
@@ -48,232 +126,384 @@ JsonMap billRow(qint64 n)
                    {u"REMARK"_s, n % 5 ? QString() : u"备注"_s}};
 }
 
-Json billPage(qint64 page, int rows, qint64 total)
+Json accountRow(qint64 n)
+{
+    return JsonMap{{u"PAYTYPEID"_s, QString::number(n + 1)},
+                   {u"PAYTYPENAME"_s, u"账户 %1"_s.arg(n)},
+                   {u"FIRSTMONEY"_s, double(n % 100)},
+                   {u"CURMONEY"_s, double(n % 997) - 20}};
+}
+
+Json rechargeRow(qint64 n)
+{
+    return JsonMap{{u"BILLID"_s, u"C%1"_s.arg(n)},
+                   {u"VIPNAME"_s, u"会员 %1"_s.arg(n)},
+                   {u"VIPCODE"_s, u"V%1"_s.arg(n)},
+                   {u"GETINTEGRAL"_s, double(n % 40)},
+                   {u"ADDMONEY"_s, 100 + n % 900}};
+}
+
+Json billLine(qint64 n)
+{
+    return JsonMap{{u"GOODSNAME"_s, u"商品 %1"_s.arg(n)},
+                   {u"PRICE"_s, 10 + n % 40},
+                   {u"PAYPRICE"_s, 8 + n % 40},
+                   {u"QTY"_s, 1 + n % 3},
+                   {u"DISCOUNT"_s, 0.85}};
+}
+
+// ---- the lists ----------------------------------------------------------------------------------
+
+// One list: its request, the answer of a page of `rows` rows out of `total`, the page, how many
+// rows it holds, and (for a paged list) how it asks for one more page.
+struct ListCase
+{
+    const char* key;
+    const char* title;
+    QString code;
+    std::function<Json(qint64 page, int rows, qint64 total)> answer;
+    std::function<AppPage*()> make;
+    std::function<qsizetype(AppPage*)> held;
+    std::function<QCoro::Task<void>(AppPage*)> more = {};
+    // What else the page asks before its list (the goods page's types).
+    std::function<void(bench::ThreadedServer&)> alsoServe = {};
+};
+
+template <class RowOf> JsonList rowsOf(qint64 page, int rows, qint64 total, RowOf rowOf)
 {
     JsonList list;
-    for (int i = 0; i < rows; ++i)
-        list.append(billRow((page - 1) * rows + i));
-    return JsonMap{{u"PageData"_s,
-                    JsonMap{{u"PN"_s, page},
-                            {u"PageNumber"_s, (total + rows - 1) / rows},
-                            {u"PageSize"_s, rows},
-                            {u"TotalNumber"_s, total},
-                            {u"DataArr"_s, list}}}};
+    for (qint64 n = (page - 1) * rows; n < std::min(total, page * rows); ++n)
+        list.append(rowOf(n));
+    return list;
+}
+
+qsizetype notifierCount(AppPage* page)
+{
+    auto* list = page->findChild<PagedListNotifier*>();
+    return list ? list->itemCount() : -1;
+}
+
+QCoro::Task<void> notifierMore(AppPage* page)
+{
+    if (auto* list = page->findChild<PagedListNotifier*>())
+        co_await list->loadMore();
+}
+
+ReportTab* chartTab(AppPage* page)
+{
+    return static_cast<ReportChartPage*>(page)->tab(0);
+}
+
+QList<QWidget*> billLines(AppPage* page)
+{
+    return page->findChildren<QWidget*>(u"bill-line"_s);
+}
+
+const std::vector<ListCase>& cases()
+{
+    static const std::vector<ListCase> all{
+        {"member", "member management", VipRequests::kVipListCode,
+         [](qint64 p, int n, qint64 t) {
+             JsonMap data = pageData(p, rowsOf(p, n, t, memberRow), t, n);
+             data.insert(u"VipCount"_s, t);
+             return Json(data);
+         },
+         [] { return static_cast<AppPage*>(new VipInfoPage); }, notifierCount, notifierMore},
+        {"goods", "goods management", GoodsCatalogRequests::kGoodsListCode,
+         [](qint64 p, int n, qint64 t) {
+             JsonMap data = pageData(p, rowsOf(p, n, t, goodsRow), t, n);
+             data.insert(u"SumTotalInfo"_s, JsonMap{{u"STOCKQTY"_s, 123456}});
+             return Json(data);
+         },
+         [] { return static_cast<AppPage*>(new GoodsPage); }, notifierCount, notifierMore,
+         [](bench::ThreadedServer& server) {
+             server.serve(GoodsRequests::kGoodsTypesCode, [](qint64 page) {
+                 JsonList types;
+                 if (page == 1)
+                     types.append(JsonMap{{u"ID"_s, u"T1"_s}, {u"NAME"_s, u"饮料"_s}, {u"FULLNAME"_s, u"饮料"_s}});
+                 return Json(pageData(page, types, 1, 20));
+             });
+         }},
+        {"balance", "balance inquiry", ReportsRequests::kBalanceInquiryCode,
+         [](qint64 p, int n, qint64 t) {
+             return Json(JsonMap{{u"PageData"_s, pageData(p, rowsOf(p, n, t, balanceRow), t, n)},
+                                 {u"TotalMoney"_s, 1234567.89},
+                                 {u"TotalIntegral"_s, 900000},
+                                 {u"TotalOweMoney"_s, 3000}});
+         },
+         [] { return static_cast<AppPage*>(new HYYECXReportPage); }, notifierCount, notifierMore},
+        {"bill", "bill list (daily sales)", ReportBill::code(ReportBillKind::daySale),
+         [](qint64 p, int n, qint64 t) {
+             return Json(JsonMap{{u"PageData"_s, pageData(p, rowsOf(p, n, t, billRow), t, n)}});
+         },
+         [] { return static_cast<AppPage*>(reportBillDetailPage(ReportBillKind::daySale, [] { return JsonMap(); })); },
+         [](AppPage* page) { return static_cast<ReportSimplePage*>(page)->rows().size(); },
+         [](AppPage* page) -> QCoro::Task<void> { co_await static_cast<ReportSimplePage*>(page)->loadMore(); }},
+        {"accounts", "funding accounts", AccountRequests::kBalancesCode,
+         [](qint64, int, qint64 t) {
+             return Json(JsonMap{{u"List"_s, rowsOf(1, int(t), t, accountRow)}});
+         },
+         [] { return static_cast<AppPage*>(new AccountPage); },
+         [](AppPage* page) { return static_cast<AccountPage*>(page)->rows().size(); }},
+        {"recharge", "recharge report (chart and table)", ReportsRequests::kRechargesCode,
+         [](qint64 p, int n, qint64 t) {
+             JsonList sums;
+             // A point a day, as many as the rows.
+             const QDate first(2000, 1, 1);
+             for (qint64 d = 0; d < t && p == 1; ++d)
+                 sums.append(JsonMap{{u"DATESTR"_s, first.addDays(d).toString(Qt::ISODate)}, {u"ADDMONEY"_s, d % 500}});
+             return Json(
+                 JsonMap{{u"PageData"_s, pageData(p, rowsOf(p, n, t, rechargeRow), t, n)}, {u"SumList"_s, sums}});
+         },
+         [] { return static_cast<AppPage*>(new HYCZTJReportPage); },
+         [](AppPage* page) { return chartTab(page) ? chartTab(page)->rows().size() : -1; },
+         [](AppPage* page) -> QCoro::Task<void> {
+             if (ReportTab* tab = chartTab(page))
+                 co_await tab->loadMore();
+         }},
+        {"detail", "bill detail (lines)", BillInfoPage::kLoadCode,
+         [](qint64, int, qint64 t) {
+             JsonMap bill{{u"BILLID"_s, u"B7"_s},
+                          {u"BILLNO"_s, u"XS001"_s},
+                          {u"BILLTYPE"_s, 1},
+                          {u"BILLTYPENAME"_s, u"商品消费"_s},
+                          {u"PAYTYPENAME"_s, u"现金"_s},
+                          {u"PAYMONEY"_s, 8.0},
+                          {u"USERNAME"_s, u"管理员"_s},
+                          {u"ISCANCEL"_s, false}};
+             bill.insert(u"GoodsList"_s, rowsOf(1, int(t), t, billLine));
+             return Json(JsonMap{{u"obj"_s, bill}});
+         },
+         [] { return static_cast<AppPage*>(new BillInfoPage(0, u"B7"_s)); },
+         // Lines shown: the page builds only those near the view.
+         [](AppPage* page) { return billLines(page).isEmpty() ? 0 : qsizetype(kHundredThousand); }},
+    };
+    return all;
+}
+
+// A 1366 x 768 window with the navigator, signed in as an administrator of one shop, whose
+// requests go to the threaded server.
+class ListWindow
+{
+public:
+    ListWindow()
+    {
+        Session::instance().beginLogin(LoginModel(JsonMap{{u"UserID"_s, u"u-7"_s},
+                                                          {u"CompanyID"_s, u"c-77"_s},
+                                                          {u"ShopID"_s, u"900101"_s},
+                                                          {u"ShopName"_s, u"一号店"_s},
+                                                          {u"IsAdmin"_s, true},
+                                                          {u"CompanyConfig"_s, JsonMap()}}),
+                                       u"sid"_s);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* navigator = new Navigator;
+        layout->addWidget(navigator);
+        window.resize(1366, 768);
+        window.show();
+        AppNavigator::install(navigator);
+        AppNavigator::setRoot(new Home);
+        FrameScheduler::settle();
+    }
+
+    QWidget window;
+
+private:
+    class Home : public AppPage
+    {
+    public:
+        QString routeName() const override { return QStringLiteral("HomePage"); }
+    };
+};
+
+// The page's longest vertical scroll bar: the one its rows scroll with.
+QScrollBar* rowsBar(AppPage* page)
+{
+    if (auto* table = page->findChild<PagedDataTable*>())
+        return table->verticalScrollBar();
+    QScrollBar* best = nullptr;
+    for (QScrollBar* bar : page->findChildren<QScrollBar*>())
+        if (bar->orientation() == Qt::Vertical && (!best || bar->maximum() > best->maximum()))
+            best = bar;
+    return best;
+}
+
+// Turns the event loop until `done` or the bound; false on the bound.
+bool turnUntil(const std::function<bool()>& done, int boundMs = 120'000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > boundMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
 }
 
 struct Figures
 {
-    double firstRowsMs = -1;
-    double bytesPerRow = 0;
-    int widgets = 0;
-    std::vector<double> pageMs;
-    double jumpMs = -1;
-    std::vector<double> stepMs;
-    int itemsHeld = 0;
+    double firstRowsMs = -1, firstRowsCpuMs = -1, stallMs = -1, bytesPerRow = -1;
+    std::vector<double> pageCpuMs;
+    double jumpMs = -1, firstStepMs = -1, largestStepMs = -1;
+    std::string missing;
 };
-Figures bill, wide, members;
+std::map<std::string, Figures> figures;
 
-PageResult<VipInfoModel> memberPage(int serial)
+const ListCase* caseOf(const benchmark::State& state)
 {
-    JsonList rows;
-    for (int i = 0; i < 20; ++i) {
-        const int n = serial * 20 + i;
-        rows.append(JsonMap{{u"ID"_s, u"V%1"_s.arg(n)},
-                            {u"NAME"_s, u"会员 %1"_s.arg(n)},
-                            {u"MOBILENODISPLAY"_s, u"138****%1"_s.arg(n % 10000, 4, 10, QChar(u'0'))},
-                            {u"CODE"_s, u"V%1"_s.arg(n, 5, 10, QChar(u'0'))},
-                            {u"MONEY"_s, (n % 7) * 12.5},
-                            {u"STATUS"_s, 1}});
-    }
-    return PageResult<VipInfoModel>::fromData(Json(JsonMap{{u"PN"_s, serial + 1},
-                                                           {u"PageNumber"_s, 1000000},
-                                                           {u"PageSize"_s, 20},
-                                                           {u"TotalNumber"_s, 1000000},
-                                                           {u"DataArr"_s, rows}}));
+    return &cases().at(std::size_t(state.range(0)));
 }
 
-void BM_MemberListAThousandPagesOfTwenty(benchmark::State& state)
+void BM_FirstRows(benchmark::State& state)
 {
+    const ListCase& c = *caseOf(state);
+    Figures& f = figures[c.key];
     for (auto _ : state) {
-        QWidget window;
-        int served = 0;
-        auto* list = new PagedListController<VipInfoModel>(
-            [&served](int) -> QCoro::Task<PageResult<VipInfoModel>> { co_return memberPage(served++); });
-        list->setParent(&window);
-        auto* view = new VipListView(
-            list, [list](int index) { return new VipListCell(list->items.at(index), {}); }, nullptr);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(view);
-        window.resize(1366, 768);
-        window.show();
-        list->loadData();
-        FrameScheduler::settle();
-        for (int page = 1; page < 1000; ++page) {
-            QElapsedTimer timer;
-            timer.start();
-            {
-                bench::CountedStep counted;
-                list->loadMore();
-                FrameScheduler::settle();
-                window.repaint();
-            }
-            members.pageMs.push_back(double(timer.nsecsElapsed()) / 1e6);
-        }
-        members.widgets = int(window.findChildren<QWidget*>().size());
-    }
-}
-BENCHMARK(BM_MemberListAThousandPagesOfTwenty)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_BillListOneAnswerOfAHundredThousandRows(benchmark::State& state)
-{
-    const Json answer = billPage(1, kHundredThousand, kHundredThousand);
-    for (auto _ : state) {
-        bench::ReportBenchWindow window([&answer](qint64) { return answer; });
-        const double before = residentBytes();
-        const int widgetsBefore = int(QApplication::allWidgets().size());
-        QElapsedTimer timer;
-        timer.start();
-        ReportSimplePage* page = nullptr;
+        bench::ThreadedServer server;
+        server.serve(
+            c.code, [c](qint64 page) { return c.answer(page, kHundredThousand, kHundredThousand); }, 1);
+        if (c.alsoServe)
+            c.alsoServe(server);
+        ListWindow window;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const double before = heapBytes();
+        AppPage* page = nullptr;
+        FrameProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        const ThreadCpuClock cpu;
+        bool shown = false;
         {
             bench::CountedStep counted;
-            page = reportBillDetailPage(ReportBillKind::daySale, [] { return JsonMap(); });
-            window.open(page);
-            while (page->rows().size() < kHundredThousand && timer.elapsed() < 120'000)
-                QCoreApplication::processEvents();
+            page = c.make();
+            AppNavigator::push(page);
+            shown = turnUntil([&] { return c.held(page) >= kHundredThousand; });
             FrameScheduler::settle();
             window.window.repaint();
         }
-        bill.firstRowsMs = double(timer.nsecsElapsed()) / 1e6;
-        bill.bytesPerRow = (residentBytes() - before) / kHundredThousand;
-        bill.widgets = int(QApplication::allWidgets().size()) - widgetsBefore;
-    }
-}
-BENCHMARK(BM_BillListOneAnswerOfAHundredThousandRows)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-void BM_BillListAPageOfTwentyAfterAThousand(benchmark::State& state)
-{
-    bench::ReportBenchWindow window([](qint64 page) { return billPage(page, 20, 2'000'000); });
-    auto* page = reportBillDetailPage(ReportBillKind::daySale, [] { return JsonMap(); });
-    window.open(page);
-    while (page->rows().size() < 1000)
-        QCoro::waitFor(page->loadMore());
-    FrameScheduler::settle();
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        {
-            bench::CountedStep counted;
-            QCoro::waitFor(page->loadMore());
-            FrameScheduler::settle();
-            window.window.repaint();
+        f.firstRowsMs = double(clock.nsecsElapsed()) / 1e6;
+        f.firstRowsCpuMs = cpu.elapsedMs();
+        f.stallMs = double(probe.largestGapMs());
+        f.bytesPerRow = (heapBytes() - before) / kHundredThousand;
+        if (!shown)
+            f.missing = "the rows did not come";
+        QScrollBar* bar = rowsBar(page);
+        if (!bar || bar->maximum() <= 0) {
+            f.missing += " (no scroll bar)";
+            continue;
         }
-        bill.pageMs.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-}
-BENCHMARK(BM_BillListAPageOfTwentyAfterAThousand)->Unit(benchmark::kMillisecond)->Iterations(40);
-
-void BM_WideTableOfAHundredThousandRows(benchmark::State& state)
-{
-    constexpr int kColumns = 18;
-    PageResult<DynamicModel> answer;
-    answer.items.reserve(kHundredThousand);
-    for (int i = 0; i < kHundredThousand; ++i)
-        answer.items.append(DynamicModel(billRow(i)));
-    answer.pageData = PageData(JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"TotalNumber"_s, kHundredThousand}});
-    for (auto _ : state) {
-        QWidget window;
-        window.resize(1366, 768);
-        auto* column = new QVBoxLayout(&window);
-        column->setContentsMargins(0, 0, 0, 0);
-        auto* list = new PagedListController<DynamicModel>(
-            [&answer](int) -> QCoro::Task<PageResult<DynamicModel>> { co_return answer; });
-        list->setParent(&window);
-        QList<PagedTableColumn> columns;
-        for (int c = 0; c < kColumns; ++c)
-            columns << PagedTableColumn{u"列 %1"_s.arg(c)};
-        auto* table = PagedDataTable::of<DynamicModel>(list, columns, [](const DynamicModel& m, int i) {
-            QStringList cells{QString::number(i + 1), m.str(u"DATESTR"_s), m.str(u"CAPTION"_s)};
-            while (cells.size() < kColumns)
-                cells << m.str(u"CAPTION3"_s);
-            return cells;
-        });
-        column->addWidget(table);
-        window.show();
-        FrameScheduler::settle();
-        const double before = residentBytes();
-        QElapsedTimer timer;
-        timer.start();
-        {
-            bench::CountedStep counted;
-            QCoro::waitFor(list->loadData());
-            FrameScheduler::settle();
-            window.repaint();
-        }
-        wide.firstRowsMs = double(timer.nsecsElapsed()) / 1e6;
-        wide.bytesPerRow = (residentBytes() - before) / kHundredThousand;
-        QScrollBar* bar = table->verticalScrollBar();
-        timer.restart();
+        clock.restart();
         {
             bench::CountedStep counted;
             bar->setValue(bar->maximum() / 2);
             FrameScheduler::settle();
-            window.repaint();
+            window.window.repaint();
         }
-        wide.jumpMs = double(timer.nsecsElapsed()) / 1e6;
+        f.jumpMs = double(clock.nsecsElapsed()) / 1e6;
+        std::vector<double> steps;
         for (int step = 0; step < 20; ++step) {
-            timer.restart();
+            clock.restart();
             {
                 bench::CountedStep counted;
                 bar->setValue(bar->value() + bar->singleStep() * 3);
                 FrameScheduler::settle();
-                window.repaint();
+                window.window.repaint();
             }
-            wide.stepMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+            steps.push_back(double(clock.nsecsElapsed()) / 1e6);
         }
-        QTableWidget* grid = table->table();
-        wide.itemsHeld = 0;
-        for (int r = 0; r < grid->rowCount(); ++r)
-            wide.itemsHeld += grid->item(r, 0) != nullptr;
+        f.firstStepMs = steps.front();
+        f.largestStepMs = *std::max_element(steps.begin(), steps.end());
     }
 }
-BENCHMARK(BM_WideTableOfAHundredThousandRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PagesOfTwenty(benchmark::State& state)
+{
+    const ListCase& c = *caseOf(state);
+    Figures& f = figures[c.key];
+    // Under callgrind a hundred pages tell the instructions a page; a thousand would take an hour.
+    const int pages = RUNNING_ON_VALGRIND ? 100 : kPages;
+    for (auto _ : state) {
+        bench::ThreadedServer server;
+        server.serve(
+            c.code, [c](qint64 page) { return c.answer(page, kPageRows, qint64(kPages) * kPageRows); }, pages);
+        if (c.alsoServe)
+            c.alsoServe(server);
+        ListWindow window;
+        AppPage* page = c.make();
+        AppNavigator::push(page);
+        if (!turnUntil([&] { return c.held(page) >= kPageRows; })) {
+            f.missing = "the first page did not come";
+            continue;
+        }
+        FrameScheduler::settle();
+        for (int p = 2; p <= pages; ++p) {
+            const qsizetype before = c.held(page);
+            const ThreadCpuClock cpu;
+            {
+                bench::CountedStep counted;
+                QCoro::waitFor(c.more(page));
+                turnUntil([&] { return c.held(page) > before; }, 10'000);
+                FrameScheduler::settle();
+                window.window.repaint();
+            }
+            f.pageCpuMs.push_back(cpu.elapsedMs());
+            if (c.held(page) != before + kPageRows) {
+                f.missing = "page " + std::to_string(p) + " did not add its rows";
+                break;
+            }
+        }
+    }
+}
+
+void registerAll()
+{
+    for (std::size_t i = 0; i < cases().size(); ++i) {
+        const std::string key = cases()[i].key;
+        benchmark::RegisterBenchmark(("BM_FirstRows/" + key).c_str(), BM_FirstRows)
+            ->Arg(int(i))
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        if (cases()[i].more)
+            benchmark::RegisterBenchmark(("BM_PagesOfTwenty/" + key).c_str(), BM_PagesOfTwenty)
+                ->Arg(int(i))
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+    }
+}
 
 double medianOf(const std::vector<double>& all, std::size_t from, std::size_t count)
 {
-    if (from >= all.size())
+    if (all.empty() || from >= all.size())
         return -1;
     return bench::median(
         std::vector<double>(all.begin() + long(from), all.begin() + long(std::min(all.size(), from + count))));
-}
-
-double largest(const std::vector<double>& all)
-{
-    return all.empty() ? -1 : *std::max_element(all.begin(), all.end());
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    registerAll();
     return bench::runWidgetBench(argc, argv, [] {
-        std::printf("bill list, 100,000 rows in one answer: first rows %.0f ms, %.0f bytes a row, %d widgets\n",
-                    bill.firstRowsMs, bill.bytesPerRow, bill.widgets);
-        std::printf("bill list, a page of 20 after 1,000 rows: first ten %.2f ms, last ten %.2f ms, largest %.2f ms "
-                    "(budget %.0f ms)\n",
-                    medianOf(bill.pageMs, 0, 10), medianOf(bill.pageMs, bill.pageMs.size() - 10, 10),
-                    largest(bill.pageMs), bench::kFrameBudgetMs);
-        std::printf("wide table of 18 columns, 100,000 rows: first rows %.0f ms, %.0f bytes a row, rows holding items "
-                    "%d; jump to the middle %.2f ms, then a scroll step median %.2f ms, largest %.2f ms\n",
-                    wide.firstRowsMs, wide.bytesPerRow, wide.itemsHeld, wide.jumpMs, bench::median(wide.stepMs),
-                    largest(wide.stepMs));
-        const std::size_t pages = members.pageMs.size();
-        std::printf("member list, 1,000 pages of 20: a page %.2f ms (first ten) -> %.2f ms (middle ten) -> %.2f ms "
-                    "(last ten), largest %.2f ms, %d widgets at 20,000 rows\n",
-                    medianOf(members.pageMs, 0, 10), medianOf(members.pageMs, pages / 2, 10),
-                    medianOf(members.pageMs, pages >= 10 ? pages - 10 : 0, 10), largest(members.pageMs),
-                    members.widgets);
-        const bool flat = medianOf(bill.pageMs, bill.pageMs.size() - 10, 10) < bench::kFrameBudgetMs;
-        return flat && largest(wide.stepMs) < bench::kFrameBudgetMs ? 0 : 1;
+        bool met = true;
+        std::printf("%-34s %9s %9s %8s %8s | %24s | %8s %8s\n", "list", "first ms", "cpu ms", "stall", "B/row",
+                    "page cpu ms first/mid/last", "jump ms", "step ms");
+        for (const ListCase& c : cases()) {
+            const auto it = figures.find(c.key);
+            if (it == figures.end())
+                continue;
+            const Figures& f = it->second;
+            const std::size_t n = f.pageCpuMs.size();
+            const double first = medianOf(f.pageCpuMs, 0, 10), middle = medianOf(f.pageCpuMs, n / 2, 10),
+                         last = medianOf(f.pageCpuMs, n >= 10 ? n - 10 : 0, 10);
+            std::printf("%-34s %9.0f %9.0f %8.0f %8.0f | %7.2f %7.2f %7.2f    | %8.2f %8.2f%s%s\n", c.title,
+                        f.firstRowsMs, f.firstRowsCpuMs, f.stallMs, f.bytesPerRow, first, middle, last, f.jumpMs,
+                        f.largestStepMs, f.missing.empty() ? "" : "  ", f.missing.c_str());
+            met = met && f.missing.empty() && f.firstRowsMs >= 0 && f.firstRowsMs < 300 && f.stallMs <= 50
+                && f.bytesPerRow <= 2048 && (n == 0 || last < bench::kFrameBudgetMs)
+                && f.largestStepMs < bench::kFrameBudgetMs;
+        }
+        return met ? 0 : 1;
     });
 }

@@ -90,7 +90,32 @@ struct MemberList
 };
 
 std::vector<double> samplesMs;
+std::vector<double> sheetRowsMs;
+std::vector<double> plainRowsMs;
 bool builtOnlyTheNewRows = true;
+
+// Without the application's style sheet for the bench's scope: what a row costs under the sheet
+// is read against the same row without it.
+class WithoutSheet
+{
+public:
+    explicit WithoutSheet(bool on) : sheet_(on ? qApp->styleSheet() : QString()), on_(on)
+    {
+        if (on_)
+            qApp->setStyleSheet(QString());
+    }
+    ~WithoutSheet()
+    {
+        if (on_)
+            qApp->setStyleSheet(sheet_);
+    }
+    WithoutSheet(const WithoutSheet&) = delete;
+    WithoutSheet& operator=(const WithoutSheet&) = delete;
+
+private:
+    QString sheet_;
+    bool on_;
+};
 
 void BM_AppendPage50ToNineHundredEightyMembers(benchmark::State& state)
 {
@@ -106,15 +131,59 @@ void BM_AppendPage50ToNineHundredEightyMembers(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        m.list->loadMore();
-        m.view->widget()->layout()->activate();
-        m.view->repaint();
+        {
+            bench::CountedStep counted;
+            m.list->loadMore();
+            m.view->widget()->layout()->activate();
+            m.view->repaint();
+        }
         samplesMs.push_back(double(timer.nsecsElapsed()) / 1e6);
         builtOnlyTheNewRows = builtOnlyTheNewRows && m.view->builtCount() - before <= kPageSize
             && m.list->items.size() == kLoaded + kPageSize;
     }
 }
 BENCHMARK(BM_AppendPage50ToNineHundredEightyMembers)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+// Twenty member rows built, shown, laid out and painted in a window, as a list builds a page that
+// comes into view. Argument 0: under the application's sheet; 1: without it.
+void BM_TwentyMemberRowsBuilt(benchmark::State& state)
+{
+    const bool plain = state.range(0) == 1;
+    const WithoutSheet scope(plain);
+    std::vector<double>& samples = plain ? plainRowsMs : sheetRowsMs;
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    window.resize(900, 800);
+    window.show();
+    FrameScheduler::settle();
+    int serial = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const PageResult<VipInfoModel> page = pageOf(serial++);
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        QWidget* holder = nullptr;
+        {
+            bench::CountedStep counted;
+            holder = new QWidget(&window);
+            auto* rows = new QVBoxLayout(holder);
+            rows->setContentsMargins(0, 0, 0, 0);
+            for (const VipInfoModel& member : page.items)
+                rows->addWidget(new VipListCell(member, {}));
+            column->addWidget(holder);
+            holder->show();
+            column->activate();
+            window.repaint();
+        }
+        samples.push_back(double(timer.nsecsElapsed()) / 1e6);
+        state.PauseTiming();
+        delete holder;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TwentyMemberRowsBuilt)->ArgName("plain")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 std::vector<double> pinyinNs;
 
@@ -270,6 +339,9 @@ int main(int argc, char** argv)
         std::printf("median of appending page 50 (20 rows) to %d members: %.3f ms (budget %.0f ms); no rows but "
                     "the new ones built: %s\n",
                     kLoaded, median, bench::kFrameBudgetMs, builtOnlyTheNewRows ? "yes" : "no");
+        const double sheetRows = bench::median(sheetRowsMs), plainRows = bench::median(plainRowsMs);
+        std::printf("twenty member rows built and painted: %.3f ms under the sheet, %.3f ms without it (%.2f times)\n",
+                    sheetRows, plainRows, plainRows > 0 ? sheetRows / plainRows : 0.0);
         const double pinyin = bench::median(pinyinNs);
         const auto slowest = [](const std::vector<double>& ms) {
             return ms.empty() ? 1e9 : *std::max_element(ms.begin(), ms.end());

@@ -109,11 +109,14 @@ print("instructions (callgrind, offscreen)  to the first frame   whole run, with
 print("  empty Qt window :               %10s   %10s" % (mega(et), mega(ew)))
 print("  Tessaro program :               %10s   %10s" % (mega(pt), mega(pw)))
 print("  ratio           :               %9.2fx   %9.2fx  (aim: at most 2.5x)" % (pt / et, pw / ew))
+fw = floor[0] + floor[3]
 print("  program's first start:          %10s   %10s  (%.2fx; the consent made after the frame)"
       % (mega(first[0]), mega(first[0] + first[3]), (first[0] + first[3]) / ew))
 # The floor: the page's texts alone in plain widgets. Its own ratio is what text costs in Qt here.
 print("  login texts only:               %10s   %10s  (%.2fx; the program %.2fx this floor)"
-      % (mega(floor[0]), mega(floor[0] + floor[3]), (floor[0] + floor[3]) / ew, pw / (floor[0] + floor[3])))
+      % (mega(floor[0]), mega(fw), fw / ew, pw / fw))
+print("  against the floor (whole run):  second start %.2fx (aim: at most 1.15x), first start %.2fx (aim: at most 1.3x)"
+      % (pw / fw, (first[0] + first[3]) / fw))
 for label, (total, objects, functions, _) in results.items():
     print("\n%s: by object (self cost)" % label)
     for ob, cost in objects.most_common(top):

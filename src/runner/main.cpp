@@ -10,6 +10,11 @@
 int main(int argc, char** argv)
 {
     StartFontconfigHeadStart();
+    // The program's regular expressions check short texts a few times each: compiling every one to
+    // machine code on its first match costs more than it saves, several of them before the first
+    // frame. Whoever sets the variable keeps their choice.
+    if (!qEnvironmentVariableIsSet("QT_ENABLE_REGEXP_JIT"))
+        qputenv("QT_ENABLE_REGEXP_JIT", "0");
     // Taken before Qt removes its own options from the command line.
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)

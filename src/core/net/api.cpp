@@ -2,6 +2,7 @@
 
 #include "core/app/deploy_settings.h"
 #include "core/model/j.h"
+#include "core/net/answer_parse.h"
 #include "core/net/api_answer_lost.h"
 #include "core/net/api_sign.h"
 #include "core/net/api_writes.h"
@@ -112,11 +113,10 @@ QList<QByteArray> setCookieValues(const QNetworkReply& reply)
 }
 
 // An answer that came but cannot be read tells nothing of what the server did.
-JsonMap decodeEnvelope(const QByteArray& body)
+JsonMap decodeEnvelope(const QByteArray& body, const std::optional<Json>& decoded)
 {
     if (body.isEmpty())
         throw ApiAnswerLost(kFailServer);
-    const auto decoded = Json::parse(QByteArrayView(body));
     if (!decoded)
         throw ApiAnswerLost(kFailFormat);
     if (!decoded->isMap())
@@ -306,7 +306,8 @@ QCoro::Task<JsonMap> Api::requestWithUrl(QString base, JsonMap params, bool relo
     if (answer.failure)
         throw ApiException(*answer.failure);
 
-    const JsonMap envelope = decodeEnvelope(answer.body);
+    const std::optional<Json> decoded = co_await AnswerParse::parse(answer.body);
+    const JsonMap envelope = decodeEnvelope(answer.body, decoded);
     if (isSuccess(envelope))
         co_return envelope;
     const Json message = envelope.value(QStringLiteral("message"));

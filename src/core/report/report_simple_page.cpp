@@ -189,7 +189,7 @@ protected:
 class ReportSimpleTable : public QFrame
 {
 public:
-    ReportSimpleTable(QWidget* table)
+    ReportSimpleTable(QWidget* table, QWidget* parent) : QFrame(parent)
     {
         setObjectName(u"report-simple-card"_s);
         auto* box = new QVBoxLayout(this);
@@ -211,6 +211,12 @@ public:
         fitHeight();
     }
     QScrollArea* area() const { return area_; }
+    // The card's height again, once the table holds its rows.
+    void fit()
+    {
+        table_->adjustSize();
+        fitHeight();
+    }
 
 protected:
     // Rows come and go as the page scrolls and stand-in heights become measured ones.
@@ -599,6 +605,12 @@ void ReportSimplePage::rebuild(bool appended)
     inset_ = qMax(0, (w - (2 * m + kMaxBody)) / 2);
     wide_ = wide;
     if (wide_) {
+        // The card stands in the page before its rows are built: a built row moved into the
+        // window later is styled again under the application's sheet, every widget of it.
+        auto* holder = new QWidget;
+        auto* h = new QHBoxLayout(holder);
+        h->setContentsMargins(inset_ + m, 8, inset_ + m, 8);
+        body_->addWidget(holder);
         auto* table = new QWidget;
         table->setObjectName(u"report-simple-table"_s);
         auto* column = new QVBoxLayout(table);
@@ -624,13 +636,11 @@ void ReportSimplePage::rebuild(bool appended)
         column->addLayout(rowsBox_);
         column->addStretch(1);
         rowsHost_ = table;
+        auto* card = new ReportSimpleTable(table, holder);
+        h->addWidget(card);
         // Only the rows near the page's view are widgets; the card's height stands for all of them.
         addRowBlock(table, rowsBox_, 0, int(rows_.size()), [this](int i) { return tableRow(i); });
-        auto* holder = new QWidget;
-        auto* h = new QHBoxLayout(holder);
-        h->setContentsMargins(inset_ + m, 8, inset_ + m, 8);
-        h->addWidget(new ReportSimpleTable(table));
-        body_->addWidget(holder);
+        card->fit();
     } else {
         auto* rows = new QWidget;
         rows->setObjectName(u"report-simple-cards"_s);

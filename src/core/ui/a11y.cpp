@@ -186,7 +186,7 @@ public:
             return plain(button->text());
         if (!widget()->toolTip().isEmpty())
             return widget()->toolTip();
-        if (!qobject_cast<PosTapArea*>(widget()) && isPlainContainer(widget()))
+        if (!qobject_cast<TapArea*>(widget()) && isPlainContainer(widget()))
             return A11y::headingText(widget());
         return A11y::visibleText(widget());
     }
@@ -239,7 +239,7 @@ public:
         }
         if (auto* button = qobject_cast<QAbstractButton*>(widget()))
             button->click();
-        else if (auto* tap = qobject_cast<PosTapArea*>(widget()))
+        else if (auto* tap = qobject_cast<TapArea*>(widget()))
             tap->activate();
     }
 
@@ -251,7 +251,7 @@ private:
             return *traits.role;
         if (traits.dialog)
             return QAccessible::Dialog;
-        if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const PosTapArea*>(w))
+        if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const TapArea*>(w))
             return QAccessible::Button;
         if (qobject_cast<const QLabel*>(w))
             return QAccessible::StaticText;
@@ -264,7 +264,7 @@ private:
             return false;
         if (qobject_cast<QAbstractButton*>(widget()))
             return true;
-        auto* tap = qobject_cast<PosTapArea*>(widget());
+        auto* tap = qobject_cast<TapArea*>(widget());
         return tap && tap->hasTap();
     }
 
@@ -307,7 +307,7 @@ QAccessibleInterface* kitFactory(const QString&, QObject* object)
     auto* w = qobject_cast<QWidget*>(object);
     if (!w || A11yMerge::isMerged(w))
         return nullptr;
-    auto* tap = qobject_cast<PosTapArea*>(w);
+    auto* tap = qobject_cast<TapArea*>(w);
     // An icon button (a clear ×, a close) says its tip: Qt's own interface would leave it unnamed.
     auto* button = qobject_cast<QAbstractButton*>(w);
     const bool iconOnly =

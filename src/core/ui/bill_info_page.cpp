@@ -2,6 +2,8 @@
 // void are offered, the two actions with their re-checks, and the sections of the bill.
 #include "core/ui/bill_info_page.h"
 
+#include "core/ui/divider.h"
+
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
@@ -183,19 +185,6 @@ private:
 QWidget* line(const QString& label, const QString& value, bool classic, bool deleted = false)
 {
     return new BillLine(label, value, deleted, classic);
-}
-
-QWidget* divider()
-{
-    auto* d = new QFrame;
-    d->setObjectName(u"bill-line-divider"_s);
-    d->setFixedHeight(1);
-    const AppTheme& t = AppTheme::of(d);
-    d->setAutoFillBackground(true);
-    QPalette p = d->palette();
-    p.setColor(QPalette::Window, ColorOps::orElse(t.scheme.outlineVariant, t.scheme.onSurface));
-    d->setPalette(p);
-    return d;
 }
 
 // A titled card of lines; the modern one leads with the icon in a tinted 40 × 40 box.
@@ -466,7 +455,7 @@ QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillI
                 auto* col = new QVBoxLayout(row);
                 col->setContentsMargins(0, 0, 0, 0);
                 col->setSpacing(0);
-                col->addWidget(divider());
+                col->addWidget(divider(u"bill-line-divider"_s));
                 col->addWidget(view);
                 return row;
             },

@@ -1,5 +1,7 @@
 #include "core/ui/host_cover.h"
 
+#include "core/ui/theme/app_theme.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QPen>
@@ -42,4 +44,15 @@ void BusyCover::paintEvent(QPaintEvent*)
     p.setPen(pen);
     const QRectF ring(width() / 2.0 - kRadius, height() / 2.0 - kRadius, 2 * kRadius, 2 * kRadius);
     p.drawArc(ring, -spin_.currentValue().toInt() * 16, 270 * 16);
+}
+
+QWidget* BusyCover::strip(const QString& name)
+{
+    auto* strip = new QWidget;
+    strip->setObjectName(name);
+    strip->setMinimumHeight(96);
+    auto* arc = new BusyCover(strip, name + QStringLiteral("-arc"),
+                              [](const QWidget* w) { return AppTheme::of(w).scheme.primary; });
+    arc->show();
+    return strip;
 }

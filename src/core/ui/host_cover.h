@@ -24,6 +24,9 @@ class BusyCover : public HostCover
 {
 public:
     BusyCover(QWidget* host, const QString& name, std::function<QColor(const QWidget*)> ink);
+    // A strip of a page, 96 high, with the arc in the theme's primary colour turning in its centre
+    // while a load runs; the arc is named `name` + "-arc".
+    static QWidget* strip(const QString& name);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -5,10 +5,9 @@
 
 #include <QMouseEvent>
 
-PosTapArea::PosTapArea(std::function<void()> onTap, QWidget* parent) : PosTapArea(std::move(onTap), Options{}, parent)
-{}
+TapArea::TapArea(std::function<void()> onTap, QWidget* parent) : TapArea(std::move(onTap), Options{}, parent) {}
 
-PosTapArea::PosTapArea(std::function<void()> onTap, Options options, QWidget* parent)
+TapArea::TapArea(std::function<void()> onTap, Options options, QWidget* parent)
     : QWidget(parent), onTap_(std::move(onTap)), options_(options)
 {
     if (onTap_)
@@ -17,7 +16,7 @@ PosTapArea::PosTapArea(std::function<void()> onTap, Options options, QWidget* pa
     A11y::install();
 }
 
-void PosTapArea::tap()
+void TapArea::tap()
 {
     if (options_.immediate)
         onTap_();
@@ -26,7 +25,7 @@ void PosTapArea::tap()
             this, [f = onTap_] { f(); }, Qt::QueuedConnection);
 }
 
-void PosTapArea::setPressed(bool on)
+void TapArea::setPressed(bool on)
 {
     if (pressed_ == on)
         return;
@@ -34,14 +33,14 @@ void PosTapArea::setPressed(bool on)
     update();
 }
 
-void PosTapArea::mousePressEvent(QMouseEvent* event)
+void TapArea::mousePressEvent(QMouseEvent* event)
 {
     if (options_.pressedLook && onTap_ && event->button() == Qt::LeftButton)
         setPressed(true);
     QWidget::mousePressEvent(event);
 }
 
-void PosTapArea::mouseReleaseEvent(QMouseEvent* event)
+void TapArea::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool wasPressed = pressed_;
     setPressed(false);
@@ -54,7 +53,7 @@ void PosTapArea::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
 }
 
-void PosTapArea::keyPressEvent(QKeyEvent* event)
+void TapArea::keyPressEvent(QKeyEvent* event)
 {
     if (options_.keys && onTap_ && isActivationKey(event)) {
         tap();
@@ -64,7 +63,7 @@ void PosTapArea::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void PosTapArea::leaveEvent(QEvent* event)
+void TapArea::leaveEvent(QEvent* event)
 {
     // Dragged off the area, the press no longer taps.
     setPressed(false);

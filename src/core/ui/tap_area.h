@@ -5,7 +5,7 @@
 
 // A tap anywhere on the widget runs the action, in a later turn: the action may rebuild the widget.
 // Cards derive from it or sit in one; the options cover what some of them add to the plain tap.
-class PosTapArea : public QWidget
+class TapArea : public QWidget
 {
     Q_OBJECT
 public:
@@ -20,8 +20,8 @@ public:
         bool immediate = false;
     };
 
-    explicit PosTapArea(std::function<void()> onTap, QWidget* parent = nullptr);
-    PosTapArea(std::function<void()> onTap, Options options, QWidget* parent = nullptr);
+    explicit TapArea(std::function<void()> onTap, QWidget* parent = nullptr);
+    TapArea(std::function<void()> onTap, Options options, QWidget* parent = nullptr);
 
     bool hasTap() const { return bool(onTap_); }
     // Taps it as a click would (a screen reader's press).
@@ -46,3 +46,6 @@ private:
     Options options_;
     bool pressed_ = false;
 };
+
+// The earlier name, for the list pages that still spell it so until they move to the list template.
+using PosTapArea = TapArea;

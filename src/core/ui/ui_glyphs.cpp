@@ -1,5 +1,7 @@
 #include "core/ui/ui_glyphs.h"
 
+#include "core/ui/theme/paint_cache.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
@@ -288,7 +290,15 @@ QPixmap UiGlyphs::pixmap(Glyph glyph, const QColor& color, int size, qreal dpr)
     const QString key = QStringLiteral("glyph:%1:%2:%3:%4").arg(int(glyph)).arg(color.rgba()).arg(size).arg(dpr);
     QPixmap pm;
     if (!QPixmapCache::find(key, &pm)) {
-        pm = draw(glyph, color, size, dpr);
+        // Kept across starts too, one file a glyph, colour and size. The drawings are this file's
+        // code: the time it was compiled names their version, so a changed drawing is never taken
+        // for its old picture, and its new picture takes the old one's place.
+        static const QString version =
+            QStringLiteral("glyph/" __DATE__ " " __TIME__ "/%1/").arg(QString::fromLatin1(qVersion()));
+        QImage image =
+            PaintCache::imageInSlot(key, version + key, [&] { return draw(glyph, color, size, dpr).toImage(); });
+        image.setDevicePixelRatio(dpr);
+        pm = QPixmap::fromImage(std::move(image));
         QPixmapCache::insert(key, pm);
     }
     return pm;

@@ -5,6 +5,7 @@
 #include "packages/talvo_ui/app_fonts.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
 
 namespace {
@@ -58,4 +59,57 @@ void UiText::apply(QWidget* widget, const AppTheme& theme, const TextStyle& styl
     pal.setColor(QPalette::Text, c);
     pal.setColor(QPalette::ButtonText, c);
     widget->setPalette(pal);
+}
+
+QLabel* UiText::label(const QString& text, const TextStyle& style, const QColor& color, const QString& name,
+                      LabelOptions options)
+{
+    return label(text, AppTheme::of(nullptr), style, color, name, options);
+}
+
+QLabel* UiText::label(const QString& text, const AppTheme& theme, const TextStyle& style, const QColor& color,
+                      const QString& name, LabelOptions options)
+{
+    auto* l = new QLabel;
+    if (options.plain)
+        l->setTextFormat(Qt::PlainText);
+    l->setText(text);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    l->setWordWrap(options.wrap);
+    if (options.selectable)
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (options.inert)
+        l->setTextInteractionFlags(Qt::NoTextInteraction);
+    apply(l, theme, style, color);
+    return l;
+}
+
+QColor UiText::ink(const AppTheme& theme, Ink ink)
+{
+    switch (ink) {
+    case Ink::muted:
+        return theme.scheme.onSurfaceVariant.isValid() ? theme.scheme.onSurfaceVariant : theme.scheme.onSurface;
+    case Ink::error:
+        return theme.scheme.error;
+    case Ink::primary:
+        return theme.scheme.primary;
+    case Ink::tertiary:
+        return theme.scheme.tertiary.isValid() ? theme.scheme.tertiary : theme.scheme.secondary;
+    case Ink::normal:
+        break;
+    }
+    return theme.scheme.onSurface;
+}
+
+QLabel* UiText::label(const QString& text, Role role, const QString& name, LabelOptions options, const QWidget* context)
+{
+    const AppTheme& theme = AppTheme::of(context);
+    return label(text, theme, theme.textTheme.*role.style, ink(theme, role.ink), name, options);
+}
+
+void UiText::apply(QWidget* widget, Role role)
+{
+    const AppTheme& theme = AppTheme::of(widget);
+    apply(widget, theme, theme.textTheme.*role.style, ink(theme, role.ink));
 }

@@ -11,6 +11,7 @@
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/brand_painters.h"
+#include "core/ui/theme/paint_cache.h"
 #include "core/ui/theme/preference_fields.h"
 #include "core/ui/theme/theme_controllers.h"
 #include "core/ui/theme/theme_manager.h"
@@ -445,6 +446,27 @@ void drawBackdrop(QPainter& p, const AmbientBackground& ambient, double progress
     p.fillRect(r, toGradient(ambient.artworkFade, r));
 }
 
+void describe(QString& key, const LinearGradientSpec& g)
+{
+    key += QStringLiteral("/%1,%2,%3,%4:").arg(g.begin.x()).arg(g.begin.y()).arg(g.end.x()).arg(g.end.y());
+    for (const QColor& c : g.colors)
+        key += QString::number(c.rgba(), 16) + u',';
+    key += u':';
+    for (double stop : g.stops)
+        key += QString::number(stop, 'g', 17) + u',';
+}
+
+// Everything drawBackdrop() depends on besides the size; the first part is its version: change it
+// when the drawing changes.
+QString backdropKey(const AmbientBackground& ambient, double progress)
+{
+    QString key =
+        QStringLiteral("login-backdrop-1/%1/%2").arg(ambient.artworkOpacity, 0, 'g', 17).arg(progress, 0, 'g', 17);
+    describe(key, ambient.hero);
+    describe(key, ambient.artworkFade);
+    return key;
+}
+
 bool opaque(const LinearGradientSpec& g)
 {
     return !g.colors.isEmpty()
@@ -475,8 +497,10 @@ void LoginHero::paintEvent(QPaintEvent*)
         drawBackdrop(p, ambient, progress, rect());
         return;
     }
-    backdrop_.paint(p, this, Backdrop{ambient, progress},
-                    [&](QPainter& to) { drawBackdrop(to, ambient, progress, rect()); });
+    // A start finds the backdrop it drew last time in the paint cache.
+    backdrop_.paint(
+        p, this, Backdrop{ambient, progress}, [&](QPainter& to) { drawBackdrop(to, ambient, progress, rect()); }, {},
+        u"login-backdrop"_s, backdropKey(ambient, progress));
 }
 
 LoginBadge::LoginBadge(std::optional<QColor> color, QWidget* parent) : QWidget(parent), color_(color)
@@ -517,22 +541,61 @@ void LoginBadge::paintEvent(QPaintEvent*)
     QPainterPath clip;
     clip.addRoundedRect(rect(), 16, 16);
     p.setClipPath(clip);
-    static const QImage badge =
-        loadArtwork(u"assets/brand/login_badge.png"_s, u"assets/brand/login_badge.svg"_s, QSize(72, 72));
-    if (badge.isNull()) {
+    const auto artwork = [] {
+        static const QImage badge =
+            loadArtwork(u"assets/brand/login_badge.png"_s, u"assets/brand/login_badge.svg"_s, QSize(72, 72));
+        return badge;
+    };
+    // Each rebuild of the page makes a new badge; the tint of a colour is made once.
+    const auto tinted = [&artwork](const QColor& color) {
+        static QHash<QRgb, QImage> tintedByColor;
+        auto found = tintedByColor.find(color.rgba());
+        if (found == tintedByColor.end())
+            found = tintedByColor.insert(color.rgba(), colorize(artwork(), color));
+        return *found;
+    };
+    const auto drawTinted = [this](QPainter& to, const QImage& tint) {
+        const QSizeF cover = QSizeF(tint.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
+        to.drawImage(
+            QRectF((width() - cover.width()) / 2, (height() - cover.height()) / 2, cover.width(), cover.height()),
+            tint);
+    };
+    const double dpr = devicePixelRatioF();
+    if (dpr != std::round(dpr)) {
+        const QImage badge = artwork();
+        if (badge.isNull()) {
+            // Without the artwork the badge is a plain tile of the colour.
+            p.fillRect(rect(), color);
+            return;
+        }
+        drawTinted(p, tinted(color));
+        return;
+    }
+    // At a whole pixel ratio the scaled tint falls on whole pixels: it is kept at the badge's size,
+    // across starts too, and copied through the clip (the same pixels as drawing it scaled here).
+    // The key's first part is the version of this drawing: change it when the drawing changes.
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    const QString key =
+        u"login-badge-1/%1/%2x%3@%4"_s.arg(color.rgba(), 8, 16).arg(pixels.width()).arg(pixels.height()).arg(dpr);
+    const QImage kept = PaintCache::image(key, [&] {
+        const QImage badge = artwork();
+        if (badge.isNull())
+            return QImage();
+        QImage scaled(pixels, QImage::Format_ARGB32_Premultiplied);
+        scaled.setDevicePixelRatio(dpr);
+        scaled.fill(Qt::transparent);
+        QPainter sp(&scaled);
+        sp.setRenderHint(QPainter::SmoothPixmapTransform);
+        sp.setCompositionMode(QPainter::CompositionMode_Source);
+        drawTinted(sp, tinted(color));
+        return scaled;
+    });
+    if (kept.isNull() || kept.size() != pixels) {
         // Without the artwork the badge is a plain tile of the colour.
         p.fillRect(rect(), color);
         return;
     }
-    // Each rebuild of the page makes a new badge; the tint of a colour is made once.
-    static QHash<QRgb, QImage> tintedByColor;
-    auto found = tintedByColor.find(color.rgba());
-    if (found == tintedByColor.end())
-        found = tintedByColor.insert(color.rgba(), colorize(badge, color));
-    const QImage& tinted = *found;
-    const QSizeF cover = QSizeF(tinted.size()).scaled(size(), Qt::KeepAspectRatioByExpanding);
-    p.drawImage(QRectF((width() - cover.width()) / 2, (height() - cover.height()) / 2, cover.width(), cover.height()),
-                tinted);
+    p.drawImage(QRectF(rect()), kept, QRectF(QPointF(0, 0), QSizeF(pixels)));
 }
 
 LoginBrandTitle::LoginBrandTitle(QWidget* parent) : MeasuredLabel(parent)

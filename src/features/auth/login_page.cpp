@@ -1461,6 +1461,26 @@ void drawGlow(QPainter& p, const RadialGradientSpec& g, double scale, const QCol
         PaintUtils::fillRadialOver(&p, part, radial, surface);
 }
 
+// Everything drawGlow() depends on besides the size; the first part is its version: change it when
+// the drawing changes.
+QString glowKey(const RadialGradientSpec& g, double scale, const QColor& surface, const QRegion& skip)
+{
+    QString key = QStringLiteral("login-glow-1/%1,%2,%3/%4/%5:")
+                      .arg(g.center.x(), 0, 'g', 17)
+                      .arg(g.center.y(), 0, 'g', 17)
+                      .arg(g.radius, 0, 'g', 17)
+                      .arg(scale, 0, 'g', 17)
+                      .arg(surface.rgba(), 0, 16);
+    for (const QColor& c : g.colors)
+        key += QString::number(c.rgba(), 16) + u',';
+    key += u':';
+    for (double stop : g.stops)
+        key += QString::number(stop, 'g', 17) + u',';
+    for (const QRect& r : skip)
+        key += QStringLiteral("/%1,%2,%3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    return key;
+}
+
 } // namespace
 
 QRegion LoginPage::glowCover() const
@@ -1496,7 +1516,9 @@ void LoginPage::paintEvent(QPaintEvent*)
         drawGlow(p, g, scale, t.scheme.surface, rect(), cover);
         return;
     }
+    // A start finds the glow it drew last time in the paint cache.
     glow_.paint(
         p, this, Glow{g, scale, t.scheme.surface},
-        [&](QPainter& to) { drawGlow(to, g, scale, t.scheme.surface, rect(), cover); }, cover);
+        [&](QPainter& to) { drawGlow(to, g, scale, t.scheme.surface, rect(), cover); }, cover, u"login-glow"_s,
+        glowKey(g, scale, t.scheme.surface, cover));
 }

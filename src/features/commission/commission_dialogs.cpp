@@ -88,37 +88,6 @@ QString cancelLabel()
     return L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s);
 }
 
-QLabel* textLabel(const QString& text, const TextStyle& (*style)(const AppTheme&), QColor (*color)(const QWidget*),
-                  const QWidget* context)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    const AppTheme& t = AppTheme::of(context);
-    UiText::apply(label, t, style(t), color(context));
-    return label;
-}
-
-const TextStyle& titleStyle(const AppTheme& t)
-{
-    return t.textTheme.titleLarge;
-}
-const TextStyle& bodyStyle(const AppTheme& t)
-{
-    return t.textTheme.bodyMedium;
-}
-const TextStyle& smallTitleStyle(const AppTheme& t)
-{
-    return t.textTheme.titleSmall;
-}
-QColor onSurface(const QWidget* w)
-{
-    return AppTheme::of(w).scheme.onSurface;
-}
-QColor muted(const QWidget* w)
-{
-    return AppTheme::of(w).scheme.onSurfaceVariant;
-}
-
 // Commission values, rates and money alike: no sign, two decimals as they are shown, and no more
 // digits than the 32-bit value they are sent as keeps.
 const NumberRule kValueRule = NumberInput::single(2);
@@ -442,7 +411,8 @@ private:
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(PageLayout::spacingOf(Gap::tight));
         auto* head = new QHBoxLayout;
-        QLabel* name = textLabel(row.NAME(), smallTitleStyle, onSurface, this);
+        QLabel* name = UiText::label(row.NAME(), UiText::Role{&TextTheme::titleSmall, UiText::Ink::normal}, {},
+                                     {.wrap = true}, this);
         name->setObjectName(u"process.title."_s + n);
         head->addWidget(name, 1);
         if (!session_->editing) {
@@ -451,8 +421,9 @@ private:
             head->addWidget(edit);
         }
         column->addLayout(head);
-        QLabel* description =
-            textLabel(processDescription(row), bodyStyle, row.CALCTYPE() == 1 ? moneyRed : muted, this);
+        QLabel* description = UiText::label(
+            processDescription(row), AppTheme::of(this), AppTheme::of(this).textTheme.bodyMedium,
+            row.CALCTYPE() == 1 ? moneyRed(this) : AppTheme::of(this).scheme.onSurfaceVariant, {}, {.wrap = true});
         description->setObjectName(u"process.desc."_s + n);
         column->addWidget(description);
         return w;
@@ -634,7 +605,8 @@ protected:
 
     void compose(const QString& title, QWidget* body, const QString& confirmLabel)
     {
-        heading_ = textLabel(title, titleStyle, onSurface, this);
+        heading_ =
+            UiText::label(title, UiText::Role{&TextTheme::titleLarge, UiText::Ink::normal}, {}, {.wrap = true}, this);
         heading_->setObjectName(u"commission.title"_s);
         heading_->setContentsMargins(PageLayout::inset(Gap::loose, Gap::loose, Gap::loose, Gap::item));
         column_->addWidget(heading_);
@@ -719,19 +691,22 @@ QWidget* itemHeader(const GoodsModel& goods, QWidget* context, bool withName, bo
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(PageLayout::spacingOf(Gap::item));
     if (withName) {
-        QLabel* name = textLabel(goods.str(u"NAME"_s), smallTitleStyle, onSurface, context);
+        QLabel* name = UiText::label(goods.str(u"NAME"_s), UiText::Role{&TextTheme::titleSmall, UiText::Ink::normal},
+                                     {}, {.wrap = true}, context);
         name->setObjectName(u"commission.name"_s);
         column->addWidget(name);
     }
-    QLabel* price = textLabel(L10n::text(u"商品售价："_s, u"商品售價："_s, u"Retail price: "_s)
-                                  + GoodsCommissionCalc::price(goods.raw(u"PRICE"_s)),
-                              bodyStyle, moneyRed, context);
+    QLabel* price = UiText::label(L10n::text(u"商品售价："_s, u"商品售價："_s, u"Retail price: "_s)
+                                      + GoodsCommissionCalc::price(goods.raw(u"PRICE"_s)),
+                                  AppTheme::of(context), AppTheme::of(context).textTheme.bodyMedium, moneyRed(context),
+                                  {}, {.wrap = true});
     price->setObjectName(u"commission.price"_s);
     column->addWidget(price);
     if (withPurchase) {
-        QLabel* pur = textLabel(L10n::text(u"商品进价："_s, u"商品進價："_s, u"Purchase price: "_s)
-                                    + GoodsCommissionCalc::price(goods.raw(u"PURPRICE"_s)),
-                                bodyStyle, moneyRed, context);
+        QLabel* pur = UiText::label(L10n::text(u"商品进价："_s, u"商品進價："_s, u"Purchase price: "_s)
+                                        + GoodsCommissionCalc::price(goods.raw(u"PURPRICE"_s)),
+                                    AppTheme::of(context), AppTheme::of(context).textTheme.bodyMedium,
+                                    moneyRed(context), {}, {.wrap = true});
         pur->setObjectName(u"commission.purPrice"_s);
         column->addWidget(pur);
     }

@@ -41,10 +41,10 @@ QString noGoodsText()
 }
 
 // One item of the list as a card; a tap anywhere on it opens the item.
-class ItemRow : public PosTapArea
+class ItemRow : public TapArea
 {
 public:
-    explicit ItemRow(std::function<void()> onTap) : PosTapArea(std::move(onTap), {.keys = true})
+    explicit ItemRow(std::function<void()> onTap) : TapArea(std::move(onTap), {.keys = true})
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);

@@ -46,11 +46,11 @@ QString detailSubtitle()
 }
 
 // A row of the list side: title, subtitle and chevron; the chosen detail row is marked.
-class SettingRow : public PosTapArea
+class SettingRow : public TapArea
 {
 public:
     SettingRow(const QString& name, const QString& title, const QString& subtitle, std::function<void()> onTap)
-        : PosTapArea(std::move(onTap), {.keys = true})
+        : TapArea(std::move(onTap), {.keys = true})
     {
         setObjectName(name);
         setCursor(Qt::PointingHandCursor);

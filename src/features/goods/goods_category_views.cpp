@@ -28,7 +28,7 @@ std::function<QCoro::Task<std::optional<QString>>(QWidget*)> goodsCodeScanner = 
 // ---- GoodsBTypeRow ---------------------------------------------------------------------------
 
 GoodsBTypeRow::GoodsBTypeRow(const GoodsTypeModel& type, std::function<void()> onTap, QWidget* parent)
-    : PosTapArea(std::move(onTap), {.keys = true}, parent)
+    : TapArea(std::move(onTap), {.keys = true}, parent)
 {
     setObjectName(u"GoodsBTypeRow"_s);
     setCursor(Qt::PointingHandCursor);

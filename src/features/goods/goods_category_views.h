@@ -24,7 +24,7 @@ extern std::function<QCoro::Task<std::optional<QByteArray>>(QWidget* context, bo
 extern std::function<QCoro::Task<std::optional<QString>>(QWidget* context)> goodsCodeScanner;
 
 // A category in a list: its picture, name and, when the record has one, its notes.
-class GoodsBTypeRow : public PosTapArea
+class GoodsBTypeRow : public TapArea
 {
     Q_OBJECT
 public:

@@ -96,11 +96,11 @@ QWidget* formBody(const QString& title, AppTextField* name, AppTextField* remark
 
 // A unit in the list: its name, its notes when there are any, and a leading border that marks the
 // chosen one.
-class UnitListRow : public PosTapArea
+class UnitListRow : public TapArea
 {
 public:
     UnitListRow(const GoodsUnitModel& unit, bool selected, std::function<void()> onTap)
-        : PosTapArea(std::move(onTap)), selected_(selected)
+        : TapArea(std::move(onTap)), selected_(selected)
     {
         setCursor(Qt::PointingHandCursor);
         column_ = new QVBoxLayout(this);
@@ -157,11 +157,10 @@ private:
 };
 
 // The picker's row: name, notes when any, the radio at the end.
-class UnitChoiceRow : public PosTapArea
+class UnitChoiceRow : public TapArea
 {
 public:
-    UnitChoiceRow(const GoodsUnitModel& unit, std::function<void()> onTap)
-        : PosTapArea(std::move(onTap), {.keys = true})
+    UnitChoiceRow(const GoodsUnitModel& unit, std::function<void()> onTap) : TapArea(std::move(onTap), {.keys = true})
     {
         setCursor(Qt::PointingHandCursor);
         auto* row = new QHBoxLayout(this);

@@ -140,10 +140,10 @@ private:
 
 // The modern row body: thumbnail, name, price and detail, with the code and the tags in a narrow
 // column at the right, or below the texts when large text or English needs the room.
-class TagGoodsCard : public PosTapArea
+class TagGoodsCard : public TapArea
 {
 public:
-    TagGoodsCard(const GoodsModel& goods, std::function<void()> onTap) : PosTapArea(std::move(onTap), {.keys = true})
+    TagGoodsCard(const GoodsModel& goods, std::function<void()> onTap) : TapArea(std::move(onTap), {.keys = true})
     {
         setObjectName(u"tag-goods-card-"_s + goods.ID());
         setFocusPolicy(Qt::TabFocus);

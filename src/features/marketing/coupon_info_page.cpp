@@ -45,16 +45,6 @@ using namespace PageLayout;
 
 namespace {
 
-QLabel* themed(const QString& text, const QString& name, bool strong = false)
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(name);
-    const AppTheme& t = AppTheme::of(nullptr);
-    UiText::apply(label, t, strong ? t.textTheme.titleMedium : t.textTheme.bodyMedium,
-                  strong ? t.scheme.onSurface : t.scheme.onSurfaceVariant);
-    return label;
-}
-
 QString stateText(const CouponModel& c)
 {
     if (c.ISSTOP())
@@ -140,16 +130,16 @@ public:
         const bool targeted = c.ISLITMITVIP();
         const bool muted = !targeted && (c.ISSTOP() || c.ISVALID());
         auto* chip = new SummaryChip(targeted ? L10n::text(u"定向"_s, u"定向"_s, u"Targeted"_s) : stateText(c), muted);
-        auto* range = themed(rangeOf(c, false), u"coupon-info-summary-range"_s);
+        auto* range = UiText::label(rangeOf(c, false), UiText::kMuted, u"coupon-info-summary-range"_s);
         range->setWordWrap(true);
         const QString rules = CouponCard::remarkOf(c.raw(u"REMARK"_s));
         const QString shownRules = c.values().contains(u"REMARK"_s)
             ? rules
             : L10n::text(u"最终解释权归商家所有"_s, u"最終解釋權歸商家所有"_s,
                          u"The merchant reserves the right of final interpretation."_s);
-        auto* remark = themed(shownRules, u"coupon-info-summary-remark"_s);
+        auto* remark = UiText::label(shownRules, UiText::kMuted, u"coupon-info-summary-remark"_s);
         remark->setWordWrap(true);
-        auto* counts = themed(countsOf(c), u"coupon-info-summary-counts"_s);
+        auto* counts = UiText::label(countsOf(c), UiText::kMuted, u"coupon-info-summary-counts"_s);
         counts->setWordWrap(true);
         // Drawn by the application's sheet in the theme's divider colour.
         auto* divider = new QFrame;
@@ -341,8 +331,8 @@ void CouponInfoPage::setupContent()
     fold_->installEventFilter(this);
     column->addWidget(fold_);
     // The header stays above the scrolling recipients.
-    auto* header =
-        themed(L10n::text(u"领取人"_s, u"領取人"_s, u"Recipients"_s), u"coupon-info-recipients-header"_s, true);
+    auto* header = UiText::label(L10n::text(u"领取人"_s, u"領取人"_s, u"Recipients"_s), UiText::kTitle,
+                                 u"coupon-info-recipients-header"_s);
     header->setWordWrap(true);
     header->setMinimumHeight(48);
     header->setContentsMargins(PageLayout::inset(Gap::card, Gap::item, header));
@@ -465,16 +455,16 @@ QWidget* CouponInfoPage::cell(int index)
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(PageLayout::inset(Gap::card, Gap::card, inner));
     auto* first = new QHBoxLayout;
-    first->addWidget(
-        themed(L10n::text(u"行号 "_s, u"行號 "_s, u"Row "_s) + Fmt::zi(vip.raw(u"RN"_s)), u"couponVip.row"_s));
+    first->addWidget(UiText::label(L10n::text(u"行号 "_s, u"行號 "_s, u"Row "_s) + Fmt::zi(vip.raw(u"RN"_s)),
+                                   UiText::kMuted, u"couponVip.row"_s));
     first->addStretch(1);
     const Json when = vip.WRITETIME();
-    first->addWidget(themed(L10n::text(u"领取时间 "_s, u"領取時間 "_s, u"Received "_s)
-                                + (when.isNull() ? QString() : Fmt::longToDateTimeStr(when)),
-                            u"couponVip.time"_s));
+    first->addWidget(UiText::label(L10n::text(u"领取时间 "_s, u"領取時間 "_s, u"Received "_s)
+                                       + (when.isNull() ? QString() : Fmt::longToDateTimeStr(when)),
+                                   UiText::kMuted, u"couponVip.time"_s));
     column->addLayout(first);
-    auto* code =
-        themed(L10n::text(u"优惠券 "_s, u"優惠券 "_s, u"Coupon "_s) + vip.COUPONCODE(), u"couponVip.code"_s, true);
+    auto* code = UiText::label(L10n::text(u"优惠券 "_s, u"優惠券 "_s, u"Coupon "_s) + vip.COUPONCODE(), UiText::kTitle,
+                               u"couponVip.code"_s);
     auto* state = new SummaryChip(vip.ISUSE() ? L10n::text(u"已使用"_s, u"已使用"_s, u"Used"_s)
                                               : L10n::text(u"未使用"_s, u"未使用"_s, u"Unused"_s),
                                   vip.ISUSE());

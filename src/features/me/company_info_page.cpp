@@ -45,11 +45,7 @@ QString companyId()
 
 QLabel* titleLabel(const QString& text, bool required, QWidget* context)
 {
-    const AppTheme& t = AppTheme::of(context);
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    UiText::apply(label, t, t.textTheme.bodyLarge, t.scheme.onSurface);
+    QLabel* label = UiText::label(text, UiText::Role{&TextTheme::bodyLarge}, {}, {.plain = true}, context);
     if (!required)
         return label;
     // The mark in the error colour beside the plain title.
@@ -57,8 +53,7 @@ QLabel* titleLabel(const QString& text, bool required, QWidget* context)
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(PageLayout::spacingOf(Gap::hair, context));
-    auto* mark = new QLabel(u"*"_s);
-    UiText::apply(mark, t, t.textTheme.bodyLarge, t.scheme.error);
+    QLabel* mark = UiText::label(u"*"_s, UiText::Role{&TextTheme::bodyLarge, UiText::Ink::error}, {}, {}, context);
     row->addWidget(label);
     row->addWidget(mark);
     row->addStretch(1);

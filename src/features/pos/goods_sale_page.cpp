@@ -374,7 +374,7 @@ QWidget* GoodsSalePage::buildProducts()
     auto* card = new SectionCard({.title = L10n::text(u"商品清单"_s, u"商品清單"_s, u"Products"_s)});
     card->setObjectName(u"goodsSale.productsSection"_s);
 
-    auto* header = new PosTapArea([this] {
+    auto* header = new TapArea([this] {
         productsExpanded_ = !productsExpanded_;
         if (productList_)
             productList_->setVisible(productsExpanded_);

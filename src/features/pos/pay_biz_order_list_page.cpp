@@ -312,10 +312,10 @@ void paintCard(QWidget* w)
 }
 
 // One order as a card or a table row: a tap on it opens the detail.
-class OrderItem : public Themed<PosTapArea>
+class OrderItem : public Themed<TapArea>
 {
 public:
-    explicit OrderItem(std::function<void()> onOpen) : Themed<PosTapArea>(std::move(onOpen))
+    explicit OrderItem(std::function<void()> onOpen) : Themed<TapArea>(std::move(onOpen))
     {
         setCursor(Qt::PointingHandCursor);
     }

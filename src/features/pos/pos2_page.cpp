@@ -248,27 +248,6 @@ QAbstractButton* cartStepButton(const QString& symbol, const QString& tooltip, c
     return new StepButton(symbol, tooltip, name);
 }
 
-QLabel* label(const QString& text, const TextStyle& (*style)(const AppTheme&), QWidget* context = nullptr)
-{
-    auto* l = new QLabel(text, context);
-    const AppTheme& t = AppTheme::of(l);
-    UiText::apply(l, t, style(t));
-    return l;
-}
-
-const TextStyle& bodyLarge(const AppTheme& t)
-{
-    return t.textTheme.bodyLarge;
-}
-const TextStyle& titleMedium(const AppTheme& t)
-{
-    return t.textTheme.titleMedium;
-}
-const TextStyle& bodyMedium(const AppTheme& t)
-{
-    return t.textTheme.bodyMedium;
-}
-
 // The tab strip's card in the modern look: at most 540 wide at large text, else 360 on wide
 // windows and 300 on others, centred.
 class TabStripCard : public QWidget
@@ -598,8 +577,9 @@ QWidget* Pos2Page::buildCartPanel()
         panel.card->setMinimumHeight(kModernCartMinHeight);
     QVBoxLayout* column = panel.column;
 
-    column->addWidget(label(walkInText(), bodyMedium));
-    auto* header = label(u"%1 (%2)"_s.arg(cartText()).arg(itemCount_), titleMedium);
+    column->addWidget(UiText::label(walkInText(), AppTheme::of(nullptr).textTheme.bodyMedium));
+    auto* header =
+        UiText::label(u"%1 (%2)"_s.arg(cartText()).arg(itemCount_), AppTheme::of(nullptr).textTheme.titleMedium);
     header->setObjectName(u"Pos2Page.cartHeader"_s);
     column->addWidget(header);
 
@@ -609,7 +589,7 @@ QWidget* Pos2Page::buildCartPanel()
             QWidget* art = AppImages::image(u"g购物车"_s, {.width = 64.0, .height = 64.0});
             linesColumn->addWidget(art, 0, Qt::AlignHCenter);
         }
-        auto* empty = label(cartEmptyText(), bodyMedium);
+        auto* empty = UiText::label(cartEmptyText(), AppTheme::of(nullptr).textTheme.bodyMedium);
         empty->setObjectName(u"Pos2Page.cartEmpty"_s);
         empty->setAlignment(Qt::AlignCenter);
         linesColumn->addWidget(empty);
@@ -632,9 +612,9 @@ QWidget* Pos2Page::buildCartPanel()
         UiText::apply(name, AppTheme::of(this), AppTheme::of(this).textTheme.bodyLarge);
         top->addWidget(name, 1);
         const qint64 qty = line.SALEQTY();
-        top->addWidget(label(u"× %1"_s.arg(qty), bodyMedium));
+        top->addWidget(UiText::label(u"× %1"_s.arg(qty), AppTheme::of(nullptr).textTheme.bodyMedium));
         const Decimal amount = posMoney(line.raw(u"DISCOUNTPRICE"_s)) * Decimal(qty);
-        auto* money = label(u"¥"_s + Fmt::fixed(Json(amount)), bodyLarge);
+        auto* money = UiText::label(u"¥"_s + Fmt::fixed(Json(amount)), AppTheme::of(nullptr).textTheme.bodyLarge);
         const AppTheme& t = AppTheme::of(this);
         UiText::apply(money, t, t.textTheme.bodyLarge, semanticColorsOf(t).money);
         money->setObjectName(u"Pos2Page.cartLineAmount"_s);
@@ -643,7 +623,7 @@ QWidget* Pos2Page::buildCartPanel()
         auto* steps = new QHBoxLayout;
         steps->addStretch(1);
         auto* minus = cartStepButton(u"−"_s, A11y::forItem(decreaseText(), line.NAME()), u"Pos2Page.cartMinus"_s);
-        auto* count = label(QString::number(qty), bodyLarge);
+        auto* count = UiText::label(QString::number(qty), AppTheme::of(nullptr).textTheme.bodyLarge);
         count->setAlignment(Qt::AlignCenter);
         count->setMinimumWidth(32);
         auto* plus = cartStepButton(u"+"_s, A11y::forItem(increaseText(), line.NAME()), u"Pos2Page.cartPlus"_s);
@@ -655,11 +635,12 @@ QWidget* Pos2Page::buildCartPanel()
         itemColumn->addLayout(steps);
         linesColumn->addWidget(item);
     }
-    auto* amount = label(amountText_, titleMedium);
+    auto* amount = UiText::label(amountText_, AppTheme::of(nullptr).textTheme.titleMedium);
     const AppTheme& t = AppTheme::of(this);
     UiText::apply(amount, t, t.textTheme.titleMedium, semanticColorsOf(t).money);
     amount->setObjectName(u"Pos2Page.cartAmount"_s);
-    const PosCartHost::CartFoot foot = finishCartPanel(panel, label(amountReceivedText(), bodyLarge), amount);
+    const PosCartHost::CartFoot foot =
+        finishCartPanel(panel, UiText::label(amountReceivedText(), AppTheme::of(nullptr).textTheme.bodyLarge), amount);
     foot.lines->setObjectName(u"Pos2Page.cartLines"_s);
     foot.checkout->setObjectName(u"Pos2Page.cartCheckout"_s);
     return panel.card;

@@ -94,11 +94,11 @@ private:
 };
 
 // A tappable row of the list: a plain row with a divider (classic) or a card (modern).
-class PosRow : public PosTapArea
+class PosRow : public TapArea
 {
 public:
     PosRow(std::function<void()> onTap, std::function<bool()> selected)
-        : PosTapArea(std::move(onTap), {.keys = true}), selected_(std::move(selected))
+        : TapArea(std::move(onTap), {.keys = true}), selected_(std::move(selected))
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
@@ -128,15 +128,6 @@ protected:
 private:
     std::function<bool()> selected_;
 };
-
-QLabel* rowLabel(const QString& text, const QString& name, const TextStyle& style, const QColor& color,
-                 const AppTheme& t)
-{
-    auto* l = new QLabel(text);
-    l->setObjectName(name);
-    UiText::apply(l, t, style, color);
-    return l;
-}
 
 QWidget* chevron(const AppTheme& t)
 {
@@ -268,9 +259,9 @@ QWidget* PosPage::buildList(ListDetailLayout* layout)
     gl->setSpacing(PageLayout::spacingOf(Gap::card));
     gl->addWidget(AppImages::image(classic ? u"jz散客结账"_s : u"g会员"_s, {.width = 40.0, .height = 40.0}));
     auto* texts = new QVBoxLayout;
-    texts->addWidget(rowLabel(title, u"PosPage.guestTitle"_s, t.textTheme.titleMedium, t.scheme.onSurface, t));
+    texts->addWidget(UiText::label(title, t, t.textTheme.titleMedium, t.scheme.onSurface, u"PosPage.guestTitle"_s));
     texts->addWidget(
-        rowLabel(subtitle, u"PosPage.guestSubtitle"_s, t.textTheme.bodySmall, t.scheme.onSurfaceVariant, t));
+        UiText::label(subtitle, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant, u"PosPage.guestSubtitle"_s));
     gl->addLayout(texts, 1);
     gl->addWidget(chevron(t));
     column->addWidget(guest);
@@ -334,9 +325,9 @@ QWidget* PosPage::memberRow(int index)
     UiText::apply(name, t, t.textTheme.titleMedium, t.scheme.onSurface);
     lines->addWidget(name);
     if (!phone.isEmpty())
-        lines->addWidget(rowLabel(phone, u"PosPage.phone"_s, t.textTheme.bodySmall, t.scheme.onSurfaceVariant, t));
+        lines->addWidget(UiText::label(phone, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant, u"PosPage.phone"_s));
     if (!card.isEmpty())
-        lines->addWidget(rowLabel(card, u"PosPage.card"_s, t.textTheme.bodySmall, t.scheme.onSurfaceVariant, t));
+        lines->addWidget(UiText::label(card, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant, u"PosPage.card"_s));
 
     const bool manual = !m.has(u"OPENID"_s);
     const QString source = manual ? L10n::text(u"手工添加"_s, u"手動新增"_s, u"Manually added"_s)

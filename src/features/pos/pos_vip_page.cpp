@@ -45,11 +45,11 @@ QString methodImage(int index)
 }
 
 // An entry: a row with a divider indented past its picture, or a card.
-class MethodTile : public PosTapArea
+class MethodTile : public TapArea
 {
 public:
     MethodTile(bool card, std::function<void(QWidget*)> onTap)
-        : PosTapArea([this, onTap = std::move(onTap)] { onTap(this); }, {.keys = true}), card_(card)
+        : TapArea([this, onTap = std::move(onTap)] { onTap(this); }, {.keys = true}), card_(card)
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);

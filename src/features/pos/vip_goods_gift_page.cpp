@@ -83,11 +83,10 @@ QString spansHtml(const QList<TextSpan>& spans)
 }
 
 // One cart line: thumbnail, name, points and quantity, and the salespeople; a tap edits it.
-class GiftCell : public PosTapArea
+class GiftCell : public TapArea
 {
 public:
-    GiftCell(const GoodsModel& line, std::function<void()> onTap, QWidget* parent)
-        : PosTapArea(std::move(onTap), parent)
+    GiftCell(const GoodsModel& line, std::function<void()> onTap, QWidget* parent) : TapArea(std::move(onTap), parent)
     {
         setObjectName(u"vipGoodsGift.cell."_s + line.ID());
         setCursor(Qt::PointingHandCursor);

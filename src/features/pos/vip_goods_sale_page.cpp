@@ -71,16 +71,6 @@ int panelWidth(int width)
     return int(PosCartHost::trailingWidth(width));
 }
 
-QLabel* styled(const AppTheme& t, const QString& text, const TextStyle& style, const QColor& color,
-               const QString& name = {})
-{
-    auto* l = new QLabel(text);
-    UiText::apply(l, t, style, color);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
-}
-
 // The tab area's veil while checkout is open: the surface at 60 % and a way back to the cart.
 class Veil : public QWidget
 {
@@ -278,8 +268,8 @@ QWidget* VipGoodsSalePage::buildMemberSummary()
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(PageLayout::inset(Gap::card, Gap::card));
     column->setSpacing(PageLayout::spacingOf(Gap::snug));
-    column->addWidget(
-        styled(t, L10n::text(u"会员"_s, u"會員"_s, u"Member"_s), t.textTheme.titleSmall, t.scheme.onSurfaceVariant));
+    column->addWidget(UiText::label(L10n::text(u"会员"_s, u"會員"_s, u"Member"_s), t, t.textTheme.titleSmall,
+                                    t.scheme.onSurfaceVariant));
     auto* row = new QHBoxLayout;
     row->setSpacing(PageLayout::spacingOf(Gap::item));
     row->addWidget(AppImages::image(member_ ? u"g头像"_s : u"g会员"_s, {.width = 40.0, .height = 40.0}));
@@ -288,19 +278,21 @@ QWidget* VipGoodsSalePage::buildMemberSummary()
         ? member_->NAME()
         : (member_ ? L10n::text(u"会员"_s, u"會員"_s, u"Member"_s)
                    : L10n::text(u"散客"_s, u"散客"_s, u"Walk-in customer"_s));
-    texts->addWidget(styled(t, name, t.textTheme.titleMedium, t.scheme.onSurface, u"vipGoodsSaleDesktopMemberName"_s));
+    texts->addWidget(
+        UiText::label(name, t, t.textTheme.titleMedium, t.scheme.onSurface, u"vipGoodsSaleDesktopMemberName"_s));
     if (member_) {
         const QString balance =
             L10n::text(u"余额："_s, u"餘額："_s, u"Balance: "_s) + Fmt::money(member_->raw(u"MONEY"_s));
-        texts->addWidget(styled(t, balance, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant,
-                                u"vipGoodsSaleDesktopMemberBalance"_s));
+        texts->addWidget(UiText::label(balance, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant,
+                                       u"vipGoodsSaleDesktopMemberBalance"_s));
         const QString code = member_->str(u"CODEDISPLAY"_s).trimmed();
         if (!code.isEmpty() && code.toLower() != u"null"_s)
-            texts->addWidget(styled(t, L10n::text(u"No."_s, u"No."_s, u"No. "_s) + code, t.textTheme.bodySmall,
-                                    t.scheme.onSurfaceVariant, u"vipGoodsSaleDesktopMemberCode"_s));
+            texts->addWidget(UiText::label(L10n::text(u"No."_s, u"No."_s, u"No. "_s) + code, t, t.textTheme.bodySmall,
+                                           t.scheme.onSurfaceVariant, u"vipGoodsSaleDesktopMemberCode"_s));
         if (J::integer(member_->raw(u"STATUS"_s)) == 2)
-            texts->addWidget(styled(t, L10n::text(u"已挂失"_s, u"已掛失"_s, u"Blocked"_s), t.textTheme.labelMedium,
-                                    t.scheme.error, u"vipGoodsSaleDesktopMemberLost"_s));
+            texts->addWidget(UiText::label(L10n::text(u"已挂失"_s, u"已掛失"_s, u"Blocked"_s), t,
+                                           t.textTheme.labelMedium, t.scheme.error,
+                                           u"vipGoodsSaleDesktopMemberLost"_s));
     }
     row->addLayout(texts, 1);
     column->addLayout(row);
@@ -316,15 +308,16 @@ QWidget* VipGoodsSalePage::buildCartPanel()
 
     auto* header = new QHBoxLayout;
     header->addWidget(
-        styled(t, L10n::text(u"购物车"_s, u"購物車"_s, u"Cart"_s), t.textTheme.titleMedium, t.scheme.onSurface), 1);
-    header->addWidget(styled(t, QString::number(count_), t.textTheme.titleMedium, t.scheme.onSurface,
-                             u"vipGoodsSaleDesktopCartCount"_s));
+        UiText::label(L10n::text(u"购物车"_s, u"購物車"_s, u"Cart"_s), t, t.textTheme.titleMedium, t.scheme.onSurface),
+        1);
+    header->addWidget(UiText::label(QString::number(count_), t, t.textTheme.titleMedium, t.scheme.onSurface,
+                                    u"vipGoodsSaleDesktopCartCount"_s));
     column->addLayout(header);
 
     QVBoxLayout* linesColumn = panel.linesColumn;
     if (cart_->isEmpty()) {
-        auto* empty = styled(t, L10n::text(u"暂无商品"_s, u"暫無商品"_s, u"No items yet"_s), t.textTheme.bodyMedium,
-                             t.scheme.onSurfaceVariant, u"VipGoodsSalePage.cartEmpty"_s);
+        auto* empty = UiText::label(L10n::text(u"暂无商品"_s, u"暫無商品"_s, u"No items yet"_s), t,
+                                    t.textTheme.bodyMedium, t.scheme.onSurfaceVariant, u"VipGoodsSalePage.cartEmpty"_s);
         empty->setAlignment(Qt::AlignCenter);
         linesColumn->addWidget(empty);
     }
@@ -340,11 +333,11 @@ QWidget* VipGoodsSalePage::buildCartPanel()
         UiText::apply(name, t, t.textTheme.bodyLarge);
         texts->addWidget(name);
         const qint64 qty = J::integer(line.raw(u"SALEQTY"_s));
-        texts->addWidget(styled(t, L10n::text(u"数量："_s, u"數量："_s, u"Quantity: "_s) + Fmt::zi(Json(qty)),
-                                t.textTheme.bodySmall, t.scheme.onSurfaceVariant));
+        texts->addWidget(UiText::label(L10n::text(u"数量："_s, u"數量："_s, u"Quantity: "_s) + Fmt::zi(Json(qty)), t,
+                                       t.textTheme.bodySmall, t.scheme.onSurfaceVariant));
         row->addLayout(texts, 1);
-        row->addWidget(styled(t, Fmt::fixed(J::dbl(line.raw(u"DISCOUNTPRICE"_s))), t.textTheme.bodyLarge, money,
-                              u"VipGoodsSalePage.linePrice"_s));
+        row->addWidget(UiText::label(Fmt::fixed(J::dbl(line.raw(u"DISCOUNTPRICE"_s))), t, t.textTheme.bodyLarge, money,
+                                     u"VipGoodsSalePage.linePrice"_s));
         auto step = [&](const QString& symbol, const QString& tip, const QString& key, int delta) {
             auto* b = new PaintedButton(
                 symbol,
@@ -364,10 +357,11 @@ QWidget* VipGoodsSalePage::buildCartPanel()
              u"vipGoodsSaleDesktopCartIncrease:"_s, 1);
         linesColumn->addWidget(item);
     }
-    auto* amount = styled(t, amountText_, t.textTheme.titleLarge, money, u"vipGoodsSaleMoney"_s);
+    auto* amount = UiText::label(amountText_, t, t.textTheme.titleLarge, money, u"vipGoodsSaleMoney"_s);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const PosCartHost::CartFoot foot = finishCartPanel(
-        panel, styled(t, L10n::text(u"收款"_s, u"收款"_s, u"Amount due"_s), t.textTheme.bodyLarge, t.scheme.onSurface),
+        panel,
+        UiText::label(L10n::text(u"收款"_s, u"收款"_s, u"Amount due"_s), t, t.textTheme.bodyLarge, t.scheme.onSurface),
         amount);
     foot.checkout->setObjectName(u"vipGoodsSaleCheckout"_s);
     foot.checkout->setToolTip(L10n::text(u"结账（Enter）"_s, u"結帳（Enter）"_s, u"Checkout (Enter)"_s));

@@ -29,15 +29,6 @@ bool nonBlankString(const Json& v)
     return v.isString() && !v.stringValue().trimmed().isEmpty();
 }
 
-QLabel* textLabel(const QString& text, const AppTheme& t, const TextStyle& style, const QColor& color, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    UiText::apply(l, t, style, color);
-    return l;
-}
-
 } // namespace
 
 // ---- the document ----------------------------------------------------------------------------
@@ -213,8 +204,8 @@ void LegalDocumentPage::showLoading()
     spinner->setFixedSize(160, 4);
     col->addWidget(spinner, 0, Qt::AlignHCenter);
     col->addSpacing(PageLayout::spacingOf(Gap::card));
-    auto* text = textLabel(S::of(this).pick(u"加载中"_s, u"載入中"_s, u"Loading"_s), t, t.textTheme.bodyMedium,
-                           t.scheme.onSurfaceVariant, box);
+    auto* text = UiText::label(S::of(this).pick(u"加载中"_s, u"載入中"_s, u"Loading"_s), t, t.textTheme.bodyMedium,
+                               t.scheme.onSurfaceVariant, {}, {.wrap = true, .plain = true});
     text->setAlignment(Qt::AlignCenter);
     col->addWidget(text);
     col->addStretch(1);
@@ -229,8 +220,8 @@ void LegalDocumentPage::showFailed()
     box->setObjectName(u"legal-document-failed"_s);
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(PageLayout::marginsOf(Inset::dialog));
-    auto* text = textLabel(S::of(this).pick(u"加载失败"_s, u"載入失敗"_s, u"Loading failed"_s), t,
-                           t.textTheme.bodyLarge, t.scheme.onSurface, box);
+    auto* text = UiText::label(S::of(this).pick(u"加载失败"_s, u"載入失敗"_s, u"Loading failed"_s), t,
+                               t.textTheme.bodyLarge, t.scheme.onSurface, {}, {.wrap = true, .plain = true});
     text->setObjectName(u"legal-document-failure"_s);
     text->setAlignment(Qt::AlignCenter);
     col->addWidget(text, 1);
@@ -249,24 +240,28 @@ void LegalDocumentPage::showDocument(const LegalDocument& doc)
     auto* col = new QVBoxLayout(column);
     col->setContentsMargins(classic ? 0 : s, classic ? 0 : s, classic ? 0 : s, classic ? 0 : s);
     col->setSpacing(0);
-    auto* title = textLabel(doc.title, t, t.textTheme.headlineSmall, t.scheme.onSurface, column);
+    auto* title =
+        UiText::label(doc.title, t, t.textTheme.headlineSmall, t.scheme.onSurface, {}, {.wrap = true, .plain = true});
     title->setObjectName(u"legal-document-title"_s);
     title->setAccessibleDescription(u"heading"_s);
     col->addWidget(title);
     col->addSpacing(PageLayout::spacingOf(Gap::item));
-    auto* updated = textLabel(doc.updated, t, t.textTheme.bodySmall,
-                              classic ? t.scheme.onSurface : t.scheme.onSurfaceVariant, column);
+    auto* updated =
+        UiText::label(doc.updated, t, t.textTheme.bodySmall, classic ? t.scheme.onSurface : t.scheme.onSurfaceVariant,
+                      {}, {.wrap = true, .plain = true});
     updated->setObjectName(u"legal-document-updated"_s);
     col->addWidget(updated);
     col->addSpacing(PageLayout::spacingOf(Gap::loose));
     for (const LegalDocumentSection& section : doc.sections) {
-        auto* heading = textLabel(section.heading, t, t.textTheme.titleLarge, t.scheme.onSurface, column);
+        auto* heading = UiText::label(section.heading, t, t.textTheme.titleLarge, t.scheme.onSurface, {},
+                                      {.wrap = true, .plain = true});
         heading->setObjectName(u"legal-document-heading"_s);
         heading->setAccessibleDescription(u"heading"_s);
         col->addWidget(heading);
         col->addSpacing(PageLayout::spacingOf(Gap::item));
         for (const QString& paragraph : section.paragraphs) {
-            auto* p = textLabel(paragraph, t, t.textTheme.bodyLarge, t.scheme.onSurface, column);
+            auto* p = UiText::label(paragraph, t, t.textTheme.bodyLarge, t.scheme.onSurface, {},
+                                    {.wrap = true, .plain = true});
             p->setObjectName(u"legal-document-paragraph"_s);
             p->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
             col->addWidget(p);

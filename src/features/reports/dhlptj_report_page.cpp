@@ -83,12 +83,12 @@ QWidget* redemptionCell(const ReportRowCtx& ctx)
     if (!DHLPTJReportPage::billIdOf(r.values()).isEmpty()) {
         QPointer<ReportTab> tab = ctx.tab;
         const JsonMap row = r.values();
-        auto* tap = new PosTapArea(
+        auto* tap = new TapArea(
             [tab, row] {
                 if (tab)
                     openRedemption(tab, row);
             },
-            PosTapArea::Options{.keys = true});
+            TapArea::Options{.keys = true});
         tap->setObjectName(u"dhlptj-row-tap"_s);
         tap->setFocusPolicy(Qt::StrongFocus);
         PageLayout::column({card}, PageLayout::Gap::none, PageLayout::Inset::none, tap);

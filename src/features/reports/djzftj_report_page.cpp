@@ -201,7 +201,7 @@ QWidget* narrowRow(const ReportRowCtx& ctx)
     if (tappable) {
         QPointer<QWidget> context = row;
         const QString id = bill.BILLID();
-        auto* tap = new PosTapArea([context, kind, id] { openBill(context, kind, id); }, {.keys = true});
+        auto* tap = new TapArea([context, kind, id] { openBill(context, kind, id); }, {.keys = true});
         tap->setFocusPolicy(Qt::StrongFocus);
         auto* l = new QVBoxLayout(tap);
         l->setContentsMargins(0, 0, 0, 0);

@@ -90,12 +90,12 @@ QWidget* useCell(const ReportRowCtx& ctx)
     QWidget* shown = card;
     if (!billIdOf(r).isEmpty()) {
         QPointer<ReportTab> tab = ctx.tab;
-        auto* tap = new PosTapArea(
+        auto* tap = new TapArea(
             [tab, r] {
                 if (tab)
                     openUse(ReportPageKit::pageOf(tab), tab, r);
             },
-            PosTapArea::Options{.keys = true});
+            TapArea::Options{.keys = true});
         tap->setObjectName(u"jcxh-row-tap"_s);
         tap->setFocusPolicy(Qt::StrongFocus);
         PageLayout::column({card}, PageLayout::Gap::none, PageLayout::Inset::none, tap);

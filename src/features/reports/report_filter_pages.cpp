@@ -41,14 +41,6 @@ QString shopsTitle()
     return L10n::text(u"选择店铺"_s, u"選擇店鋪"_s, u"Select shops"_s);
 }
 
-QLabel* toneLabel(QWidget* context, const QString& text, const ReportToneStyle& style)
-{
-    auto* l = new QLabel(text);
-    const TextStyle resolved = ReportToneStyle::resolve(context, style);
-    UiText::apply(l, AppTheme::of(context), resolved, resolved.color);
-    return l;
-}
-
 } // namespace
 
 // ---- sales analysis --------------------------------------------------------------------------
@@ -168,7 +160,7 @@ void SYJZTJFilterPage::setupContent()
         row->setSpacing(10);
         row->addWidget(ReportsBFilterValueRow::label(title));
         row->addStretch(1);
-        value = toneLabel(this, Fmt::dateToDateStr(date), light);
+        value = UiText::label(Fmt::dateToDateStr(date), AppTheme::of(this), ReportToneStyle::resolve(this, light));
         row->addWidget(value);
         auto* r = new ReportsBFilterRow(
             content, FilterPageKit::tapStarts(this, [this, begin] { return pickDate(begin); }), true);
@@ -185,7 +177,7 @@ void SYJZTJFilterPage::setupContent()
     shopLine->setSpacing(0);
     shopLine->addWidget(ReportsBFilterValueRow::label(shopsTitle()));
     shopLine->addSpacing(20);
-    shopValue_ = toneLabel(this, shopNames_, light);
+    shopValue_ = UiText::label(shopNames_, AppTheme::of(this), ReportToneStyle::resolve(this, light));
     shopValue_->setObjectName(u"syjztjFilterShopNames"_s);
     shopValue_->setMinimumHeight(25);
     shopValue_->setWordWrap(true);

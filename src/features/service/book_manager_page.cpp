@@ -62,10 +62,10 @@ QWidget* spaced(QWidget* row, QWidget* context)
 }
 
 // The walk-in entry above the members.
-class WalkInCard : public PosTapArea
+class WalkInCard : public TapArea
 {
 public:
-    explicit WalkInCard(std::function<void()> onTap) : PosTapArea(std::move(onTap), {.keys = true})
+    explicit WalkInCard(std::function<void()> onTap) : TapArea(std::move(onTap), {.keys = true})
     {
         setObjectName(u"book-customer-walk-in"_s);
         setFocusPolicy(Qt::TabFocus);
@@ -83,7 +83,7 @@ protected:
     {
         if (isThemeChange(event))
             applyTheme();
-        return PosTapArea::event(event);
+        return TapArea::event(event);
     }
     void paintEvent(QPaintEvent*) override
     {

@@ -153,7 +153,7 @@ void ServiceHourGrid::paintEvent(QPaintEvent* event)
 
 ServiceEmployeeCard::ServiceEmployeeCard(ServiceEmployeeModel employee, std::function<void()> onChoose,
                                          std::function<void()> onBookings, QWidget* parent)
-    : PosTapArea(std::move(onChoose), {.keys = true}, parent)
+    : TapArea(std::move(onChoose), {.keys = true}, parent)
 {
     setObjectName(u"service-employee-"_s + employee.ID());
     setFocusPolicy(Qt::TabFocus);
@@ -204,7 +204,7 @@ bool ServiceEmployeeCard::event(QEvent* event)
 {
     if (isThemeChange(event))
         applyTheme();
-    return PosTapArea::event(event);
+    return TapArea::event(event);
 }
 
 void ServiceEmployeeCard::paintEvent(QPaintEvent*)

@@ -44,7 +44,7 @@ private:
 
 // One employee of the picker: who, the day's bookings button and the hour grid. A tap anywhere
 // but on the button chooses the employee.
-class ServiceEmployeeCard : public PosTapArea
+class ServiceEmployeeCard : public TapArea
 {
     Q_OBJECT
 public:

@@ -25,16 +25,6 @@ bool english()
     return L10n::text(u"zh"_s, u"zh"_s, u"en"_s) == u"en";
 }
 
-QLabel* label(QWidget* context, const QString& text, bool title, bool muted = false)
-{
-    auto* l = new QLabel(text);
-    const AppTheme& t = AppTheme::of(context);
-    UiText::apply(l, t, title ? t.textTheme.titleSmall : t.textTheme.bodySmall,
-                  muted ? t.scheme.onSurfaceVariant : t.scheme.onSurface);
-    l->setWordWrap(true);
-    return l;
-}
-
 // A row of small pieces that wraps, `spacing` apart.
 QWidget* flow(const QList<QWidget*>& parts, int spacing)
 {
@@ -143,7 +133,8 @@ ServiceVipRowContent MonthAddVipPage::vipRowContent(QWidget* context, const Dyna
     ServiceVipRowContent c;
     const QString name = row.str(u"NAME"_s);
     const QStringList flagTexts = flags(row);
-    QList<QWidget*> head{label(context, name, true)};
+    QList<QWidget*> head{
+        UiText::label(name, UiText::Role{&TextTheme::titleSmall, UiText::Ink::normal}, {}, {.wrap = true}, context)};
     for (const QString& f : flagTexts)
         head << chip(f);
     c.headline = flow(head, 8);
@@ -154,9 +145,9 @@ ServiceVipRowContent MonthAddVipPage::vipRowContent(QWidget* context, const Dyna
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(spacingOf(Gap::hair, context));
     if (!phone.isEmpty())
-        box->addWidget(label(context, phone, false, true));
+        box->addWidget(UiText::label(phone, UiText::kSmall, {}, {.wrap = true}, context));
     if (!date.isEmpty())
-        box->addWidget(label(context, date, false, true));
+        box->addWidget(UiText::label(date, UiText::kSmall, {}, {.wrap = true}, context));
     c.details = details;
     auto* iconView = AppImages::image(icon, ImageOptions{.width = 20, .height = 20});
     iconView->setFixedSize(20, 20);
@@ -243,15 +234,18 @@ ServiceVipRowContent InvalidVipPage::rowContent(QWidget* context, const DynamicM
                                   : L10n::text(u"计次卡"_s, u"計次卡"_s, u"Count-based card"_s);
     const QString name = row.str(u"NAME"_s);
     const QString phone = row.str(u"MOBILENO"_s);
-    QList<QWidget*> head{label(context, name, true)};
+    QList<QWidget*> head{
+        UiText::label(name, UiText::Role{&TextTheme::titleSmall, UiText::Ink::normal}, {}, {.wrap = true}, context)};
     if (!phone.isEmpty())
-        head << label(context, phone, false, true);
+        head << UiText::label(phone, UiText::kSmall, {}, {.wrap = true}, context);
     c.headline = flow(head, 16);
     const QString goods = goodsText(row);
     const QString expiryLabel = L10n::text(u"到期日期"_s, u"到期日期"_s, u"Expiry date"_s);
     const QString date = Fmt::longToDateStr(row.raw(u"INVALIDDATE"_s));
-    c.details =
-        flow({label(context, goods, false), chip(kind), label(context, expiryLabel + u' ' + date, false, true)}, 8);
+    c.details = flow(
+        {UiText::label(goods, UiText::Role{&TextTheme::bodySmall, UiText::Ink::normal}, {}, {.wrap = true}, context),
+         chip(kind), UiText::label(expiryLabel + u' ' + date, UiText::kSmall, {}, {.wrap = true}, context)},
+        8);
     QStringList spoken{L10n::text(u"客户姓名"_s, u"客戶姓名"_s, u"Customer name"_s) + u": "_s + name};
     if (!phone.isEmpty())
         spoken << L10n::text(u"手机号码"_s, u"手機號碼"_s, u"Phone number"_s) + u": "_s + phone;

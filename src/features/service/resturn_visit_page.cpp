@@ -74,15 +74,6 @@ void reportVisitListError(std::exception_ptr error)
     }
 }
 
-QLabel* text(QWidget* context, const QString& value, bool title = false, bool muted = false)
-{
-    auto* l = new QLabel(value);
-    const AppTheme& t = AppTheme::of(context);
-    UiText::apply(l, t, title ? t.textTheme.titleSmall : t.textTheme.bodySmall,
-                  muted ? t.scheme.onSurfaceVariant : t.scheme.onSurface);
-    return l;
-}
-
 // A list text that keeps to its lines (0: wraps as far as it needs), so a narrow pane never scrolls sideways.
 QLabel* line(QWidget* context, const QString& value, int lines, bool title = false, bool muted = false)
 {
@@ -105,11 +96,11 @@ QWidget* statusChip(bool done)
 }
 
 // One return-visit row; tapping opens its record. The row whose record is open is marked.
-class VisitRow : public PosTapArea
+class VisitRow : public TapArea
 {
 public:
     VisitRow(std::function<void()> onTap, bool selected)
-        : PosTapArea(std::move(onTap), {.keys = true}), selected_(selected)
+        : TapArea(std::move(onTap), {.keys = true}), selected_(selected)
     {
         setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
@@ -396,7 +387,8 @@ void ResturnVisitPage::rebuildRows()
         delete item;
     }
     if (list_->loaded() && list_->items.isEmpty()) {
-        auto* none = text(this, L10n::text(u"暂无数据"_s, u"暫無資料"_s, u"No data available"_s), false, true);
+        auto* none = UiText::label(L10n::text(u"暂无数据"_s, u"暫無資料"_s, u"No data available"_s), UiText::kSmall, {},
+                                   {}, this);
         none->setObjectName(u"visit-empty"_s);
         none->setAlignment(Qt::AlignCenter);
         rowsBox_->addWidget(none);
@@ -583,11 +575,12 @@ void ResturnVisitLogPage::build()
         });
     });
     QWidget* info = column(
-        {text(this, v.str(u"NAME"_s) + u"  "_s + sex, true),
-         text(this, L10n::text(u"tel."_s, u"電話："_s, u"Phone: "_s) + phone, false, true),
-         text(this, L10n::text(u"消费:"_s + pay + u"次"_s, u"消費："_s + pay + u"次"_s, u"Transactions: "_s + pay),
-              false, true),
-         text(this, L10n::text(u"No."_s, u"No."_s, u"No. "_s) + v.str(u"CODE"_s), false, true)},
+        {UiText::label(v.str(u"NAME"_s) + u"  "_s + sex, UiText::Role{&TextTheme::titleSmall, UiText::Ink::normal}, {},
+                       {}, this),
+         UiText::label(L10n::text(u"tel."_s, u"電話："_s, u"Phone: "_s) + phone, UiText::kSmall, {}, {}, this),
+         UiText::label(L10n::text(u"消费:"_s + pay + u"次"_s, u"消費："_s + pay + u"次"_s, u"Transactions: "_s + pay),
+                       UiText::kSmall, {}, {}, this),
+         UiText::label(L10n::text(u"No."_s, u"No."_s, u"No. "_s) + v.str(u"CODE"_s), UiText::kSmall, {}, {}, this)},
         Gap::hair);
     if (v.has(u"VIPFLAG"_s) && !v.str(u"VIPFLAG"_s).isEmpty() && v.str(u"VIPFLAG"_s) != u"无") {
         auto* flag = new FilterChip(v.str(u"VIPFLAG"_s));
@@ -599,7 +592,10 @@ void ResturnVisitLogPage::build()
     card->addChild(PageLayout::row({photo, part(info, 1), call}, Gap::card, Inset::card));
     const auto figure = [this](const QString& label, const QString& key) {
         const QString value = vip_.has(key) ? vip_.str(key) : u"0"_s;
-        auto* w = column({text(this, label, false, true), text(this, value, true)}, Gap::hair, Inset::card);
+        auto* w =
+            column({UiText::label(label, UiText::kSmall, {}, {}, this),
+                    UiText::label(value, UiText::Role{&TextTheme::titleSmall, UiText::Ink::normal}, {}, {}, this)},
+                   Gap::hair, Inset::card);
         w->setObjectName(u"visit-figure-"_s + key);
         return w;
     };
@@ -622,7 +618,7 @@ void ResturnVisitLogPage::build()
                               .minLines = 4,
                               .semanticLabel = L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remark"_s)});
         remark_->setObjectName(u"visit-remark"_s);
-        counter_ = text(this, u"0/200"_s, false, true);
+        counter_ = UiText::label(u"0/200"_s, UiText::kSmall, {}, {}, this);
         counter_->setObjectName(u"visit-remark-count"_s);
         counter_->setAlignment(Qt::AlignRight);
         if (QPlainTextEdit* area = remark_->textEdit()) {
@@ -665,22 +661,26 @@ void ResturnVisitLogPage::build()
                     co_await self->save();
             });
         });
-        form->addChild(column({text(this, L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remark"_s)), remark_, counter_,
-                               segments, PageLayout::row({stretch(), saveButton_})},
+        form->addChild(column({UiText::label(L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remark"_s),
+                                             UiText::Role{&TextTheme::bodySmall, UiText::Ink::normal}, {}, {}, this),
+                               remark_, counter_, segments, PageLayout::row({stretch(), saveButton_})},
                               Gap::item, Inset::card));
         column_->addWidget(form);
     }
-    column_->addWidget(text(this, L10n::text(u"售后回访"_s, u"售後回訪"_s, u"After-sales Follow-up"_s), true));
+    column_->addWidget(UiText::label(L10n::text(u"售后回访"_s, u"售後回訪"_s, u"After-sales Follow-up"_s),
+                                     UiText::Role{&TextTheme::titleSmall, UiText::Ink::normal}, {}, {}, this));
     if (history_.isEmpty()) {
         auto* none = new SectionCard({});
-        none->addChild(text(this, L10n::text(u"暂无数据"_s, u"暫無資料"_s, u"No data available"_s), false, true));
+        none->addChild(UiText::label(L10n::text(u"暂无数据"_s, u"暫無資料"_s, u"No data available"_s), UiText::kSmall,
+                                     {}, {}, this));
         none->setObjectName(u"visit-history-empty"_s);
         column_->addWidget(none);
     }
     for (const DynamicModel& h : history_) {
         auto* c = new SectionCard({.title = logTitle(h)});
         c->setObjectName(u"visit-history"_s);
-        auto* remark = text(this, h.str(u"REMARK"_s));
+        auto* remark =
+            UiText::label(h.str(u"REMARK"_s), UiText::Role{&TextTheme::bodySmall, UiText::Ink::normal}, {}, {}, this);
         remark->setWordWrap(true);
         c->addChild(column({remark}, Gap::none, Inset::card));
         column_->addWidget(c);

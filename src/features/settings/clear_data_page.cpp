@@ -50,16 +50,6 @@ QString businessHelp()
                       u"Required. This clears business data such as recharges and purchases."_s);
 }
 
-QLabel* themedLabel(const QString& text, QWidget* context, bool muted = false)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    const AppTheme& t = AppTheme::of(context);
-    UiText::apply(label, t, muted ? t.textTheme.bodyMedium : t.textTheme.bodyLarge,
-                  muted ? t.scheme.onSurfaceVariant : t.scheme.onSurface);
-    return label;
-}
-
 } // namespace
 
 ClearDataPage::ClearDataPage(SecondTicker* ticker, QWidget* parent)
@@ -83,7 +73,8 @@ QWidget* ClearDataPage::switchRow(const QString& name, const QString& label, con
     auto* box = new QHBoxLayout(line);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(PageLayout::spacingOf(Gap::tight, line));
-    box->addWidget(themedLabel(label, this), 1);
+    box->addWidget(
+        UiText::label(label, UiText::Role{&TextTheme::bodyLarge, UiText::Ink::normal}, {}, {.wrap = true}, this), 1);
     if (!help.isEmpty()) {
         auto* info = new PaintedButton(QString(), PaintedButton::textLook([](const QWidget* w) {
                                            return AppTheme::of(w).scheme.onSurfaceVariant;
@@ -166,11 +157,11 @@ void ClearDataPage::setupContent()
     auto* sms = new QLabel;
     sms->setPixmap(UiGlyphs::pixmap(Glyph::phone, AppTheme::of(this).scheme.primary, 24));
     noticeRow->addWidget(sms);
-    auto* noticeText = themedLabel(
+    auto* noticeText = UiText::label(
         L10n::text(u"短信验证码将发送至注册人手机["_s + phone + u"]"_s,
                    u"簡訊驗證碼將傳送至註冊人手機["_s + phone + u"]"_s,
                    u"The SMS verification code will be sent to the registrant's phone ["_s + phone + u"]."_s),
-        this, true);
+        UiText::kMuted, {}, {.wrap = true}, this);
     noticeText->setObjectName(u"clear-data-notice"_s);
     noticeRow->addWidget(noticeText, 1);
     verification->addChild(notice);
@@ -183,7 +174,9 @@ void ClearDataPage::setupContent()
     auto* codeColumn = new QVBoxLayout(codeBox);
     codeColumn->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::row, this));
     codeColumn->setSpacing(PageLayout::spacingOf(Gap::tight, codeBox));
-    codeColumn->addWidget(themedLabel(L10n::text(u"验证码"_s, u"驗證碼"_s, u"Code"_s), this));
+    codeColumn->addWidget(UiText::label(L10n::text(u"验证码"_s, u"驗證碼"_s, u"Code"_s),
+                                        UiText::Role{&TextTheme::bodyLarge, UiText::Ink::normal}, {}, {.wrap = true},
+                                        this));
     codeColumn->addWidget(code_);
     codeButton_ = new PaintedButton(
         QString(), PaintedButton::textLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));

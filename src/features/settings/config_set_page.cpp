@@ -37,18 +37,7 @@
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 
-namespace {
-
-QLabel* rowLabel(const QString& text, QWidget* context)
-{
-    auto* label = new QLabel(text);
-    label->setWordWrap(true);
-    const AppTheme& t = AppTheme::of(context);
-    UiText::apply(label, t, t.textTheme.bodyLarge, t.scheme.onSurface);
-    return label;
-}
-
-} // namespace
+namespace {} // namespace
 
 ConfigSetPage::ConfigSetPage(QWidget* parent) : AppPage(parent)
 {
@@ -83,7 +72,7 @@ QWidget* ConfigSetPage::switchRow(const QString& key, const QString& label, cons
     auto* box = new QHBoxLayout(line);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(PageLayout::spacingOf(Gap::tight, line));
-    box->addWidget(rowLabel(label, this), 1);
+    box->addWidget(UiText::label(label, UiText::Role{&TextTheme::bodyLarge}, {}, {.wrap = true}, this), 1);
     if (!help.isEmpty())
         box->addWidget(helpButton(label, help));
     QPointer<ConfigSetPage> self = this;
@@ -113,14 +102,14 @@ QWidget* ConfigSetPage::numberRow(const QString& key, const QString& label, cons
     column->setSpacing(PageLayout::spacingOf(Gap::tight, content));
     auto* head = new QHBoxLayout;
     head->setSpacing(PageLayout::spacingOf(Gap::tight, content));
-    head->addWidget(rowLabel(label, this), 1);
+    head->addWidget(UiText::label(label, UiText::Role{&TextTheme::bodyLarge}, {}, {.wrap = true}, this), 1);
     if (!help.isEmpty())
         head->addWidget(helpButton(label, help));
     column->addLayout(head);
     auto* line = new QHBoxLayout;
     line->setSpacing(PageLayout::spacingOf(Gap::snug, content));
     if (!prefix.isEmpty())
-        line->addWidget(rowLabel(prefix, this));
+        line->addWidget(UiText::label(prefix, UiText::Role{&TextTheme::bodyLarge}, {}, {.wrap = true}, this));
     const QString initial = decimal ? integralRateText(config_.dbl(key)) : QString::number(config_.integer(key));
     QPointer<ConfigSetPage> self = this;
     auto* field = new AppTextField({.hint = decimal ? u"0.00"_s : u"0"_s,
@@ -143,7 +132,7 @@ QWidget* ConfigSetPage::numberRow(const QString& key, const QString& label, cons
     field->setObjectName(u"config-set-field-"_s + key);
     fields_.insert(key, field);
     line->addWidget(field);
-    line->addWidget(rowLabel(suffix, this));
+    line->addWidget(UiText::label(suffix, UiText::Role{&TextTheme::bodyLarge}, {}, {.wrap = true}, this));
     line->addStretch(1);
     column->addLayout(line);
     auto* row = new FormRow(content, {.minHeight = 56, .padding = PageLayout::marginsOf(PageLayout::Inset::row, this)});

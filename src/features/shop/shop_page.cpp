@@ -237,26 +237,14 @@ private:
     std::function<QColor(const AppTheme&)> colour_;
 };
 
-QLabel* label(const QString& text, const TextStyle& style, const QColor& colour, const QString& name = {})
-{
-    auto* l = new QLabel;
-    l->setTextFormat(Qt::PlainText);
-    // The store's broadcast is the server's text: a wrapped label would lay out all of it.
-    l->setText(ShownText::cut(text));
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    UiText::apply(l, AppTheme::of(l), style, colour);
-    return l;
-}
-
 // A quick action of the modern look: a round icon, title and subtitle, a chevron where there is
 // room, and the key text for pointer input on a wide window.
-class QuickCard : public PosTapArea
+class QuickCard : public TapArea
 {
 public:
     QuickCard(Glyph icon, QString title, QString subtitle, QString label, QString keyText, bool showKey,
               std::function<void()> onTap)
-        : PosTapArea(std::move(onTap), {.keys = true, .pressedLook = true}), icon_(icon), title_(std::move(title)),
+        : TapArea(std::move(onTap), {.keys = true, .pressedLook = true}), icon_(icon), title_(std::move(title)),
           subtitle_(std::move(subtitle)), keyText_(std::move(keyText)), showKey_(showKey)
     {
         const QString tip = showKey_ ? L10n::text(u"快捷操作："_s, u"快速操作："_s, u"Quick action: "_s) + label
@@ -518,11 +506,11 @@ protected:
 };
 
 // A coloured block of the classic look with a white picture beside its title.
-class ClassicShortcut : public PosTapArea
+class ClassicShortcut : public TapArea
 {
 public:
     ClassicShortcut(int index, QString image, QString title, QString label, std::function<void()> onTap)
-        : PosTapArea(std::move(onTap), {.keys = true, .pressedLook = true}), index_(index), title_(std::move(title))
+        : TapArea(std::move(onTap), {.keys = true, .pressedLook = true}), index_(index), title_(std::move(title))
     {
         setAccessibleName(label);
         setToolTip(label);
@@ -535,7 +523,8 @@ public:
         row->addWidget(picture_);
         row->addSpacing(PageLayout::spacingOf(Gap::item, this));
         const AppTheme& t = AppTheme::of(this);
-        title_label_ = label_for(t);
+        title_label_ = UiText::label(title_, t, UiText::withSize(UiText::withWeight(t.textTheme.titleMedium, 700), 20),
+                                     Qt::white, u"shop-shortcut-title"_s);
         // A long title ("Member recharge") wraps in a narrow block rather than running out of it.
         title_label_->setWordWrap(true);
         title_label_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
@@ -560,13 +549,6 @@ protected:
     }
 
 private:
-    QLabel* label_for(const AppTheme& t)
-    {
-        auto* l = new QLabel(title_);
-        l->setObjectName(u"shop-shortcut-title"_s);
-        UiText::apply(l, t, UiText::withSize(UiText::withWeight(t.textTheme.titleMedium, 700), 20), Qt::white);
-        return l;
-    }
     int index_;
     QString title_;
     QWidget* picture_ = nullptr;
@@ -574,11 +556,11 @@ private:
 };
 
 // A figure of the classic header: its label in bold above its text.
-class ClassicFigure : public PosTapArea
+class ClassicFigure : public TapArea
 {
 public:
     ClassicFigure(const QString& key, const QString& name, std::function<void()> onTap)
-        : PosTapArea(std::move(onTap), {.keys = true})
+        : TapArea(std::move(onTap), {.keys = true})
     {
         setObjectName(key);
         setFocusPolicy(Qt::StrongFocus);
@@ -588,8 +570,10 @@ public:
         column->setSpacing(PageLayout::spacingOf(Gap::hair, this));
         const AppTheme& t = AppTheme::of(this);
         const QColor ink = classicColorsOf(t).headerText;
-        name_ = label(name, UiText::withWeight(t.textTheme.bodyMedium, 700), ink, u"shop-stat-label"_s);
-        value_ = label(QString(), UiText::withWeight(t.textTheme.titleLarge, 600), ink, u"shop-stat-value"_s);
+        name_ = UiText::label(name, UiText::withWeight(t.textTheme.bodyMedium, 700), ink, u"shop-stat-label"_s,
+                              {.plain = true});
+        value_ = UiText::label(QString(), UiText::withWeight(t.textTheme.titleLarge, 600), ink, u"shop-stat-value"_s,
+                               {.plain = true});
         name_->setAlignment(Qt::AlignCenter);
         value_->setAlignment(Qt::AlignCenter);
         column->addWidget(name_);
@@ -1015,9 +999,9 @@ QWidget* ShopPage::modernContent()
         auto* heading = new QWidget;
         auto* h = new QHBoxLayout(heading);
         h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(label(L10n::text(u"今日概况"_s, u"今日概況"_s, u"Today's overview"_s),
-                           UiText::withWeight(t.textTheme.titleMedium, 700), t.scheme.onSurface,
-                           u"shop-figures-heading"_s));
+        h->addWidget(UiText::label(L10n::text(u"今日概况"_s, u"今日概況"_s, u"Today's overview"_s),
+                                   UiText::withWeight(t.textTheme.titleMedium, 700), t.scheme.onSurface,
+                                   u"shop-figures-heading"_s, {.plain = true}));
         h->addStretch(1);
         h->addWidget(reportsButton({}, [self] {
             if (self)
@@ -1094,9 +1078,9 @@ QWidget* ShopPage::modernContent()
         auto* v = new QVBoxLayout(section);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(PageLayout::spacingOf(Gap::card, this));
-        v->addWidget(label(L10n::text(u"快捷操作"_s, u"快速操作"_s, u"Quick actions"_s),
-                           UiText::withWeight(t.textTheme.titleMedium, 700), t.scheme.onSurface,
-                           u"shop-quick-heading"_s));
+        v->addWidget(UiText::label(L10n::text(u"快捷操作"_s, u"快速操作"_s, u"Quick actions"_s),
+                                   UiText::withWeight(t.textTheme.titleMedium, 700), t.scheme.onSurface,
+                                   u"shop-quick-heading"_s, {.plain = true}));
         auto* grid = new AdaptiveGrid({.minTileWidth = 1, .spacing = 16, .runSpacing = 16, .maxColumns = 2});
         grid->setObjectName(u"shop-quick-grid"_s);
         const bool keyText = keyTexts_;
@@ -1134,13 +1118,13 @@ QWidget* ShopPage::modernContent()
         auto* tv = new QVBoxLayout(texts);
         tv->setContentsMargins(0, 0, 0, 0);
         tv->setSpacing(PageLayout::spacingOf(Gap::hair, this));
-        QLabel* head =
-            label(L10n::text(u"有问题，随时联系我们"_s, u"有問題，隨時聯繫我們"_s, u"Questions? We are here to help"_s),
-                  UiText::withWeight(t.textTheme.titleSmall, 600), t.scheme.onSurface);
+        QLabel* head = UiText::label(
+            L10n::text(u"有问题，随时联系我们"_s, u"有問題，隨時聯繫我們"_s, u"Questions? We are here to help"_s),
+            UiText::withWeight(t.textTheme.titleSmall, 600), t.scheme.onSurface, {}, {.plain = true});
         head->setWordWrap(true);
-        QLabel* line = label(L10n::text(u"在线客服，为您提供帮助"_s, u"線上客服，為您提供幫助"_s,
-                                        u"Contact our customer support team"_s),
-                             t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
+        QLabel* line = UiText::label(L10n::text(u"在线客服，为您提供帮助"_s, u"線上客服，為您提供幫助"_s,
+                                                u"Contact our customer support team"_s),
+                                     t.textTheme.bodySmall, t.scheme.onSurfaceVariant, {}, {.plain = true});
         line->setWordWrap(true);
         tv->addWidget(head);
         tv->addWidget(line);
@@ -1177,7 +1161,9 @@ QWidget* ShopPage::modernContent()
         row->setSpacing(PageLayout::spacingOf(Gap::item, this));
         auto* icon = new QLabel;
         icon->setPixmap(UiGlyphs::pixmap(Glyph::list, t.scheme.tertiary, 24, devicePixelRatioF()));
-        QLabel* text = label(model.Broadcast(), t.textTheme.bodyMedium, t.scheme.onSurface, u"shop-broadcast-text"_s);
+        // The store's broadcast is the server's text: a wrapped label would lay out all of it.
+        QLabel* text = UiText::label(ShownText::cut(model.Broadcast()), t.textTheme.bodyMedium, t.scheme.onSurface,
+                                     u"shop-broadcast-text"_s, {.plain = true});
         text->setWordWrap(true);
         row->addWidget(icon, 0, Qt::AlignTop);
         row->addWidget(text, 1);
@@ -1395,8 +1381,8 @@ QWidget* ShopPage::classicContent()
         strip->setObjectName(u"shop-broadcast"_s);
         auto* sv = new QVBoxLayout(strip);
         sv->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::card, this));
-        QLabel* text =
-            label(model.Broadcast(), t.textTheme.bodyMedium, t.scheme.onSecondaryContainer, u"shop-broadcast-text"_s);
+        QLabel* text = UiText::label(ShownText::cut(model.Broadcast()), t.textTheme.bodyMedium,
+                                     t.scheme.onSecondaryContainer, u"shop-broadcast-text"_s, {.plain = true});
         text->setWordWrap(true);
         sv->addWidget(text);
         box->addWidget(strip);
@@ -1455,7 +1441,8 @@ QWidget* ShopPage::classicContent()
         auto* sv = new QVBoxLayout(strip);
         sv->setContentsMargins(PageLayout::inset(Gap::card, Gap::item, this));
         QLabel* text =
-            label(marketingTitle(), UiText::withSize(UiText::withWeight(t.textTheme.titleMedium, 700), 18), Qt::white);
+            UiText::label(marketingTitle(), UiText::withSize(UiText::withWeight(t.textTheme.titleMedium, 700), 18),
+                          Qt::white, {}, {.plain = true});
         text->setAlignment(Qt::AlignCenter);
         sv->addWidget(text);
         box->addWidget(strip);

@@ -6,6 +6,8 @@
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/divider.h"
+#include "core/ui/host_cover.h"
 #include "core/ui/hud.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
@@ -25,7 +27,6 @@
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
 using SmsGroupWidgets::ButtonKind;
-using SmsGroupWidgets::Tone;
 
 namespace {
 
@@ -57,10 +58,10 @@ QString passedReview()
 // A labelled line: the label in a narrow column, the value selectable.
 QWidget* infoLine(const QString& label, const QString& value, const QString& name)
 {
-    QLabel* l = SmsGroupWidgets::text(label, name + u"-label"_s, Tone::muted);
+    QLabel* l = UiText::label(label, UiText::kMuted, name + u"-label"_s, {.wrap = true, .selectable = true});
     l->setFixedWidth(kLabelWidth);
     l->setWordWrap(true);
-    QLabel* v = SmsGroupWidgets::text(value, name);
+    QLabel* v = UiText::label(value, UiText::kBody, name, {.wrap = true, .selectable = true});
     v->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return row({part(l, 0, Qt::AlignTop), part(v, 1)}, Gap::item);
 }
@@ -94,8 +95,8 @@ QWidget* SmsGroupBatchDetailPage::infoCard()
     auto n = [](qint64 v) { return QString::number(v); };
     QList<QWidget*> lines;
 
-    QLabel* id = SmsGroupWidgets::text(L10n::text(u"批次 "_s + b.id, u"批次 "_s + b.id, u"Batch "_s + b.id),
-                                       u"sms-batch-detail-id"_s, Tone::title);
+    QLabel* id = UiText::label(L10n::text(u"批次 "_s + b.id, u"批次 "_s + b.id, u"Batch "_s + b.id), UiText::kTitle,
+                               u"sms-batch-detail-id"_s, {.wrap = true, .selectable = true});
     auto* status = new QLabel(SmsGroupTexts::batchStatus(L10n::current(), b.status, b.statusText));
     status->setObjectName(u"sms-batch-detail-status"_s);
     UiText::apply(status, theme, UiText::withWeight(theme.textTheme.bodyMedium, 600), theme.scheme.primary);
@@ -106,11 +107,10 @@ QWidget* SmsGroupBatchDetailPage::infoCard()
                       b.confirmMode == u"PRESUBMIT" ? L10n::text(u"预提交"_s, u"預提交"_s, u"Pre-submit"_s)
                                                     : L10n::text(u"立即发送"_s, u"立即發送"_s, u"Send now"_s),
                       u"sms-batch-detail-mode"_s);
-    lines << SmsGroupWidgets::text(
-        L10n::text(n(b.recipientCount) + u" 位会员，共 "_s + n(b.totalSegments) + u" 条"_s,
-                   n(b.recipientCount) + u" 位會員，共 "_s + n(b.totalSegments) + u" 條"_s,
-                   n(b.recipientCount) + u" members, "_s + n(b.totalSegments) + u" messages"_s),
-        u"sms-batch-detail-recipients"_s);
+    lines << UiText::label(L10n::text(n(b.recipientCount) + u" 位会员，共 "_s + n(b.totalSegments) + u" 条"_s,
+                                      n(b.recipientCount) + u" 位會員，共 "_s + n(b.totalSegments) + u" 條"_s,
+                                      n(b.recipientCount) + u" members, "_s + n(b.totalSegments) + u" messages"_s),
+                           UiText::kBody, u"sms-batch-detail-recipients"_s, {.wrap = true, .selectable = true});
     lines << infoLine(L10n::text(u"创建时间"_s, u"建立時間"_s, u"Created"_s), b.createTime,
                       u"sms-batch-detail-created"_s);
     if (!b.confirmTime.isEmpty())
@@ -129,31 +129,31 @@ QWidget* SmsGroupBatchDetailPage::infoCard()
     if (!excluded.isEmpty())
         lines << infoLine(L10n::text(u"已剔除"_s, u"已剔除"_s, u"Excluded"_s), excluded.join(u"，"_s),
                           u"sms-batch-detail-excluded"_s);
-    lines << SmsGroupWidgets::text(
+    lines << UiText::label(
         L10n::text(u"已提交 "_s + n(b.submittedCount) + u" · 成功 "_s + n(b.successCount) + u" · 失败 "_s
                        + n(b.failedCount) + u" · 已退还 "_s + n(b.refundedSegments) + u" 条"_s,
                    u"已提交 "_s + n(b.submittedCount) + u" · 成功 "_s + n(b.successCount) + u" · 失敗 "_s
                        + n(b.failedCount) + u" · 已退還 "_s + n(b.refundedSegments) + u" 條"_s,
                    u"Submitted "_s + n(b.submittedCount) + u" · Delivered "_s + n(b.successCount) + u" · Failed "_s
                        + n(b.failedCount) + u" · Refunded "_s + n(b.refundedSegments)),
-        u"sms-batch-detail-progress"_s);
+        UiText::kBody, u"sms-batch-detail-progress"_s, {.wrap = true, .selectable = true});
     if (b.refunding()) {
         const QString done = n(b.refundedSegments), target = n(b.refundTarget());
-        lines << SmsGroupWidgets::text(L10n::text(u"退还中 "_s + done + u" / "_s + target + u" 条"_s,
-                                                  u"退還中 "_s + done + u" / "_s + target + u" 條"_s,
-                                                  u"Refunding "_s + done + u" / "_s + target),
-                                       u"sms-batch-detail-refunding"_s, Tone::tertiary);
+        lines << UiText::label(L10n::text(u"退还中 "_s + done + u" / "_s + target + u" 条"_s,
+                                          u"退還中 "_s + done + u" / "_s + target + u" 條"_s,
+                                          u"Refunding "_s + done + u" / "_s + target),
+                               UiText::kTertiary, u"sms-batch-detail-refunding"_s, {.wrap = true, .selectable = true});
     } else if (b.refundedSegments > 0) {
-        lines << SmsGroupWidgets::text(L10n::text(u"已退还 "_s + n(b.refundedSegments) + u" 条"_s,
-                                                  u"已退還 "_s + n(b.refundedSegments) + u" 條"_s,
-                                                  u"Refunded "_s + n(b.refundedSegments)),
-                                       u"sms-batch-detail-refunded"_s, Tone::small);
+        lines << UiText::label(L10n::text(u"已退还 "_s + n(b.refundedSegments) + u" 条"_s,
+                                          u"已退還 "_s + n(b.refundedSegments) + u" 條"_s,
+                                          u"Refunded "_s + n(b.refundedSegments)),
+                               UiText::kSmall, u"sms-batch-detail-refunded"_s, {.wrap = true, .selectable = true});
     }
     if (b.continuesNextDay(SmsGroupBatchQuery::now(), submitStart_, submitEnd_))
-        lines << SmsGroupWidgets::text(L10n::text(u"将于次日 "_s + submitStart_ + u" 后继续发送"_s,
-                                                  u"將於次日 "_s + submitStart_ + u" 後繼續發送"_s,
-                                                  u"Sending continues after "_s + submitStart_ + u" the next day"_s),
-                                       u"sms-batch-detail-next-day"_s, Tone::tertiary);
+        lines << UiText::label(L10n::text(u"将于次日 "_s + submitStart_ + u" 后继续发送"_s,
+                                          u"將於次日 "_s + submitStart_ + u" 後繼續發送"_s,
+                                          u"Sending continues after "_s + submitStart_ + u" the next day"_s),
+                               UiText::kTertiary, u"sms-batch-detail-next-day"_s, {.wrap = true, .selectable = true});
     if (b.status == u"STOPPED" || !b.stopReason.isEmpty()) {
         const QString text = b.stopReason == u"SIGN_UNAVAILABLE"
             ? L10n::text(
@@ -164,12 +164,12 @@ QWidget* SmsGroupBatchDetailPage::infoCard()
                 u"该批次已停止（例如短信签名已不可用）。未发送的短信已作废并退还，已发送的以明细为准。"_s,
                 u"該批次已停止（例如簡訊簽名已不可用）。未發送的簡訊已作廢並退還，已發送的以明細為準。"_s,
                 u"This batch was stopped (for example, the SMS signature is no longer available). Unsent messages are voided and refunded; see the details for sent ones."_s);
-        lines << SmsGroupWidgets::text(text, u"sms-batch-detail-stopped"_s, Tone::error);
+        lines << UiText::label(text, UiText::kError, u"sms-batch-detail-stopped"_s, {.wrap = true, .selectable = true});
     }
     if (checking_)
-        lines << SmsGroupWidgets::text(L10n::text(u"撤销请求超时，正在确认结果…"_s, u"撤銷請求逾時，正在確認結果…"_s,
-                                                  u"The cancel request timed out. Checking the result…"_s),
-                                       u"sms-batch-cancel-checking"_s, Tone::small);
+        lines << UiText::label(L10n::text(u"撤销请求超时，正在确认结果…"_s, u"撤銷請求逾時，正在確認結果…"_s,
+                                          u"The cancel request timed out. Checking the result…"_s),
+                               UiText::kSmall, u"sms-batch-cancel-checking"_s, {.wrap = true, .selectable = true});
     if (b.canCancel()) {
         QPointer<SmsGroupBatchDetailPage> self = this;
         auto* withdraw = new PaintedButton(
@@ -209,21 +209,24 @@ QWidget* SmsGroupBatchDetailPage::itemsCard()
         card->titleLabel()->setObjectName(u"sms-batch-items-title"_s);
     for (const SmsGroupBatchItem& item : items_) {
         if (&item != &items_.first())
-            card->addChild(SmsGroupWidgets::divider());
+            card->addChild(divider());
         const QString seq = QString::number(item.seq);
         auto* rowWidget = new QWidget;
         rowWidget->setObjectName(u"sms-batch-item-"_s + seq);
         auto* h = new QHBoxLayout(rowWidget);
         h->setContentsMargins(marginsOf(Inset::row, rowWidget));
         h->setSpacing(spacingOf(Gap::item, rowWidget));
-        QLabel* lead = SmsGroupWidgets::text(seq, u"sms-batch-item-seq-"_s + seq, Tone::muted);
+        QLabel* lead =
+            UiText::label(seq, UiText::kMuted, u"sms-batch-item-seq-"_s + seq, {.wrap = true, .selectable = true});
         lead->setWordWrap(false);
         auto* text = new QVBoxLayout;
         text->setSpacing(spacingOf(Gap::hair, rowWidget));
-        text->addWidget(SmsGroupWidgets::text(item.mobile, u"sms-batch-item-mobile-"_s + seq));
+        text->addWidget(UiText::label(item.mobile, UiText::kBody, u"sms-batch-item-mobile-"_s + seq,
+                                      {.wrap = true, .selectable = true}));
         if (!item.failReason.isEmpty()) {
-            QLabel* reason = SmsGroupWidgets::text(item.failReason, u"sms-batch-item-reason-"_s + seq, Tone::small);
-            SmsGroupWidgets::setTone(reason, Tone::error);
+            QLabel* reason = UiText::label(item.failReason, UiText::kSmall, u"sms-batch-item-reason-"_s + seq,
+                                           {.wrap = true, .selectable = true});
+            UiText::apply(reason, UiText::kError);
             UiText::apply(reason, theme, theme.textTheme.bodySmall, theme.scheme.error);
             text->addWidget(reason);
         }
@@ -238,8 +241,8 @@ QWidget* SmsGroupBatchDetailPage::itemsCard()
         card->addChild(rowWidget);
     }
     if (items_.isEmpty()) {
-        QLabel* empty = SmsGroupWidgets::text(L10n::text(u"暂无明细"_s, u"暫無明細"_s, u"No details yet"_s),
-                                              u"sms-batch-items-empty"_s, Tone::muted);
+        QLabel* empty = UiText::label(L10n::text(u"暂无明细"_s, u"暫無明細"_s, u"No details yet"_s), UiText::kMuted,
+                                      u"sms-batch-items-empty"_s, {.wrap = true, .selectable = true});
         empty->setAlignment(Qt::AlignCenter);
         card->addChild(empty);
     }
@@ -272,12 +275,12 @@ void SmsGroupBatchDetailPage::setupContent()
                                                           co_await self->reload();
                                                   });
                                               });
-        QLabel* text = SmsGroupWidgets::text(SmsGroupTexts::error(L10n::current(), error_), u"sms-batch-detail-error"_s,
-                                             Tone::error);
+        QLabel* text = UiText::label(SmsGroupTexts::error(L10n::current(), error_), UiText::kError,
+                                     u"sms-batch-detail-error"_s, {.wrap = true, .selectable = true});
         text->setAlignment(Qt::AlignCenter);
         parts << text << row({stretch(), retry, stretch()});
     } else {
-        parts << SmsGroupWidgets::spinner(u"sms-batch-detail-loading"_s);
+        parts << BusyCover::strip(u"sms-batch-detail-loading"_s);
     }
     auto* content = new QWidget;
     content->setObjectName(u"sms-batch-detail"_s);

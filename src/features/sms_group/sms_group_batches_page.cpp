@@ -6,7 +6,9 @@
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/date_pickers.h"
+#include "core/ui/divider.h"
 #include "core/ui/elided_label.h"
+#include "core/ui/host_cover.h"
 #include "core/ui/hud.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
@@ -30,7 +32,6 @@
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
 using SmsGroupWidgets::ButtonKind;
-using SmsGroupWidgets::Tone;
 
 namespace {
 
@@ -84,8 +85,8 @@ QWidget* SmsGroupBatchesPage::filterCard()
                                 });
     rangeButton->setIcon(UiGlyphs::icon(Glyph::calendar, AppTheme::of(this).scheme.primary, 18));
 
-    auto* statusLabel = SmsGroupWidgets::text(L10n::text(u"状态"_s, u"狀態"_s, u"Status"_s),
-                                              u"sms-batches-status-label"_s, Tone::muted);
+    auto* statusLabel = UiText::label(L10n::text(u"状态"_s, u"狀態"_s, u"Status"_s), UiText::kMuted,
+                                      u"sms-batches-status-label"_s, {.wrap = true, .selectable = true});
     statusLabel->setWordWrap(false);
     auto* status = new QComboBox;
     status->setObjectName(u"sms-batches-status"_s);
@@ -123,7 +124,7 @@ QWidget* SmsGroupBatchesPage::batchRow(const SmsGroupBatch& b)
 {
     QPointer<SmsGroupBatchesPage> self = this;
     const QString id = b.id;
-    auto* tile = new PosTapArea(
+    auto* tile = new TapArea(
         [self, id] {
             launchDetached([self, id]() -> QCoro::Task<void> {
                 if (self)
@@ -139,26 +140,26 @@ QWidget* SmsGroupBatchesPage::batchRow(const SmsGroupBatch& b)
 
     auto* lines = new QVBoxLayout;
     lines->setSpacing(spacingOf(Gap::hair, tile));
-    lines->addWidget(SmsGroupWidgets::text(L10n::text(u"批次 "_s + id, u"批次 "_s + id, u"Batch "_s + id),
-                                           u"sms-batch-title-"_s + id, Tone::title));
+    lines->addWidget(UiText::label(L10n::text(u"批次 "_s + id, u"批次 "_s + id, u"Batch "_s + id), UiText::kTitle,
+                                   u"sms-batch-title-"_s + id, {.wrap = true, .selectable = true}));
     auto* preview = new ElidedLabel(b.preview, 2);
     preview->setObjectName(u"sms-batch-preview-"_s + id);
     UiText::apply(preview, theme, theme.textTheme.bodyMedium, theme.scheme.onSurface);
     lines->addWidget(preview);
-    lines->addWidget(SmsGroupWidgets::text(
-        b.createTime + u"  ·  "_s
-            + L10n::text(n(b.recipientCount) + u" 位会员，共 "_s + n(b.totalSegments) + u" 条"_s,
-                         n(b.recipientCount) + u" 位會員，共 "_s + n(b.totalSegments) + u" 條"_s,
-                         n(b.recipientCount) + u" members, "_s + n(b.totalSegments) + u" messages"_s),
-        u"sms-batch-line-"_s + id, Tone::small));
-    lines->addWidget(SmsGroupWidgets::text(
-        L10n::text(u"已提交 "_s + n(b.submittedCount) + u" · 成功 "_s + n(b.successCount) + u" · 失败 "_s
-                       + n(b.failedCount) + u" · 已退还 "_s + n(b.refundedSegments) + u" 条"_s,
-                   u"已提交 "_s + n(b.submittedCount) + u" · 成功 "_s + n(b.successCount) + u" · 失敗 "_s
-                       + n(b.failedCount) + u" · 已退還 "_s + n(b.refundedSegments) + u" 條"_s,
-                   u"Submitted "_s + n(b.submittedCount) + u" · Delivered "_s + n(b.successCount) + u" · Failed "_s
-                       + n(b.failedCount) + u" · Refunded "_s + n(b.refundedSegments)),
-        u"sms-batch-progress-"_s + id, Tone::small));
+    lines->addWidget(
+        UiText::label(b.createTime + u"  ·  "_s
+                          + L10n::text(n(b.recipientCount) + u" 位会员，共 "_s + n(b.totalSegments) + u" 条"_s,
+                                       n(b.recipientCount) + u" 位會員，共 "_s + n(b.totalSegments) + u" 條"_s,
+                                       n(b.recipientCount) + u" members, "_s + n(b.totalSegments) + u" messages"_s),
+                      UiText::kSmall, u"sms-batch-line-"_s + id, {.wrap = true, .selectable = true}));
+    lines->addWidget(
+        UiText::label(L10n::text(u"已提交 "_s + n(b.submittedCount) + u" · 成功 "_s + n(b.successCount) + u" · 失败 "_s
+                                     + n(b.failedCount) + u" · 已退还 "_s + n(b.refundedSegments) + u" 条"_s,
+                                 u"已提交 "_s + n(b.submittedCount) + u" · 成功 "_s + n(b.successCount) + u" · 失敗 "_s
+                                     + n(b.failedCount) + u" · 已退還 "_s + n(b.refundedSegments) + u" 條"_s,
+                                 u"Submitted "_s + n(b.submittedCount) + u" · Delivered "_s + n(b.successCount)
+                                     + u" · Failed "_s + n(b.failedCount) + u" · Refunded "_s + n(b.refundedSegments)),
+                      UiText::kSmall, u"sms-batch-progress-"_s + id, {.wrap = true, .selectable = true}));
 
     QColor color = theme.scheme.primary;
     if (b.status == u"DONE")
@@ -185,13 +186,13 @@ void SmsGroupBatchesPage::setupContent()
     QList<QWidget*> parts{filterCard()};
     if (olderWaiting_ > 0) {
         const QString count = QString::number(olderWaiting_);
-        auto* line = SmsGroupWidgets::text(
+        auto* line = UiText::label(
             L10n::text(
                 u"另有 "_s + count + u" 个更早的批次仍在等待模板审核（默认只显示最近 7 天）"_s,
                 u"另有 "_s + count + u" 個更早的批次仍在等待範本審核（預設只顯示最近 7 天）"_s,
                 count
                     + u" older batch(es) are still waiting for template review (only the last 7 days are shown by default)."_s),
-            u"sms-batches-older-wait"_s, Tone::tertiary);
+            UiText::kTertiary, u"sms-batches-older-wait"_s, {.wrap = true, .selectable = true});
         auto* view = SmsGroupWidgets::button(L10n::text(u"查看"_s, u"查看"_s, u"View"_s),
                                              u"sms-batches-older-wait-view"_s, ButtonKind::text, [self] {
                                                  launchDetached([self]() -> QCoro::Task<void> {
@@ -209,19 +210,19 @@ void SmsGroupBatchesPage::setupContent()
                                                           co_await self->reload();
                                                   });
                                               });
-        parts << column(
-            {SmsGroupWidgets::text(SmsGroupTexts::error(L10n::current(), error_), u"sms-batches-error"_s, Tone::error),
-             part(retry, 0, Qt::AlignLeft)},
-            Gap::item);
+        parts << column({UiText::label(SmsGroupTexts::error(L10n::current(), error_), UiText::kError,
+                                       u"sms-batches-error"_s, {.wrap = true, .selectable = true}),
+                         part(retry, 0, Qt::AlignLeft)},
+                        Gap::item);
     } else if (loaded_ && !items_.isEmpty()) {
         const QString total = QString::number(total_);
-        parts << SmsGroupWidgets::text(
+        parts << UiText::label(
             L10n::text(u"共 "_s + total + u" 个批次"_s, u"共 "_s + total + u" 個批次"_s, total + u" batches"_s),
-            u"sms-batches-total"_s, Tone::small);
+            UiText::kSmall, u"sms-batches-total"_s, {.wrap = true, .selectable = true});
         auto* card = new SectionCard({});
         for (qsizetype i = 0; i < items_.size(); ++i) {
             if (i > 0)
-                card->addChild(SmsGroupWidgets::divider());
+                card->addChild(divider());
             card->addChild(batchRow(items_.at(i)));
         }
         parts << card;
@@ -236,19 +237,19 @@ void SmsGroupBatchesPage::setupContent()
             more->setEnabled(!loading_);
             parts << row({stretch(), more, stretch()});
         } else {
-            QLabel* end = SmsGroupWidgets::text(L10n::text(u"没有更多了"_s, u"沒有更多了"_s, u"No more records"_s),
-                                                u"sms-batches-no-more"_s, Tone::small);
+            QLabel* end = UiText::label(L10n::text(u"没有更多了"_s, u"沒有更多了"_s, u"No more records"_s),
+                                        UiText::kSmall, u"sms-batches-no-more"_s, {.wrap = true, .selectable = true});
             end->setAlignment(Qt::AlignCenter);
             parts << end;
         }
     } else if (loaded_) {
-        QLabel* empty = SmsGroupWidgets::text(
+        QLabel* empty = UiText::label(
             L10n::text(u"没有符合条件的群发批次"_s, u"沒有符合條件的群發批次"_s, u"No campaign batches match"_s),
-            u"sms-batches-empty"_s, Tone::muted);
+            UiText::kMuted, u"sms-batches-empty"_s, {.wrap = true, .selectable = true});
         empty->setAlignment(Qt::AlignCenter);
         parts << empty;
     } else {
-        parts << SmsGroupWidgets::spinner(u"sms-batches-loading"_s);
+        parts << BusyCover::strip(u"sms-batches-loading"_s);
     }
 
     auto* content = new QWidget;

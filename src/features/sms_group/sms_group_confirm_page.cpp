@@ -21,7 +21,6 @@
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
 using SmsGroupWidgets::ButtonKind;
-using SmsGroupWidgets::Tone;
 
 namespace {
 
@@ -62,29 +61,19 @@ SmsGroupConfirmPage::SmsGroupConfirmPage(SmsGroupTemplateList list, std::shared_
 void SmsGroupConfirmPage::setupContent()
 {
     const SmsGroupPrecheck& p = precheck_;
-    auto n = [](qint64 v) { return QString::number(v); };
     QList<QWidget*> lines;
-    lines << SmsGroupWidgets::text(p.preview, u"sms-group-confirm-preview"_s);
-    lines << SmsGroupWidgets::text(L10n::text(u"最终发送 "_s + n(p.recipientCount) + u" 位"_s,
-                                              u"最終發送 "_s + n(p.recipientCount) + u" 位"_s,
-                                              n(p.recipientCount) + u" final recipients"_s),
-                                   u"sms-group-confirm-recipients"_s, Tone::title);
-    lines << SmsGroupWidgets::text(L10n::text(u"预计扣费 "_s + n(p.totalSegments) + u" 条"_s,
-                                              u"預計扣費 "_s + n(p.totalSegments) + u" 條"_s,
-                                              u"Estimated charge: "_s + n(p.totalSegments) + u" messages"_s),
-                                   u"sms-group-confirm-total"_s);
-    lines << SmsGroupWidgets::text(L10n::text(u"当前短信余额 "_s + n(p.balance) + u" 条"_s,
-                                              u"目前簡訊餘額 "_s + n(p.balance) + u" 條"_s,
-                                              u"Current SMS balance: "_s + n(p.balance)),
-                                   u"sms-group-confirm-balance"_s);
-    lines << SmsGroupWidgets::text(SmsGroupTexts::hint(L10n::current(), mode_, list_), u"sms-group-hints"_s,
-                                   Tone::muted);
+    lines << UiText::label(p.preview, UiText::kBody, u"sms-group-confirm-preview"_s,
+                           {.wrap = true, .selectable = true});
+    lines << SmsGroupWidgets::figureLines(
+        p, {u"sms-group-confirm-recipients"_s, u"sms-group-confirm-total"_s, u"sms-group-confirm-balance"_s});
+    lines << UiText::label(SmsGroupTexts::hint(L10n::current(), mode_, list_), UiText::kMuted, u"sms-group-hints"_s,
+                           {.wrap = true, .selectable = true});
     if (mode_ == SmsGroupMode::presubmit)
-        lines << SmsGroupWidgets::text(
+        lines << UiText::label(
             L10n::text(
                 u"预提交：模板审核通过后自动发送，期间可撤销。"_s, u"預提交：範本審核通過後自動發送，期間可撤銷。"_s,
                 u"Pre-submit: sent automatically once the template is approved. You can cancel it before then."_s),
-            u"sms-group-confirm-presubmit"_s, Tone::small);
+            UiText::kSmall, u"sms-group-confirm-presubmit"_s, {.wrap = true, .selectable = true});
     auto* card = new SectionCard({});
     auto* cardBody = new QWidget;
     auto* c = new QVBoxLayout(cardBody);
@@ -98,21 +87,21 @@ void SmsGroupConfirmPage::setupContent()
     const QString& start = list_.submitStart;
     const QString& end = list_.submitEnd;
     if (mode_ == SmsGroupMode::now && p.nearDeadline())
-        parts << SmsGroupWidgets::text(
+        parts << UiText::label(
             L10n::text(u"现在已接近 "_s + end + u" 截止时间，可能有部分会员明天 "_s + start + u" 后才收到。"_s,
                        u"現在已接近 "_s + end + u" 截止時間，可能有部分會員明天 "_s + start + u" 後才收到。"_s,
                        u"It is close to the "_s + end + u" cut-off. Some members may only receive it after "_s + start
                            + u" tomorrow."_s),
-            u"sms-group-near-deadline"_s, Tone::tertiary);
+            UiText::kTertiary, u"sms-group-near-deadline"_s, {.wrap = true, .selectable = true});
     if (!p.urgencyWordHits.isEmpty()) {
         const QString words = p.urgencyWordHits.join(u'/');
-        parts << SmsGroupWidgets::text(
+        parts << UiText::label(
             L10n::text(
                 u"短信里有“"_s + words + u"”等字样，明天收到的会员可能会误解，建议改到明天发送或修改内容。"_s,
                 u"簡訊裡有「"_s + words + u"」等字樣，明天收到的會員可能會誤解，建議改到明天發送或修改內容。"_s,
                 u"The message contains words like \""_s + words
                     + u"\". Members who receive it tomorrow may be misled; consider sending tomorrow or editing the text."_s),
-            u"sms-group-urgency-warn"_s, Tone::tertiary);
+            UiText::kTertiary, u"sms-group-urgency-warn"_s, {.wrap = true, .selectable = true});
     }
 
     // The declaration: its box and text turn to the error colour while the tick is asked for.
@@ -126,8 +115,8 @@ void SmsGroupConfirmPage::setupContent()
         if (self)
             self->setConsentTicked(on);
     });
-    QLabel* label =
-        SmsGroupWidgets::text(consentText(), u"sms-group-consent-text"_s, consentError_ ? Tone::error : Tone::normal);
+    QLabel* label = UiText::label(consentText(), consentError_ ? UiText::kError : UiText::kBody,
+                                  u"sms-group-consent-text"_s, {.wrap = true, .selectable = true});
     label->setBuddy(box);
     label->setEnabled(!busy_);
     box->setProperty("tessaroError", consentError_);
@@ -135,20 +124,21 @@ void SmsGroupConfirmPage::setupContent()
 
     if (busy_ && retryAttempt_ > 0) {
         const QString a = QString::number(retryAttempt_);
-        parts << SmsGroupWidgets::text(L10n::text(u"系统繁忙，正在自动重试（"_s + a + u"/3）…"_s,
-                                                  u"系統繁忙，正在自動重試（"_s + a + u"/3）…"_s,
-                                                  u"The system is busy. Retrying automatically ("_s + a + u"/3)…"_s),
-                                       u"sms-group-confirm-retrying"_s, Tone::small);
+        parts << UiText::label(L10n::text(u"系统繁忙，正在自动重试（"_s + a + u"/3）…"_s,
+                                          u"系統繁忙，正在自動重試（"_s + a + u"/3）…"_s,
+                                          u"The system is busy. Retrying automatically ("_s + a + u"/3)…"_s),
+                               UiText::kSmall, u"sms-group-confirm-retrying"_s, {.wrap = true, .selectable = true});
     }
     if (!errorText_.isEmpty())
-        parts << SmsGroupWidgets::text(errorText_, u"sms-group-confirm-error"_s, Tone::error);
+        parts << UiText::label(errorText_, UiText::kError, u"sms-group-confirm-error"_s,
+                               {.wrap = true, .selectable = true});
     if (noResult_)
-        parts << SmsGroupWidgets::text(
+        parts << UiText::label(
             L10n::text(
                 u"没有收到结果，可以直接再次点击确认重试；使用的是同一个令牌，不会重复扣费。"_s,
                 u"沒有收到結果，可以直接再次點擊確認重試；使用的是同一個令牌，不會重複扣費。"_s,
                 u"No result was received. Tap confirm again to retry; the same token is used, so you will not be charged twice."_s),
-            u"sms-group-retry-hint"_s, Tone::small);
+            UiText::kSmall, u"sms-group-retry-hint"_s, {.wrap = true, .selectable = true});
     auto* confirmButton = SmsGroupWidgets::button(
         mode_ == SmsGroupMode::now ? L10n::text(u"确认立即发送"_s, u"確認立即發送"_s, u"Confirm and send now"_s)
                                    : L10n::text(u"确认预提交"_s, u"確認預提交"_s, u"Confirm pre-submit"_s),

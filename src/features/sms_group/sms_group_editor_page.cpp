@@ -12,6 +12,7 @@
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "features/sms_group/sms_group_materials_section.h"
 #include "features/sms_group/sms_group_texts.h"
@@ -26,7 +27,6 @@
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
 using SmsGroupWidgets::ButtonKind;
-using SmsGroupWidgets::Tone;
 
 namespace {
 
@@ -93,17 +93,18 @@ void SmsGroupEditorPage::setupContent()
     w->setContentsMargins(marginsOf(Inset::row, writingBody));
     w->setSpacing(spacingOf(Gap::item, writingBody));
     if (!options_.signName.isEmpty())
-        w->addWidget(SmsGroupWidgets::text(L10n::text(u"签名：【"_s + options_.signName + u"】"_s,
-                                                      u"簽名：【"_s + options_.signName + u"】"_s,
-                                                      u"Signature：【"_s + options_.signName + u"】"_s),
-                                           u"sms-group-sign"_s));
+        w->addWidget(UiText::label(L10n::text(u"签名：【"_s + options_.signName + u"】"_s,
+                                              u"簽名：【"_s + options_.signName + u"】"_s,
+                                              u"Signature：【"_s + options_.signName + u"】"_s),
+                                   UiText::kBody, u"sms-group-sign"_s, {.wrap = true, .selectable = true}));
     else
-        w->addWidget(SmsGroupWidgets::text(L10n::text(u"还没有可用的自有签名，请先申请签名"_s,
-                                                      u"還沒有可用的自有簽名，請先申請簽名"_s,
-                                                      u"No approved own signature yet. Apply for one first."_s),
-                                           u"sms-group-sign"_s, Tone::error));
+        w->addWidget(
+            UiText::label(L10n::text(u"还没有可用的自有签名，请先申请签名"_s, u"還沒有可用的自有簽名，請先申請簽名"_s,
+                                     u"No approved own signature yet. Apply for one first."_s),
+                          UiText::kError, u"sms-group-sign"_s, {.wrap = true, .selectable = true}));
     const QString label = L10n::text(u"短信正文"_s, u"簡訊正文"_s, u"Message body"_s);
-    w->addWidget(SmsGroupWidgets::text(label, u"sms-group-content-label"_s, Tone::muted));
+    w->addWidget(
+        UiText::label(label, UiText::kMuted, u"sms-group-content-label"_s, {.wrap = true, .selectable = true}));
     AppTextFieldOptions f;
     f.hint = L10n::text(u"请输入正文，不含签名和结尾，不支持变量"_s, u"請輸入正文，不含簽名和結尾，不支援變數"_s,
                         u"Enter the body without signature or ending. Variables are not supported."_s);
@@ -133,24 +134,24 @@ void SmsGroupEditorPage::setupContent()
     auto* p = new QVBoxLayout(previewBody);
     p->setContentsMargins(marginsOf(Inset::row, previewBody));
     p->setSpacing(spacingOf(Gap::tight, previewBody));
-    preview_ = SmsGroupWidgets::text(QString(), u"sms-group-preview"_s);
-    count_ = SmsGroupWidgets::text(QString(), u"sms-group-count"_s, Tone::muted);
+    preview_ = UiText::label(QString(), UiText::kBody, u"sms-group-preview"_s, {.wrap = true, .selectable = true});
+    count_ = UiText::label(QString(), UiText::kMuted, u"sms-group-count"_s, {.wrap = true, .selectable = true});
     p->addWidget(preview_);
     p->addWidget(count_);
     issuesColumn_ = new QVBoxLayout;
     issuesColumn_->setContentsMargins(0, 0, 0, 0);
     issuesColumn_->setSpacing(spacingOf(Gap::hair, previewBody));
     p->addLayout(issuesColumn_);
-    p->addWidget(SmsGroupWidgets::text(
-        L10n::text(u"推广短信 20:00\u20138:00 会被运营商拦截。"_s, u"推廣簡訊 20:00\u20138:00 會被電信商攔截。"_s,
-                   u"Promotional SMS sent between 20:00 and 08:00 is blocked by carriers."_s),
-        u"sms-group-window-hint"_s, Tone::muted));
+    p->addWidget(UiText::label(L10n::text(u"推广短信 20:00\u20138:00 会被运营商拦截。"_s,
+                                          u"推廣簡訊 20:00\u20138:00 會被電信商攔截。"_s,
+                                          u"Promotional SMS sent between 20:00 and 08:00 is blocked by carriers."_s),
+                               UiText::kMuted, u"sms-group-window-hint"_s, {.wrap = true, .selectable = true}));
     if (!options_.rules.forbiddenRules.isEmpty()) {
-        p->addWidget(SmsGroupWidgets::text(L10n::text(u"正文规则"_s, u"正文規則"_s, u"Content rules"_s),
-                                           u"sms-group-rules-title"_s, Tone::title));
+        p->addWidget(UiText::label(L10n::text(u"正文规则"_s, u"正文規則"_s, u"Content rules"_s), UiText::kTitle,
+                                   u"sms-group-rules-title"_s, {.wrap = true, .selectable = true}));
         for (qsizetype i = 0; i < options_.rules.forbiddenRules.size(); ++i)
-            p->addWidget(SmsGroupWidgets::text(u"· "_s + options_.rules.forbiddenRules.at(i),
-                                               u"sms-group-rule-"_s + QString::number(i), Tone::muted));
+            p->addWidget(UiText::label(u"· "_s + options_.rules.forbiddenRules.at(i), UiText::kMuted,
+                                       u"sms-group-rule-"_s + QString::number(i), {.wrap = true, .selectable = true}));
     }
     previewCard->addChild(previewBody);
 
@@ -245,7 +246,7 @@ void SmsGroupEditorPage::refresh()
     count_->setText(L10n::text(u"共 "_s + chars + u" 字，每人 "_s + segments + u" 条"_s,
                                u"共 "_s + chars + u" 字，每人 "_s + segments + u" 則"_s,
                                chars + u" characters, "_s + segments + u" segment(s) per person"_s));
-    SmsGroupWidgets::setTone(count_, found.contains(SmsGroupContentIssue::tooLong) ? Tone::error : Tone::muted);
+    UiText::apply(count_, found.contains(SmsGroupContentIssue::tooLong) ? UiText::kError : UiText::kMuted);
     while (QLayoutItem* item = issuesColumn_->takeAt(0)) {
         if (QWidget* old = item->widget())
             old->deleteLater();
@@ -255,8 +256,9 @@ void SmsGroupEditorPage::refresh()
         // An untouched, completely empty body is not told off yet; only blanks are.
         if (issue == SmsGroupContentIssue::empty && content_.isEmpty())
             continue;
-        QLabel* line = SmsGroupWidgets::text(SmsGroupTexts::issue(L10n::current(), issue, options_.rules),
-                                             u"sms-group-issue-"_s + smsGroupIssueName(issue), Tone::error);
+        QLabel* line =
+            UiText::label(SmsGroupTexts::issue(L10n::current(), issue, options_.rules), UiText::kError,
+                          u"sms-group-issue-"_s + smsGroupIssueName(issue), {.wrap = true, .selectable = true});
         issuesColumn_->addWidget(line);
         if (preview_->isVisible())
             line->show();

@@ -8,6 +8,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
+#include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/error_text.h"
 #include "features/sms_group/sms_group_texts.h"
@@ -23,7 +24,6 @@
 
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
-using SmsGroupWidgets::Tone;
 
 namespace {
 
@@ -83,16 +83,15 @@ void SmsGroupMaterialsSection::rebuild()
         delete item;
     }
     const QString max = QString::number(options_.maximum);
-    column_->addWidget(
-        SmsGroupWidgets::text(L10n::text(u"最多选 "_s + max + u" 份，支持 jpg、png、pdf，单个不超过 5 MB"_s,
-                                         u"最多選 "_s + max + u" 份，支援 jpg、png、pdf，單個不超過 5 MB"_s,
-                                         u"Select up to "_s + max + u". jpg, png or pdf, 5 MB each."_s),
-                              u"sms-group-material-hint"_s, Tone::muted));
+    column_->addWidget(UiText::label(L10n::text(u"最多选 "_s + max + u" 份，支持 jpg、png、pdf，单个不超过 5 MB"_s,
+                                                u"最多選 "_s + max + u" 份，支援 jpg、png、pdf，單個不超過 5 MB"_s,
+                                                u"Select up to "_s + max + u". jpg, png or pdf, 5 MB each."_s),
+                                     UiText::kMuted, u"sms-group-material-hint"_s, {.wrap = true, .selectable = true}));
     const QString n = QString::number(options_.selection.size());
-    column_->addWidget(SmsGroupWidgets::text(L10n::text(u"已选 "_s + n + u" / "_s + max + u" 份"_s,
-                                                        u"已選 "_s + n + u" / "_s + max + u" 份"_s,
-                                                        u"Selected "_s + n + u" / "_s + max),
-                                             u"sms-group-material-selected"_s));
+    column_->addWidget(
+        UiText::label(L10n::text(u"已选 "_s + n + u" / "_s + max + u" 份"_s, u"已選 "_s + n + u" / "_s + max + u" 份"_s,
+                                 u"Selected "_s + n + u" / "_s + max),
+                      UiText::kBody, u"sms-group-material-selected"_s, {.wrap = true, .selectable = true}));
     if (!materials_ && !error_) {
         auto* busy = new QProgressBar;
         busy->setObjectName(u"sms-group-materials-loading"_s);
@@ -100,11 +99,12 @@ void SmsGroupMaterialsSection::rebuild()
         busy->setTextVisible(false);
         column_->addWidget(busy);
     } else if (!materials_) {
-        column_->addWidget(SmsGroupWidgets::text(errorOf(error_), u"sms-group-materials-error"_s, Tone::error));
+        column_->addWidget(UiText::label(errorOf(error_), UiText::kError, u"sms-group-materials-error"_s,
+                                         {.wrap = true, .selectable = true}));
     } else if (materials_->isEmpty()) {
         column_->addWidget(
-            SmsGroupWidgets::text(L10n::text(u"还没有上传材料"_s, u"還沒有上傳材料"_s, u"No proofs uploaded yet"_s),
-                                  u"sms-group-materials-empty"_s, Tone::muted));
+            UiText::label(L10n::text(u"还没有上传材料"_s, u"還沒有上傳材料"_s, u"No proofs uploaded yet"_s),
+                          UiText::kMuted, u"sms-group-materials-empty"_s, {.wrap = true, .selectable = true}));
     } else {
         for (const SmsGroupMaterial& m : *materials_)
             column_->addWidget(materialRow(m));
@@ -120,8 +120,9 @@ void SmsGroupMaterialsSection::rebuild()
             bar->setRange(0, 0);
         }
         column_->addWidget(bar);
-        column_->addWidget(SmsGroupWidgets::text(L10n::text(u"正在上传材料…"_s, u"正在上傳材料…"_s, u"Uploading…"_s),
-                                                 u"sms-group-material-uploading"_s, Tone::muted));
+        column_->addWidget(UiText::label(L10n::text(u"正在上传材料…"_s, u"正在上傳材料…"_s, u"Uploading…"_s),
+                                         UiText::kMuted, u"sms-group-material-uploading"_s,
+                                         {.wrap = true, .selectable = true}));
     }
     auto* upload = SmsGroupWidgets::button(
         L10n::text(u"上传材料"_s, u"上傳材料"_s, u"Upload proof"_s), u"sms-group-material-upload"_s,
@@ -162,13 +163,13 @@ QWidget* SmsGroupMaterialsSection::materialRow(const SmsGroupMaterial& m)
     });
     QLabel* subtitle = nullptr;
     if (m.isExpired()) {
-        subtitle = SmsGroupWidgets::text(
+        subtitle = UiText::label(
             L10n::text(u"已失效，请重新上传"_s, u"已失效，請重新上傳"_s, u"Expired. Please upload again."_s),
-            u"sms-group-material-expired-"_s + m.id, Tone::error);
+            UiText::kError, u"sms-group-material-expired-"_s + m.id, {.wrap = true, .selectable = true});
     } else {
         const qint64 kb = (m.fileSize + 1023) / 1024;
-        subtitle = SmsGroupWidgets::text(m.fileName + u"  "_s + QString::number(kb) + u" KB"_s,
-                                         u"sms-group-material-file-"_s + m.id, Tone::muted);
+        subtitle = UiText::label(m.fileName + u"  "_s + QString::number(kb) + u" KB"_s, UiText::kMuted,
+                                 u"sms-group-material-file-"_s + m.id, {.wrap = true, .selectable = true});
     }
     auto* del = new PosBinButton(L10n::text(u"删除材料"_s, u"刪除材料"_s, u"Delete proof"_s));
     del->setObjectName(u"sms-group-material-delete-"_s + m.id);
@@ -179,7 +180,10 @@ QWidget* SmsGroupMaterialsSection::materialRow(const SmsGroupMaterial& m)
                 co_await self->remove(m);
         });
     });
-    QWidget* texts = column({SmsGroupWidgets::text(title, u"sms-group-material-name-"_s + m.id), subtitle}, Gap::hair);
+    QWidget* texts = column(
+        {UiText::label(title, UiText::kBody, u"sms-group-material-name-"_s + m.id, {.wrap = true, .selectable = true}),
+         subtitle},
+        Gap::hair);
     QWidget* line = row({tick, part(texts, 1), del}, Gap::item);
     line->setObjectName(u"sms-group-material-"_s + m.id);
     return line;

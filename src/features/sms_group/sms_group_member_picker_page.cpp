@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/model/json_model.h"
 #include "core/ui/bottom_button_bar.h"
+#include "core/ui/divider.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
@@ -156,7 +157,7 @@ QWidget* SmsGroupMemberPickerPage::cell(int index)
     box->setObjectName(u"sms-group-picker-check-"_s + id);
     box->setAccessibleName(member.NAME());
     box->setChecked(!id.isEmpty() && picked_.contains(id));
-    auto* tile = new PosTapArea([box] { box->click(); });
+    auto* tile = new TapArea([box] { box->click(); });
     tile->setObjectName(u"sms-group-picker-row-"_s + id);
     QPointer<SmsGroupMemberPickerPage> self = this;
     connect(box, &QCheckBox::clicked, tile, [self, box, member](bool on) {
@@ -189,11 +190,11 @@ QWidget* SmsGroupMemberPickerPage::cell(int index)
     line->setContentsMargins(marginsOf(Inset::row, tile));
     line->addWidget(text, 1);
     line->addWidget(box, 0, Qt::AlignVCenter);
-    QWidget* divider = SmsGroupWidgets::divider();
+    QWidget* rule = divider();
     auto* v = new QVBoxLayout(tile);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     v->addLayout(line);
-    v->addWidget(divider);
+    v->addWidget(rule);
     return tile;
 }

@@ -4,10 +4,13 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
+#include "core/ui/divider.h"
+#include "core/ui/host_cover.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "features/sms_group/sms_group_confirm_page.h"
 #include "features/sms_group/sms_group_texts.h"
@@ -21,7 +24,6 @@
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
 using SmsGroupWidgets::ButtonKind;
-using SmsGroupWidgets::Tone;
 
 namespace {
 
@@ -53,12 +55,13 @@ SmsGroupPrecheckPage::SmsGroupPrecheckPage(SmsGroupTemplateList list, std::share
 void SmsGroupPrecheckPage::setupContent()
 {
     QList<QWidget*> parts;
-    parts << SmsGroupWidgets::text(SmsGroupTexts::hint(L10n::current(), request_.mode, list_), u"sms-group-hints"_s,
-                                   Tone::muted);
+    parts << UiText::label(SmsGroupTexts::hint(L10n::current(), request_.mode, list_), UiText::kMuted,
+                           u"sms-group-hints"_s, {.wrap = true, .selectable = true});
     if (notice_)
-        parts << SmsGroupWidgets::text(*notice_, u"sms-group-precheck-notice"_s, Tone::error);
+        parts << UiText::label(*notice_, UiText::kError, u"sms-group-precheck-notice"_s,
+                               {.wrap = true, .selectable = true});
     if (loading_)
-        parts << SmsGroupWidgets::spinner(u"sms-group-precheck-loading"_s);
+        parts << BusyCover::strip(u"sms-group-precheck-loading"_s);
     else if (error_)
         parts << errorView();
     else if (result_)
@@ -84,23 +87,22 @@ QList<QWidget*> SmsGroupPrecheckPage::resultView()
     auto n = [](qint64 v) { return QString::number(v); };
 
     auto* message = new SectionCard({});
-    message->addChild(
-        cardBody({SmsGroupWidgets::text(r.preview, u"sms-group-precheck-preview"_s),
-                  SmsGroupWidgets::text(
-                      L10n::text(n(r.charCount) + u" 字，每人 "_s + n(r.segments) + u" 条"_s,
-                                 n(r.charCount) + u" 字，每人 "_s + n(r.segments) + u" 則"_s,
-                                 n(r.charCount) + u" characters, "_s + n(r.segments) + u" segment(s) per person"_s),
-                      u"sms-group-precheck-length"_s, Tone::small)}));
+    message->addChild(cardBody(
+        {UiText::label(r.preview, UiText::kBody, u"sms-group-precheck-preview"_s, {.wrap = true, .selectable = true}),
+         UiText::label(L10n::text(n(r.charCount) + u" 字，每人 "_s + n(r.segments) + u" 条"_s,
+                                  n(r.charCount) + u" 字，每人 "_s + n(r.segments) + u" 則"_s,
+                                  n(r.charCount) + u" characters, "_s + n(r.segments) + u" segment(s) per person"_s),
+                       UiText::kSmall, u"sms-group-precheck-length"_s, {.wrap = true, .selectable = true})}));
 
     QList<QWidget*> lines;
-    lines << SmsGroupWidgets::text(L10n::text(u"候选会员 "_s + n(r.candidateCount) + u" 位"_s,
-                                              u"候選會員 "_s + n(r.candidateCount) + u" 位"_s,
-                                              n(r.candidateCount) + u" candidate members"_s),
-                                   u"sms-group-candidate-count"_s);
-    lines << SmsGroupWidgets::text(L10n::text(u"已剔除 "_s + n(r.excludedTotal()) + u" 位"_s,
-                                              u"已剔除 "_s + n(r.excludedTotal()) + u" 位"_s,
-                                              n(r.excludedTotal()) + u" excluded"_s),
-                                   u"sms-group-excluded-total"_s);
+    lines << UiText::label(L10n::text(u"候选会员 "_s + n(r.candidateCount) + u" 位"_s,
+                                      u"候選會員 "_s + n(r.candidateCount) + u" 位"_s,
+                                      n(r.candidateCount) + u" candidate members"_s),
+                           UiText::kBody, u"sms-group-candidate-count"_s, {.wrap = true, .selectable = true});
+    lines << UiText::label(L10n::text(u"已剔除 "_s + n(r.excludedTotal()) + u" 位"_s,
+                                      u"已剔除 "_s + n(r.excludedTotal()) + u" 位"_s,
+                                      n(r.excludedTotal()) + u" excluded"_s),
+                           UiText::kBody, u"sms-group-excluded-total"_s, {.wrap = true, .selectable = true});
     for (const QString& reason : SmsGroupPrecheck::kExcludeReasons) {
         qint64 count = 0;
         for (const auto& [key, value] : r.excluded)
@@ -108,36 +110,26 @@ QList<QWidget*> SmsGroupPrecheckPage::resultView()
                 count = value;
         const QString text = SmsGroupTexts::excludeReason(L10n::current(), reason);
         QLabel* line =
-            SmsGroupWidgets::text(L10n::text(text + u"："_s + n(count) + u" 位"_s, text + u"："_s + n(count) + u" 位"_s,
-                                             text + u": "_s + n(count)),
-                                  u"sms-group-excluded-"_s + reason, Tone::small);
+            UiText::label(L10n::text(text + u"："_s + n(count) + u" 位"_s, text + u"："_s + n(count) + u" 位"_s,
+                                     text + u": "_s + n(count)),
+                          UiText::kSmall, u"sms-group-excluded-"_s + reason, {.wrap = true, .selectable = true});
         line->setIndent(spacingOf(Gap::section, line));
         lines << line;
     }
-    lines << SmsGroupWidgets::divider();
-    lines << SmsGroupWidgets::text(L10n::text(u"最终发送 "_s + n(r.recipientCount) + u" 位"_s,
-                                              u"最終發送 "_s + n(r.recipientCount) + u" 位"_s,
-                                              n(r.recipientCount) + u" final recipients"_s),
-                                   u"sms-group-recipient-count"_s, Tone::title);
-    lines << SmsGroupWidgets::text(L10n::text(u"预计扣费 "_s + n(r.totalSegments) + u" 条"_s,
-                                              u"預計扣費 "_s + n(r.totalSegments) + u" 條"_s,
-                                              u"Estimated charge: "_s + n(r.totalSegments) + u" messages"_s),
-                                   u"sms-group-total-segments"_s);
-    lines << SmsGroupWidgets::text(L10n::text(u"当前短信余额 "_s + n(r.balance) + u" 条"_s,
-                                              u"目前簡訊餘額 "_s + n(r.balance) + u" 條"_s,
-                                              u"Current SMS balance: "_s + n(r.balance)),
-                                   u"sms-group-balance"_s);
+    lines << divider();
+    lines << SmsGroupWidgets::figureLines(
+        r, {u"sms-group-recipient-count"_s, u"sms-group-total-segments"_s, u"sms-group-balance"_s});
     if (!r.affordable) {
         const QString shortfall = n(r.totalSegments - r.balance);
-        lines << SmsGroupWidgets::text(
+        lines << UiText::label(
             L10n::text(u"短信余额不足，还差 "_s + shortfall + u" 条，请先充值。"_s,
                        u"簡訊餘額不足，還差 "_s + shortfall + u" 條，請先儲值。"_s,
                        u"Insufficient SMS balance, "_s + shortfall + u" more needed. Please top up first."_s),
-            u"sms-group-balance-short"_s, Tone::error);
+            UiText::kError, u"sms-group-balance-short"_s, {.wrap = true, .selectable = true});
     }
-    lines << SmsGroupWidgets::text(L10n::text(u"预检有效期至 "_s + r.expireTime, u"預檢有效期至 "_s + r.expireTime,
-                                              u"Pre-check valid until "_s + r.expireTime),
-                                   u"sms-group-precheck-expire"_s, Tone::small);
+    lines << UiText::label(L10n::text(u"预检有效期至 "_s + r.expireTime, u"預檢有效期至 "_s + r.expireTime,
+                                      u"Pre-check valid until "_s + r.expireTime),
+                           UiText::kSmall, u"sms-group-precheck-expire"_s, {.wrap = true, .selectable = true});
     auto* figures = new SectionCard({});
     figures->addChild(cardBody(lines));
 
@@ -177,8 +169,8 @@ QWidget* SmsGroupPrecheckPage::errorView()
                                               });
                                           });
     auto* card = new SectionCard({});
-    card->addChild(cardBody({SmsGroupWidgets::text(SmsGroupTexts::error(L10n::current(), error_, context),
-                                                   u"sms-group-precheck-error"_s, Tone::error),
+    card->addChild(cardBody({UiText::label(SmsGroupTexts::error(L10n::current(), error_, context), UiText::kError,
+                                           u"sms-group-precheck-error"_s, {.wrap = true, .selectable = true}),
                              row({back, retry, stretch()}, Gap::item)}));
     return card;
 }

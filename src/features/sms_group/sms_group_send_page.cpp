@@ -10,6 +10,7 @@
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
+#include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/choose_shop_info_page.h"
 #include "features/sms_group/sms_group_precheck_page.h"
@@ -24,7 +25,6 @@
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
 using SmsGroupWidgets::ButtonKind;
-using SmsGroupWidgets::Tone;
 
 namespace {
 
@@ -60,16 +60,16 @@ void SmsGroupSendPage::setupContent()
     auto* m = new QVBoxLayout(messageBody);
     m->setContentsMargins(marginsOf(Inset::row, messageBody));
     m->setSpacing(spacingOf(Gap::tight, messageBody));
-    m->addWidget(
-        SmsGroupWidgets::text(templ_.preview.isEmpty() ? templ_.content : templ_.preview, u"sms-group-send-preview"_s));
-    m->addWidget(
-        SmsGroupWidgets::text(SmsGroupTexts::hint(L10n::current(), mode_, list_), u"sms-group-hints"_s, Tone::muted));
+    m->addWidget(UiText::label(templ_.preview.isEmpty() ? templ_.content : templ_.preview, UiText::kBody,
+                               u"sms-group-send-preview"_s, {.wrap = true, .selectable = true}));
+    m->addWidget(UiText::label(SmsGroupTexts::hint(L10n::current(), mode_, list_), UiText::kMuted, u"sms-group-hints"_s,
+                               {.wrap = true, .selectable = true}));
     if (mode_ == SmsGroupMode::presubmit)
-        m->addWidget(SmsGroupWidgets::text(
+        m->addWidget(UiText::label(
             L10n::text(
                 u"预提交：模板审核通过后自动发送，期间可撤销。"_s, u"預提交：範本審核通過後自動發送，期間可撤銷。"_s,
                 u"Pre-submit: sent automatically once the template is approved. You can cancel it before then."_s),
-            u"sms-group-presubmit-note"_s, Tone::small));
+            UiText::kSmall, u"sms-group-presubmit-note"_s, {.wrap = true, .selectable = true}));
     message->addChild(messageBody);
 
     // 2. The recipients.
@@ -126,8 +126,8 @@ void SmsGroupSendPage::setupContent()
             pickRow->valueView()->setObjectName(u"sms-group-picked-count"_s);
         recipients->addChild(pickRow);
         if (picks_.size() > cap_) {
-            auto* limit =
-                SmsGroupWidgets::text(SmsGroupMemberPickerPage::capText(), u"sms-group-picked-limit"_s, Tone::error);
+            auto* limit = UiText::label(SmsGroupMemberPickerPage::capText(), UiText::kError,
+                                        u"sms-group-picked-limit"_s, {.wrap = true, .selectable = true});
             auto* holder = new QWidget;
             auto* h = new QVBoxLayout(holder);
             h->setContentsMargins(marginsOf(Inset::row, holder));

@@ -13,6 +13,7 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_glyphs.h"
+#include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "features/sms_group/sms_group_batch_detail_page.h"
 #include "features/sms_group/sms_group_batches_page.h"
@@ -28,7 +29,6 @@
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
 using SmsGroupWidgets::ButtonKind;
-using SmsGroupWidgets::Tone;
 
 namespace {
 
@@ -76,9 +76,8 @@ void SmsGroupTemplatesPage::setupContent()
 {
     QList<QWidget*> parts{header()};
     if (data_.templates.isEmpty()) {
-        QLabel* empty =
-            SmsGroupWidgets::text(L10n::text(u"还没有群发模板"_s, u"還沒有群發範本"_s, u"No templates yet"_s),
-                                  u"sms-group-empty"_s, Tone::muted);
+        QLabel* empty = UiText::label(L10n::text(u"还没有群发模板"_s, u"還沒有群發範本"_s, u"No templates yet"_s),
+                                      UiText::kMuted, u"sms-group-empty"_s, {.wrap = true, .selectable = true});
         empty->setAlignment(Qt::AlignCenter);
         parts << empty;
     }
@@ -126,23 +125,24 @@ QWidget* SmsGroupTemplatesPage::header()
     v->setContentsMargins(marginsOf(Inset::row, body));
     v->setSpacing(spacingOf(Gap::tight, body));
     const QString saved = QString::number(data_.savedCount), max = QString::number(data_.maxCount);
-    v->addWidget(SmsGroupWidgets::text(L10n::text(u"已保存 "_s + saved + u" / "_s + max + u" 条"_s,
-                                                  u"已儲存 "_s + saved + u" / "_s + max + u" 則"_s,
-                                                  u"Saved "_s + saved + u" / "_s + max),
-                                       u"sms-group-saved-count"_s, Tone::title));
-    v->addWidget(SmsGroupWidgets::text(
-        L10n::text(u"推广短信 20:00\u20138:00 会被运营商拦截。"_s, u"推廣簡訊 20:00\u20138:00 會被電信商攔截。"_s,
-                   u"Promotional SMS sent between 20:00 and 08:00 is blocked by carriers."_s),
-        u"sms-group-window-hint"_s, Tone::muted));
+    v->addWidget(UiText::label(L10n::text(u"已保存 "_s + saved + u" / "_s + max + u" 条"_s,
+                                          u"已儲存 "_s + saved + u" / "_s + max + u" 則"_s,
+                                          u"Saved "_s + saved + u" / "_s + max),
+                               UiText::kTitle, u"sms-group-saved-count"_s, {.wrap = true, .selectable = true}));
+    v->addWidget(UiText::label(L10n::text(u"推广短信 20:00\u20138:00 会被运营商拦截。"_s,
+                                          u"推廣簡訊 20:00\u20138:00 會被電信商攔截。"_s,
+                                          u"Promotional SMS sent between 20:00 and 08:00 is blocked by carriers."_s),
+                               UiText::kMuted, u"sms-group-window-hint"_s, {.wrap = true, .selectable = true}));
     const bool full = data_.savedCount >= data_.maxCount;
     if (full)
-        v->addWidget(SmsGroupWidgets::text(
-            L10n::text(u"最多保存 "_s + max + u" 条模板，请先删除不用的模板"_s,
-                       u"最多儲存 "_s + max + u" 則範本，請先刪除不用的範本"_s,
-                       u"At most "_s + max + u" templates can be saved. Delete unused ones first."_s),
-            u"sms-group-full-hint"_s, Tone::error));
+        v->addWidget(
+            UiText::label(L10n::text(u"最多保存 "_s + max + u" 条模板，请先删除不用的模板"_s,
+                                     u"最多儲存 "_s + max + u" 則範本，請先刪除不用的範本"_s,
+                                     u"At most "_s + max + u" templates can be saved. Delete unused ones first."_s),
+                          UiText::kError, u"sms-group-full-hint"_s, {.wrap = true, .selectable = true}));
     if (!data_.hasActiveSign()) {
-        v->addWidget(SmsGroupWidgets::text(noSignText(), u"sms-group-no-sign"_s, Tone::error));
+        v->addWidget(
+            UiText::label(noSignText(), UiText::kError, u"sms-group-no-sign"_s, {.wrap = true, .selectable = true}));
         v->addWidget(SmsGroupWidgets::button(L10n::text(u"去申请签名"_s, u"前往申請簽名"_s, u"Apply for a signature"_s),
                                              u"sms-group-go-sign"_s, ButtonKind::text,
                                              [this] { openByName(kSignOverviewPage, this); }),
@@ -182,25 +182,28 @@ QWidget* SmsGroupTemplatesPage::card(const SmsGroupTemplate& t)
     v->setContentsMargins(marginsOf(Inset::row, body));
     v->setSpacing(spacingOf(Gap::tight, body));
     const bool failed = t.status == u"REJECTED" || t.status == u"SUBMIT_FAILED";
-    QLabel* status = SmsGroupWidgets::text(SmsGroupTexts::status(L10n::current(), t.status, t.statusText),
-                                           u"sms-group-status-"_s + t.id, failed ? Tone::error : Tone::muted);
+    QLabel* status = UiText::label(SmsGroupTexts::status(L10n::current(), t.status, t.statusText),
+                                   failed ? UiText::kError : UiText::kMuted, u"sms-group-status-"_s + t.id,
+                                   {.wrap = true, .selectable = true});
     status->setWordWrap(false);
-    v->addWidget(row({part(SmsGroupWidgets::text(L10n::text(u"签名："_s + t.signName, u"簽名："_s + t.signName,
-                                                            u"Signature: "_s + t.signName),
-                                                 u"sms-group-sign-"_s + t.id, Tone::title),
-                           1),
-                      status},
-                     Gap::item));
-    v->addWidget(SmsGroupWidgets::text(t.preview.isEmpty() ? t.content : t.preview, u"sms-group-preview-"_s + t.id));
+    v->addWidget(
+        row({part(UiText::label(
+                      L10n::text(u"签名："_s + t.signName, u"簽名："_s + t.signName, u"Signature: "_s + t.signName),
+                      UiText::kTitle, u"sms-group-sign-"_s + t.id, {.wrap = true, .selectable = true}),
+                  1),
+             status},
+            Gap::item));
+    v->addWidget(UiText::label(t.preview.isEmpty() ? t.content : t.preview, UiText::kBody,
+                               u"sms-group-preview-"_s + t.id, {.wrap = true, .selectable = true}));
     const QString chars = QString::number(t.charCount), segments = QString::number(t.segments);
-    v->addWidget(SmsGroupWidgets::text(L10n::text(chars + u" 字，每人 "_s + segments + u" 条"_s,
-                                                  chars + u" 字，每人 "_s + segments + u" 則"_s,
-                                                  chars + u" characters, "_s + segments + u" segment(s) per person"_s),
-                                       u"sms-group-count-"_s + t.id, Tone::muted));
+    v->addWidget(UiText::label(L10n::text(chars + u" 字，每人 "_s + segments + u" 条"_s,
+                                          chars + u" 字，每人 "_s + segments + u" 則"_s,
+                                          chars + u" characters, "_s + segments + u" segment(s) per person"_s),
+                               UiText::kMuted, u"sms-group-count-"_s + t.id, {.wrap = true, .selectable = true}));
     if (t.auditReason)
-        v->addWidget(SmsGroupWidgets::text(
+        v->addWidget(UiText::label(
             L10n::text(u"原因："_s + *t.auditReason, u"原因："_s + *t.auditReason, u"Reason: "_s + *t.auditReason),
-            u"sms-group-reason-"_s + t.id, Tone::error));
+            UiText::kError, u"sms-group-reason-"_s + t.id, {.wrap = true, .selectable = true}));
 
     QPointer<SmsGroupTemplatesPage> self = this;
     auto later = [self](std::function<QCoro::Task<void>(SmsGroupTemplatesPage*)> action) {

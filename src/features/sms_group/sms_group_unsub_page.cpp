@@ -5,7 +5,9 @@
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/divider.h"
 #include "core/ui/form/form_controls.h"
+#include "core/ui/host_cover.h"
 #include "core/ui/hud.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
@@ -28,7 +30,6 @@
 using namespace Qt::StringLiterals;
 using namespace PageLayout;
 using SmsGroupWidgets::ButtonKind;
-using SmsGroupWidgets::Tone;
 
 namespace {
 
@@ -142,7 +143,8 @@ QCoro::Task<bool> SmsGroupUnsubListPage::showAddDialog(std::shared_ptr<SmsGroupG
     v->setSpacing(spacingOf(Gap::item, content));
 
     const QString mobileLabel = L10n::text(u"手机号"_s, u"手機號"_s, u"Mobile number"_s);
-    v->addWidget(SmsGroupWidgets::text(mobileLabel, u"sms-unsub-mobile-label"_s, Tone::muted));
+    v->addWidget(
+        UiText::label(mobileLabel, UiText::kMuted, u"sms-unsub-mobile-label"_s, {.wrap = true, .selectable = true}));
     auto* mobile = new AppTextField({.hint = L10n::text(u"请输入完整的 11 位手机号"_s, u"請輸入完整的 11 位手機號"_s,
                                                         u"Enter the full 11-digit number"_s),
                                      .keyboardType = KeyboardType::phone,
@@ -156,17 +158,19 @@ QCoro::Task<bool> SmsGroupUnsubListPage::showAddDialog(std::shared_ptr<SmsGroupG
     // The classic look draws a field's edge only while it has the focus; a rule marks each one.
     const bool classic = UiStyleProbe::isClassic(content);
     if (classic)
-        v->addWidget(SmsGroupWidgets::divider());
+        v->addWidget(divider());
 
     const QString remarkLabel = L10n::text(u"备注（选填）"_s, u"備註（選填）"_s, u"Remark (optional)"_s);
-    v->addWidget(SmsGroupWidgets::text(remarkLabel, u"sms-unsub-remark-label"_s, Tone::muted));
+    v->addWidget(
+        UiText::label(remarkLabel, UiText::kMuted, u"sms-unsub-remark-label"_s, {.wrap = true, .selectable = true}));
     auto* remark = new AppTextField(
         {.keyboardType = KeyboardType::multiline, .maxLines = 3, .minLines = 1, .semanticLabel = remarkLabel});
     remark->setObjectName(u"sms-unsub-remark"_s);
     v->addWidget(remark);
     if (classic)
-        v->addWidget(SmsGroupWidgets::divider());
-    QLabel* error = SmsGroupWidgets::text(QString(), u"sms-unsub-add-error"_s, Tone::error);
+        v->addWidget(divider());
+    QLabel* error =
+        UiText::label(QString(), UiText::kError, u"sms-unsub-add-error"_s, {.wrap = true, .selectable = true});
     error->hide();
     v->addWidget(error);
 
@@ -239,32 +243,33 @@ void SmsGroupUnsubListPage::setupContent()
                                                           co_await self->reload();
                                                   });
                                               });
-        parts << column(
-            {SmsGroupWidgets::text(SmsGroupTexts::error(L10n::current(), error_), u"sms-unsub-error"_s, Tone::error),
-             part(retry, 0, Qt::AlignLeft)},
-            Gap::item);
+        parts << column({UiText::label(SmsGroupTexts::error(L10n::current(), error_), UiText::kError,
+                                       u"sms-unsub-error"_s, {.wrap = true, .selectable = true}),
+                         part(retry, 0, Qt::AlignLeft)},
+                        Gap::item);
     } else if (loaded_ && !items_.isEmpty()) {
         const QString total = QString::number(total_);
-        parts << SmsGroupWidgets::text(
+        parts << UiText::label(
             L10n::text(u"共 "_s + total + u" 个号码"_s, u"共 "_s + total + u" 個號碼"_s, total + u" numbers"_s),
-            u"sms-unsub-total"_s, Tone::small);
+            UiText::kSmall, u"sms-unsub-total"_s, {.wrap = true, .selectable = true});
         auto* card = new SectionCard({});
         for (const SmsGroupUnsub& entry : items_) {
             if (&entry != &items_.first())
-                card->addChild(SmsGroupWidgets::divider());
+                card->addChild(divider());
             auto* tile = new QWidget;
             tile->setObjectName(u"sms-unsub-"_s + entry.id);
             auto* t = new QVBoxLayout(tile);
             t->setContentsMargins(marginsOf(Inset::row, tile));
             t->setSpacing(spacingOf(Gap::hair, tile));
-            t->addWidget(SmsGroupWidgets::text(entry.mobile, u"sms-unsub-mobile-"_s + entry.id));
-            t->addWidget(SmsGroupWidgets::text(SmsGroupTexts::unsubSource(L10n::current(), entry) + u"  ·  "_s
-                                                   + entry.createTime,
-                                               u"sms-unsub-source-"_s + entry.id, Tone::small));
+            t->addWidget(UiText::label(entry.mobile, UiText::kBody, u"sms-unsub-mobile-"_s + entry.id,
+                                       {.wrap = true, .selectable = true}));
+            t->addWidget(
+                UiText::label(SmsGroupTexts::unsubSource(L10n::current(), entry) + u"  ·  "_s + entry.createTime,
+                              UiText::kSmall, u"sms-unsub-source-"_s + entry.id, {.wrap = true, .selectable = true}));
             if (!entry.remark.isEmpty())
-                t->addWidget(SmsGroupWidgets::text(
+                t->addWidget(UiText::label(
                     L10n::text(u"备注："_s + entry.remark, u"備註："_s + entry.remark, u"Remark: "_s + entry.remark),
-                    u"sms-unsub-remark-"_s + entry.id, Tone::small));
+                    UiText::kSmall, u"sms-unsub-remark-"_s + entry.id, {.wrap = true, .selectable = true}));
             card->addChild(tile);
         }
         parts << card;
@@ -279,19 +284,19 @@ void SmsGroupUnsubListPage::setupContent()
             more->setEnabled(!loading_);
             parts << row({stretch(), more, stretch()});
         } else {
-            QLabel* end = SmsGroupWidgets::text(L10n::text(u"没有更多了"_s, u"沒有更多了"_s, u"No more records"_s),
-                                                u"sms-unsub-no-more"_s, Tone::small);
+            QLabel* end = UiText::label(L10n::text(u"没有更多了"_s, u"沒有更多了"_s, u"No more records"_s),
+                                        UiText::kSmall, u"sms-unsub-no-more"_s, {.wrap = true, .selectable = true});
             end->setAlignment(Qt::AlignCenter);
             parts << end;
         }
     } else if (loaded_) {
-        QLabel* empty = SmsGroupWidgets::text(
-            L10n::text(u"退订名单是空的"_s, u"退訂名單是空的"_s, u"The unsubscribe list is empty"_s),
-            u"sms-unsub-empty"_s, Tone::muted);
+        QLabel* empty =
+            UiText::label(L10n::text(u"退订名单是空的"_s, u"退訂名單是空的"_s, u"The unsubscribe list is empty"_s),
+                          UiText::kMuted, u"sms-unsub-empty"_s, {.wrap = true, .selectable = true});
         empty->setAlignment(Qt::AlignCenter);
         parts << empty;
     } else {
-        parts << SmsGroupWidgets::spinner(u"sms-unsub-loading"_s);
+        parts << BusyCover::strip(u"sms-unsub-loading"_s);
     }
     auto* content = new QWidget;
     content->setObjectName(u"sms-unsub-list"_s);

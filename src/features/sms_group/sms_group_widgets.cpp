@@ -1,5 +1,8 @@
 #include "features/sms_group/sms_group_widgets.h"
 
+#include "core/l10n/l10n.h"
+#include "features/sms_group/sms_group_records.h"
+
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/host_cover.h"
 #include "core/ui/painted_button.h"
@@ -14,51 +17,6 @@
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-const char* kToneProperty = "smsGroupTone";
-
-QColor toneColor(const QWidget* w, SmsGroupWidgets::Tone tone)
-{
-    const AppTheme& theme = AppTheme::of(w);
-    switch (tone) {
-    case SmsGroupWidgets::Tone::error:
-        return theme.scheme.error;
-    case SmsGroupWidgets::Tone::muted:
-    case SmsGroupWidgets::Tone::small:
-        return theme.scheme.onSurfaceVariant;
-    case SmsGroupWidgets::Tone::tertiary:
-        // A scheme without its own tertiary colour answers the secondary one.
-        return theme.scheme.tertiary.isValid() ? theme.scheme.tertiary : theme.scheme.secondary;
-    case SmsGroupWidgets::Tone::normal:
-    case SmsGroupWidgets::Tone::title:
-        return theme.scheme.onSurface;
-    }
-    return {};
-}
-
-} // namespace
-
-QLabel* SmsGroupWidgets::text(const QString& text, const QString& name, Tone tone)
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    setTone(label, tone);
-    return label;
-}
-
-void SmsGroupWidgets::setTone(QLabel* label, Tone tone)
-{
-    label->setProperty(kToneProperty, int(tone));
-    const AppTheme& theme = AppTheme::of(label);
-    const TextStyle& style = tone == Tone::title ? theme.textTheme.titleMedium
-        : tone == Tone::small                    ? theme.textTheme.bodySmall
-                                                 : theme.textTheme.bodyMedium;
-    UiText::apply(label, theme, style, toneColor(label, tone));
-}
 
 PaintedButton* SmsGroupWidgets::button(const QString& label, const QString& name, ButtonKind kind,
                                        std::function<void()> onPress)
@@ -88,16 +46,6 @@ PaintedButton* SmsGroupWidgets::button(const QString& label, const QString& name
             onPress();
     });
     return b;
-}
-
-QWidget* SmsGroupWidgets::spinner(const QString& name)
-{
-    auto* strip = new QWidget;
-    strip->setObjectName(name);
-    strip->setMinimumHeight(96);
-    auto* arc = new BusyCover(strip, name + u"-arc"_s, [](const QWidget* w) { return AppTheme::of(w).scheme.primary; });
-    arc->show();
-    return strip;
 }
 
 NavScaffold* SmsGroupWidgets::remount(QWidget* page, NavScaffold* old, NavScaffoldOptions options)
@@ -155,13 +103,20 @@ QWidget* SmsGroupWidgets::loose(QWidget* part)
     return frame;
 }
 
-QWidget* SmsGroupWidgets::divider()
+QList<QWidget*> SmsGroupWidgets::figureLines(const SmsGroupPrecheck& p, const QStringList& names)
 {
-    auto* line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette quiet = line->palette();
-    quiet.setColor(QPalette::Window, AppTheme::of(line).scheme.outlineVariant);
-    line->setPalette(quiet);
-    return line;
+    auto n = [](qint64 v) { return QString::number(v); };
+    const UiText::LabelOptions options{.wrap = true, .selectable = true};
+    return {UiText::label(L10n::text(u"最终发送 "_s + n(p.recipientCount) + u" 位"_s,
+                                     u"最終發送 "_s + n(p.recipientCount) + u" 位"_s,
+                                     n(p.recipientCount) + u" final recipients"_s),
+                          UiText::kTitle, names.value(0), options),
+            UiText::label(L10n::text(u"预计扣费 "_s + n(p.totalSegments) + u" 条"_s,
+                                     u"預計扣費 "_s + n(p.totalSegments) + u" 條"_s,
+                                     u"Estimated charge: "_s + n(p.totalSegments) + u" messages"_s),
+                          UiText::kBody, names.value(1), options),
+            UiText::label(L10n::text(u"当前短信余额 "_s + n(p.balance) + u" 条"_s,
+                                     u"目前簡訊餘額 "_s + n(p.balance) + u" 條"_s,
+                                     u"Current SMS balance: "_s + n(p.balance)),
+                          UiText::kBody, names.value(2), options)};
 }

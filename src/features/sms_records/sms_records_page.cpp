@@ -89,18 +89,6 @@ public:
     QSize sizeHint() const override { return {kDetailWidth, QWidget::sizeHint().height()}; }
 };
 
-QLabel* text(const QString& t, const QString& name, bool small, QWidget* context, QColor color = {})
-{
-    auto* label = new QLabel(t);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    const AppTheme& theme = AppTheme::of(context);
-    UiText::apply(label, theme, small ? theme.textTheme.bodySmall : theme.textTheme.bodyMedium,
-                  color.isValid() ? color : (small ? theme.scheme.onSurfaceVariant : theme.scheme.onSurface));
-    return label;
-}
-
 PaintedButton* outlined(const QString& label, const QString& name)
 {
     auto* b =
@@ -358,9 +346,11 @@ QWidget* SmsRecordsPage::filterCard()
                 co_await self->changeStatus(code);
         });
     });
-    auto* statusBox = PageLayout::column(
-        {text(L10n::text(u"状态"_s, u"狀態"_s, u"Status"_s), u"sms-records-status-label"_s, true, this), status},
-        Gap::hair);
+    auto* statusBox =
+        PageLayout::column({UiText::label(L10n::text(u"状态"_s, u"狀態"_s, u"Status"_s), UiText::kSmall,
+                                          u"sms-records-status-label"_s, {.wrap = true, .plain = true}, this),
+                            status},
+                           Gap::hair);
     flow->addWidget(statusBox);
 
     mobile_ = new AppTextField({.hint = L10n::text(u"手机号或尾号，至少 4 位"_s, u"手機號或尾號，至少 4 位"_s,
@@ -387,10 +377,11 @@ QWidget* SmsRecordsPage::filterCard()
     if (mobileError_)
         mobile_->setErrorText(L10n::text(u"手机号只能输入 4 到 20 位数字"_s, u"手機號只能輸入 4 到 20 位數字"_s,
                                          u"Enter 4 to 20 digits"_s));
-    flow->addWidget(PageLayout::column(
-        {text(L10n::text(u"手机号"_s, u"手機號"_s, u"Mobile number"_s), u"sms-records-mobile-label"_s, true, this),
-         mobile_},
-        Gap::hair));
+    flow->addWidget(
+        PageLayout::column({UiText::label(L10n::text(u"手机号"_s, u"手機號"_s, u"Mobile number"_s), UiText::kSmall,
+                                          u"sms-records-mobile-label"_s, {.wrap = true, .plain = true}, this),
+                            mobile_},
+                           Gap::hair));
 
     auto* searchButton =
         new PaintedButton(L10n::text(u"查询"_s, u"查詢"_s, u"Search"_s),
@@ -435,7 +426,8 @@ QWidget* SmsRecordsPage::contentBlock()
                     co_await self->reload();
             });
         });
-        auto* message = text(*error_, u"sms-records-error"_s, false, this);
+        auto* message =
+            UiText::label(*error_, UiText::kBody, u"sms-records-error"_s, {.wrap = true, .plain = true}, this);
         message->setAlignment(Qt::AlignHCenter);
         return PageLayout::column({message, PageLayout::part(retry, 0, Qt::AlignHCenter)}, Gap::item,
                                   PageLayout::Inset::card);
@@ -445,8 +437,8 @@ QWidget* SmsRecordsPage::contentBlock()
         auto* column = new QVBoxLayout(box);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(PageLayout::spacingOf(Gap::item, this));
-        column->addWidget(text(L10n::text(u"共 %1 条"_s, u"共 %1 則"_s, u"%1 in total"_s).arg(total_),
-                               u"sms-records-total"_s, true, this));
+        column->addWidget(UiText::label(L10n::text(u"共 %1 条"_s, u"共 %1 則"_s, u"%1 in total"_s).arg(total_),
+                                        UiText::kSmall, u"sms-records-total"_s, {.wrap = true, .plain = true}, this));
         auto* card = new SectionCard({.margin = QMargins(), .dividers = true});
         card->setObjectName(u"sms-records-card"_s);
         for (const SmsRecord& r : items_)
@@ -463,16 +455,17 @@ QWidget* SmsRecordsPage::contentBlock()
             });
             column->addWidget(more, 0, Qt::AlignHCenter);
         } else {
-            auto* end = text(L10n::text(u"没有更多了"_s, u"沒有更多了"_s, u"No more records"_s),
-                             u"sms-records-no-more"_s, true, this);
+            auto* end = UiText::label(L10n::text(u"没有更多了"_s, u"沒有更多了"_s, u"No more records"_s),
+                                      UiText::kSmall, u"sms-records-no-more"_s, {.wrap = true, .plain = true}, this);
             end->setAlignment(Qt::AlignHCenter);
             column->addWidget(end);
         }
         return box;
     }
     if (loaded_) {
-        auto* empty = text(L10n::text(u"没有符合条件的短信"_s, u"沒有符合條件的簡訊"_s, u"No SMS match the filters"_s),
-                           u"sms-records-empty"_s, false, this);
+        auto* empty =
+            UiText::label(L10n::text(u"没有符合条件的短信"_s, u"沒有符合條件的簡訊"_s, u"No SMS match the filters"_s),
+                          UiText::kBody, u"sms-records-empty"_s, {.wrap = true, .plain = true}, this);
         empty->setAlignment(Qt::AlignCenter);
         empty->setMinimumHeight(120);
         return empty;
@@ -492,8 +485,8 @@ QWidget* SmsRecordsPage::row(const SmsRecord& r)
     auto* column = new QVBoxLayout(texts);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(PageLayout::spacingOf(Gap::hair, this));
-    auto* title = text(r.mobile + (r.mobileName.isEmpty() ? QString() : u"  "_s + r.mobileName),
-                       u"sms-record-title-"_s + r.id, false, this);
+    auto* title = UiText::label(r.mobile + (r.mobileName.isEmpty() ? QString() : u"  "_s + r.mobileName), UiText::kBody,
+                                u"sms-record-title-"_s + r.id, {.wrap = true, .plain = true}, this);
     UiText::apply(title, AppTheme::of(this), UiText::withWeight(AppTheme::of(this).textTheme.bodyLarge, 600),
                   AppTheme::of(this).scheme.onSurface);
     column->addWidget(title);
@@ -506,15 +499,20 @@ QWidget* SmsRecordsPage::row(const SmsRecord& r)
         parts << L10n::text(u"计费 %1 条"_s, u"計費 %1 則"_s, u"%1 billed"_s).arg(r.segments);
     if (r.refunded && !r.refundTime.isEmpty())
         parts << refundedText(r.refundTime);
-    column->addWidget(text(parts.join(kDot), u"sms-record-meta-"_s + r.id, true, this));
+    column->addWidget(UiText::label(parts.join(kDot), UiText::kSmall, u"sms-record-meta-"_s + r.id,
+                                    {.wrap = true, .plain = true}, this));
     if (r.isGroup())
-        column->addWidget(text(L10n::text(u"群发"_s, u"群發"_s, u"Campaign"_s) + kDot + batchText(r.batchId),
-                               u"sms-record-batch-"_s + r.id, true, this));
+        column->addWidget(UiText::label(L10n::text(u"群发"_s, u"群發"_s, u"Campaign"_s) + kDot + batchText(r.batchId),
+                                        UiText::kSmall, u"sms-record-batch-"_s + r.id, {.wrap = true, .plain = true},
+                                        this));
     const QString reason = SmsRecordTexts::recordFailReason(s, r);
     const QColor tone = statusColor(r.status, this);
     if (!reason.isEmpty())
-        column->addWidget(text(reason, u"sms-record-reason-"_s + r.id, true, this, tone));
-    auto* status = text(SmsRecordTexts::recordStatus(s, r), u"sms-record-status-"_s + r.id, false, this, tone);
+        column->addWidget(UiText::label(reason, AppTheme::of(this), AppTheme::of(this).textTheme.bodySmall, tone,
+                                        u"sms-record-reason-"_s + r.id, {.wrap = true, .plain = true}));
+    auto* status =
+        UiText::label(SmsRecordTexts::recordStatus(s, r), AppTheme::of(this), AppTheme::of(this).textTheme.bodyMedium,
+                      tone, u"sms-record-status-"_s + r.id, {.wrap = true, .plain = true});
     UiText::apply(status, AppTheme::of(this), UiText::withWeight(AppTheme::of(this).textTheme.bodyMedium, 600), tone);
     status->setWordWrap(false);
     auto* line = new QWidget;
@@ -551,9 +549,12 @@ QCoro::Task<void> SmsRecordsPage::showDetail(SmsRecord r)
     grid->setColumnMinimumWidth(0, 88);
     int line = 0;
     auto add = [&](const QString& label, const QString& value, const QString& key, QColor color = {}) {
-        auto* l = text(label, u"sms-record-detail-label-"_s + key, true, this);
+        auto* l = UiText::label(label, UiText::kSmall, u"sms-record-detail-label-"_s + key,
+                                {.wrap = true, .plain = true}, this);
         l->setFixedWidth(88);
-        auto* v = text(value, u"sms-record-detail-"_s + key, false, this, color);
+        auto* v = UiText::label(value, AppTheme::of(this), AppTheme::of(this).textTheme.bodyMedium,
+                                color.isValid() ? color : AppTheme::of(this).scheme.onSurface,
+                                u"sms-record-detail-"_s + key, {.wrap = true, .plain = true});
         v->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         grid->addWidget(l, line, 0, Qt::AlignTop);
         grid->addWidget(v, line, 1);

@@ -80,27 +80,6 @@ QString requiredText()
     return L10n::text(u"请填写此项"_s, u"請填寫此項"_s, u"This field is required"_s);
 }
 
-QLabel* smallText(const QString& text, const QString& name, QWidget* context, QColor color = {})
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    const AppTheme& t = AppTheme::of(context);
-    UiText::apply(label, t, t.textTheme.bodySmall, color.isValid() ? color : t.scheme.onSurfaceVariant);
-    return label;
-}
-
-QLabel* titleText(const QString& text, QWidget* context)
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    const AppTheme& t = AppTheme::of(context);
-    UiText::apply(label, t, t.textTheme.bodyMedium, t.scheme.onSurface);
-    return label;
-}
-
 QWidget* inRow(QWidget* child, QWidget* context)
 {
     return new FormRow(child, {.minHeight = 0, .padding = PageLayout::marginsOf(PageLayout::Inset::row, context)});
@@ -186,7 +165,7 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(PageLayout::spacingOf(Gap::tight, this));
-        column->addWidget(titleText(label, this));
+        column->addWidget(UiText::label(label, UiText::kBody, {}, {.wrap = true, .plain = true}, this));
         auto* line = new QWidget;
         auto* flow = new FlowLayout(line, 8, 8);
         flow->setContentsMargins(0, 0, 0, 0);
@@ -199,7 +178,8 @@ public:
         flow->addWidget(end_);
         flow->addWidget(longTerm_);
         column->addWidget(line);
-        error_ = smallText(QString(), name + u"-error"_s, this, AppTheme::of(this).scheme.error);
+        error_ = UiText::label(QString(), UiText::Role{&TextTheme::bodySmall, UiText::Ink::error}, name + u"-error"_s,
+                               {.wrap = true, .plain = true}, this);
         column->addWidget(error_);
         QPointer<SmsPeriodField> self = this;
         connect(start_, &QPushButton::clicked, this, [self] {
@@ -412,19 +392,19 @@ QWidget* SmsSignApplyPage::detailsStep()
     auto* column = new QVBoxLayout(step);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(PageLayout::spacingOf(Gap::card, this));
-    column->addWidget(new LooseLine(smallText(
+    column->addWidget(new LooseLine(UiText::label(
         L10n::text(
             u"每家企业的资质管理员请使用各自不同的手机号；公司账号登记的手机号已被其他企业资质使用时，建议先更换再申请。"_s,
             u"每家企業的資質管理員請使用各自不同的手機號；公司帳號登記的手機號已被其他企業資質使用時，建議先更換再申請。"_s,
             u"Use a different phone number for each company qualification administrator. If the number registered "
             u"on the company account is already used by another company qualification, change it before applying."_s),
-        u"sms-sign-phone-notice"_s, this)));
+        UiText::kSmall, u"sms-sign-phone-notice"_s, {.wrap = true, .plain = true}, this)));
     column->addWidget(new LooseLine(
-        smallText(L10n::text(u"企业资质资料只在本次填写中使用，不会保存在本机；补正时需要重新填写。"_s,
-                             u"企業資質資料只在本次填寫中使用，不會儲存在本機；補正時需要重新填寫。"_s,
-                             u"Qualification details are used only during this session and are not stored on "
-                             u"this device. You must enter them again when correcting."_s),
-                  u"sms-sign-memory-notice"_s, this)));
+        UiText::label(L10n::text(u"企业资质资料只在本次填写中使用，不会保存在本机；补正时需要重新填写。"_s,
+                                 u"企業資質資料只在本次填寫中使用，不會儲存在本機；補正時需要重新填寫。"_s,
+                                 u"Qualification details are used only during this session and are not stored on "
+                                 u"this device. You must enter them again when correcting."_s),
+                      UiText::kSmall, u"sms-sign-memory-notice"_s, {.wrap = true, .plain = true}, this)));
 
     auto field = [&](const QString& name, const QString& hint, const QString& text) {
         auto* f = new AppTextField({.hint = hint, .textInputAction = InputAction::next});
@@ -437,7 +417,10 @@ QWidget* SmsSignApplyPage::detailsStep()
         return f;
     };
     auto labelled = [&](const QString& title, QWidget* control) {
-        return inRow(PageLayout::column({titleText(title, this), control}, Gap::tight), this);
+        return inRow(
+            PageLayout::column({UiText::label(title, UiText::kBody, {}, {.wrap = true, .plain = true}, this), control},
+                               Gap::tight),
+            this);
     };
     auto period = [&](const QString& label, const QString& name, SmsPeriod SmsSignForm::*member) {
         auto* f = new SmsPeriodField(
@@ -561,11 +544,11 @@ QWidget* SmsSignApplyPage::materialsStep()
     column->setSpacing(PageLayout::spacingOf(Gap::item, this));
     const QString f = SmsSignTexts::formats(c);
     const QString n = QString::number((c.maxBytes + 1048575) / 1048576);
-    column->addWidget(new LooseLine(
-        smallText(L10n::text(u"仅支持 %1 图片，单个文件不超过 %2 MB。"_s, u"僅支援 %1 圖片，單個檔案不超過 %2 MB。"_s,
-                             u"Only %1 images up to %2 MB each are supported."_s)
-                      .arg(f, n),
-                  u"sms-sign-materials-hint"_s, this)));
+    column->addWidget(new LooseLine(UiText::label(
+        L10n::text(u"仅支持 %1 图片，单个文件不超过 %2 MB。"_s, u"僅支援 %1 圖片，單個檔案不超過 %2 MB。"_s,
+                   u"Only %1 images up to %2 MB each are supported."_s)
+            .arg(f, n),
+        UiText::kSmall, u"sms-sign-materials-hint"_s, {.wrap = true, .plain = true}, this)));
     if (c.authorizationLetterTemplateUrl) {
         auto* download = textButton(
             L10n::text(u"下载授权书模板"_s, u"下載授權書範本"_s, u"Download the authorization letter template"_s),
@@ -616,7 +599,8 @@ QWidget* SmsSignApplyPage::slotRow(const QString& code, const SmsSlotState& stat
     auto* column = new QVBoxLayout(texts);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(PageLayout::spacingOf(Gap::hair, this));
-    auto* title = titleText(SmsSignTexts::slotName(L10n::current(), code), this);
+    auto* title = UiText::label(SmsSignTexts::slotName(L10n::current(), code), UiText::kBody, {},
+                                {.wrap = true, .plain = true}, this);
     column->addWidget(title);
     auto* statusLabel = new QLabel(status);
     statusLabel->setObjectName(u"sms-sign-slot-status-"_s + code);
@@ -628,7 +612,8 @@ QWidget* SmsSignApplyPage::slotRow(const QString& code, const SmsSlotState& stat
         column->addWidget(file);
     }
     if (state.phase == SmsSlotPhase::failed && state.error)
-        column->addWidget(smallText(errorText(state.error), u"sms-sign-slot-error-"_s + code, this, t.scheme.error));
+        column->addWidget(UiText::label(errorText(state.error), UiText::Role{&TextTheme::bodySmall, UiText::Ink::error},
+                                        u"sms-sign-slot-error-"_s + code, {.wrap = true, .plain = true}, this));
     if (state.phase == SmsSlotPhase::uploading) {
         auto* bar = new QProgressBar;
         bar->setRange(0, 1000);
@@ -676,10 +661,13 @@ QWidget* SmsSignApplyPage::confirmStep()
                                          u"Company name (as on the business license)"_s),
                               L10n::text(u"用途说明"_s, u"用途說明"_s, u"Purpose"_s)};
     for (int i = 0; i < 3; ++i) {
-        summary_[i] = titleText(QString(), this);
+        summary_[i] = UiText::label(QString(), UiText::kBody, {}, {.wrap = true, .plain = true}, this);
         summary_[i]->setObjectName(u"sms-sign-summary-"_s + QString::number(i));
         summary->addChild(
-            inRow(PageLayout::column({smallText(titles[i], QString(), this), summary_[i]}, Gap::hair), this));
+            inRow(PageLayout::column(
+                      {UiText::label(titles[i], UiText::kSmall, {}, {.wrap = true, .plain = true}, this), summary_[i]},
+                      Gap::hair),
+                  this));
     }
     column->addWidget(summary);
 
@@ -691,13 +679,13 @@ QWidget* SmsSignApplyPage::confirmStep()
     codeColumn->setContentsMargins(0, 0, 0, 0);
     codeColumn->setSpacing(PageLayout::spacingOf(Gap::tight, this));
     codeMissing_ =
-        smallText(L10n::text(u"请先上传齐全 6 项材料再获取验证码。"_s, u"請先上傳齊全 6 項材料再取得驗證碼。"_s,
-                             u"Upload all 6 materials before requesting a code."_s),
-                  u"sms-sign-code-missing"_s, this);
-    codeNotRequired_ = titleText(
+        UiText::label(L10n::text(u"请先上传齐全 6 项材料再获取验证码。"_s, u"請先上傳齊全 6 項材料再取得驗證碼。"_s,
+                                 u"Upload all 6 materials before requesting a code."_s),
+                      UiText::kSmall, u"sms-sign-code-missing"_s, {.wrap = true, .plain = true}, this);
+    codeNotRequired_ = UiText::label(
         L10n::text(u"无需验证码：本公司已有可复用的已通过资质。"_s, u"無需驗證碼：本公司已有可複用的已通過資質。"_s,
                    u"No code needed: the company already has a reusable approved qualification."_s),
-        this);
+        UiText::kBody, {}, {.wrap = true, .plain = true}, this);
     codeNotRequired_->setObjectName(u"sms-sign-code-not-required"_s);
     phoneCode_ = new AppTextField(
         {.hint = L10n::text(u"验证码（4 到 8 位数字）"_s, u"驗證碼（4 到 8 位數字）"_s, u"Code (4 to 8 digits)"_s),
@@ -728,11 +716,11 @@ QWidget* SmsSignApplyPage::confirmStep()
     codeLine->addWidget(phoneCode_, 1);
     codeLine->addWidget(sendButton_, 0, Qt::AlignTop);
     codeSent_ =
-        smallText(L10n::text(u"验证码已发送至公司账号登记的手机号，10 分钟内有效。"_s,
-                             u"驗證碼已發送至公司帳號登記的手機號，10 分鐘內有效。"_s,
-                             u"A code was sent to the phone number registered on the company account. It is valid "
-                             u"for 10 minutes."_s),
-                  u"sms-sign-code-sent"_s, this);
+        UiText::label(L10n::text(u"验证码已发送至公司账号登记的手机号，10 分钟内有效。"_s,
+                                 u"驗證碼已發送至公司帳號登記的手機號，10 分鐘內有效。"_s,
+                                 u"A code was sent to the phone number registered on the company account. It is valid "
+                                 u"for 10 minutes."_s),
+                      UiText::kSmall, u"sms-sign-code-sent"_s, {.wrap = true, .plain = true}, this);
     codeColumn->addWidget(codeMissing_);
     codeColumn->addWidget(codeNotRequired_);
     codeColumn->addWidget(codeRow_);
@@ -740,10 +728,11 @@ QWidget* SmsSignApplyPage::confirmStep()
     code->addChild(inRow(box, this));
     column->addWidget(code);
 
-    termsStale_ = smallText(
+    termsStale_ = UiText::label(
         L10n::text(u"代理授权条款已更新，请返回刷新后重新确认。"_s, u"代理授權條款已更新，請返回重新整理後重新確認。"_s,
                    u"The agency authorization terms were updated. Go back and refresh to confirm again."_s),
-        u"sms-sign-terms-stale"_s, this, AppTheme::of(this).scheme.error);
+        UiText::Role{&TextTheme::bodySmall, UiText::Ink::error}, u"sms-sign-terms-stale"_s,
+        {.wrap = true, .plain = true}, this);
     column->addWidget(new LooseLine(termsStale_));
     const QString v = flow_->contract().termsVersion;
     terms_ =

@@ -39,18 +39,6 @@ QString refreshText()
     return L10n::text(u"刷新进度"_s, u"重新整理進度"_s, u"Refresh progress"_s);
 }
 
-QLabel* bodyText(const QString& text, const QString& name, bool small, QWidget* context)
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    const AppTheme& t = AppTheme::of(context);
-    UiText::apply(label, t, small ? t.textTheme.bodySmall : t.textTheme.bodyMedium,
-                  small ? t.scheme.onSurfaceVariant : t.scheme.onSurface);
-    return label;
-}
-
 // A title over its value: at most 2 and 4 lines.
 QWidget* infoTile(const QString& title, const QString& value, const QString& name, QWidget* context)
 {
@@ -364,8 +352,8 @@ void SmsSignOverviewPage::setupContent()
 
 QWidget* SmsSignOverviewPage::errorBlock()
 {
-    auto* text = bodyText(SmsSignTexts::error(L10n::current(), error_, SmsSignContract::defaults()),
-                          u"sms-sign-error"_s, false, this);
+    auto* text = UiText::label(SmsSignTexts::error(L10n::current(), error_, SmsSignContract::defaults()), UiText::kBody,
+                               u"sms-sign-error"_s, {.wrap = true, .plain = true}, this);
     text->setAlignment(Qt::AlignHCenter);
     auto* retry = actionButton(refreshText(), u"sms-sign-error-refresh"_s, false);
     QPointer<SmsSignOverviewPage> self = this;
@@ -409,19 +397,19 @@ QWidget* SmsSignOverviewPage::applicationSection()
     column->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::row, this));
     column->setSpacing(PageLayout::spacingOf(Gap::item, this));
     column->addWidget(
-        bodyText(SmsSignTexts::notice(s, view, a ? a->reason : std::nullopt,
-                                      a ? a->requiresNewApplicationHint : std::nullopt, overview_->activeSignName),
-                 u"sms-sign-notice"_s, false, this));
+        UiText::label(SmsSignTexts::notice(s, view, a ? a->reason : std::nullopt,
+                                           a ? a->requiresNewApplicationHint : std::nullopt, overview_->activeSignName),
+                      UiText::kBody, u"sms-sign-notice"_s, {.wrap = true, .plain = true}, this));
     if (autoRefreshing_) {
-        column->addWidget(bodyText(
+        column->addWidget(UiText::label(
             L10n::text(u"正在自动刷新进度…"_s, u"正在自動重新整理進度…"_s, u"Refreshing progress automatically..."_s),
-            u"sms-sign-polling"_s, true, this));
+            UiText::kSmall, u"sms-sign-polling"_s, {.wrap = true, .plain = true}, this));
     } else if (view.canRefresh && pollStarted_) {
-        column->addWidget(
-            bodyText(L10n::text(u"已停止自动刷新，请点“刷新进度”查看最新状态。"_s,
-                                u"已停止自動重新整理，請點「重新整理進度」查看最新狀態。"_s,
-                                u"Automatic refresh stopped. Tap \"Refresh progress\" to see the latest status."_s),
-                     u"sms-sign-poll-stopped"_s, true, this));
+        column->addWidget(UiText::label(
+            L10n::text(u"已停止自动刷新，请点“刷新进度”查看最新状态。"_s,
+                       u"已停止自動重新整理，請點「重新整理進度」查看最新狀態。"_s,
+                       u"Automatic refresh stopped. Tap \"Refresh progress\" to see the latest status."_s),
+            UiText::kSmall, u"sms-sign-poll-stopped"_s, {.wrap = true, .plain = true}, this));
     }
 
     auto* actions = new QWidget;

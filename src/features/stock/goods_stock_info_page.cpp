@@ -40,19 +40,6 @@ QColor moneyColor(const QWidget* w)
     return t.semanticColors ? t.semanticColors->money : t.scheme.error;
 }
 
-QLabel* text(const QString& value, const QString& name, QWidget* context, bool money = false, bool muted = false)
-{
-    auto* label = new QLabel(value);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    const AppTheme& t = AppTheme::of(context);
-    UiText::apply(label, t, t.textTheme.bodyMedium,
-                  money       ? moneyColor(context)
-                      : muted ? t.scheme.onSurfaceVariant
-                              : t.scheme.onSurface);
-    return label;
-}
-
 QWidget* header(const GoodsModel& goods, QWidget* context)
 {
     auto* card = new SectionCard({});
@@ -64,11 +51,11 @@ QWidget* header(const GoodsModel& goods, QWidget* context)
     thumb->setToolTip(L10n::text(u"查看商品图片"_s, u"查看商品圖片"_s, u"View product image"_s));
     row->addWidget(thumb);
     auto* names = new QVBoxLayout;
-    auto* name = text(goods.NAME(), u"goodsStockInfo.name"_s, context);
+    auto* name = UiText::label(goods.NAME(), UiText::kBody, u"goodsStockInfo.name"_s, {.wrap = true}, context);
     const AppTheme& t = AppTheme::of(context);
     UiText::apply(name, t, t.textTheme.titleMedium, t.scheme.onSurface);
     names->addWidget(name);
-    auto* code = text(goods.str(u"CODE"_s), u"goodsStockInfo.code"_s, context, false, true);
+    auto* code = UiText::label(goods.str(u"CODE"_s), UiText::kMuted, u"goodsStockInfo.code"_s, {.wrap = true}, context);
     code->setAccessibleName(L10n::text(u"商品编码"_s, u"商品編碼"_s, u"Product code"_s) + u": "_s
                             + goods.str(u"CODE"_s));
     names->addWidget(code);
@@ -80,19 +67,22 @@ QWidget* header(const GoodsModel& goods, QWidget* context)
     column->setContentsMargins(PageLayout::inset(Gap::section, Gap::item, Gap::section, Gap::card, figures));
     auto* prices = new QBoxLayout(WindowClass::of(context) == WindowClass::compact ? QBoxLayout::TopToBottom
                                                                                    : QBoxLayout::LeftToRight);
+    prices->addWidget(UiText::label(L10n::text(u"零售价￥"_s, u"零售價￥"_s, u"Retail price ¥"_s)
+                                        + StockOtherFmt::f2(goods.raw(u"PRICE"_s)),
+                                    AppTheme::of(context), AppTheme::of(context).textTheme.bodyMedium,
+                                    moneyColor(context), u"goodsStockInfo.price"_s, {.wrap = true}));
     prices->addWidget(
-        text(L10n::text(u"零售价￥"_s, u"零售價￥"_s, u"Retail price ¥"_s) + StockOtherFmt::f2(goods.raw(u"PRICE"_s)),
-             u"goodsStockInfo.price"_s, context, true));
-    prices->addWidget(
-        text(L10n::text(u"进货价￥"_s, u"進貨價￥"_s, u"Purchase price ¥"_s) + goods.str(u"PURPRICETEXT"_s),
-             u"goodsStockInfo.purPrice"_s, context, true));
+        UiText::label(L10n::text(u"进货价￥"_s, u"進貨價￥"_s, u"Purchase price ¥"_s) + goods.str(u"PURPRICETEXT"_s),
+                      AppTheme::of(context), AppTheme::of(context).textTheme.bodyMedium, moneyColor(context),
+                      u"goodsStockInfo.purPrice"_s, {.wrap = true}));
     column->addLayout(prices);
     column->addWidget(
-        text(L10n::text(u"总库存:"_s, u"總庫存:"_s, u"Total stock: "_s) + Fmt::zi(goods.raw(u"STOCKQTY"_s)),
-             u"goodsStockInfo.stock"_s, context, true));
+        UiText::label(L10n::text(u"总库存:"_s, u"總庫存:"_s, u"Total stock: "_s) + Fmt::zi(goods.raw(u"STOCKQTY"_s)),
+                      AppTheme::of(context), AppTheme::of(context).textTheme.bodyMedium, moneyColor(context),
+                      u"goodsStockInfo.stock"_s, {.wrap = true}));
     const QString specs = goods.raw(u"SPECS"_s).isNull() ? u"-"_s : goods.str(u"SPECS"_s);
-    column->addWidget(text(L10n::text(u"规格:"_s, u"規格:"_s, u"Specification: "_s) + specs, u"goodsStockInfo.specs"_s,
-                           context, false, true));
+    column->addWidget(UiText::label(L10n::text(u"规格:"_s, u"規格:"_s, u"Specification: "_s) + specs, UiText::kMuted,
+                                    u"goodsStockInfo.specs"_s, {.wrap = true}, context));
     card->addChild(figures);
     return card;
 }
@@ -104,11 +94,12 @@ QWidget* shopCard(const GoodsModel& shop, QWidget* context)
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(PageLayout::inset(Gap::section, Gap::item, Gap::section, Gap::card, body));
     column->addWidget(
-        text(L10n::text(u"店铺库存:"_s, u"店鋪庫存:"_s, u"Shop stock: "_s) + Fmt::zi(shop.raw(u"STOCKQTY"_s)),
-             u"goodsStockInfo.shopStock"_s, context));
+        UiText::label(L10n::text(u"店铺库存:"_s, u"店鋪庫存:"_s, u"Shop stock: "_s) + Fmt::zi(shop.raw(u"STOCKQTY"_s)),
+                      UiText::kBody, u"goodsStockInfo.shopStock"_s, {.wrap = true}, context));
     column->addWidget(
-        text(L10n::text(u"库存成本￥"_s, u"庫存成本￥"_s, u"Stock cost ¥"_s) + shop.str(u"COSTPRICETEXT"_s),
-             u"goodsStockInfo.shopCost"_s, context, true));
+        UiText::label(L10n::text(u"库存成本￥"_s, u"庫存成本￥"_s, u"Stock cost ¥"_s) + shop.str(u"COSTPRICETEXT"_s),
+                      AppTheme::of(context), AppTheme::of(context).textTheme.bodyMedium, moneyColor(context),
+                      u"goodsStockInfo.shopCost"_s, {.wrap = true}));
     card->addChild(body);
     return card;
 }

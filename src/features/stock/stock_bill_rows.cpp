@@ -37,16 +37,6 @@ QColor secondaryOf(const AppTheme& t)
     return ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface);
 }
 
-QLabel* plain(const QString& text, const TextStyle& style, const QColor& colour, int maxLines, const QString& name,
-              const AppTheme& t)
-{
-    auto* l = new QLabel(text);
-    l->setObjectName(name);
-    l->setWordWrap(maxLines > 1);
-    UiText::apply(l, t, style, colour);
-    return l;
-}
-
 // A money or quantity text: the whole in the money colour, the term in the secondary colour.
 QWidget* hiText(const QString& text, const QString& term, int maxLines, const QString& name, const AppTheme& t)
 {
@@ -116,9 +106,10 @@ void StockCheckGoodsRow::fill(QVBoxLayout* column, bool compact)
     const AppTheme& t = AppTheme::of(this);
     const QString unit = stockStr(line_.value(u"UNITNAME"_s));
     const int lines = compact ? 2 : 1;
-    auto* name =
-        plain(stockStr(line_.value(u"NAME"_s)), billStyle(t, 600), t.scheme.onSurface, lines, u"row_name"_s, t);
-    auto* code = plain(stockStr(line_.value(u"CODE"_s)), billStyle(t), secondaryOf(t), 1, u"row_code"_s, t);
+    auto* name = UiText::label(stockStr(line_.value(u"NAME"_s)), t, billStyle(t, 600), t.scheme.onSurface,
+                               u"row_name"_s, {.wrap = lines > 1});
+    auto* code = UiText::label(stockStr(line_.value(u"CODE"_s)), t, billStyle(t), secondaryOf(t), u"row_code"_s,
+                               {.wrap = 1 > 1});
     auto* stock = hiText(StockBillText::checkStockLine(line_), unit, lines, u"row_stock"_s, t);
     auto* counted = hiText(StockBillText::checkCountedLine(line_), unit, lines, u"row_counted"_s, t);
     auto* oldCost = hiText(StockBillText::moneyText(u"库存成本:"_s, line_.value(u"OLDCOSTPRICE"_s)),
@@ -148,9 +139,10 @@ void StockTransferGoodsRow::fill(QVBoxLayout* column, bool compact)
     const AppTheme& t = AppTheme::of(this);
     const QString unit = stockStr(line_.value(u"UNITNAME"_s));
     const int lines = compact ? 2 : 1;
-    auto* name =
-        plain(stockStr(line_.value(u"NAME"_s)), billStyle(t, 600), t.scheme.onSurface, lines, u"row_name"_s, t);
-    auto* code = plain(stockStr(line_.value(u"CODE"_s)), billStyle(t), secondaryOf(t), 1, u"row_code"_s, t);
+    auto* name = UiText::label(stockStr(line_.value(u"NAME"_s)), t, billStyle(t, 600), t.scheme.onSurface,
+                               u"row_name"_s, {.wrap = lines > 1});
+    auto* code = UiText::label(stockStr(line_.value(u"CODE"_s)), t, billStyle(t), secondaryOf(t), u"row_code"_s,
+                               {.wrap = 1 > 1});
     auto* qty = hiText(StockBillText::transferQtyLine(line_), unit, lines, u"row_qty"_s, t);
     auto* price = hiText(StockBillText::moneyText(priceLabel_, line_.value(u"COSTPRICE"_s)), labelOf(priceLabel_),
                          lines, u"row_price"_s, t);
@@ -179,7 +171,7 @@ void StockTransferGoodsRow::fill(QVBoxLayout* column, bool compact)
 }
 
 StockBillCell::StockBillCell(QWidget* body, std::function<void()> onTap, QWidget* parent)
-    : PosTapArea(std::move(onTap), {.keys = true, .pressedLook = true, .immediate = true}, parent)
+    : TapArea(std::move(onTap), {.keys = true, .pressedLook = true, .immediate = true}, parent)
 {
     setObjectName(u"stock_bill_cell"_s);
     const int side = WindowClass::of(parent).sidePadding();
@@ -201,7 +193,7 @@ void StockBillCell::enterEvent(QEnterEvent* event)
 {
     hovered_ = hasTap();
     update();
-    PosTapArea::enterEvent(event);
+    TapArea::enterEvent(event);
 }
 
 void StockBillCell::leaveEvent(QEvent* event)
@@ -209,12 +201,12 @@ void StockBillCell::leaveEvent(QEvent* event)
     hovered_ = false;
     update();
     // The base drops the press.
-    PosTapArea::leaveEvent(event);
+    TapArea::leaveEvent(event);
 }
 
 void StockBillCell::paintEvent(QPaintEvent* event)
 {
-    PosTapArea::paintEvent(event);
+    TapArea::paintEvent(event);
     const bool pressed = isPressed();
     if (!hasTap() || !(hovered_ || pressed || hasFocus()))
         return;

@@ -61,7 +61,7 @@ private:
 };
 
 // The card around a line body; with a tap action the whole card opens the line.
-class StockBillCell : public PosTapArea
+class StockBillCell : public TapArea
 {
     Q_OBJECT
 public:

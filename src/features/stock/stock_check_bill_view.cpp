@@ -60,6 +60,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
+#include <array>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
@@ -83,14 +84,12 @@ QString pageTitle()
     return L10n::text(u"库存盘点"_s, u"庫存盤點"_s, u"Stock check"_s);
 }
 
-QLabel* label(const QString& text, const TextStyle& style, const QColor& colour, const QString& name = {})
+// The count, quantity and money figures of the totals card or the bottom bar, named after the place.
+std::array<QLabel*, 3> figureLabels(const AppTheme& t, const TextStyle& style, const QString& prefix)
 {
-    auto* l = new QLabel(text);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    l->setWordWrap(true);
-    UiText::apply(l, AppTheme::of(nullptr), style, colour);
-    return l;
+    return {UiText::label(QString(), t, style, t.scheme.onSurface, prefix + u"count"_s, {.wrap = true}),
+            UiText::label(QString(), t, style, t.scheme.onSurface, prefix + u"qty"_s, {.wrap = true}),
+            UiText::label(QString(), t, style, semanticColorsOf(t).money, prefix + u"money"_s, {.wrap = true})};
 }
 
 QToolButton* iconButton(const QString& name, Glyph glyph, const QString& tip, bool enabled)
@@ -293,7 +292,7 @@ QWidget* StockCheckBillView::desktopBarcodeField()
     row->setContentsMargins(side, 0, side, 0);
     row->setSpacing(PageLayout::spacingOf(Gap::item, this));
     const QString title = s.pick(u"条码号码"_s, u"條碼號碼"_s, u"Barcode"_s);
-    row->addWidget(label(title, FormTextStyles::label(), t.scheme.onSurface));
+    row->addWidget(UiText::label(title, FormTextStyles::label(), t.scheme.onSurface, {}, {.wrap = true}));
     row->addWidget(AppImages::image(u"g扫码"_s, {.width = 24, .height = 24}));
     auto* field =
         new AppTextField({.hint = s.pick(u"扫描或输入条码"_s, u"掃描或輸入條碼"_s, u"Scan or enter a barcode"_s),
@@ -329,9 +328,11 @@ QWidget* StockCheckBillView::documentInfo()
     date->setMinimumHeight(48);
     auto* dateColumn = new QGridLayout(date);
     dateColumn->setContentsMargins(PageLayout::inset(Gap::none, Gap::tight, this));
-    dateColumn->addWidget(
-        label(s.pick(u"单据日期"_s, u"單據日期"_s, u"Bill date"_s), FormTextStyles::label(), t.scheme.onSurface), 0, 0);
-    dateText_ = label(QString(), FormTextStyles::body(), t.scheme.onSurface, u"stock_check_bill_date_text"_s);
+    dateColumn->addWidget(UiText::label(s.pick(u"单据日期"_s, u"單據日期"_s, u"Bill date"_s), FormTextStyles::label(),
+                                        t.scheme.onSurface, {}, {.wrap = true}),
+                          0, 0);
+    dateText_ = UiText::label(QString(), FormTextStyles::body(), t.scheme.onSurface, u"stock_check_bill_date_text"_s,
+                              {.wrap = true});
     dateColumn->addWidget(dateText_, 1, 0);
     if (editing_) {
         auto* calendar = new QLabel;
@@ -347,16 +348,17 @@ QWidget* StockCheckBillView::documentInfo()
     shop->setEnabled(false);
     auto* shopColumn = new QVBoxLayout(shop);
     shopColumn->setContentsMargins(PageLayout::inset(Gap::none, Gap::tight, this));
-    shopColumn->addWidget(
-        label(s.pick(u"盘点门店"_s, u"盤點門店"_s, u"Store"_s), FormTextStyles::label(), t.scheme.onSurface));
-    shopColumn->addWidget(
-        label(loginShopName(), FormTextStyles::body(), t.scheme.onSurface, u"stock_check_shop_name"_s));
+    shopColumn->addWidget(UiText::label(s.pick(u"盘点门店"_s, u"盤點門店"_s, u"Store"_s), FormTextStyles::label(),
+                                        t.scheme.onSurface, {}, {.wrap = true}));
+    shopColumn->addWidget(UiText::label(loginShopName(), FormTextStyles::body(), t.scheme.onSurface,
+                                        u"stock_check_shop_name"_s, {.wrap = true}));
 
     auto* remark = new QWidget;
     auto* remarkColumn = new QVBoxLayout(remark);
     remarkColumn->setContentsMargins(PageLayout::inset(Gap::none, Gap::tight, this));
     const QString remarkTitle = s.pick(u"备注说明"_s, u"備註說明"_s, u"Remarks"_s);
-    remarkColumn->addWidget(label(remarkTitle, FormTextStyles::label(), t.scheme.onSurface));
+    remarkColumn->addWidget(
+        UiText::label(remarkTitle, FormTextStyles::label(), t.scheme.onSurface, {}, {.wrap = true}));
     remarkField_ = new AppTextField({.hint = s.pick(u"请输入备注说明"_s, u"請輸入備註說明"_s, u"Enter remarks"_s),
                                      .keyboardType = KeyboardType::multiline,
                                      .enabled = editing_,
@@ -390,8 +392,8 @@ QWidget* StockCheckBillView::itemsHeader()
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(PageLayout::spacingOf(Gap::item, this));
     outer->addLayout(titleRow);
-    itemsTitle_ = label(QString(), UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface,
-                        u"stock_check_items_title"_s);
+    itemsTitle_ = UiText::label(QString(), UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface,
+                                u"stock_check_items_title"_s, {.wrap = true});
     itemsTitle_->setAccessibleDescription(u"heading"_s);
     titleRow->addWidget(itemsTitle_, 1);
     if (!editing_)
@@ -587,9 +589,7 @@ QWidget* StockCheckBillView::totalsSection()
     const bool oneRow = built_.wide;
     auto* grid = new QGridLayout(body);
     grid->setContentsMargins(PageLayout::inset(Gap::card, Gap::tight, Gap::card, Gap::item, this));
-    QLabel* count = label(QString(), t.textTheme.bodyLarge, t.scheme.onSurface, u"stock_check_totals_count"_s);
-    QLabel* qty = label(QString(), t.textTheme.bodyLarge, t.scheme.onSurface, u"stock_check_totals_qty"_s);
-    QLabel* money = label(QString(), t.textTheme.bodyLarge, semanticColorsOf(t).money, u"stock_check_totals_money"_s);
+    const auto [count, qty, money] = figureLabels(t, t.textTheme.bodyLarge, u"stock_check_totals_"_s);
     countLabels_.append(count);
     qtyLabels_.append(qty);
     moneyLabels_.append(money);
@@ -618,9 +618,7 @@ QWidget* StockCheckBillView::bottom()
     bar->setFixedHeight(barShapeNow.height);
     QWidget* summary = nullptr;
     if (barShapeNow.summary && !built_.largeText) {
-        QLabel* count = label(QString(), t.textTheme.labelLarge, t.scheme.onSurface, u"stock_check_bar_count"_s);
-        QLabel* qty = label(QString(), t.textTheme.labelLarge, t.scheme.onSurface, u"stock_check_bar_qty"_s);
-        QLabel* money = label(QString(), t.textTheme.labelLarge, semanticColorsOf(t).money, u"stock_check_bar_money"_s);
+        const auto [count, qty, money] = figureLabels(t, t.textTheme.labelLarge, u"stock_check_bar_"_s);
         countLabels_.append(count);
         qtyLabels_.append(qty);
         moneyLabels_.append(money);

@@ -102,15 +102,8 @@ QWidget* CheckStockGoodsPage::goodsHeader()
 
 namespace {
 
-QLabel* detailValue(const QString& name, QWidget* context)
-{
-    const AppTheme& t = AppTheme::of(context);
-    auto* l = new QLabel;
-    l->setObjectName(name);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    UiText::apply(l, t, t.textTheme.bodyLarge, ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface));
-    return l;
-}
+// The figures the count is set against: right-aligned, in the secondary colour.
+constexpr UiText::Role kValueRole{&TextTheme::bodyLarge, UiText::Ink::muted};
 
 } // namespace
 
@@ -118,8 +111,10 @@ QWidget* CheckStockGoodsPage::quantities()
 {
     auto* card = new SectionCard({});
     const QString qtyLabel = L10n::text(u"盘点数量"_s, u"盤點數量"_s, u"Counted quantity"_s);
-    oldQty_ = detailValue(u"stock_goods_oldqty"_s, this);
-    diffQty_ = detailValue(u"stock_goods_diffqty"_s, this);
+    oldQty_ = UiText::label({}, kValueRole, u"stock_goods_oldqty"_s, {}, this);
+    oldQty_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    diffQty_ = UiText::label({}, kValueRole, u"stock_goods_diffqty"_s, {}, this);
+    diffQty_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Both figures are sent as 32-bit floats and shown with two decimals: the rule takes only what
     // such a float gives back as typed.
     qty_ = new AppTextField({.hint = u"0.00"_s,
@@ -155,7 +150,8 @@ QWidget* CheckStockGoodsPage::costs()
 {
     auto* card = new SectionCard({});
     const QString costLabel = L10n::text(u"盘点成本价"_s, u"盤點成本價"_s, u"Counted cost"_s);
-    oldCost_ = detailValue(u"stock_goods_oldcost"_s, this);
+    oldCost_ = UiText::label({}, kValueRole, u"stock_goods_oldcost"_s, {}, this);
+    oldCost_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     oldCost_->setText(stockFixed(model_.raw(u"OLDCOSTPRICE"_s)));
     cost_ = new AppTextField({.hint = u"0.00"_s,
                               .keyboardType = KeyboardType::decimal,

@@ -287,12 +287,12 @@ QCoro::Task<void> StockScanPanel::toggleTorch(PurCameraScanner* scanner)
 namespace {
 
 // A coloured block with the image and label centred in one row; one button to screen readers.
-class HeaderTile : public PosTapArea
+class HeaderTile : public TapArea
 {
 public:
     HeaderTile(const QString& image, int imageSize, const QString& label, bool primary, std::function<void()> onTap,
                QWidget* parent = nullptr)
-        : PosTapArea(std::move(onTap), {.keys = true, .immediate = true}, parent), primary_(primary)
+        : TapArea(std::move(onTap), {.keys = true, .immediate = true}, parent), primary_(primary)
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);

@@ -56,16 +56,6 @@ using PageLayout::Gap;
 
 namespace {
 
-QLabel* textLabel(const QString& text, const TextStyle& style, const QColor& color, const QString& name = {})
-{
-    auto* l = new QLabel(text);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    l->setWordWrap(true);
-    UiText::apply(l, AppTheme::of(nullptr), style, color);
-    return l;
-}
-
 // A flat row that runs its action on a click; the caller fills it.
 QPushButton* tapRow(const QString& name)
 {
@@ -237,10 +227,11 @@ QWidget* StockTransferBillView::documentSection()
     auto row = [&](const QString& name, const QString& label, QLabel*& value, auto action) {
         QPushButton* b = tapRow(name);
         auto* l = new QHBoxLayout(b);
-        auto* title = textLabel(label, FormTextStyles::label(), t.scheme.onSurface);
+        auto* title = UiText::label(label, FormTextStyles::label(), t.scheme.onSurface, {}, {.wrap = true});
         title->setFixedWidth(100);
         l->addWidget(title);
-        value = textLabel(QString(), FormTextStyles::body(), t.scheme.onSurface, name + u".value"_s);
+        value =
+            UiText::label(QString(), FormTextStyles::body(), t.scheme.onSurface, name + u".value"_s, {.wrap = true});
         l->addWidget(value, 1);
         connect(b, &QPushButton::clicked, this, [this, action] { runAction(this, action); });
         tapRows_.append(b);
@@ -271,8 +262,8 @@ QWidget* StockTransferBillView::goodsSection()
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(PageLayout::spacingOf(Gap::item, this));
-    goodsTitle_ = textLabel(QString(), UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface,
-                            u"stockTransfer.goods.title"_s);
+    goodsTitle_ = UiText::label(QString(), UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface,
+                                u"stockTransfer.goods.title"_s, {.wrap = true});
     goodsTitle_->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, this));
     column->addWidget(goodsTitle_);
 
@@ -314,12 +305,14 @@ QWidget* StockTransferBillView::goodsSection()
     summary->setObjectName(u"stockTransfer.summary"_s);
     auto* sum = new QHBoxLayout(summary);
     sum->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, this));
-    summaryCount_ = textLabel(QString(), FormTextStyles::body(), t.scheme.onSurface, u"stockTransfer.count"_s);
+    summaryCount_ =
+        UiText::label(QString(), FormTextStyles::body(), t.scheme.onSurface, u"stockTransfer.count"_s, {.wrap = true});
     sum->addWidget(summaryCount_, 1);
     auto* figures = new QVBoxLayout;
-    summaryQty_ = textLabel(QString(), FormTextStyles::body(), t.scheme.onSurface, u"stockTransfer.qty"_s);
-    summaryMoney_ =
-        textLabel(QString(), UiText::withWeight(FormTextStyles::body(), 600), t.scheme.error, u"stockTransfer.money"_s);
+    summaryQty_ =
+        UiText::label(QString(), FormTextStyles::body(), t.scheme.onSurface, u"stockTransfer.qty"_s, {.wrap = true});
+    summaryMoney_ = UiText::label(QString(), UiText::withWeight(FormTextStyles::body(), 600), t.scheme.error,
+                                  u"stockTransfer.money"_s, {.wrap = true});
     summaryQty_->setAlignment(Qt::AlignRight);
     summaryMoney_->setAlignment(Qt::AlignRight);
     figures->addWidget(summaryQty_);
@@ -371,9 +364,9 @@ void StockTransferBillView::rebuildLines()
     }
     const AppTheme& t = AppTheme::of(this);
     if (lines_.isEmpty()) {
-        auto* empty = textLabel(L10n::text(u"还没有调拨商品"_s, u"還沒有調撥商品"_s, u"No products added"_s),
-                                FormTextStyles::body(), ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface),
-                                u"stockTransfer.empty"_s);
+        auto* empty = UiText::label(
+            L10n::text(u"还没有调拨商品"_s, u"還沒有調撥商品"_s, u"No products added"_s), FormTextStyles::body(),
+            ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface), u"stockTransfer.empty"_s, {.wrap = true});
         empty->setAlignment(Qt::AlignCenter);
         linesBox_->addWidget(empty);
     }

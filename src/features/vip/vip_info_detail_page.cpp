@@ -308,11 +308,11 @@ bool moneyRow(int row)
 
 // A row of the detail: label, value and chevron; the value goes under the label when the line
 // cannot hold both or the text is large.
-class VipDetailRow : public PosTapArea
+class VipDetailRow : public TapArea
 {
 public:
     VipDetailRow(int row, QString label, std::function<void()> onTap)
-        : PosTapArea(std::move(onTap), {.keys = true}), row_(row)
+        : TapArea(std::move(onTap), {.keys = true}), row_(row)
     {
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);

@@ -59,11 +59,11 @@ protected:
 };
 
 // One card; the whole card is one tap target and one element for screen readers.
-class ServiceCell : public PosTapArea
+class ServiceCell : public TapArea
 {
 public:
     ServiceCell(const VipInfoServiceModel& card, bool countKind, std::function<void()> onTap)
-        : PosTapArea(std::move(onTap), {.keys = true})
+        : TapArea(std::move(onTap), {.keys = true})
     {
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);

@@ -243,16 +243,6 @@ private:
     bool oneLine_;
 };
 
-QLabel* textLabel(const QString& text, const QString& name, const TextStyle& style, const QColor& color,
-                  const AppTheme& t)
-{
-    auto* label = new QLabel(ShownText::cut(text));
-    label->setObjectName(name);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    UiText::apply(label, t, style, color);
-    return label;
-}
-
 } // namespace
 
 VipInfoView::VipInfoView(VipInfoModel model, VipInfoViewOptions options, QWidget* parent)
@@ -479,9 +469,9 @@ QWidget* VipInfoView::memberBlock(bool includeCard)
     avatarBox->setAccessibleName(avatarText());
     avatarBox->setMask(QRegion(QRect(0, 0, 72, 72), QRegion::Ellipse));
 
-    QLabel* name = model_.NAME().isEmpty()
-        ? nullptr
-        : textLabel(model_.NAME(), u"VipInfoView.name"_s, t.textTheme.titleMedium, t.scheme.onSurface, t);
+    QLabel* name = model_.NAME().isEmpty() ? nullptr
+                                           : UiText::label(ShownText::cut(model_.NAME()), t, t.textTheme.titleMedium,
+                                                           t.scheme.onSurface, u"VipInfoView.name"_s, {.inert = true});
     auto* sex = new MemberChip(sexText(model_.raw(u"SEX"_s)), outlined, false, nullptr, nullptr, {});
     QBoxLayout* nameLine = PageLayout::rowLayout({name, sex, PageLayout::stretch()}, Gap::item);
 
@@ -490,11 +480,13 @@ QWidget* VipInfoView::memberBlock(bool includeCard)
                               .filter(QRegularExpression(u"."_s))
                               .join(u"  "_s);
     if (!roman.isEmpty())
-        pinyin = textLabel(roman, u"VipInfoView.pinyin"_s, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant, t);
-    QLabel* number = textLabel(numberText(raw ? model_.CODE() : model_.CODEDISPLAY()), u"VipInfoView.number"_s,
-                               t.textTheme.bodyMedium, t.scheme.onSurfaceVariant, t);
-    QLabel* phone =
-        textLabel(phoneText(shownPhone), u"VipInfoView.phone"_s, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant, t);
+        pinyin = UiText::label(ShownText::cut(roman), t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant,
+                               u"VipInfoView.pinyin"_s, {.inert = true});
+    QLabel* number =
+        UiText::label(ShownText::cut(numberText(raw ? model_.CODE() : model_.CODEDISPLAY())), t, t.textTheme.bodyMedium,
+                      t.scheme.onSurfaceVariant, u"VipInfoView.number"_s, {.inert = true});
+    QLabel* phone = UiText::label(ShownText::cut(phoneText(shownPhone)), t, t.textTheme.bodyMedium,
+                                  t.scheme.onSurfaceVariant, u"VipInfoView.phone"_s, {.inert = true});
 
     QToolButton* call = callButton(shownPhone);
 
@@ -563,28 +555,30 @@ QWidget* VipInfoView::compactBlock()
     avatarBox->setAccessibleName(avatarText());
     avatarBox->setMask(QRegion(QRect(0, 0, 48, 48), QRegion::Ellipse));
 
-    QLabel* name = model_.NAME().isEmpty()
-        ? nullptr
-        : textLabel(model_.NAME(), u"VipInfoView.name"_s, t.textTheme.titleMedium, t.scheme.onSurface, t);
+    QLabel* name = model_.NAME().isEmpty() ? nullptr
+                                           : UiText::label(ShownText::cut(model_.NAME()), t, t.textTheme.titleMedium,
+                                                           t.scheme.onSurface, u"VipInfoView.name"_s, {.inert = true});
     auto* sex = new MemberChip(sexText(model_.raw(u"SEX"_s)), true, true, nullptr, nullptr, {});
     QWidget* more = collapsible ? moreToggle() : nullptr;
     const QString roman = QStringList{pinyinOf(ShownText::cut(model_.NAME())), sexAbbr(model_.raw(u"SEX"_s))}
                               .filter(QRegularExpression(u"."_s))
                               .join(u"  "_s);
     QLabel* pinyin = showAll && !roman.isEmpty()
-        ? textLabel(roman, u"VipInfoView.pinyin"_s, t.textTheme.bodySmall, t.scheme.onSurfaceVariant, t)
+        ? UiText::label(ShownText::cut(roman), t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant,
+                        u"VipInfoView.pinyin"_s, {.inert = true})
         : nullptr;
-    QLabel* number = textLabel(numberText(options_.readOnly ? model_.CODE() : model_.CODEDISPLAY()),
-                               u"VipInfoView.number"_s, t.textTheme.bodySmall, t.scheme.onSurfaceVariant, t);
-    QLabel* phone =
-        textLabel(phoneText(shownPhone), u"VipInfoView.phone"_s, t.textTheme.bodySmall, t.scheme.onSurfaceVariant, t);
+    QLabel* number =
+        UiText::label(ShownText::cut(numberText(options_.readOnly ? model_.CODE() : model_.CODEDISPLAY())), t,
+                      t.textTheme.bodySmall, t.scheme.onSurfaceVariant, u"VipInfoView.number"_s, {.inert = true});
+    QLabel* phone = UiText::label(ShownText::cut(phoneText(shownPhone)), t, t.textTheme.bodySmall,
+                                  t.scheme.onSurfaceVariant, u"VipInfoView.phone"_s, {.inert = true});
     QWidget* chips = nullptr;
     QLabel* remark = nullptr;
     if (showAll) {
         chips = chipLine(true);
         if (!options_.readOnly && !model_.str(u"REMARK"_s).isEmpty()) {
-            remark = textLabel(model_.str(u"REMARK"_s), u"VipInfoView.remark"_s, t.textTheme.bodySmall,
-                               t.scheme.onSurfaceVariant, t);
+            remark = UiText::label(ShownText::cut(model_.str(u"REMARK"_s)), t, t.textTheme.bodySmall,
+                                   t.scheme.onSurfaceVariant, u"VipInfoView.remark"_s, {.inert = true});
             remark->setWordWrap(true);
         }
     }

@@ -279,7 +279,7 @@ bool VipListCell::isCompact(int width)
 }
 
 VipListCell::VipListCell(VipInfoModel member, VipListCellOptions options, QWidget* parent)
-    : PosTapArea(options.onTap, {.keys = true, .immediate = true}, parent), member_(std::move(member)),
+    : TapArea(options.onTap, {.keys = true, .immediate = true}, parent), member_(std::move(member)),
       options_(std::move(options))
 {
     setObjectName(u"vip-list-row-"_s + member_.ID());
@@ -478,7 +478,7 @@ void VipListCell::applyCompact()
 
 void VipListCell::resizeEvent(QResizeEvent* event)
 {
-    PosTapArea::resizeEvent(event);
+    TapArea::resizeEvent(event);
     const bool compact = isCompact(width());
     if (brandCard_) {
         if (balance_)
@@ -538,12 +538,12 @@ bool VipListCell::event(QEvent* event)
 {
     if (isThemeChange(event))
         applyTheme();
-    return PosTapArea::event(event);
+    return TapArea::event(event);
 }
 
 void VipListCell::paintEvent(QPaintEvent* event)
 {
-    PosTapArea::paintEvent(event);
+    TapArea::paintEvent(event);
     const AppTheme& t = AppTheme::of(this);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -28,7 +28,7 @@ struct VipListCellOptions
     bool brand = false; // the brand card may be used
 };
 
-class VipListCell : public PosTapArea
+class VipListCell : public TapArea
 {
     Q_OBJECT
 public:

@@ -402,7 +402,7 @@ CouponCard* CouponCard::choose(const ChooseCouponModel& model, std::function<voi
 }
 
 CouponCard::CouponCard(std::unique_ptr<Data> data, QWidget* parent)
-    : PosTapArea(data->onTap, {.keys = true, .immediate = true}, parent), d_(std::move(data))
+    : TapArea(data->onTap, {.keys = true, .immediate = true}, parent), d_(std::move(data))
 {
     setObjectName(u"couponCard"_s);
     face_ = new CouponFace(d_->money, d_->limitMoney, 110);
@@ -536,7 +536,7 @@ bool CouponCard::event(QEvent* event)
         applyTheme();
     else if (event->type() == QEvent::LanguageChange)
         retranslate();
-    return PosTapArea::event(event);
+    return TapArea::event(event);
 }
 
 void CouponCard::paintEvent(QPaintEvent*)
@@ -829,7 +829,7 @@ void CouponVipLine::call()
 // ---- CouponUseCard ----
 
 CouponUseCard::CouponUseCard(CouponUseModel model, std::function<void()> onTap, QWidget* parent)
-    : PosTapArea(std::move(onTap), {.keys = true, .immediate = true}, parent), model_(std::move(model))
+    : TapArea(std::move(onTap), {.keys = true, .immediate = true}, parent), model_(std::move(model))
 {
     setObjectName(u"couponUseCard"_s);
     setFocusPolicy(Qt::StrongFocus);
@@ -938,7 +938,7 @@ bool CouponUseCard::event(QEvent* event)
 {
     if (isThemeChange(event))
         applyTheme();
-    return PosTapArea::event(event);
+    return TapArea::event(event);
 }
 
 void CouponUseCard::paintEvent(QPaintEvent*)

@@ -53,7 +53,7 @@ private:
 };
 
 // A coupon definition (`coupon`) or a coupon offered at checkout (`choose`).
-class CouponCard : public PosTapArea
+class CouponCard : public TapArea
 {
     Q_OBJECT
 public:
@@ -178,7 +178,7 @@ private:
 };
 
 // One coupon receipt or use record.
-class CouponUseCard : public PosTapArea
+class CouponUseCard : public TapArea
 {
     Q_OBJECT
 public:

@@ -245,7 +245,7 @@ QString GoodsCells::stockSpokenLabel(const GoodsModel& goods, bool customStockLi
 // ---- GoodsCell --------------------------------------------------------------------------------
 
 GoodsCell::GoodsCell(const GoodsModel& goods, Options options, QWidget* parent)
-    : PosTapArea(options.onTap, {.keys = true}, parent), goods_(goods), options_(std::move(options))
+    : TapArea(options.onTap, {.keys = true}, parent), goods_(goods), options_(std::move(options))
 {
     setObjectName(u"GoodsCell"_s);
     setupContent();
@@ -576,7 +576,7 @@ void GoodsSaleCell::resizeEvent(QResizeEvent* event)
 // ---- GoodsStockCell ---------------------------------------------------------------------------
 
 GoodsStockCell::GoodsStockCell(const GoodsModel& goods, Options options, QWidget* parent)
-    : PosTapArea(options.onTap, parent), goods_(goods), options_(std::move(options))
+    : TapArea(options.onTap, parent), goods_(goods), options_(std::move(options))
 {
     setObjectName(u"GoodsStockCell"_s);
     setupContent();

@@ -60,7 +60,7 @@ public:
 };
 
 // The cell of the goods lists, pickers and forms.
-class GoodsCell : public PosTapArea
+class GoodsCell : public TapArea
 {
     Q_OBJECT
 public:
@@ -158,7 +158,7 @@ private:
 };
 
 // The row of the stock lists.
-class GoodsStockCell : public PosTapArea
+class GoodsStockCell : public TapArea
 {
     Q_OBJECT
 public:

@@ -52,8 +52,8 @@ private:
 } // namespace
 
 GoodsThumb::GoodsThumb(const GoodsModel& goods, double size, double radius, bool browsable, QWidget* parent)
-    : PosTapArea(browsable ? std::function<void()>([this] { browse(); }) : std::function<void()>(), {.keys = true},
-                 parent),
+    : TapArea(browsable ? std::function<void()>([this] { browse(); }) : std::function<void()>(), {.keys = true},
+              parent),
       goods_(goods), browsable_(browsable)
 {
     setObjectName(QStringLiteral("GoodsThumb"));

@@ -10,7 +10,7 @@ class ServerImageView;
 
 // The goods photo from the server's "goodsimage" folder, cropped to a rounded square; a
 // browsable one opens the photo browser on a tap.
-class GoodsThumb : public PosTapArea
+class GoodsThumb : public TapArea
 {
     Q_OBJECT
 public:

@@ -156,6 +156,7 @@ const QSet<QString>& coreUiNavigatorUsers()
         u"core/ui/dialogs.cpp"_s,
         u"core/ui/form/record_write.cpp"_s,
         u"core/ui/hud.cpp"_s,
+        u"core/ui/list/managed_list_page.h"_s,
         u"core/ui/nav/page_lifecycle.cpp"_s,
         u"core/ui/nav/route_observer.cpp"_s,
         u"core/ui/nav_scaffold.cpp"_s,

@@ -63,7 +63,7 @@ protected:
 Built tapCard()
 {
     auto counter = std::make_shared<int>(0);
-    auto* card = new PosTapArea([counter] { ++*counter; }, {.keys = true, .immediate = true});
+    auto* card = new TapArea([counter] { ++*counter; }, {.keys = true, .immediate = true});
     card->setFocusPolicy(Qt::StrongFocus);
     auto* row = new QHBoxLayout(card);
     row->addWidget(new QLabel(u"折扣类型"_s));

@@ -27,10 +27,10 @@ protected:
 
 struct TapFixture
 {
-    explicit TapFixture(PosTapArea::Options options = {}, bool withAction = true)
+    explicit TapFixture(TapArea::Options options = {}, bool withAction = true)
     {
-        area = new PosTapArea(withAction ? std::function<void()>([this] { ++taps; }) : std::function<void()>(), options,
-                              &host);
+        area = new TapArea(withAction ? std::function<void()>([this] { ++taps; }) : std::function<void()>(), options,
+                           &host);
         area->setFocusPolicy(Qt::StrongFocus);
         area->setGeometry(0, 0, 100, 40);
         host.resize(100, 40);
@@ -42,11 +42,11 @@ struct TapFixture
     }
 
     Host host;
-    PosTapArea* area = nullptr;
+    TapArea* area = nullptr;
     int taps = 0;
 };
 
-TEST(PosTapAreaTest, ALeftTapRunsTheActionInALaterTurn)
+TEST(TapAreaTest, ALeftTapRunsTheActionInALaterTurn)
 {
     TapFixture f;
     EXPECT_EQ(f.area->cursor().shape(), Qt::PointingHandCursor);
@@ -57,12 +57,12 @@ TEST(PosTapAreaTest, ALeftTapRunsTheActionInALaterTurn)
     EXPECT_EQ(f.host.releases, 0) << "a tap is not passed on";
 }
 
-TEST(PosTapAreaTest, TheActionMayDeleteTheArea)
+TEST(TapAreaTest, TheActionMayDeleteTheArea)
 {
     Host host;
     int taps = 0;
-    QPointer<PosTapArea> area;
-    area = new PosTapArea(
+    QPointer<TapArea> area;
+    area = new TapArea(
         [&] {
             ++taps;
             delete area.data();
@@ -75,7 +75,7 @@ TEST(PosTapAreaTest, TheActionMayDeleteTheArea)
     EXPECT_EQ(taps, 1);
 }
 
-TEST(PosTapAreaTest, TheImmediateOptionRunsInsideTheRelease)
+TEST(TapAreaTest, TheImmediateOptionRunsInsideTheRelease)
 {
     TapFixture f({.immediate = true});
     QTest::mouseClick(f.area, Qt::LeftButton, {}, QPoint(50, 20));
@@ -84,7 +84,7 @@ TEST(PosTapAreaTest, TheImmediateOptionRunsInsideTheRelease)
     EXPECT_EQ(f.taps, 1) << "keys stay off unless asked for";
 }
 
-TEST(PosTapAreaTest, OtherButtonsAndReleasesOutsidePassOnWithoutATap)
+TEST(TapAreaTest, OtherButtonsAndReleasesOutsidePassOnWithoutATap)
 {
     TapFixture f({.immediate = true});
     QTest::mouseClick(f.area, Qt::RightButton, {}, QPoint(50, 20));
@@ -106,10 +106,10 @@ struct KeyCase
     bool taps;
 };
 
-class PosTapAreaKeyTest : public testing::TestWithParam<KeyCase>
+class TapAreaKeyTest : public testing::TestWithParam<KeyCase>
 {};
 
-TEST_P(PosTapAreaKeyTest, ActivationKeysTapAndOthersPassOn)
+TEST_P(TapAreaKeyTest, ActivationKeysTapAndOthersPassOn)
 {
     TapFixture f({.keys = true, .immediate = true});
     QTest::keyClick(f.area, GetParam().key);
@@ -117,12 +117,12 @@ TEST_P(PosTapAreaKeyTest, ActivationKeysTapAndOthersPassOn)
     EXPECT_EQ(f.host.keys, GetParam().taps ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, PosTapAreaKeyTest,
+INSTANTIATE_TEST_SUITE_P(Keys, TapAreaKeyTest,
                          testing::Values(KeyCase{Qt::Key_Return, true}, KeyCase{Qt::Key_Enter, true},
                                          KeyCase{Qt::Key_Space, true}, KeyCase{Qt::Key_A, false},
                                          KeyCase{Qt::Key_Escape, false}));
 
-TEST(PosTapAreaTest, AQueuedKeyTapWaitsForTheNextTurnToo)
+TEST(TapAreaTest, AQueuedKeyTapWaitsForTheNextTurnToo)
 {
     TapFixture f({.keys = true});
     QTest::keyClick(f.area, Qt::Key_Space);
@@ -131,7 +131,7 @@ TEST(PosTapAreaTest, AQueuedKeyTapWaitsForTheNextTurnToo)
     EXPECT_EQ(f.taps, 1);
 }
 
-TEST(PosTapAreaTest, ThePressedLookNeedsAPressOnTheAreaThatStaysOnIt)
+TEST(TapAreaTest, ThePressedLookNeedsAPressOnTheAreaThatStaysOnIt)
 {
     TapFixture f({.pressedLook = true, .immediate = true});
     QTest::mouseRelease(f.area, Qt::LeftButton, {}, QPoint(50, 20));

@@ -134,7 +134,7 @@ TEST_F(AccountBookTest, ThousandsOfAccountsAreAFewTiles)
     auto* page = push(new AccountPage);
     ASSERT_TRUE(waitFor([&] { return page->rows().size() == 5'000; }));
     NavHarness::settle();
-    const qsizetype tiles = nav->window->findChildren<PosTapArea*>(u"account-row"_s).size();
+    const qsizetype tiles = nav->window->findChildren<TapArea*>(u"account-row"_s).size();
     EXPECT_GT(tiles, 0);
     EXPECT_LE(tiles, 400) << "5,000 accounts, a few screens of them built";
     EXPECT_TRUE(texts(u"account-balance"_s).contains(u"¥0.00"_s)) << "the first account shows";
@@ -285,15 +285,15 @@ TEST_F(AccountBookTest, AWideWindowMarksTheAccountWhoseJournalIsShown)
     openWindow(QSize(1300, 800));
     auto* page = push(new AccountPage);
     const auto rows = [&] {
-        QList<PosTapArea*> out;
-        for (auto* w : nav->window->findChildren<PosTapArea*>(u"account-row"_s))
+        QList<TapArea*> out;
+        for (auto* w : nav->window->findChildren<TapArea*>(u"account-row"_s))
             if (w->isVisibleTo(nav->window.get()))
                 out << w;
         return out;
     };
     const auto marked = [&] {
         QList<bool> out;
-        for (PosTapArea* w : rows())
+        for (TapArea* w : rows())
             out << w->property("selectedLook").toBool();
         return out;
     };

@@ -663,7 +663,7 @@ TEST_F(AnalysisReportPagesTest, ServiceUsageRowsCountsPricesAndTheEmptyTextAfter
     const QStringList shown = texts<SpanText>(page);
     EXPECT_TRUE(shown.contains(u"行号:3次"_s)) << shown.join(u'|').toStdString();
     EXPECT_TRUE(shown.contains(u"零售价:¥12.50"_s));
-    EXPECT_EQ(page->findChild<PosTapArea*>(u"jcxh-row-tap"_s), nullptr) << "a blank bill id makes the row inert";
+    EXPECT_EQ(page->findChild<TapArea*>(u"jcxh-row-tap"_s), nullptr) << "a blank bill id makes the row inert";
     EXPECT_EQ(page->findChild<ReportSummaryBar*>(u"jcxh-summary"_s)->textOf(u"lower"_s), u"合计金额:¥60.00"_s);
     {
         LanguageScope en(S::Kind::En);
@@ -738,7 +738,7 @@ TEST_F(AnalysisReportPagesTest, GiftRowsOpenTheirTrimmedBillAndBlankOnesNothing)
     ASSERT_TRUE(waitLoads(page->tab(0), 1));
     EXPECT_EQ(keysOf(server.requestsFor(u"21002070401_v2"_s).at(0)),
               sorted({u"BeginDate"_s, u"EndDate"_s, u"Shops"_s, u"VipCode"_s, u"PN"_s}));
-    const QList<PosTapArea*> taps = page->findChildren<PosTapArea*>(u"dhlptj-row-tap"_s);
+    const QList<TapArea*> taps = page->findChildren<TapArea*>(u"dhlptj-row-tap"_s);
     ASSERT_EQ(taps.size(), 1) << "the blank bill id makes no tap area";
     QTest::mouseClick(taps.first(), Qt::LeftButton);
     ASSERT_TRUE(waitFor(BillInfoPage::kLoadCode, 1));

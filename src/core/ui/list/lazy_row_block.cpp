@@ -134,9 +134,11 @@ void LazyRowBlock::release(int run)
     r.knownWidth = width();
     r.knownHeight = layoutHeight(r.widget->layout(), width());
     QWidget* holder = std::exchange(r.widget, nullptr);
-    // Out of the list at once (a row may be the one whose tap got here), deleted later.
+    // Hidden at once and deleted later (a row may be the one whose tap got here). It stays where
+    // it is meanwhile: a subtree taken out of the window is styled again under the application's
+    // sheet, every widget of it, only to be deleted.
     holder->hide();
-    holder->setParent(nullptr);
+    holder->setObjectName(u"pagedListRunGone"_s);
     holder->deleteLater();
 }
 
@@ -243,7 +245,7 @@ void LazyRowBlock::updateRows(bool buildMargin)
     watchArea();
     QAbstractScrollArea* a = watched_;
     const bool shown = a && a->isVisible() && isVisible() && width() > 0;
-    // In block coordinates: the runs the view shows, with one view's height either side, are
+    // In block coordinates: the runs the view shows, with half a view's height either side, are
     // built at once; those within the margin beyond, one run per turn, nearest first; those past
     // twice the margin are let go, unless they hold the keyboard focus.
     int top = 0;
@@ -251,8 +253,8 @@ void LazyRowBlock::updateRows(bool buildMargin)
     int margin = 0;
     if (shown) {
         QWidget* viewport = a->viewport();
-        top = mapFrom(viewport, QPoint(0, 0)).y() - viewport->height();
-        bottom = top + 3 * viewport->height();
+        top = mapFrom(viewport, QPoint(0, 0)).y() - viewport->height() / 2;
+        bottom = top + 2 * viewport->height();
         margin = kMarginRows * (estimate_ + spacing_);
     }
     QWidget* focus = QApplication::focusWidget();

@@ -21,9 +21,10 @@ public:
     using Builder = std::function<QWidget*(int index)>;
 
     // Rows per run, and how many rows beyond the view are built too (a run at a time per turn of
-    // the event loop, so Tab and a short scroll find them ready).
+    // the event loop, so Tab and a short scroll find them ready). A row under the application's
+    // sheet costs a few milliseconds: a wide margin was seconds of building nobody scrolled to.
     static constexpr int kRunRows = 20;
-    static constexpr int kMarginRows = 100;
+    static constexpr int kMarginRows = 40;
 
     LazyRowBlock(int first, int count, Builder builder, int spacing, QWidget* parent = nullptr);
     ~LazyRowBlock() override;

@@ -1,6 +1,7 @@
 #include "core/ui/theme/card_shadow.h"
 
 #include "core/ui/theme/paint_cache.h"
+#include "core/ui/theme/paint_utils.h"
 
 #include <QEvent>
 #include <QHash>
@@ -45,39 +46,6 @@ QPixmap tileFor(const ShadowSpec& spec, double radius, const QSize& tileCard)
                                  return CardShadow::shadowImage(tileCard, spec, radius);
                              })));
     return *found;
-}
-
-// Three box passes along each axis come close to a gaussian of sigma.
-void blurCoverage(QImage& mask, double sigma)
-{
-    const int radius = int(std::lround(sigma));
-    if (radius < 1)
-        return;
-    const int w = mask.width(), h = mask.height();
-    const int window = 2 * radius + 1;
-    std::vector<uchar> line(size_t(std::max(w, h)));
-    const auto pass = [&](uchar* first, int n, qsizetype stride) {
-        for (int i = 0; i < n; ++i)
-            line[size_t(i)] = first[i * stride];
-        int sum = 0;
-        for (int k = 0; k < std::min(n, radius); ++k)
-            sum += line[size_t(k)];
-        for (int i = 0; i < n; ++i) {
-            if (i + radius < n)
-                sum += line[size_t(i + radius)];
-            if (i - radius - 1 >= 0)
-                sum -= line[size_t(i - radius - 1)];
-            first[i * stride] = uchar(sum / window);
-        }
-    };
-    const qsizetype stride = mask.bytesPerLine();
-    uchar* bits = mask.bits();
-    for (int round = 0; round < 3; ++round) {
-        for (int y = 0; y < h; ++y)
-            pass(bits + y * stride, w, 1);
-        for (int x = 0; x < w; ++x)
-            pass(bits + x, h, stride);
-    }
 }
 
 } // namespace
@@ -136,7 +104,8 @@ QImage CardShadow::shadowImage(const QSize& cardSize, const ShadowSpec& spec, do
         p.setBrush(Qt::black);
         p.drawRoundedRect(QRectF(QPointF(reach, reach) + spec.offset, QSizeF(cardSize)), radius, radius);
     }
-    blurCoverage(mask, sigma);
+    // Three box passes along each axis come close to a gaussian of sigma.
+    PaintUtils::boxBlurCoverage(mask, int(std::lround(sigma)));
     const QRgb colour = spec.color.rgba();
     const int ca = qAlpha(colour), cr = qRed(colour), cg = qGreen(colour), cb = qBlue(colour);
     for (int y = 0; y < size.height(); ++y) {

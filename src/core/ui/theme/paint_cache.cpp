@@ -28,16 +28,21 @@ QHash<QString, QImage>& loaded()
     return images;
 }
 
-QString fileFor(const QString& key)
+QByteArray digestOf(const QString& text)
+{
+    return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1);
+}
+
+QString fileFor(const QString& name)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     if (folder.isEmpty())
         return {};
-    const QByteArray name = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
-    return folder + QStringLiteral("/paint/") + QString::fromLatin1(name) + QStringLiteral(".img");
+    return folder + QStringLiteral("/paint/") + QString::fromLatin1(digestOf(name).toHex()) + QStringLiteral(".img");
 }
 
-QImage read(const QString& path)
+// A file kept under a slot's name carries its key's digest after the header; others carry none.
+QImage read(const QString& path, const QByteArray& digest)
 {
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
@@ -48,15 +53,17 @@ QImage read(const QString& path)
         || header.magic != expected.magic || header.width <= 0 || header.height <= 0 || header.width > 4096
         || header.height > 4096 || header.format <= QImage::Format_Invalid || header.format >= QImage::NImageFormats)
         return {};
+    if (!digest.isEmpty() && file.read(digest.size()) != digest)
+        return {};
     QImage image(header.width, header.height, QImage::Format(header.format));
-    if (image.isNull() || file.size() != qint64(sizeof header) + image.sizeInBytes())
+    if (image.isNull() || file.size() != qint64(sizeof header) + digest.size() + image.sizeInBytes())
         return {};
     if (file.read(reinterpret_cast<char*>(image.bits()), image.sizeInBytes()) != image.sizeInBytes())
         return {};
     return image;
 }
 
-void write(const QString& path, const QImage& image)
+void write(const QString& path, const QImage& image, const QByteArray& digest)
 {
     // A cache: a folder that cannot be written only means the picture is made again next time.
     if (path.isEmpty() || image.isNull() || !QDir().mkpath(QFileInfo(path).absolutePath()))
@@ -69,8 +76,24 @@ void write(const QString& path, const QImage& image)
     header.height = image.height();
     header.format = int(image.format());
     file.write(reinterpret_cast<const char*>(&header), sizeof header);
+    file.write(digest);
     file.write(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
     file.commit();
+}
+
+// Not in memory: from the file, else made and written there.
+QImage kept(const QString& key, const QString& path, const QByteArray& digest, const std::function<QImage()>& make)
+{
+    QImage image = read(path, digest);
+    if (image.isNull()) {
+        image = make();
+        write(path, image, digest);
+    }
+    // Sizes of a screen repeat; a window dragged through many sizes must not pile pictures up.
+    if (loaded().size() >= 256)
+        loaded().clear();
+    loaded().insert(key, image);
+    return image;
 }
 
 } // namespace
@@ -82,17 +105,16 @@ QImage image(const QString& key, const std::function<QImage()>& make)
     auto found = loaded().constFind(key);
     if (found != loaded().constEnd())
         return *found;
-    const QString path = fileFor(key);
-    QImage image = read(path);
-    if (image.isNull()) {
-        image = make();
-        write(path, image);
-    }
-    // Sizes of a screen repeat; a window dragged through many sizes must not pile pictures up.
-    if (loaded().size() >= 256)
-        loaded().clear();
-    loaded().insert(key, image);
-    return image;
+    return kept(key, fileFor(key), {}, make);
+}
+
+QImage imageInSlot(const QString& slot, const QString& key, const std::function<QImage()>& make)
+{
+    auto found = loaded().constFind(key);
+    if (found != loaded().constEnd())
+        return *found;
+    // The slot's file is named apart from every key's.
+    return kept(key, fileFor(QStringLiteral("slot/") + slot), digestOf(key), make);
 }
 
 void forgetLoaded()

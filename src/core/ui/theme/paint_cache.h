@@ -12,6 +12,9 @@ namespace PaintCache {
 
 // The picture of `key`: from memory, else from the cache folder, else made by `make` and kept.
 QImage image(const QString& key, const std::function<QImage()>& make);
+// The same, kept under the one file name `slot`: a picture of another key replaces it there. For a
+// picture whose key follows the window's size, which would otherwise leave a file for each size.
+QImage imageInSlot(const QString& slot, const QString& key, const std::function<QImage()>& make);
 // Drops what this process holds in memory (what a new start finds); the folder stays.
 void forgetLoaded();
 

@@ -18,6 +18,10 @@ namespace PaintUtils {
 QLinearGradient gradient(const LinearGradientSpec& spec, const QRectF& rect);
 // A gaussian-looking blur (three box passes) of an image; sigma in pixels.
 QImage blurred(const QImage& source, double sigma);
+// Blurs a coverage mask (Format_Alpha8) in place by three rounds of box passes of `radius`, along
+// the rows and then the columns: each value becomes the sum of the 2 * radius + 1 values around it
+// that lie inside the image, over 2 * radius + 1, rounded down. Close to a gaussian of that sigma.
+void boxBlurCoverage(QImage& mask, int radius);
 // Fills `area` with a radial gradient laid over an opaque `base`, touching each pixel once: the
 // stops are blended over the base first, and only the gradient's circle is shaded; past it the
 // outer colour is a plain fill, as the gradient's padding would draw it.

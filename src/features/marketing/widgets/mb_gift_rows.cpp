@@ -27,18 +27,7 @@
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 
-namespace {
-
-QLabel* textLabel(const QString& text, const TextStyle& style, const QColor& color, const QString& name)
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    UiText::apply(label, AppTheme::of(nullptr), style, color);
-    return label;
-}
-
-} // namespace
+namespace {} // namespace
 
 QColor mbToneColor(MbTone tone, const AppTheme& t)
 {
@@ -101,8 +90,8 @@ MbIconRow::MbIconRow(Options o, QWidget* parent)
     grid_->setVerticalSpacing(PageLayout::spacingOf(Gap::tight, content));
     icon_ = AppImages::image(o.icon, ImageOptions{.width = 30, .height = 30});
     icon_->setAccessibleName(QString());
-    title_ = textLabel(o.title, AppTheme::of(nullptr).textTheme.bodyLarge, AppTheme::of(nullptr).scheme.onSurface,
-                       u"mbIconRow.title"_s);
+    title_ = UiText::label(o.title, AppTheme::of(nullptr).textTheme.bodyLarge, AppTheme::of(nullptr).scheme.onSurface,
+                           u"mbIconRow.title"_s, {.wrap = true});
     trailing_ = o.trailing;
     if (o.showChevron)
         chevron_ = new FormArrow;
@@ -157,8 +146,9 @@ MbIconTextRow::MbIconTextRow(const QString& icon, const QString& title, const QS
                              std::function<void()> onTap, QWidget* parent)
     : MbIconRow({.icon = icon,
                  .title = title,
-                 .trailing = textLabel(value, AppTheme::of(nullptr).textTheme.bodyLarge,
-                                       mbToneColor(MbTone::muted, AppTheme::of(nullptr)), u"mbIconTextRow.value"_s),
+                 .trailing = UiText::label(value, AppTheme::of(nullptr).textTheme.bodyLarge,
+                                           mbToneColor(MbTone::muted, AppTheme::of(nullptr)), u"mbIconTextRow.value"_s,
+                                           {.wrap = true}),
                  .onTap = std::move(onTap),
                  .showChevron = true},
                 parent),
@@ -186,8 +176,8 @@ MbAddItemRow::MbAddItemRow(const QString& label, std::function<void()> onTap, QW
               parent)
 {
     const AppTheme& t = AppTheme::of(nullptr);
-    auto* text = textLabel(label, UiText::withWeight(t.textTheme.bodyLarge, QFont::Bold), t.scheme.onSurface,
-                           u"mbAddItem.label"_s);
+    auto* text = UiText::label(label, UiText::withWeight(t.textTheme.bodyLarge, QFont::Bold), t.scheme.onSurface,
+                               u"mbAddItem.label"_s, {.wrap = true});
     text->setAlignment(Qt::AlignCenter);
     auto* content =
         PageLayout::row({PageLayout::stretch(), AppImages::image(u"g加1"_s, ImageOptions{.width = 24, .height = 24}),
@@ -234,13 +224,13 @@ MbGiftDetailRow::MbGiftDetailRow(MbGiftLine line, Options options, QWidget* pare
                                          .width = 48,
                                          .height = 48});
     picture->setAccessibleName(QString());
-    auto* title = textLabel(name, UiText::withWeight(t.textTheme.bodyMedium, QFont::Bold), t.scheme.onSurface,
-                            u"mbGiftDetail.name"_s);
+    auto* title = UiText::label(name, UiText::withWeight(t.textTheme.bodyMedium, QFont::Bold), t.scheme.onSurface,
+                                u"mbGiftDetail.name"_s, {.wrap = true});
 
     QWidget* days = nullptr;
     if (options_.readOnly) {
-        daysText_ = textLabel(validForText(J::integer(line_->value(u"DAYCOUNT"_s))), t.textTheme.bodyMedium,
-                              t.scheme.onSurfaceVariant, u"mbGiftDetail.days"_s);
+        daysText_ = UiText::label(validForText(J::integer(line_->value(u"DAYCOUNT"_s))), t.textTheme.bodyMedium,
+                                  t.scheme.onSurfaceVariant, u"mbGiftDetail.days"_s, {.wrap = true});
         days = daysText_;
     } else {
         const QString label = L10n::text(u"有效天数为"_s, u"有效天數為"_s, u"Valid for"_s);
@@ -257,9 +247,10 @@ MbGiftDetailRow::MbGiftDetailRow(MbGiftLine line, Options options, QWidget* pare
         day_->setText(dayText(*line_));
         day_->setFixedWidth(fieldWidth);
         day_->editor()->installEventFilter(this);
-        dayLabel_ = textLabel(label, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant, u"mbGiftDetail.dayLabel"_s);
-        auto* unit = textLabel(L10n::text(u"天"_s, u"天"_s, u"days"_s), t.textTheme.bodyMedium,
-                               t.scheme.onSurfaceVariant, u"mbGiftDetail.dayUnit"_s);
+        dayLabel_ = UiText::label(label, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant, u"mbGiftDetail.dayLabel"_s,
+                                  {.wrap = true});
+        auto* unit = UiText::label(L10n::text(u"天"_s, u"天"_s, u"days"_s), t.textTheme.bodyMedium,
+                                   t.scheme.onSurfaceVariant, u"mbGiftDetail.dayUnit"_s, {.wrap = true});
         days = new QWidget;
         dayGrid_ = new QGridLayout(days);
         dayGrid_->setContentsMargins(0, 0, 0, 0);
@@ -403,7 +394,7 @@ bool MbGiftDetailRow::eventFilter(QObject* watched, QEvent* e)
 
 MbGiftRuleCard::MbGiftRuleCard(const QString& title, const QString& remark, const QString& period, bool selected,
                                bool leadingTile, std::function<void()> onTap, QWidget* parent)
-    : PosTapArea(std::move(onTap), {.keys = true}, parent), selected_(selected)
+    : TapArea(std::move(onTap), {.keys = true}, parent), selected_(selected)
 {
     setProperty("selected", selected);
     setFocusPolicy(Qt::TabFocus);
@@ -428,10 +419,10 @@ MbGiftRuleCard::MbGiftRuleCard(const QString& title, const QString& remark, cons
     }
     auto* column = new QVBoxLayout;
     column->setSpacing(PageLayout::spacingOf(Gap::tight, this));
-    column->addWidget(textLabel(title, t.textTheme.titleMedium, text, u"mbGiftRule.title"_s));
+    column->addWidget(UiText::label(title, t.textTheme.titleMedium, text, u"mbGiftRule.title"_s, {.wrap = true}));
     if (!remark.isEmpty())
-        column->addWidget(textLabel(remark, t.textTheme.bodyMedium, muted, u"mbGiftRule.remark"_s));
-    column->addWidget(textLabel(period, t.textTheme.bodySmall, muted, u"mbGiftRule.period"_s));
+        column->addWidget(UiText::label(remark, t.textTheme.bodyMedium, muted, u"mbGiftRule.remark"_s, {.wrap = true}));
+    column->addWidget(UiText::label(period, t.textTheme.bodySmall, muted, u"mbGiftRule.period"_s, {.wrap = true}));
     h->addLayout(column, 1);
     h->addWidget(new FormArrow, 0, Qt::AlignVCenter);
     setAccessibleName(title + u", "_s + period);

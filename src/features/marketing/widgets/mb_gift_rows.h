@@ -154,7 +154,7 @@ private:
 
 // The card of one rule in the gift lists: title, remark, period line and a chevron; the chosen
 // rule is drawn selected.
-class MbGiftRuleCard : public PosTapArea
+class MbGiftRuleCard : public TapArea
 {
     Q_OBJECT
 public:

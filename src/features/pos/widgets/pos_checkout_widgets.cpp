@@ -116,7 +116,7 @@ QWidget* posMemberTile(const PosMemberTileOptions& o, const QWidget* context)
     const bool goods = o.kind == PosMemberTileKind::goodsSale;
     const QString nameObject = memberNameObject(o.kind);
     const QString chooseText = L10n::text(u"选择会员"_s, u"選擇會員"_s, u"Select member"_s);
-    auto* tile = new PosTapArea(o.locked ? std::function<void()>() : o.onChoose);
+    auto* tile = new TapArea(o.locked ? std::function<void()>() : o.onChoose);
     tile->setObjectName(u"posRetail.vipName"_s);
     tile->setMinimumHeight(std::max(kMemberTileMinHeight, int(56 * UiText::scale())));
     auto* row = new QHBoxLayout(tile);

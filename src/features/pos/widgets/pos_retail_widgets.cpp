@@ -283,7 +283,7 @@ double PosRetailCell::widestTitleWordWidth(const QString& title, const QFont& fo
 }
 
 PosRetailCell::PosRetailCell(Options options, QWidget* parent)
-    : PosTapArea(options.onTap, {.keys = true, .immediate = true}, parent), options_(std::move(options))
+    : TapArea(options.onTap, {.keys = true, .immediate = true}, parent), options_(std::move(options))
 {
     setupContent();
 }

@@ -85,7 +85,7 @@ protected:
 };
 
 // An option row: icon, title, right-aligned value and chevron, one line when the width allows.
-class PosRetailCell : public PosTapArea
+class PosRetailCell : public TapArea
 {
     Q_OBJECT
 public:

@@ -21,6 +21,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 
+#include <QAbstractTableModel>
 #include <QBoxLayout>
 #include <QCoreApplication>
 #include <QDebug>
@@ -34,7 +35,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QTableWidget>
+#include <QTableView>
 
 #if defined(Q_OS_UNIX)
 #include <dlfcn.h>
@@ -58,6 +59,37 @@ QString noData()
 {
     return L10n::text(u"没有数据"_s, u"沒有數據"_s, u"No data"_s);
 }
+
+// The chart table's rows as a model: a year of days or a hundred thousand points cost what the
+// dialog shows, not an item per cell.
+class ChartRowsModel : public QAbstractTableModel
+{
+public:
+    ChartRowsModel(QStringList headers, QList<QStringList> rows, QObject* parent)
+        : QAbstractTableModel(parent), headers_(std::move(headers)), rows_(std::move(rows))
+    {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(headers_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        return ShownText::cut(rows_[index.row()].value(index.column()));
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        return headers_.value(section);
+    }
+
+private:
+    QStringList headers_;
+    QList<QStringList> rows_;
+};
 
 QString decimalText(double v)
 {
@@ -258,14 +290,15 @@ ReportChartTable::ReportChartTable(const QStringList& headers, const QList<QStri
         col->addWidget(empty);
         col->addSpacing(PageLayout::spacingOf(Gap::card, this));
     }
-    auto* table = new QTableWidget(int(rows.size()), int(headers.size()));
+    auto* table = new QTableView;
     table->setObjectName(u"report-chart-table-grid"_s);
-    table->setHorizontalHeaderLabels(headers);
+    table->setModel(new ChartRowsModel(headers, rows, table));
     table->verticalHeader()->hide();
+    // Rows of one height: the view places them without asking each for its size.
+    table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < headers.size(); ++c)
-            table->setItem(r, c, new QTableWidgetItem(ShownText::cut(rows[r].value(c))));
+    // Columns fit the first rows' texts; measuring every row would cost a read of each.
+    table->horizontalHeader()->setResizeContentsPrecision(200);
     table->resizeColumnsToContents();
     col->addWidget(table, 1);
     col->addSpacing(PageLayout::spacingOf(Gap::loose, this));
@@ -352,6 +385,9 @@ QList<QStringList> ReportLineChart::rowsOf(const QList<ReportLinePoint>& points)
 ReportLineChart::Spots ReportLineChart::spotsOf(const QList<ReportLinePoint>& points, int most)
 {
     Spots out;
+    // An answered period without a point (no recharge in it) draws no line.
+    if (points.isEmpty())
+        return out;
     bool increasing = true;
     for (qsizetype i = 1; i < points.size() && increasing; ++i)
         increasing = points[i - 1].day.date() < points[i].day.date();

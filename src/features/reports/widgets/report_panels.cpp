@@ -561,7 +561,7 @@ ReportsBBillCard::ReportsBBillCard(const SYJZTJReportModel& bill, QWidget* paren
 // ---- filter rows -----------------------------------------------------------------------------
 
 ReportsBFilterRow::ReportsBFilterRow(QWidget* content, std::function<void()> onTap, bool chevron, QWidget* parent)
-    : PosTapArea(std::move(onTap), parent)
+    : TapArea(std::move(onTap), parent)
 {
     setObjectName(u"reportsBFilterRow"_s);
     fill(this, surfaceLow(AppTheme::of(this)));
@@ -575,7 +575,7 @@ ReportsBFilterRow::ReportsBFilterRow(QWidget* content, std::function<void()> onT
 
 void ReportsBFilterRow::paintEvent(QPaintEvent* event)
 {
-    PosTapArea::paintEvent(event);
+    TapArea::paintEvent(event);
     QPainter p(this);
     QPen pen(hairline(AppTheme::of(this)));
     pen.setWidthF(0.5);

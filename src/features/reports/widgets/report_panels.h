@@ -210,7 +210,7 @@ public:
 };
 
 // A full-width filter row with an optional chevron; a tap anywhere on it calls onTap.
-class ReportsBFilterRow : public PosTapArea
+class ReportsBFilterRow : public TapArea
 {
     Q_OBJECT
 public:

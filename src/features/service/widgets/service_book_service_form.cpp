@@ -320,7 +320,7 @@ QCoro::Task<void> ServiceBookServiceFormView::pickDate(bool end)
 
 ServiceBookServiceCell::ServiceBookServiceCell(BookServiceModel item, std::function<void()> onTap, bool selected,
                                                QWidget* parent)
-    : PosTapArea(std::move(onTap), {.keys = true}, parent), item_(std::move(item)), selected_(selected)
+    : TapArea(std::move(onTap), {.keys = true}, parent), item_(std::move(item)), selected_(selected)
 {
     setObjectName(u"book-service-row-"_s + item_.BILLID());
     setFocusPolicy(Qt::TabFocus);
@@ -405,7 +405,7 @@ void ServiceBookServiceCell::arrange()
 
 void ServiceBookServiceCell::resizeEvent(QResizeEvent* event)
 {
-    PosTapArea::resizeEvent(event);
+    TapArea::resizeEvent(event);
     arrange();
 }
 
@@ -413,7 +413,7 @@ bool ServiceBookServiceCell::event(QEvent* event)
 {
     if (isThemeChange(event))
         applyTheme();
-    return PosTapArea::event(event);
+    return TapArea::event(event);
 }
 
 void ServiceBookServiceCell::paintEvent(QPaintEvent*)

@@ -111,7 +111,7 @@ private:
 };
 
 // The row of a bookable item in the list and the picker.
-class ServiceBookServiceCell : public PosTapArea
+class ServiceBookServiceCell : public TapArea
 {
     Q_OBJECT
 public:

@@ -81,11 +81,11 @@ QToolButton* trailingButton(std::optional<Glyph> glyph, const QString& tooltip, 
 }
 
 // One member row: avatar, the content and the tick at the end; the whole row toggles.
-class VipRow : public PosTapArea
+class VipRow : public TapArea
 {
 public:
     VipRow(const DynamicModel& model, const ServiceVipRowContent& content, std::function<void()> onToggle)
-        : PosTapArea(std::move(onToggle), {.keys = true}), model_(model)
+        : TapArea(std::move(onToggle), {.keys = true}), model_(model)
     {
         setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);

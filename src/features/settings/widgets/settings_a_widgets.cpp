@@ -61,7 +61,7 @@ SaInputRow::SaInputRow(const QString& label, Options options, QWidget* parent)
 }
 
 SaCell::SaCell(QWidget* content, std::function<void()> onTap, bool immediate, QWidget* parent)
-    : PosTapArea(std::move(onTap), {.keys = true, .immediate = immediate}, parent), content_(content)
+    : TapArea(std::move(onTap), {.keys = true, .immediate = immediate}, parent), content_(content)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);

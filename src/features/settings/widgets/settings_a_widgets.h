@@ -52,7 +52,7 @@ public:
 };
 
 // A list row: the content, the form arrow at the end and a divider under it; a tap runs the action.
-class SaCell : public PosTapArea
+class SaCell : public TapArea
 {
     Q_OBJECT
 public:

@@ -68,15 +68,6 @@ QString loginShopId()
     return login ? login->ShopID() : QString();
 }
 
-QLabel* textLabel(const QString& text, const TextStyle& style, const QColor& color, const QString& name = {})
-{
-    auto* l = new QLabel(text);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    UiText::apply(l, AppTheme::of(nullptr), style, color);
-    return l;
-}
-
 QColor secondaryColor()
 {
     const AppTheme& t = AppTheme::of(nullptr);
@@ -244,7 +235,7 @@ QWidget* PurBillEditor::desktopBarcodeField()
     const AppTheme& t = AppTheme::of(this);
     const QString label = L10n::text(u"条码号码"_s, u"條碼號碼"_s, u"Barcode"_s);
     auto* scanIcon = AppImages::image(u"g扫码"_s, {.width = 24, .height = 24});
-    row->addWidget(textLabel(label, FormTextStyles::label(), t.scheme.onSurface));
+    row->addWidget(UiText::label(label, FormTextStyles::label(), t.scheme.onSurface));
     row->addWidget(scanIcon);
     desktopField_ = new AppTextField(
         {.hint = L10n::text(u"扫码枪扫描后按回车"_s, u"掃碼槍掃描後按 Enter"_s, u"Scan a barcode, then press Enter"_s),
@@ -271,18 +262,19 @@ QWidget* PurBillEditor::documentSection()
 
     dateButton_ = tapRow(u"purBill.date"_s);
     auto* dateLayout = new QVBoxLayout(dateButton_);
-    dateLayout->addWidget(textLabel(L10n::text(u"单据日期"_s, u"單據日期"_s, u"Document date"_s),
-                                    FormTextStyles::label(), t.scheme.onSurface));
-    dateLayout->addWidget(textLabel(QString(), FormTextStyles::body(), t.scheme.onSurface, u"purBill.date.value"_s));
+    dateLayout->addWidget(UiText::label(L10n::text(u"单据日期"_s, u"單據日期"_s, u"Document date"_s),
+                                        FormTextStyles::label(), t.scheme.onSurface));
+    dateLayout->addWidget(
+        UiText::label(QString(), FormTextStyles::body(), t.scheme.onSurface, u"purBill.date.value"_s));
     connect(dateButton_, &QPushButton::clicked, this,
             [this] { runAction(this, [](PurBillEditor* e) { return e->pickDate(); }); });
 
     supplierButton_ = tapRow(u"purBill.supplier"_s);
     auto* supplierLayout = new QVBoxLayout(supplierButton_);
-    supplierLayout->addWidget(
-        textLabel(L10n::text(u"供应商"_s, u"供應商"_s, u"Supplier"_s), FormTextStyles::label(), t.scheme.onSurface));
-    supplierName_ = textLabel(QString(), FormTextStyles::body(), t.scheme.onSurface, u"purBill.supplier.value"_s);
-    supplierBalance_ = textLabel(QString(), FormTextStyles::body(), moneyColor(), u"purBill.supplier.balance"_s);
+    supplierLayout->addWidget(UiText::label(L10n::text(u"供应商"_s, u"供應商"_s, u"Supplier"_s),
+                                            FormTextStyles::label(), t.scheme.onSurface));
+    supplierName_ = UiText::label(QString(), FormTextStyles::body(), t.scheme.onSurface, u"purBill.supplier.value"_s);
+    supplierBalance_ = UiText::label(QString(), FormTextStyles::body(), moneyColor(), u"purBill.supplier.balance"_s);
     supplierLayout->addWidget(supplierName_);
     supplierLayout->addWidget(supplierBalance_);
     connect(supplierButton_, &QPushButton::clicked, this,
@@ -291,7 +283,7 @@ QWidget* PurBillEditor::documentSection()
     auto* remarkBox = new QWidget;
     auto* remarkLayout = new QVBoxLayout(remarkBox);
     const QString remarkLabel = L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remarks"_s);
-    remarkLayout->addWidget(textLabel(remarkLabel, FormTextStyles::label(), t.scheme.onSurface));
+    remarkLayout->addWidget(UiText::label(remarkLabel, FormTextStyles::label(), t.scheme.onSurface));
     remarkField_ = new AppTextField({.hint = L10n::text(u"请输入备注说明"_s, u"請輸入備註說明"_s, u"Enter remarks"_s),
                                      .onChanged = [this](const QString& text) { remark_ = text; },
                                      .semanticLabel = remarkLabel});
@@ -316,8 +308,8 @@ QWidget* PurBillEditor::goodsSection()
 
     auto* head = new QHBoxLayout;
     head->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, this));
-    goodsTitle_ = textLabel(QString(), UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface,
-                            u"purBill.goods.title"_s);
+    goodsTitle_ = UiText::label(QString(), UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface,
+                                u"purBill.goods.title"_s);
     head->addWidget(goodsTitle_, 1);
 
     goodsButtons_ = new QWidget;
@@ -359,9 +351,9 @@ QWidget* PurBillEditor::goodsSection()
 
     auto* total = new QHBoxLayout;
     total->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, this));
-    totalCount_ = textLabel(QString(), FormTextStyles::body(), t.scheme.onSurface, u"purBill.total.count"_s);
-    totalQty_ = textLabel(QString(), FormTextStyles::body(), t.scheme.onSurface, u"purBill.total.qty"_s);
-    totalMoney_ = textLabel(QString(), FormTextStyles::body(), moneyColor(), u"purBill.total.money"_s);
+    totalCount_ = UiText::label(QString(), FormTextStyles::body(), t.scheme.onSurface, u"purBill.total.count"_s);
+    totalQty_ = UiText::label(QString(), FormTextStyles::body(), t.scheme.onSurface, u"purBill.total.qty"_s);
+    totalMoney_ = UiText::label(QString(), FormTextStyles::body(), moneyColor(), u"purBill.total.money"_s);
     total->addWidget(totalCount_);
     total->addStretch(1);
     total->addWidget(totalQty_);
@@ -399,7 +391,7 @@ QWidget* PurBillEditor::settlementSection()
     };
     int row = 0;
     auto addRow = [&](const QString& label, QWidget* control, QWidget* extra = nullptr) {
-        grid->addWidget(textLabel(label, FormTextStyles::label(), t.scheme.onSurface), row, 0);
+        grid->addWidget(UiText::label(label, FormTextStyles::label(), t.scheme.onSurface), row, 0);
         grid->addWidget(control, row, 1);
         if (extra)
             grid->addWidget(extra, row, 2);
@@ -414,7 +406,7 @@ QWidget* PurBillEditor::settlementSection()
 
     payTypeButton_ = tapRow(u"purBill.payType"_s);
     auto* payTypeLayout = new QHBoxLayout(payTypeButton_);
-    payTypeValue_ = textLabel(QString(), FormTextStyles::body(), t.scheme.onSurface, u"purBill.payType.value"_s);
+    payTypeValue_ = UiText::label(QString(), FormTextStyles::body(), t.scheme.onSurface, u"purBill.payType.value"_s);
     payTypeLayout->addWidget(payTypeValue_);
     payTypeLayout->addStretch(1);
     connect(payTypeButton_, &QPushButton::clicked, this,
@@ -433,7 +425,7 @@ QWidget* PurBillEditor::settlementSection()
             [this] { runAction(this, [](PurBillEditor* e) { return e->fullPay(); }); });
     addRow(payLabel, payField_, fullPayButton_);
 
-    balance_ = textLabel(QString(), FormTextStyles::body(), moneyColor(), u"purBill.balance"_s);
+    balance_ = UiText::label(QString(), FormTextStyles::body(), moneyColor(), u"purBill.balance"_s);
     balance_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(balance_, row, 0, 1, 3);
     card->addChild(body);
@@ -452,9 +444,9 @@ QWidget* PurBillEditor::bottomBar()
     row->setContentsMargins(PageLayout::marginsOf(Inset::bar, this));
     row->setSpacing(PageLayout::spacingOf(Gap::item, this));
     row->addWidget(
-        textLabel(L10n::text(u"金额"_s, u"金額"_s, u"Amount"_s), FormTextStyles::body(), t.scheme.onSurface));
-    barAmount_ =
-        textLabel(QString(), UiText::withWeight(t.textTheme.titleMedium, 600), moneyColor(), u"purBill.bar.amount"_s);
+        UiText::label(L10n::text(u"金额"_s, u"金額"_s, u"Amount"_s), FormTextStyles::body(), t.scheme.onSurface));
+    barAmount_ = UiText::label(QString(), UiText::withWeight(t.textTheme.titleMedium, 600), moneyColor(),
+                               u"purBill.bar.amount"_s);
     row->addWidget(barAmount_);
     row->addStretch(1);
     const int minWidth = WindowClass::of(this) == WindowClass::compact ? 100 : 120;
@@ -550,11 +542,11 @@ QWidget* PurBillEditor::lineCard(int index)
     if (line.has(u"PRODUCEDATE"_s))
         detail += u"  "_s + L10n::text(u"生产日期:"_s, u"生產日期："_s, u"Production date: "_s)
             + Fmt::dateToDateStr(Fmt::longToDate(line.raw(u"PRODUCEDATE"_s)));
-    auto* detailLabel = textLabel(detail, t.textTheme.bodySmall, secondaryColor(), u"purBill.line.detail"_s);
+    auto* detailLabel = UiText::label(detail, t.textTheme.bodySmall, secondaryColor(), u"purBill.line.detail"_s);
     detailLabel->setWordWrap(true);
     text->addWidget(detailLabel);
     row->addLayout(text, 1);
-    auto* amount = textLabel(QString(), FormTextStyles::body(), moneyColor(), u"purBill.line.amount"_s);
+    auto* amount = UiText::label(QString(), FormTextStyles::body(), moneyColor(), u"purBill.line.amount"_s);
     amountLabels_.append(amount);
     row->addWidget(amount);
     for (QLabel* l : card->findChildren<QLabel*>())
@@ -603,7 +595,7 @@ QWidget* PurBillEditor::lineTable()
                                  L10n::text(u"金额"_s, u"金額"_s, u"Amount"_s),
                                  L10n::text(u"操作"_s, u"操作"_s, u"Actions"_s)};
     for (int c = 0; c < headers.size(); ++c)
-        grid->addWidget(textLabel(headers[c], FormTextStyles::label(), t.scheme.onSurface), 0, c);
+        grid->addWidget(UiText::label(headers[c], FormTextStyles::label(), t.scheme.onSurface), 0, c);
     QPointer<PurBillEditor> self = this;
     auto changed = [self] {
         if (!self)
@@ -614,14 +606,14 @@ QWidget* PurBillEditor::lineTable()
     for (int i = 0; i < lines_.size(); ++i) {
         const GoodsModel line = lines_.at(i);
         const int r = i + 1;
-        grid->addWidget(textLabel(QString::number(r), FormTextStyles::body(), t.scheme.onSurface,
-                                  u"purBill.row.number."_s + QString::number(i)),
+        grid->addWidget(UiText::label(QString::number(r), FormTextStyles::body(), t.scheme.onSurface,
+                                      u"purBill.row.number."_s + QString::number(i)),
                         r, 0);
         auto* name = new ElidedLabel(line.NAME(), 1);
         name->setAccessibleName(lineSpoken(line, true));
         UiText::apply(name, t, FormTextStyles::body(), t.scheme.onSurface);
         grid->addWidget(name, r, 1);
-        grid->addWidget(textLabel(line.CODE(), FormTextStyles::body(), t.scheme.onSurface), r, 2);
+        grid->addWidget(UiText::label(line.CODE(), FormTextStyles::body(), t.scheme.onSurface), r, 2);
         auto* qty =
             new PurInlineNumberField(line, true, L10n::text(u"数量"_s, u"數量"_s, u"Quantity"_s), editing_, changed);
         qty->setObjectName(u"purBill.row.qty."_s + QString::number(i));
@@ -630,8 +622,8 @@ QWidget* PurBillEditor::lineTable()
         cells_ << qty << price;
         grid->addWidget(qty, r, 3);
         grid->addWidget(price, r, 4);
-        auto* amount =
-            textLabel(QString(), FormTextStyles::body(), moneyColor(), u"purBill.row.amount."_s + QString::number(i));
+        auto* amount = UiText::label(QString(), FormTextStyles::body(), moneyColor(),
+                                     u"purBill.row.amount."_s + QString::number(i));
         amountLabels_.append(amount);
         grid->addWidget(amount, r, 5);
         auto* edit = iconButton(u"purBill.row.edit."_s + QString::number(i), Glyph::chevronRight,

@@ -84,6 +84,41 @@ TEST_P(PaintCacheTest, ADamagedFileIsMadeAgain)
     }
 }
 
+TEST_P(PaintCacheTest, ASlotKeepsOneFileAndHandsOutOnlyThePictureOfItsKey)
+{
+    const QString slot = QStringLiteral("test-slot/") + QUuid::createUuid().toString();
+    const QImage small = sample(GetParam());
+    const QImage large = sample(GetParam()).scaled(60, 30);
+    int made = 0;
+    const auto inSlot = [&](const QString& key, const QImage& picture) {
+        return PaintCache::imageInSlot(slot, key, [&] {
+            ++made;
+            return picture;
+        });
+    };
+    const QStringList before = keptFiles();
+    EXPECT_EQ(inSlot(QStringLiteral("a"), small), small);
+    PaintCache::forgetLoaded();
+    EXPECT_EQ(inSlot(QStringLiteral("a"), small), small);
+    EXPECT_EQ(made, 1) << "read back from the slot's file";
+    // Another key (the window started at another size) takes the slot over.
+    PaintCache::forgetLoaded();
+    EXPECT_EQ(inSlot(QStringLiteral("b"), large), large);
+    EXPECT_EQ(made, 2);
+    QStringList added = keptFiles();
+    for (const QString& f : before)
+        added.removeAll(f);
+    EXPECT_EQ(added.size(), 1) << "one file for the slot, whatever its keys";
+    // The first key's picture is gone from the folder: it is made again, never the other one.
+    PaintCache::forgetLoaded();
+    EXPECT_EQ(inSlot(QStringLiteral("a"), small), small);
+    EXPECT_EQ(made, 3);
+    // A key that is no slot's has a file of its own.
+    PaintCache::forgetLoaded();
+    EXPECT_EQ(get(), sample(GetParam()));
+    EXPECT_EQ(made_, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, PaintCacheTest,
                          ::testing::Values(QImage::Format_ARGB32_Premultiplied, QImage::Format_Alpha8));
 

@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSet>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QWheelEvent>
@@ -195,6 +196,15 @@ TEST(ReportLineChart, InvalidValuesDrawAndSpeakAsZero)
     EXPECT_NE(none.findChild<QLabel*>(u"report-chart-empty"_s), nullptr);
 }
 
+// A period the server answered without a single point (a shop without recharges in it) draws an
+// empty plot: the chart of a further page, whose answer has no points, took the first of none.
+TEST(ReportLineChart, AnAnsweredPeriodWithoutPointsDrawsNoSpot)
+{
+    EXPECT_TRUE(ReportLineChart::spotsOf({}).points.isEmpty());
+    ReportLineChart chart({.points = QList<ReportLinePoint>{}, .modern = true});
+    EXPECT_EQ(chart.findChild<QLabel*>(u"report-chart-sampled"_s), nullptr);
+}
+
 // What the line draws: a day the answer leaves out at 0 rather than bridged, and more days than the
 // plot can draw summed in runs, said under the chart, without animating them.
 TEST(ReportLineChart, DaysWithoutDataDropToZeroAndLongSeriesAreSummedToTheWidth)
@@ -296,7 +306,28 @@ TEST(ReportChartTable, WithoutRowsItSaysNoData)
     EXPECT_EQ(label->text(), u"没有数据"_s);
     ReportChartTable full({u"日期"_s, u"数值"_s}, {{u"05-01"_s, u"3"_s}});
     EXPECT_EQ(full.findChild<QLabel*>(u"report-chart-table-empty"_s), nullptr);
-    EXPECT_EQ(full.findChild<QTableWidget*>()->item(0, 1)->text(), u"3"_s);
+    EXPECT_EQ(full.findChild<QTableView*>()->model()->index(0, 1).data().toString(), u"3"_s);
+}
+
+// A chart of a hundred thousand points opens its table as a view over the rows: every row is
+// there to scroll to, and no cell is an item of its own.
+TEST(ReportChartTable, ManyPointsAreAViewOverTheRowsNotAnItemPerCell)
+{
+    QList<QStringList> rows;
+    constexpr int kPoints = 100'000;
+    rows.reserve(kPoints);
+    for (int i = 0; i < kPoints; ++i)
+        rows.append({u"D%1"_s.arg(i), QString::number(i)});
+    ReportChartTable table({u"日期"_s, u"数值"_s}, rows);
+    EXPECT_EQ(table.findChild<QTableWidget*>(), nullptr);
+    const auto* grid = table.findChild<QTableView*>(u"report-chart-table-grid"_s);
+    ASSERT_NE(grid, nullptr);
+    const QAbstractItemModel* model = grid->model();
+    ASSERT_EQ(model->rowCount(), kPoints);
+    EXPECT_EQ(model->columnCount(), 2);
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), u"数值"_s);
+    EXPECT_EQ(model->index(kPoints - 1, 0).data().toString(), u"D99999"_s);
+    EXPECT_EQ(model->index(54'321, 1).data().toString(), u"54321"_s);
 }
 
 // Behind every bar stands a track as high as the plot, centred on the bar's slot.
