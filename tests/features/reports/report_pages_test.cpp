@@ -252,14 +252,18 @@ TEST_F(ReportPagesTest, CheckoutWideTableLeavesAZeroTotalEmptyAndItsPhotoCellOpe
     ASSERT_TRUE(waitFor(BillInfoPage::kLoadCode, 1));
     EXPECT_EQ(server.requestsFor(BillInfoPage::kLoadCode).at(0).param(u"BillID"_s), u"B9"_s);
 
-    // The keyboard opens the bill too: Enter on the current row.
-    AppNavigator::pop(nav->window->findChild<BillInfoPage*>());
-    NavHarness::settle();
-    grid->setFocus(Qt::TabFocusReason);
-    grid->setCurrentCell(0, 2);
-    QTest::keyClick(grid, Qt::Key_Return);
-    ASSERT_TRUE(waitFor(BillInfoPage::kLoadCode, 2));
-    EXPECT_EQ(server.requestsFor(BillInfoPage::kLoadCode).at(1).param(u"BillID"_s), u"B9"_s);
+    // The keyboard opens the bill too: Enter or Space on the current row.
+    int opened = 1;
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        AppNavigator::pop(nav->window->findChild<BillInfoPage*>());
+        NavHarness::settle();
+        grid->setFocus(Qt::TabFocusReason);
+        grid->setCurrentCell(0, 2);
+        QTest::keyClick(grid, key);
+        ++opened;
+        ASSERT_TRUE(waitFor(BillInfoPage::kLoadCode, opened)) << "key " << key;
+        EXPECT_EQ(server.requestsFor(BillInfoPage::kLoadCode).at(opened - 1).param(u"BillID"_s), u"B9"_s);
+    }
     const auto* summary = page->findChild<ReportSummaryBar*>(u"report-bill-summary"_s);
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->textOf(u"title"_s), u"合计单据数:1笔"_s);
