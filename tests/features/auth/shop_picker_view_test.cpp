@@ -393,6 +393,34 @@ TEST_F(ShopPickerKeysTest, TabWalksTheBarTheRowsInOrderAndConfirm)
     EXPECT_EQ(closedWith(), std::optional<bool>(true));
 }
 
+// Confirming with no shop chosen only asks for one: once the prompt has gone, the keyboard is
+// still held by the picker, so Tab and Enter cannot reach the sign-in page beneath it.
+TEST_F(ShopPickerKeysTest, ConfirmWithoutAShopKeepsTheKeyboardInThePicker)
+{
+    awaitTask(Prefs::remove(PrefKeys::shopId));
+    ShopPickerView* picker = open(loginModel(std::nullopt), true);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->loginModel().ShopID().isEmpty());
+    FrameScheduler::settle();
+    while (QApplication::focusWidget() && QApplication::focusWidget()->objectName() != u"ShopPickerView.confirm"_s)
+        press(Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(hudSaid(QStringLiteral("请选择门店")));
+    ASSERT_TRUE(waitFor([] { return Hud::blockingPrompt() == nullptr && !Hud::blocksInteractionNotifier()->value(); }));
+    FrameScheduler::settle();
+    for (int i = 0; i < 8; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "step " << i;
+        ASSERT_TRUE(focus == picker || picker->isAncestorOf(focus))
+            << "step " << i << ": " << focus->objectName().toStdString();
+        press(Qt::Key_Tab);
+    }
+    EXPECT_NE(view(), nullptr) << "the dialog stays open";
+    AppNavigator::pop(picker, false);
+    closedWith();
+}
+
 TEST_F(ShopPickerTest, DismissingGivesNoResult)
 {
     ShopPickerView* picker = open(loginModel(QStringLiteral("S-A")), true);

@@ -25,6 +25,13 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent)
                 return true;
         return false;
     });
+    // A focused control that is deleted, hidden or disabled with nothing to pass the keyboard to
+    // leaves it with no one: Escape and Tab would then reach the window, past the route on top.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now)
+            QMetaObject::invokeMethod(
+                this, [this] { recoverLostFocus(); }, Qt::QueuedConnection);
+    });
 }
 
 NavigatorObserver::~NavigatorObserver()
@@ -209,6 +216,30 @@ void Navigator::restoreFocus(Route* popped, Route* now)
         return;
     // A page's first control rather than its bare frame, where the page's shortcuts would not hear
     // the keys until a Tab.
+    for (QWidget* stop : FocusWalk::chainStops(view->frameWidget(), view->frameWidget()))
+        if (stop != view->frameWidget()) {
+            stop->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    view->frameWidget()->setFocus(Qt::OtherFocusReason);
+}
+
+void Navigator::recoverLostFocus()
+{
+    // Only a keyboard lost inside the active window: a window left for another keeps its place.
+    QWidget* win = window();
+    if (QApplication::focusWidget() || !isVisible() || QApplication::activeWindow() != win || win->focusWidget())
+        return;
+    Route* route = top();
+    auto* view = route ? qobject_cast<RouteView*>(route->view()) : nullptr;
+    if (!view || !view->isVisible() || !(route->hasBarrier() || route->bindsEscape() || route->isPageRoute()))
+        return;
+    // The innermost navigator takes it back: a pane's own stack lies inside its route.
+    for (const Navigator* inner : view->findChildren<Navigator*>())
+        if (inner->isVisible())
+            return;
+    if (route->hasBarrier() && FocusWalk::enter(view->frameWidget()))
+        return;
     for (QWidget* stop : FocusWalk::chainStops(view->frameWidget(), view->frameWidget()))
         if (stop != view->frameWidget()) {
             stop->setFocus(Qt::OtherFocusReason);
