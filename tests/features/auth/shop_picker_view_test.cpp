@@ -1,5 +1,6 @@
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
+#include "core/ui/nav/route_view.h"
 #include "features/auth/auth_requests.h"
 #include "features/auth/shop_picker_view.h"
 #include "login_test_support.h"
@@ -412,8 +413,10 @@ TEST_F(ShopPickerKeysTest, ConfirmWithoutAShopKeepsTheKeyboardInThePicker)
     for (int i = 0; i < 8; ++i) {
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr) << "step " << i;
-        ASSERT_TRUE(focus == picker || picker->isAncestorOf(focus))
-            << "step " << i << ": " << focus->objectName().toStdString();
+        // The picker's own controls, or the dialog's frame around it.
+        const bool held = focus == picker || picker->isAncestorOf(focus)
+            || (focus->isAncestorOf(picker) && qobject_cast<RouteView*>(focus->parentWidget()));
+        ASSERT_TRUE(held) << "step " << i << ": " << focus->objectName().toStdString();
         press(Qt::Key_Tab);
     }
     EXPECT_NE(view(), nullptr) << "the dialog stays open";

@@ -230,21 +230,16 @@ void Navigator::recoverLostFocus()
     QWidget* win = window();
     if (QApplication::focusWidget() || !isVisible() || QApplication::activeWindow() != win || win->focusWidget())
         return;
+    // A dialog or sheet on top takes it back on its frame, where Escape closes it and Tab stays
+    // inside; no field is focused for the user, who may have put the focus away on purpose.
     Route* route = top();
     auto* view = route ? qobject_cast<RouteView*>(route->view()) : nullptr;
-    if (!view || !view->isVisible() || !(route->hasBarrier() || route->bindsEscape() || route->isPageRoute()))
+    if (!view || !view->isVisible() || !route->hasBarrier())
         return;
     // The innermost navigator takes it back: a pane's own stack lies inside its route.
     for (const Navigator* inner : view->findChildren<Navigator*>())
         if (inner->isVisible())
             return;
-    if (route->hasBarrier() && FocusWalk::enter(view->frameWidget()))
-        return;
-    for (QWidget* stop : FocusWalk::chainStops(view->frameWidget(), view->frameWidget()))
-        if (stop != view->frameWidget()) {
-            stop->setFocus(Qt::OtherFocusReason);
-            return;
-        }
     view->frameWidget()->setFocus(Qt::OtherFocusReason);
 }
 
