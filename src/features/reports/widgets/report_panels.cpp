@@ -280,6 +280,8 @@ void ReportsBAdaptiveBody::arrange(bool wide)
 ReportsBGrid::ReportsBGrid(QList<QStringList> cells, QList<Qt::Alignment> alignments, QWidget* parent)
     : QTableWidget(parent), cells_(std::move(cells)), alignments_(std::move(alignments))
 {
+    // The arrows walk the cells; Tab goes on past the table rather than through each of its cells.
+    setTabKeyNavigation(false);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRows(); });
     connect(model(), &QAbstractItemModel::rowsInserted, this, [this] { placeRows(); });
 }
