@@ -1,6 +1,8 @@
 #include "core/platform/platform_channels.h"
 
 #include "core/app/app_navigator.h"
+#include "core/l10n/l10n.h"
+#include "core/l10n/s.h"
 #include "core/ui/nav/navigator.h"
 
 #include <QApplication>
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QImageReader>
+#include <QLocale>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
@@ -29,11 +32,17 @@ public:
 
 // One existing file from a window-modal file dialog opened without a nested event loop; awaited by
 // its signals.
-QCoro::Task<std::optional<QString>> pickOneFile(QString nameFilter)
+QCoro::Task<std::optional<QString>> pickOneFile(QString nameFilter, QString startFolder = {})
 {
     auto* dialog = new QFileDialog(AppNavigator::state() ? AppNavigator::state()->window() : nullptr);
+    dialog->setObjectName(QStringLiteral("PlatformFileDialog"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(nameFilter);
+    // Its dates and sizes in the program's language, not the system's.
+    const QString language = L10n::current().localeName();
+    dialog->setLocale(QLocale(language == u"zh_Hant" ? QStringLiteral("zh_TW") : language));
+    if (!startFolder.isEmpty())
+        dialog->setDirectory(startFolder);
     QPointer<QFileDialog> guard = dialog;
     std::optional<QString> chosen;
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [&chosen](const QString& f) { chosen = f; });
@@ -51,8 +60,15 @@ class QtImageFilePicker : public ImageFilePicker
 public:
     QCoro::Task<std::optional<QString>> pickImage(int, int) override
     {
-        return pickOneFile(QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"));
+        // The first pick starts in the user's pictures; the dialog keeps the last folder after that.
+        const QString start = picked_ ? QString() : PlatformChannels::galleryFolder();
+        picked_ = true;
+        const QString label = L10n::text(QStringLiteral("图片"), QStringLiteral("圖片"), QStringLiteral("Images"));
+        return pickOneFile(label + QStringLiteral(" (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"), start);
     }
+
+private:
+    bool picked_ = false;
 };
 
 class QtFilePicker : public FilePicker

@@ -46,6 +46,3 @@ private:
     Options options_;
     bool pressed_ = false;
 };
-
-// The earlier name, for the list pages that still spell it so until they move to the list template.
-using PosTapArea = TapArea;

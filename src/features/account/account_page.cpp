@@ -55,10 +55,10 @@ bool wide(const QWidget* w)
 }
 
 // One account's row: a tap selects it; the row whose journal stands beside the list is drawn marked.
-class AccountTile : public PosTapArea
+class AccountTile : public TapArea
 {
 public:
-    AccountTile(QWidget* content, std::function<void()> onTap) : PosTapArea(std::move(onTap), {.keys = true})
+    AccountTile(QWidget* content, std::function<void()> onTap) : TapArea(std::move(onTap), {.keys = true})
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);

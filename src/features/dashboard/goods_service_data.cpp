@@ -13,8 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using Kind = GoodsServiceKind;
-
 QList<GoodsServiceRow> parseRows(const DashboardReader& read, const JsonList& list, const QString& path)
 {
     QList<GoodsServiceRow> rows;
@@ -53,22 +51,22 @@ void checkOrder(const QList<GoodsServiceRow>& rows, const QString& path)
 
 } // namespace
 
-QString GoodsServiceKinds::name(Kind kind)
+QString GoodsServiceKinds::name(GoodsServiceKind kind)
 {
-    return kind == Kind::goods ? u"goods"_s : u"services"_s;
+    return kind == GoodsServiceKind::goods ? u"goods"_s : u"services"_s;
 }
 
-QString GoodsServiceKinds::interfaceCode(Kind kind)
+QString GoodsServiceKinds::interfaceCode(GoodsServiceKind kind)
 {
-    return kind == Kind::goods ? u"210020730_10"_s : u"210020730_11"_s;
+    return kind == GoodsServiceKind::goods ? u"210020730_10"_s : u"210020730_11"_s;
 }
 
-QStringList GoodsServiceKinds::sections(Kind kind)
+QStringList GoodsServiceKinds::sections(GoodsServiceKind kind)
 {
     return dashboardCatalogSections(interfaceCode(kind));
 }
 
-QStringList GoodsServiceKinds::chartSections(Kind kind)
+QStringList GoodsServiceKinds::chartSections(GoodsServiceKind kind)
 {
     QStringList keys = sections(kind);
     keys.removeAll(u"details"_s);
@@ -100,10 +98,10 @@ GoodsServiceData GoodsServiceData::fromResponse(const JsonMap& data)
 
     read.integer(result.value(u"SchemaVersion"_s), u"Result.SchemaVersion"_s);
     const QString report = read.text(result.value(u"Report"_s), u"Result.Report"_s);
-    if (report == GoodsServiceKinds::name(Kind::goods))
-        f.kind = Kind::goods;
-    else if (report == GoodsServiceKinds::name(Kind::services))
-        f.kind = Kind::services;
+    if (report == GoodsServiceKinds::name(GoodsServiceKind::goods))
+        f.kind = GoodsServiceKind::goods;
+    else if (report == GoodsServiceKinds::name(GoodsServiceKind::services))
+        f.kind = GoodsServiceKind::services;
     else
         DashboardReader::fail(u"Result.Report is not supported: "_s + report + u'.');
 
@@ -239,8 +237,8 @@ GoodsServiceData GoodsServiceData::fromResponse(const JsonMap& data)
     return GoodsServiceData(std::move(f));
 }
 
-GoodsServiceData GoodsServiceData::queryContext(const QDateTime& beginDate, const QDateTime& endDate, Kind kind,
-                                                const QString& shopId)
+GoodsServiceData GoodsServiceData::queryContext(const QDateTime& beginDate, const QDateTime& endDate,
+                                                GoodsServiceKind kind, const QString& shopId)
 {
     const auto [begin, end] = DashboardReader::requestDays(beginDate, endDate, shopId);
     Fields f;
@@ -282,8 +280,8 @@ GoodsServiceData GoodsServiceData::projectForSections(const QStringList& allowed
     return GoodsServiceData(std::move(f));
 }
 
-JsonMap GoodsServiceRepository::params(const QDateTime& beginDate, const QDateTime& endDate, Kind kind, qint64 page,
-                                       const QStringList& sections, const QString& shopId)
+JsonMap GoodsServiceRepository::params(const QDateTime& beginDate, const QDateTime& endDate, GoodsServiceKind kind,
+                                       qint64 page, const QStringList& sections, const QString& shopId)
 {
     if (DashboardReader::blank(shopId))
         DashboardReader::fail(u"ShopID must not be empty."_s);
@@ -315,7 +313,7 @@ void GoodsServiceRepository::checkVersion(const JsonMap& data)
         DashboardReader::fail(u"Section-scoped requests require a SchemaVersion 2 response."_s);
 }
 
-void GoodsServiceRepository::checkEcho(const GoodsServiceData& data, Kind kind, const JsonMap& params)
+void GoodsServiceRepository::checkEcho(const GoodsServiceData& data, GoodsServiceKind kind, const JsonMap& params)
 {
     const QStringList requested = params.value(u"Sections"_s).stringValue().split(u',');
     bool granted = true;
@@ -329,8 +327,8 @@ void GoodsServiceRepository::checkEcho(const GoodsServiceData& data, Kind kind, 
 }
 
 QCoro::Task<GoodsServiceData> GoodsServiceRepository::load(const QDateTime& beginDate, const QDateTime& endDate,
-                                                           Kind kind, qint64 page, const QStringList& sections,
-                                                           const QString& shopId)
+                                                           GoodsServiceKind kind, qint64 page,
+                                                           const QStringList& sections, const QString& shopId)
 {
     const JsonMap sent = params(beginDate, endDate, kind, page, sections, shopId);
     const QString code = GoodsServiceKinds::interfaceCode(kind);

@@ -14,7 +14,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using Shape = MemberMetricShape;
-using Kind = MemberReportKind;
 
 struct KindSpec
 {
@@ -25,7 +24,7 @@ struct KindSpec
     QStringList rules;
 };
 
-const KindSpec& spec(Kind kind)
+const KindSpec& spec(MemberReportKind kind)
 {
     static const QList<KindSpec> specs = {
         {u"registration"_s,
@@ -121,72 +120,73 @@ std::optional<QString> nullableDate(const DashboardReader& read, const JsonMap& 
 
 const QList<MemberReportKind>& MemberReportKinds::all()
 {
-    static const QList<Kind> kinds = {Kind::registration, Kind::visits, Kind::spending,
-                                      Kind::loyalty,      Kind::value,  Kind::churn};
+    static const QList<MemberReportKind> kinds = {MemberReportKind::registration, MemberReportKind::visits,
+                                                  MemberReportKind::spending,     MemberReportKind::loyalty,
+                                                  MemberReportKind::value,        MemberReportKind::churn};
     return kinds;
 }
 
-QString MemberReportKinds::name(Kind kind)
+QString MemberReportKinds::name(MemberReportKind kind)
 {
     return spec(kind).name;
 }
 
 std::optional<MemberReportKind> MemberReportKinds::byName(const QString& name)
 {
-    for (Kind k : all()) {
+    for (MemberReportKind k : all()) {
         if (spec(k).name == name)
             return k;
     }
     return std::nullopt;
 }
 
-QString MemberReportKinds::interfaceCode(Kind kind)
+QString MemberReportKinds::interfaceCode(MemberReportKind kind)
 {
     return spec(kind).code;
 }
 
-QStringList MemberReportKinds::sections(Kind kind)
+QStringList MemberReportKinds::sections(MemberReportKind kind)
 {
     return dashboardCatalogSections(spec(kind).code);
 }
 
-QStringList MemberReportKinds::chartSections(Kind kind)
+QStringList MemberReportKinds::chartSections(MemberReportKind kind)
 {
     QStringList keys = sections(kind);
     keys.removeAll(u"details"_s);
     return keys;
 }
 
-const QList<std::pair<QString, MemberMetricShape>>& MemberReportKinds::metricSchema(Kind kind)
+const QList<std::pair<QString, MemberMetricShape>>& MemberReportKinds::metricSchema(MemberReportKind kind)
 {
     return spec(kind).metrics;
 }
 
-const QStringList& MemberReportKinds::groupCodes(Kind kind)
+const QStringList& MemberReportKinds::groupCodes(MemberReportKind kind)
 {
     return spec(kind).groups;
 }
 
-QStringList MemberReportKinds::ruleCodes(Kind kind)
+QStringList MemberReportKinds::ruleCodes(MemberReportKind kind)
 {
     return QStringList{u"currentShopOnly"_s, u"activeMemberProfiles"_s} + spec(kind).rules;
 }
 
-QDate MemberReportKinds::expectedObservedFrom(Kind kind, const QDate& begin, const QDate& end)
+QDate MemberReportKinds::expectedObservedFrom(MemberReportKind kind, const QDate& begin, const QDate& end)
 {
-    if (kind == Kind::value)
+    if (kind == MemberReportKind::value)
         return end.addDays(-179);
-    if (kind == Kind::churn)
+    if (kind == MemberReportKind::churn)
         return end.addDays(-364);
     return begin;
 }
 
-bool MemberReportKinds::hasTrend(Kind kind)
+bool MemberReportKinds::hasTrend(MemberReportKind kind)
 {
-    return kind != Kind::value && kind != Kind::churn;
+    return kind != MemberReportKind::value && kind != MemberReportKind::churn;
 }
 
-QStringList MemberReportKinds::orderedSections(Kind kind, const QStringList& sections)
+QStringList MemberReportKinds::orderedSections(MemberReportKind kind, const QStringList& sections)
 {
     if (sections.isEmpty())
         DashboardReader::fail(u"Sections must not be empty."_s);
@@ -218,7 +218,7 @@ MemberReportData MemberReportData::fromResponse(const JsonMap& data)
     const bool v2 = version == 2;
 
     const QString report = read.text(result.value(u"Report"_s), u"Result.Report"_s);
-    const std::optional<Kind> kind = MemberReportKinds::byName(report);
+    const std::optional<MemberReportKind> kind = MemberReportKinds::byName(report);
     if (!kind)
         DashboardReader::fail(u"Result.Report is not a supported report: "_s + report + u'.');
     f.kind = *kind;
@@ -376,7 +376,7 @@ MemberReportData MemberReportData::fromResponse(const JsonMap& data)
     if (!missing.isEmpty())
         DashboardReader::fail(u"Result.RuleCodes must include "_s + missing.join(u", "_s) + u'.');
 
-    if (f.kind == Kind::value && holds(u"summary"_s)) {
+    if (f.kind == MemberReportKind::value && holds(u"summary"_s)) {
         const bool insufficient = f.ruleCodes.contains(u"valueSampleInsufficient"_s);
         const bool noTier = f.metrics.value(1).second.isNull();
         if (insufficient != noTier || (insufficient && holds(u"groups"_s) && !f.groups.isEmpty()))
@@ -390,8 +390,8 @@ MemberReportData MemberReportData::fromResponse(const JsonMap& data)
     return MemberReportData(std::move(f));
 }
 
-MemberReportData MemberReportData::queryContext(const QDateTime& beginDate, const QDateTime& endDate, Kind kind,
-                                                const QString& shopId)
+MemberReportData MemberReportData::queryContext(const QDateTime& beginDate, const QDateTime& endDate,
+                                                MemberReportKind kind, const QString& shopId)
 {
     const auto [begin, end] = DashboardReader::requestDays(beginDate, endDate, shopId);
     Fields f;
@@ -402,8 +402,8 @@ MemberReportData MemberReportData::queryContext(const QDateTime& beginDate, cons
     return MemberReportData(std::move(f));
 }
 
-JsonMap MemberReportRepository::params(const QDateTime& beginDate, const QDateTime& endDate, Kind kind, qint64 page,
-                                       const QStringList& sections, const QString& shopId)
+JsonMap MemberReportRepository::params(const QDateTime& beginDate, const QDateTime& endDate, MemberReportKind kind,
+                                       qint64 page, const QStringList& sections, const QString& shopId)
 {
     if (DashboardReader::blank(shopId))
         DashboardReader::fail(u"ShopID must not be empty."_s);
@@ -423,7 +423,7 @@ JsonMap MemberReportRepository::params(const QDateTime& beginDate, const QDateTi
                    {u"Sections"_s, ordered.join(u',')}};
 }
 
-void MemberReportRepository::checkEcho(const MemberReportData& data, Kind kind, const JsonMap& params)
+void MemberReportRepository::checkEcho(const MemberReportData& data, MemberReportKind kind, const JsonMap& params)
 {
     if (data.schemaVersion() != 2)
         DashboardReader::fail(u"Section-scoped member reports require SchemaVersion 2."_s);
@@ -440,8 +440,8 @@ void MemberReportRepository::checkEcho(const MemberReportData& data, Kind kind, 
 }
 
 QCoro::Task<MemberReportData> MemberReportRepository::load(const QDateTime& beginDate, const QDateTime& endDate,
-                                                           Kind kind, qint64 page, const QStringList& sections,
-                                                           const QString& shopId)
+                                                           MemberReportKind kind, qint64 page,
+                                                           const QStringList& sections, const QString& shopId)
 {
     const JsonMap sent = params(beginDate, endDate, kind, page, sections, shopId);
     const QString code = MemberReportKinds::interfaceCode(kind);

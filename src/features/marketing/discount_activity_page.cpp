@@ -188,7 +188,7 @@ QWidget* DiscountActivityPage::cell(int index)
     const QVariant chosen = layout_ ? layout_->selectedItem() : QVariant();
     const bool selected = chosen.isValid() && chosen.value<DiscountActivityModel>().BILLID() == a.BILLID();
     QPointer<DiscountActivityPage> self = this;
-    auto* row = new PosTapArea(
+    auto* row = new TapArea(
         [self, a] {
             if (self)
                 self->layout_->select(QVariant::fromValue(a));

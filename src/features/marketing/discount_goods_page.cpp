@@ -153,7 +153,7 @@ QWidget* DiscountGoodsPage::cell(int index)
     const QVariant chosen = layout_ ? layout_->selectedItem() : QVariant();
     const bool selected = chosen.isValid() && chosen.value<DiscountGoodsModel>().BILLID() == e.BILLID();
     QPointer<DiscountGoodsPage> self = this;
-    auto* row = new PosTapArea(
+    auto* row = new TapArea(
         [self, e] {
             if (self)
                 self->layout_->select(QVariant::fromValue(e));
@@ -170,7 +170,7 @@ QWidget* DiscountGoodsPage::cell(int index)
 
     const QString goodsId = e.GOODSID();
     const int count = int(J::integer(e.raw(u"IMAGECOUNT"_s)));
-    auto* picture = new PosTapArea([self, goodsId, count] {
+    auto* picture = new TapArea([self, goodsId, count] {
         if (self)
             PhotoBrowser::show(self, MarketingA::goodsImageUrls(goodsId, count));
     });

@@ -809,7 +809,10 @@ void Pos2Page::checkout()
         // Named before the await: g++ 12 destroys braced temporaries of a co_await expression twice,
         // which would release the shared cart once too often.
         GoodsSalePage::Args args{.cart = cart_, .cartTotal = total};
-        QCoro::Task<void> opening = openCheckoutPage(new GoodsSalePage(std::move(args)));
+        auto* page = new GoodsSalePage(std::move(args));
+        // The sold cart is empty at once; its amount behind the completion page follows it.
+        connect(page, &PosCheckoutPage::saleCompleted, this, [this] { cartReturned(); });
+        QCoro::Task<void> opening = openCheckoutPage(page);
         co_await std::move(opening);
     });
 }

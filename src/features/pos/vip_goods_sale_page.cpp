@@ -453,7 +453,17 @@ void VipGoodsSalePage::checkout()
     }
     const std::optional<Decimal> amount = Decimal::parse(amountText_.trimmed());
     GoodsSalePage::Args args{.cart = cart_, .cartTotal = amount, .member = member_};
-    openCheckoutPane(new GoodsSalePage(std::move(args)));
+    auto* page = new GoodsSalePage(std::move(args));
+    // The sold cart is empty at once; its amount behind the completion page follows it.
+    connect(page, &PosCheckoutPage::saleCompleted, this, [this] {
+        const VipGoodsSaleCart::Totals totals = VipGoodsSaleCart::total(*cart_);
+        count_ = totals.count;
+        if (tab_ == 1)
+            amountText_ = Fmt::fixed(totals.amount);
+        grid_->syncFromCart();
+        refreshTotals();
+    });
+    openCheckoutPane(page);
 }
 
 void VipGoodsSalePage::openCheckoutPane(AppPage* page)

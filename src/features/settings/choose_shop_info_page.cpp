@@ -153,6 +153,8 @@ QWidget* shopContent(const ShopModel& shop, QWidget* trailing)
     row->addWidget(AppImages::image(u"sp店铺"_s, ImageOptions{.width = 40, .height = 40}));
     auto* column = new QVBoxLayout;
     column->setSpacing(PageLayout::spacingOf(Gap::hair, content));
+    // The name (and its note) stand centred beside the picture, not at the top of the row.
+    column->addStretch(1);
     auto* name = new SaRowText(shop.NAME(), SaRowText::Tone::title);
     name->setObjectName(u"choose-shop-name"_s);
     column->addWidget(name);
@@ -161,6 +163,7 @@ QWidget* shopContent(const ShopModel& shop, QWidget* trailing)
         remark->setObjectName(u"choose-shop-remark"_s);
         column->addWidget(remark);
     }
+    column->addStretch(1);
     row->addLayout(column, 1);
     if (trailing)
         row->addWidget(trailing);

@@ -1,6 +1,6 @@
 // Reading answers: a long one on a thread of its own, with the same tree as a short one read in place.
-#include "core/net/answer_parse.h"
 #include "await_task.h"
+#include "core/net/answer_parse.h"
 
 #include <gtest/gtest.h>
 

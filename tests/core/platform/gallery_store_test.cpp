@@ -5,11 +5,15 @@
 #include "core/platform/platform_channels.h"
 #include "photo_samples.h"
 #include "support/await_task.h"
+#include "support/language_scope.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -61,5 +65,61 @@ TEST(QtGalleryStore, NamesEachPictureByItsFormatAndNumbersClashes)
     PlatformChannels::reset();
     EXPECT_EQ(PlatformChannels::galleryFolder(), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
 }
+
+} // namespace
+
+namespace {
+
+// The Qt image picker's file dialog speaks the program's language, its filter included, and its
+// first pick starts in the pictures folder rather than wherever the program was started.
+struct PickerLanguage
+{
+    S::Kind kind;
+    QString filterStart;
+    QLocale::Language locale;
+};
+
+class QtImagePickerDialog : public ::testing::TestWithParam<PickerLanguage>
+{};
+
+QFileDialog* openDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QFileDialog*>(w); d && d->objectName() == u"PlatformFileDialog" && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+TEST_P(QtImagePickerDialog, SpeaksTheProgramsLanguageAndStartsInThePictures)
+{
+    const PickerLanguage& want = GetParam();
+    LanguageScope language(want.kind);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    PlatformChannels::reset();
+    PlatformChannels::setGalleryFolder(folder.path());
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first pick" : "second pick");
+        QCoro::Task<std::optional<QString>> pick = PlatformChannels::imagePicker().pickImage(828, 100);
+        QFileDialog* dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = openDialog()) != nullptr; }, 5000));
+        ASSERT_FALSE(dialog->nameFilters().isEmpty());
+        EXPECT_TRUE(dialog->nameFilters().first().startsWith(want.filterStart))
+            << dialog->nameFilters().first().toStdString();
+        EXPECT_EQ(dialog->locale().language(), want.locale);
+        if (first)
+            EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(folder.path()).canonicalPath());
+        else
+            dialog->setDirectory(QDir::tempPath());
+        dialog->reject();
+        EXPECT_EQ(awaitTask(std::move(pick)), std::nullopt);
+    }
+    PlatformChannels::reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, QtImagePickerDialog,
+                         ::testing::Values(PickerLanguage{S::Kind::Zh, QStringLiteral("图片 ("), QLocale::Chinese},
+                                           PickerLanguage{S::Kind::ZhHant, QStringLiteral("圖片 ("), QLocale::Chinese},
+                                           PickerLanguage{S::Kind::En, QStringLiteral("Images ("), QLocale::English}));
 
 } // namespace

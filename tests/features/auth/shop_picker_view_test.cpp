@@ -1,5 +1,6 @@
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
+#include "core/ui/nav/route_view.h"
 #include "features/auth/auth_requests.h"
 #include "features/auth/shop_picker_view.h"
 #include "login_test_support.h"
@@ -391,6 +392,36 @@ TEST_F(ShopPickerKeysTest, TabWalksTheBarTheRowsInOrderAndConfirm)
     EXPECT_EQ(picker->loginModel().ShopID(), QStringLiteral("S-C"));
     press(Qt::Key_Return);
     EXPECT_EQ(closedWith(), std::optional<bool>(true));
+}
+
+// Confirming with no shop chosen only asks for one: once the prompt has gone, the keyboard is
+// still held by the picker, so Tab and Enter cannot reach the sign-in page beneath it.
+TEST_F(ShopPickerKeysTest, ConfirmWithoutAShopKeepsTheKeyboardInThePicker)
+{
+    awaitTask(Prefs::remove(PrefKeys::shopId));
+    ShopPickerView* picker = open(loginModel(std::nullopt), true);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->loginModel().ShopID().isEmpty());
+    FrameScheduler::settle();
+    while (QApplication::focusWidget() && QApplication::focusWidget()->objectName() != u"ShopPickerView.confirm"_s)
+        press(Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    press(Qt::Key_Return);
+    EXPECT_TRUE(hudSaid(QStringLiteral("请选择门店")));
+    ASSERT_TRUE(waitFor([] { return Hud::blockingPrompt() == nullptr && !Hud::blocksInteractionNotifier()->value(); }));
+    FrameScheduler::settle();
+    for (int i = 0; i < 8; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "step " << i;
+        // The picker's own controls, or the dialog's frame around it.
+        const bool held = focus == picker || picker->isAncestorOf(focus)
+            || (focus->isAncestorOf(picker) && qobject_cast<RouteView*>(focus->parentWidget()));
+        ASSERT_TRUE(held) << "step " << i << ": " << focus->objectName().toStdString();
+        press(Qt::Key_Tab);
+    }
+    EXPECT_NE(view(), nullptr) << "the dialog stays open";
+    AppNavigator::pop(picker, false);
+    closedWith();
 }
 
 TEST_F(ShopPickerTest, DismissingGivesNoResult)

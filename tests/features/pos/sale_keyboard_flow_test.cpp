@@ -9,12 +9,14 @@
 #include "core/ui/adaptive/adaptive_page_pane.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/segmented_control.h"
+#include "features/pos/goods_sale_page.h"
 #include "features/pos/pos_requests.h"
 #include "features/pos/widgets/pos_retail_scan_sale_view.h"
 #include "shared/widgets/goods_cells.h"
 #include "support/goods_fixture.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -134,6 +136,42 @@ TEST_F(SaleKeyboardFlowTest, FromTheScanFieldToTheCompletionPageWithKeysOnly)
     EXPECT_EQ(sales.first().param(u"PaytypeId"_s), u"1"_s);
     EXPECT_EQ(sales.first().param(u"Money"_s),
               QString::number(goods->byCode(u"6901000000011"_s).value(u"PRICE"_s).realValue()));
+}
+
+// On a wide window the cashier stays beside the checkout pane: once the sale is booked, its emptied
+// cart no longer shows the paid amount behind the completion page.
+TEST_F(SaleKeyboardFlowTest, BehindTheCompletionPageTheSoldCartShowsNoAmount)
+{
+    page = new Pos2Page;
+    showCashierRoot(window, navigator, QSize(1366, 748), page);
+    auto* tabs = page->findChild<SegmentedControl*>(u"Pos2Page.tabs"_s);
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == tabs->segment(2); })) << focusName();
+    press(Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return scannerField() && scannerField()->hasFocus(); })) << focusName();
+    QTest::keyClicks(focused(), u"6901000000011"_s);
+    press(Qt::Key_Return);
+    // The cart's amount beside it, built again with the cart.
+    const auto shown = [&]() -> QString {
+        for (const QLabel* l : page->findChildren<QLabel*>(u"Pos2Page.cartAmount"_s))
+            if (l->isVisibleTo(page))
+                return l->text();
+        return {};
+    };
+    ASSERT_TRUE(waitFor([&] { return !shown().isEmpty() && !shown().contains(u"0.00"_s); })) << shown().toStdString();
+    press(Qt::Key_Tab);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return window->findChild<GoodsSalePage*>() != nullptr; })) << focusName();
+    checkout = window->findChild<GoodsSalePage*>();
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == confirmButton(); })) << focusName();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return window->findChild<QAbstractButton*>(u"choosePayType.item.现金"_s) != nullptr; }));
+    ASSERT_TRUE(tabTo([](QWidget* w) { return w->objectName() == u"choosePayType.item.现金"; }, 20)) << focusName();
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return window->findChild<PosCompletePage*>(u"PosCompletePage"_s) != nullptr; }));
+    ASSERT_EQ(server.requestsFor(PosRequests::kGuestGoodsSaleCode).size(), 1);
+    FrameScheduler::settle();
+    EXPECT_TRUE(shown().contains(u"0.00"_s)) << "the sold cart's amount: " << shown().toStdString();
 }
 
 } // namespace

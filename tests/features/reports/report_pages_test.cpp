@@ -252,14 +252,26 @@ TEST_F(ReportPagesTest, CheckoutWideTableLeavesAZeroTotalEmptyAndItsPhotoCellOpe
     ASSERT_TRUE(waitFor(BillInfoPage::kLoadCode, 1));
     EXPECT_EQ(server.requestsFor(BillInfoPage::kLoadCode).at(0).param(u"BillID"_s), u"B9"_s);
 
-    // The keyboard opens the bill too: Enter on the current row.
+    // The keyboard opens the bill too: Enter or Space on the current row.
+    int opened = 1;
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        AppNavigator::pop(nav->window->findChild<BillInfoPage*>());
+        NavHarness::settle();
+        grid->setFocus(Qt::TabFocusReason);
+        grid->setCurrentCell(0, 2);
+        QTest::keyClick(grid, key);
+        ++opened;
+        ASSERT_TRUE(waitFor(BillInfoPage::kLoadCode, opened)) << "key " << key;
+        EXPECT_EQ(server.requestsFor(BillInfoPage::kLoadCode).at(opened - 1).param(u"BillID"_s), u"B9"_s);
+    }
+    // Tab goes on past the table in one press, not cell by cell.
     AppNavigator::pop(nav->window->findChild<BillInfoPage*>());
     NavHarness::settle();
     grid->setFocus(Qt::TabFocusReason);
     grid->setCurrentCell(0, 2);
-    QTest::keyClick(grid, Qt::Key_Return);
-    ASSERT_TRUE(waitFor(BillInfoPage::kLoadCode, 2));
-    EXPECT_EQ(server.requestsFor(BillInfoPage::kLoadCode).at(1).param(u"BillID"_s), u"B9"_s);
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_FALSE(grid->hasFocus()) << "Tab leaves the table";
+    EXPECT_EQ(grid->currentColumn(), 2) << "and does not walk its cells";
     const auto* summary = page->findChild<ReportSummaryBar*>(u"report-bill-summary"_s);
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->textOf(u"title"_s), u"合计单据数:1笔"_s);

@@ -188,3 +188,29 @@ TEST_F(ChooseShopInfoPageTest, APreselectionOverThreePagesKeepsItsMarksAndItsObj
 }
 
 } // namespace
+
+// In a row taller than its name, the name stands in the middle beside the picture, in both modes.
+TEST_F(ChooseShopInfoPageTest, TheNamesStandCentredInTheirRows)
+{
+    for (Json& s : shops) {
+        JsonMap m = s.mapValue();
+        m.remove(u"REMARK"_s);
+        s = Json(m);
+    }
+    for (const bool multiple : {true, false}) {
+        SCOPED_TRACE(multiple ? "multiple" : "single");
+        ChooseShopInfoPage* page = open({}, multiple);
+        NavHarness::settle();
+        auto* name = nav->window->findChild<QWidget*>(u"choose-shop-name"_s);
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(nav->window->findChild<QWidget*>(u"choose-shop-remark"_s), nullptr);
+        QWidget* content = name->parentWidget();
+        ASSERT_GT(content->height(), name->sizeHint().height() + 8) << "a row taller than its name";
+        EXPECT_LE(name->height(), name->sizeHint().height() + 2) << "not stretched to the row";
+        const int above = name->geometry().top();
+        const int below = content->height() - 1 - name->geometry().bottom();
+        EXPECT_NEAR(above, below, 4) << "as much room above as below";
+        AppNavigator::pop(page);
+        result();
+    }
+}

@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/menu_tile.h"
+#include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
 #include "features/reports/report_main_page.h"
@@ -18,7 +19,9 @@
 #include "support/shots.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QLabel>
+#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -76,6 +79,28 @@ TEST_F(MenuHubTest, TheStockHubShowsItsThreeSectionsKeyedByCode)
     EXPECT_EQ(StockPage::sections().first().items.first().image(), u"KC采购入库"_s);
     EXPECT_EQ(stockNavSections().at(0).title(L10n::current()), u"仓储管理"_s);
     saveShot(page->grab(), u"stock-hub-modern-1280"_s);
+}
+
+// Each of the hub's twelve entries has a picture of its own, in the modern and the dark classic look.
+TEST(StockHubIcons, EveryEntryHasItsOwnPicture)
+{
+    QSet<QByteArray> modern, dark;
+    int entries = 0;
+    for (const StockMenuSection& s : StockPage::sections())
+        for (const StockMenuItem& i : s.items) {
+            ++entries;
+            QFile file(AppImages::resource(AppImages::modernPath(i.image())));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << i.image().toStdString();
+            modern.insert(file.readAll());
+            const std::optional<QString> darkPath = AppImages::classicDarkPath(i.image());
+            ASSERT_TRUE(darkPath.has_value()) << i.image().toStdString();
+            QFile darkFile(AppImages::resource(*darkPath));
+            ASSERT_TRUE(darkFile.open(QIODevice::ReadOnly)) << darkPath->toStdString();
+            dark.insert(darkFile.readAll());
+        }
+    EXPECT_EQ(entries, 12);
+    EXPECT_EQ(modern.size(), entries) << "no two entries share a picture";
+    EXPECT_EQ(dark.size(), entries) << "no two entries share a dark picture";
 }
 
 // A denied tile stays on the hub however often it is tapped; a granted one opens its page.

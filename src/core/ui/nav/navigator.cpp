@@ -25,6 +25,13 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent)
                 return true;
         return false;
     });
+    // A focused control that is deleted, hidden or disabled with nothing to pass the keyboard to
+    // leaves it with no one: Escape and Tab would then reach the window, past the route on top.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now)
+            QMetaObject::invokeMethod(
+                this, [this] { recoverLostFocus(); }, Qt::QueuedConnection);
+    });
 }
 
 NavigatorObserver::~NavigatorObserver()
@@ -214,6 +221,25 @@ void Navigator::restoreFocus(Route* popped, Route* now)
             stop->setFocus(Qt::OtherFocusReason);
             return;
         }
+    view->frameWidget()->setFocus(Qt::OtherFocusReason);
+}
+
+void Navigator::recoverLostFocus()
+{
+    // Only a keyboard lost inside the active window: a window left for another keeps its place.
+    QWidget* win = window();
+    if (QApplication::focusWidget() || !isVisible() || QApplication::activeWindow() != win || win->focusWidget())
+        return;
+    // A dialog or sheet on top takes it back on its frame, where Escape closes it and Tab stays
+    // inside; no field is focused for the user, who may have put the focus away on purpose.
+    Route* route = top();
+    auto* view = route ? qobject_cast<RouteView*>(route->view()) : nullptr;
+    if (!view || !view->isVisible() || !route->hasBarrier())
+        return;
+    // The innermost navigator takes it back: a pane's own stack lies inside its route.
+    for (const Navigator* inner : view->findChildren<Navigator*>())
+        if (inner->isVisible())
+            return;
     view->frameWidget()->setFocus(Qt::OtherFocusReason);
 }
 

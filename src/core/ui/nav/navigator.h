@@ -77,6 +77,7 @@ private:
     void dispose(Route* route, bool animateExit = false);
     void restoreFocus(Route* popped, Route* now);
     void enterPresentation(Route* route);
+    void recoverLostFocus();
     QList<NavigatorObserver*> observersCopy() const { return observers_; }
 
     QList<Route*> routes_;

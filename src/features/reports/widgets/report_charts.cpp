@@ -57,7 +57,7 @@ double finiteOr0(double v)
 
 QString noData()
 {
-    return L10n::text(u"没有数据"_s, u"沒有數據"_s, u"No data"_s);
+    return L10n::current().reportChartNoData();
 }
 
 // The chart table's rows as a model: a year of days or a hundred thousand points cost what the
@@ -137,7 +137,7 @@ QPushButton* tableAction(const QStringList& headers, const QList<QStringList>& r
     });
     b->setObjectName(u"report-chart-table-action"_s);
     b->setProperty("tessaroBare", true); // a square icon button, not the sheet's wide text button
-    b->setToolTip(L10n::text(u"查看数据表"_s, u"查看數據表"_s, u"View data table"_s));
+    b->setToolTip(L10n::text(u"查看数据表"_s, u"檢視資料表"_s, u"View data table"_s));
     b->setAccessibleName(b->toolTip());
     QObject::connect(b, &QPushButton::clicked, b, [headers, rows] { ReportChartTable::show(headers, rows); });
     return b;
@@ -279,7 +279,7 @@ ReportChartTable::ReportChartTable(const QStringList& headers, const QList<QStri
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(PageLayout::marginsOf(Inset::dialog, this));
     col->setSpacing(0);
-    auto* title = new QLabel(L10n::text(u"查看数据表"_s, u"查看數據表"_s, u"View data table"_s));
+    auto* title = new QLabel(L10n::text(u"查看数据表"_s, u"檢視資料表"_s, u"View data table"_s));
     UiText::apply(title, t, t.textTheme.titleLarge, t.scheme.onSurface);
     col->addWidget(title);
     col->addSpacing(PageLayout::spacingOf(Gap::section, this));
@@ -420,10 +420,10 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
     setFixedHeight(int(options_.height));
     const AppTheme& t = AppTheme::of(this);
     const QString seriesLabel = options_.seriesLabel.isEmpty()
-        ? L10n::text(u"充值金额"_s, u"充值金額"_s, u"Recharge amount"_s)
+        ? L10n::text(u"充值金额"_s, u"儲值金額"_s, u"Recharge amount"_s)
         : options_.seriesLabel;
     const QString caption = !options_.showCaption ? QString()
-        : options_.caption.isEmpty() ? L10n::text(u"充值走势分析"_s, u"充值走勢分析"_s, u"Recharge trend"_s)
+        : options_.caption.isEmpty() ? L10n::text(u"充值走势分析"_s, u"儲值趨勢分析"_s, u"Recharge trend"_s)
                                      : options_.caption;
     const QString emptyText = options_.emptyText.isEmpty() ? noData() : options_.emptyText;
     const QStringList headers{L10n::text(u"日期"_s, u"日期"_s, u"Date"_s),

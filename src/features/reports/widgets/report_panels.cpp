@@ -24,7 +24,9 @@
 #include "shared/models/report_models.h"
 
 #include <QBoxLayout>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -278,6 +280,8 @@ void ReportsBAdaptiveBody::arrange(bool wide)
 ReportsBGrid::ReportsBGrid(QList<QStringList> cells, QList<Qt::Alignment> alignments, QWidget* parent)
     : QTableWidget(parent), cells_(std::move(cells)), alignments_(std::move(alignments))
 {
+    // The arrows walk the cells; Tab goes on past the table rather than through each of its cells.
+    setTabKeyNavigation(false);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRows(); });
     connect(model(), &QAbstractItemModel::rowsInserted, this, [this] { placeRows(); });
 }
@@ -305,6 +309,18 @@ void ReportsBGrid::showEvent(QShowEvent* event)
 {
     QTableWidget::showEvent(event);
     placeRows();
+}
+
+void ReportsBGrid::keyPressEvent(QKeyEvent* event)
+{
+    // Space opens the current row as Enter does, as it presses every other row of the program.
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && currentIndex().isValid()
+        && state() != EditingState) {
+        emit activated(currentIndex());
+        event->accept();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
 }
 
 void ReportsBGrid::buildRow(int r)
@@ -412,8 +428,14 @@ ReportsBDataTable::ReportsBDataTable(QList<ReportsBColumn> columns, QList<QStrin
     }
     // Sized to the texts: a shared width would cut the longer amounts and names.
     fitReportTableColumns(table);
-    if (onTap)
+    if (onTap) {
         connect(table, &QTableWidget::cellClicked, this, [onTap](int row, int) { onTap(row); });
+        // Enter or Space on the current row opens it too; a double click's first click already has.
+        connect(table, &QAbstractItemView::activated, this, [onTap](const QModelIndex& at) {
+            if (QGuiApplication::mouseButtons() == Qt::NoButton)
+                onTap(at.row());
+        });
+    }
     col->addWidget(table);
 }
 

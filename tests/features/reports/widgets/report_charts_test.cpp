@@ -857,3 +857,48 @@ TEST_F(ReportChartPlotsSource, WithoutTheModuleEveryChartKeepsItsFrameItsTableAn
     EXPECT_LT(whole.minX, whole.maxX);
     EXPECT_TRUE(whole.area);
 }
+
+// The line chart's own texts in each language: the traditional set has its own wording, not the
+// simplified one written in traditional characters.
+struct LineChartTexts
+{
+    S::Kind kind;
+    QString series, caption, empty, table;
+};
+
+class ReportLineChartTexts : public ::testing::TestWithParam<LineChartTexts>
+{};
+
+TEST_P(ReportLineChartTexts, ChartEmptyStateAndTableSpeakTheLanguage)
+{
+    const LineChartTexts& want = GetParam();
+    LanguageScope language(want.kind);
+    ReportLineChart empty({.points = std::nullopt});
+    const auto* none = empty.findChild<QLabel*>(u"report-chart-empty"_s);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->text(), want.empty);
+
+    ReportLineChart chart({.points = QList<ReportLinePoint>{}});
+    QStringList labels;
+    for (const QLabel* l : chart.findChildren<QLabel*>())
+        labels << l->text();
+    EXPECT_TRUE(labels.contains(want.series)) << labels.join(u'|').toStdString();
+    EXPECT_TRUE(labels.contains(want.caption)) << labels.join(u'|').toStdString();
+    const auto* action = chart.findChild<QWidget*>(u"report-chart-table-action"_s);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->toolTip(), want.table);
+
+    ReportChartTable table({u"x"_s}, {});
+    QStringList tableTexts;
+    for (const QLabel* l : table.findChildren<QLabel*>())
+        tableTexts << l->text();
+    EXPECT_TRUE(tableTexts.contains(want.table)) << tableTexts.join(u'|').toStdString();
+    EXPECT_TRUE(tableTexts.contains(want.empty)) << tableTexts.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, ReportLineChartTexts,
+    ::testing::Values(LineChartTexts{S::Kind::Zh, u"充值金额"_s, u"充值走势分析"_s, u"没有数据"_s, u"查看数据表"_s},
+                      LineChartTexts{S::Kind::ZhHant, u"儲值金額"_s, u"儲值趨勢分析"_s, u"沒有資料"_s, u"檢視資料表"_s},
+                      LineChartTexts{S::Kind::En, u"Recharge amount"_s, u"Recharge trend"_s, u"No data"_s,
+                                     u"View data table"_s}));
