@@ -389,11 +389,11 @@ TEST_P(HostileAnswersTest, ThePageStandsAndShowsNoRawFigure)
 
     if (hostile == Hostile::HugeText) {
         // The same bytes in keys no page reads cost the transport and decoding alone; what the page
-        // adds on top for laying the text out is the cost of its handling. The best of three runs
+        // adds on top for laying the text out is the cost of its handling. The best of five runs
         // each keeps a busy machine's noise out.
         double controlMs = 1e9, hostileMs = 1e9;
         Shown spoiled;
-        for (int run = 0; run < 3; ++run) {
+        for (int run = 0; run < 5; ++run) {
             controlMs = std::min(controlMs, show(p, true).cpuMs);
             Shown s = show(p, false);
             if (s.cpuMs < hostileMs) {
