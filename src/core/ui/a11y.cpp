@@ -1,4 +1,5 @@
 #include "core/ui/a11y.h"
+#include "core/ui/shown_text.h"
 
 #include "core/l10n/l10n.h"
 #include "core/ui/a11y_merge.h"
@@ -161,7 +162,11 @@ public:
             QAccessible::deleteAccessibleInterface(id);
     }
 
-    QString text(QAccessible::Text t) const override
+    // A name is what a screen reader says: the start of a server's megabytes, as the labels show.
+    QString text(QAccessible::Text t) const override { return ShownText::cut(fullText(t)); }
+
+private:
+    QString fullText(QAccessible::Text t) const
     {
         const Traits traits = table().value(widget());
         if (t == QAccessible::Description && traits.required) {
@@ -191,6 +196,7 @@ public:
         return A11y::visibleText(widget());
     }
 
+public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
