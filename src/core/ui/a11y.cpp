@@ -2,17 +2,20 @@
 
 #include "core/l10n/l10n.h"
 #include "core/ui/a11y_merge.h"
+#include "core/ui/focus_walk.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/nav/route_view.h"
 #include "core/ui/tap_area.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QFrame>
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
+#include <QTableView>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -186,8 +189,10 @@ public:
             return plain(button->text());
         if (!widget()->toolTip().isEmpty())
             return widget()->toolTip();
+        // A container that holds the keys says the page it holds, else what it shows (a cell).
         if (!qobject_cast<PosTapArea*>(widget()) && isPlainContainer(widget()))
-            return A11y::headingText(widget());
+            if (const QString heading = A11y::headingText(widget()); !heading.isEmpty())
+                return heading;
         return A11y::visibleText(widget());
     }
 
@@ -373,17 +378,47 @@ void followPage(QWidget* window)
     A11y::notifyNameChanged(window);
 }
 
+// Qt's defaults that break the one idea of a stop, put right as each widget is first shown, so no
+// page has to remember them: a scroll area follows the focus into itself and is no stop of its own
+// (it would be an unnamed stop that shows nothing), and a table is one stop whose cells the arrow
+// keys walk (Qt's Tab from cell to cell kept Tab inside it).
+class StopDefaults : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Polish || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (FocusWalk::isScrollContainer(w)) {
+            // Only Qt's own default: a page that gave the area another policy meant it.
+            if (w->focusPolicy() == Qt::StrongFocus)
+                w->setFocusPolicy(Qt::NoFocus);
+        } else if (auto* view = qobject_cast<QAbstractItemView*>(watched)) {
+            view->setTabKeyNavigation(false);
+            if (qobject_cast<QTableView*>(view) && view->accessibleName().isEmpty())
+                view->setAccessibleName(L10n::text(u"表格"_s, u"表格"_s, u"Table"_s));
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 void A11y::install()
 {
     static const bool installed = [] {
         QAccessible::installFactory(&kitFactory);
-        if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
             QObject::connect(app, &QApplication::focusChanged, app, [](QWidget*, QWidget* now) {
                 if (now && now->window() && !now->window()->windowFlags().testFlag(Qt::Popup))
                     followPage(now->window());
             });
+            app->installEventFilter(new StopDefaults(app));
+        }
         return true;
     }();
     Q_UNUSED(installed);
