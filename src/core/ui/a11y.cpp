@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QHash>
 #include <QLabel>
@@ -297,6 +298,45 @@ private:
     mutable QList<QAccessible::Id> items_;
 };
 
+// A drop-down a page labelled: named by its label, its choice its value. Qt's own interface names a
+// drop-down on Linux by its current text, so the language box said "English" and never what it sets.
+class LabelledComboAccessible : public QAccessibleWidget
+{
+public:
+    explicit LabelledComboAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return combo()->currentText();
+        if (t == QAccessible::Name)
+            return combo()->accessibleName().isEmpty() ? combo()->currentText() : combo()->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = combo()->view() && combo()->view()->isVisible();
+        s.collapsed = !s.expanded;
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override
+    {
+        if (action == showMenuAction() || action == pressAction())
+            combo()->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
+};
+
 // A widget that only holds others (a page, a route's frame): the first class of Qt's own it
 // derives from is QWidget or QFrame, whose interfaces Qt gives no name.
 bool isPlainContainer(const QWidget* w)
@@ -312,6 +352,9 @@ QAccessibleInterface* kitFactory(const QString&, QObject* object)
     auto* w = qobject_cast<QWidget*>(object);
     if (!w || A11yMerge::isMerged(w))
         return nullptr;
+    // An editable box is read as its field, which Qt's own interface does.
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && !combo->isEditable())
+        return new LabelledComboAccessible(combo);
     auto* tap = qobject_cast<PosTapArea*>(w);
     // An icon button (a clear ×, a close) says its tip: Qt's own interface would leave it unnamed.
     auto* button = qobject_cast<QAbstractButton*>(w);
