@@ -182,7 +182,15 @@ public:
         if (traits.dialog) {
             // A dialog without a heading of the kit is named by its topmost line, its title.
             const QString heading = A11y::headingText(widget());
-            return heading.isEmpty() ? firstLine(widget()) : heading;
+            if (!heading.isEmpty())
+                return heading;
+            if (const QString line = firstLine(widget()); !line.isEmpty())
+                return line;
+            // No line of text at all (a calendar): the name its content was given.
+            for (const QWidget* child : widget()->findChildren<QWidget*>())
+                if (isPlainContainer(child) && !child->accessibleName().isEmpty())
+                    return child->accessibleName();
+            return {};
         }
         if (auto* label = qobject_cast<QLabel*>(widget()))
             return plain(label->text());
