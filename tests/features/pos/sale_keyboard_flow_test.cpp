@@ -165,10 +165,19 @@ TEST_F(SaleKeyboardFlowTest, TabGoesRoundEveryControlOfTheGridTheCheckoutAndTheP
                 return true;
         return false;
     })) << "the goods grid shows goods";
-    // The keypad's tab has slid away.
+    // The keypad's tab has slid away and the grid has placed its cells.
     ASSERT_TRUE(waitFor([&] {
         auto* keypad = page->findChild<Calculator*>();
         return !keypad || !keypad->isVisible();
+    }));
+    ASSERT_TRUE(waitFor([&, placed = QList<QRect>()]() mutable {
+        QList<QRect> now;
+        for (auto* cell : page->findChildren<GoodsSaleCell*>())
+            if (cell->isVisible())
+                now << QRect(cell->mapTo(page, QPoint()), cell->size());
+        const bool still = now == placed;
+        placed = now;
+        return still && !now.isEmpty();
     }));
     EXPECT_EQ(tab_round::faults(navigator->top()->view()), QStringList()) << "the goods grid";
 
