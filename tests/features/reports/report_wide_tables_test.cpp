@@ -7,6 +7,7 @@
 #include "core/platform/server_image_view.h"
 #include "core/report/report_tab.h"
 #include "core/session/session.h"
+#include "core/ui/a11y.h"
 #include "core/ui/list/paged_table.h"
 #include "core/ui/report_image.h"
 #include "features/reports/hyyecx_report_page.h"
@@ -321,6 +322,7 @@ TEST_F(ReportWideTablesTest, TabGoesRoundTheReportAndArrowKeysWalkTheTable)
 // The reports' own data table (the checkout and void statistics) walks the same way.
 TEST(ReportDataTableKeys, ArrowKeysWalkTheCellsAndTabLeavesTheTable)
 {
+    A11y::install(); // as the application does when it starts
     QWidget window;
     auto* column = new QVBoxLayout(&window);
     column->addWidget(new QPushButton(u"之前"_s));
