@@ -15,6 +15,7 @@
 #include "core/ui/input_mode.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
+#include "core/ui/shown_text.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -28,6 +29,8 @@ App::App(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("appRoot"));
     // The kit's accessible names and roles answer from the first widget on.
     A11y::install();
+    // No label lays out more of a server's text than it can show, on any page.
+    ShownText::guardLabels();
     AppServices& services = AppServices::current();
 
     // 1. Appearance and language, synchronously from the preference store.

@@ -1,5 +1,6 @@
 #include "core/storage/prefs.h"
 #include "core/ui/nav/route_view_transition.h"
+#include "core/ui/shown_text.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +27,8 @@ int main(int argc, char** argv)
     // Each test program keeps its preferences in its own temporary folder.
     Prefs::setStorePathForTests(home.filePath("prefs.json"));
     QApplication app(argc, argv);
+    // As the program does: no label lays out more of a server's text than it can show.
+    ShownText::guardLabels();
     // Route transitions play at once; a test that looks at one turns them back on.
     RouteTransitions::setDurationScale(0);
     QApplication::setOrganizationName("TessaroTests");

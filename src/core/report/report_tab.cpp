@@ -83,6 +83,7 @@ public:
         page_ = tab_->page();
         loading_ = tab_->loading() || tab_->loadingMore();
         loaded_ = tab_->loaded();
+        loadFailure_ = tab_->loadFailure();
         isLastPage_ = tab_->isLastPage();
         generation_ = tab_->generation();
         appliedGeneration_ = tab_->generation();
@@ -193,13 +194,16 @@ QCoro::Task<bool> ReportTab::refresh(bool programmatic)
         }
         loaded_ = true;
         taken = true;
+        loadFailure_.clear();
     } catch (...) {
         if (!self || self->disposed_ || g != self->generation_)
             co_return false;
         failure = std::current_exception();
     }
-    if (failure)
+    if (failure) {
+        loadFailure_ = ::errorText(failure, QString());
         reportError(failure);
+    }
     loading_ = false;
     programmatic_ = false;
     ++loadCount_;

@@ -63,6 +63,8 @@ public:
     bool isLastPage() const { return isLastPage_; }
     bool loaded() const { return loaded_; }
     int loadCount() const { return loadCount_; }
+    // Why the last first-page load failed; empty once one was taken.
+    const QString& loadFailure() const { return loadFailure_; }
     bool programmatic() const { return programmatic_; }
     int generation() const { return generation_; }
     const std::optional<ReportRequest>& lastRequest() const { return lastRequest_; }
@@ -112,6 +114,7 @@ private:
     bool isLastPage_ = false;
     bool loaded_ = false;
     int loadCount_ = 0;
+    QString loadFailure_;
     bool programmatic_ = false;
     int generation_ = 0;
     std::optional<ReportRequest> lastRequest_;

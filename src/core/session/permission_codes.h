@@ -38,6 +38,15 @@ inline const QString kCoupons = QStringLiteral("21004010302");
 inline const QString kDiscountActivities = QStringLiteral("21004010305");
 inline const QString kRegistrationGifts = QStringLiteral("21004010307");
 inline const QString kRechargeGifts = QStringLiteral("21004010308");
+// The purchase receipt and return bills, which their editors save, hold and void.
+inline const QString kPurchaseIn = QStringLiteral("21004050101");
+inline const QString kPurchaseReturn = QStringLiteral("21004050102");
+inline const QString kStockTransfer = QStringLiteral("21004050103");
+inline const QString kStockCheck = QStringLiteral("21004050104");
+// The records of the back office's goods, member and user pages, which their editors write.
+inline const QString kMemberManagement = QStringLiteral("21004010202");
+inline const QString kGoodsManagement = QStringLiteral("21004010203");
+inline const QString kUserManagement = QStringLiteral("210040206");
 // Seeing and editing a goods item's cost price.
 inline const QString kGoodsCost = QStringLiteral("310040601");
 

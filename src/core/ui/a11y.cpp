@@ -1,18 +1,23 @@
 #include "core/ui/a11y.h"
+#include "core/ui/shown_text.h"
 
 #include "core/l10n/l10n.h"
 #include "core/ui/a11y_merge.h"
+#include "core/ui/focus_walk.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/nav/route_view.h"
 #include "core/ui/tap_area.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
+#include <QTableView>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -161,7 +166,11 @@ public:
             QAccessible::deleteAccessibleInterface(id);
     }
 
-    QString text(QAccessible::Text t) const override
+    // A name is what a screen reader says: the start of a server's megabytes, as the labels show.
+    QString text(QAccessible::Text t) const override { return ShownText::cut(fullText(t)); }
+
+private:
+    QString fullText(QAccessible::Text t) const
     {
         const Traits traits = table().value(widget());
         if (t == QAccessible::Description && traits.required) {
@@ -178,7 +187,15 @@ public:
         if (traits.dialog) {
             // A dialog without a heading of the kit is named by its topmost line, its title.
             const QString heading = A11y::headingText(widget());
-            return heading.isEmpty() ? firstLine(widget()) : heading;
+            if (!heading.isEmpty())
+                return heading;
+            if (const QString line = firstLine(widget()); !line.isEmpty())
+                return line;
+            // No line of text at all (a calendar): the name its content was given.
+            for (const QWidget* child : widget()->findChildren<QWidget*>())
+                if (isPlainContainer(child) && !child->accessibleName().isEmpty())
+                    return child->accessibleName();
+            return {};
         }
         if (auto* label = qobject_cast<QLabel*>(widget()))
             return plain(label->text());
@@ -186,11 +203,14 @@ public:
             return plain(button->text());
         if (!widget()->toolTip().isEmpty())
             return widget()->toolTip();
+        // A container that holds the keys says the page it holds, else what it shows (a cell).
         if (!qobject_cast<TapArea*>(widget()) && isPlainContainer(widget()))
-            return A11y::headingText(widget());
+            if (const QString heading = A11y::headingText(widget()); !heading.isEmpty())
+                return heading;
         return A11y::visibleText(widget());
     }
 
+public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
@@ -292,6 +312,45 @@ private:
     mutable QList<QAccessible::Id> items_;
 };
 
+// A drop-down a page labelled: named by its label, its choice its value. Qt's own interface names a
+// drop-down on Linux by its current text, so the language box said "English" and never what it sets.
+class LabelledComboAccessible : public QAccessibleWidget
+{
+public:
+    explicit LabelledComboAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return combo()->currentText();
+        if (t == QAccessible::Name)
+            return combo()->accessibleName().isEmpty() ? combo()->currentText() : combo()->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = combo()->view() && combo()->view()->isVisible();
+        s.collapsed = !s.expanded;
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override
+    {
+        if (action == showMenuAction() || action == pressAction())
+            combo()->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
+};
+
 // A widget that only holds others (a page, a route's frame): the first class of Qt's own it
 // derives from is QWidget or QFrame, whose interfaces Qt gives no name.
 bool isPlainContainer(const QWidget* w)
@@ -307,6 +366,9 @@ QAccessibleInterface* kitFactory(const QString&, QObject* object)
     auto* w = qobject_cast<QWidget*>(object);
     if (!w || A11yMerge::isMerged(w))
         return nullptr;
+    // An editable box is read as its field, which Qt's own interface does.
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && !combo->isEditable())
+        return new LabelledComboAccessible(combo);
     auto* tap = qobject_cast<TapArea*>(w);
     // An icon button (a clear ×, a close) says its tip: Qt's own interface would leave it unnamed.
     auto* button = qobject_cast<QAbstractButton*>(w);
@@ -373,17 +435,47 @@ void followPage(QWidget* window)
     A11y::notifyNameChanged(window);
 }
 
+// Qt's defaults that break the one idea of a stop, put right as each widget is first shown, so no
+// page has to remember them: a scroll area follows the focus into itself and is no stop of its own
+// (it would be an unnamed stop that shows nothing), and a table is one stop whose cells the arrow
+// keys walk (Qt's Tab from cell to cell kept Tab inside it).
+class StopDefaults : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Polish || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (FocusWalk::isScrollContainer(w)) {
+            // Only Qt's own default: a page that gave the area another policy meant it.
+            if (w->focusPolicy() == Qt::StrongFocus)
+                w->setFocusPolicy(Qt::NoFocus);
+        } else if (auto* view = qobject_cast<QAbstractItemView*>(watched)) {
+            view->setTabKeyNavigation(false);
+            if (qobject_cast<QTableView*>(view) && view->accessibleName().isEmpty())
+                view->setAccessibleName(L10n::text(u"表格"_s, u"表格"_s, u"Table"_s));
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 void A11y::install()
 {
     static const bool installed = [] {
         QAccessible::installFactory(&kitFactory);
-        if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
             QObject::connect(app, &QApplication::focusChanged, app, [](QWidget*, QWidget* now) {
                 if (now && now->window() && !now->window()->windowFlags().testFlag(Qt::Popup))
                     followPage(now->window());
             });
+            app->installEventFilter(new StopDefaults(app));
+        }
         return true;
     }();
     Q_UNUSED(installed);

@@ -727,6 +727,8 @@ QCoro::Task<std::optional<QDateTime>> showDateSheet(QWidget* context, std::optio
                          [dialog](const QDate& d) { popWith(dialog, QDateTime(d.startOfDay())); });
         content = dialog;
     }
+    // The sheet shows no title; a screen reader hears what it asks for.
+    content->setAccessibleName(L10n::text(u"选择日期"_s, u"選擇日期"_s, u"Choose a date"_s));
     Route* route = pickerRoute(content, classic, true, u"DateSheet"_s);
     if (!classic)
         route->setBarrierAlpha(0.54);

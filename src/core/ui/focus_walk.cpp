@@ -6,6 +6,7 @@
 #include "core/ui/nav/route.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QLineEdit>
@@ -76,7 +77,13 @@ bool isCurrentChoice(const QWidget* w)
 bool FocusWalk::isStop(const QWidget* w, const QWidget* root)
 {
     return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(root) && !w->focusProxy()
-        && !qobject_cast<const QScrollArea*>(w);
+        && !isScrollContainer(w);
+}
+
+bool FocusWalk::isScrollContainer(const QWidget* w)
+{
+    return qobject_cast<const QAbstractScrollArea*>(w) && !qobject_cast<const QAbstractItemView*>(w)
+        && !qobject_cast<const QTextEdit*>(w) && !qobject_cast<const QPlainTextEdit*>(w);
 }
 
 QList<QWidget*> FocusWalk::chainStops(QWidget* root, QWidget* within)

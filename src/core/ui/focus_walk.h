@@ -28,6 +28,8 @@ public:
     // A stop takes Tab, is enabled and shown within root, hands the focus to no proxy and is no
     // container: a scroll area follows the focus into itself, as a stop of its own it shows nothing.
     static bool isStop(const QWidget* w, const QWidget* root);
+    // An area that scrolls what it holds (not a table or a text field, whose keys are their own).
+    static bool isScrollContainer(const QWidget* w);
     // within's stops (itself included) in Qt's chain order.
     static QList<QWidget*> chainStops(QWidget* root, QWidget* within);
     // page's stops outside every area first (its bar and header, row by row), then each area's.

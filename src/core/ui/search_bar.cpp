@@ -277,6 +277,20 @@ AppSearchField::AppSearchField(Options options, QWidget* parent) : QWidget(paren
     row->addWidget(field_, 1);
     for (QWidget* w : options_.trailing)
         row->addWidget(w);
+    if (options_.onScan) {
+        const QString tip = options_.scanTip.isEmpty() ? scanText() : options_.scanTip;
+        scan_ = new QToolButton(this);
+        scan_->setObjectName(options_.scanName);
+        scan_->setAutoRaise(true);
+        scan_->setMinimumSize(40, 40);
+        scan_->setToolTip(tip);
+        scan_->setAccessibleName(tip);
+        QWidget* picture = AppImages::image(u"g扫一扫"_s, ImageOptions{.width = 24, .height = 24}, scan_);
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+        picture->setGeometry(8, 8, 24, 24);
+        connect(scan_, &QToolButton::clicked, this, [this] { options_.onScan(); });
+        row->addWidget(scan_);
+    }
     setMinimumHeight(int(options_.minHeight));
     setAccessibleName(options_.hint);
     field_->setAccessibleName(options_.hint);

@@ -80,10 +80,16 @@ public:
         std::function<void(const QString&)> onSubmitted;
         double minHeight = 48;
         QMargins contentPadding{0, 16, 0, 16};
+        // Given: a scan button after the trailing widgets, showing the scan picture (the field
+        // already leads with a magnifier).
+        std::function<void()> onScan;
+        QString scanName = QStringLiteral("searchFieldScan");
+        QString scanTip; // empty: "扫码"
     };
     explicit AppSearchField(Options options, QWidget* parent = nullptr);
 
     QLineEdit* field() const { return field_; }
+    QToolButton* scanButton() const { return scan_; }
     // Whether a theme's input decoration brings its own border (else the field is filled and rounded).
     static bool usesThemeBorder(const AppTheme& theme);
     QColor fillColor() const;
@@ -98,6 +104,7 @@ private:
     Options options_;
     QLineEdit* field_ = nullptr;
     QWidget* icon_ = nullptr;
+    QToolButton* scan_ = nullptr;
 
 protected:
     bool event(QEvent* event) override;

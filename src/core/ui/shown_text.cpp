@@ -1,5 +1,60 @@
 #include "core/ui/shown_text.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+
+namespace {
+
+// A label given a server's megabytes lays all of them out to measure itself; this one sees
+// the labels before their layouts do.
+class ShownLabelGuard : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish) {
+            if (auto* label = qobject_cast<QLabel*>(watched))
+                cut(label);
+        } else if (event->type() == QEvent::ToolTipChange && watched->isWidgetType()) {
+            // A tip is laid out whole when it shows, and read as the widget's description.
+            auto* w = static_cast<QWidget*>(watched);
+            if (const QString tip = w->toolTip(); tip.size() > ShownText::kMaxChars + 1)
+                w->setToolTip(ShownText::cut(tip));
+        } else if (event->type() == QEvent::LayoutRequest && watched->isWidgetType()) {
+            // A label's new text asks its parent for a layout.
+            for (QLabel* label : watched->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+                cut(label);
+        }
+        return false;
+    }
+
+private:
+    static void cut(QLabel* label)
+    {
+        // The kit's eliding label shows its own cut and keeps the whole text for itself.
+        // A cut text is its limit and the ellipsis.
+        if (label->text().size() <= ShownText::kMaxChars + 1 || qobject_cast<ElidedLabel*>(label))
+            return;
+        label->setText(ShownText::cut(label->text()));
+    }
+};
+
+} // namespace
+
+void ShownText::guardLabels()
+{
+    static QPointer<ShownLabelGuard> guard;
+    if (guard || !qApp)
+        return;
+    guard = new ShownLabelGuard(qApp);
+    qApp->installEventFilter(guard);
+}
+
 QString ShownText::cut(const QString& text, qsizetype limit)
 {
     if (text.size() <= limit)

@@ -12,4 +12,9 @@ class ShownText
 public:
     static constexpr qsizetype kMaxChars = ElidedLabel::kMaxShownChars;
     static QString cut(const QString& text, qsizetype limit = kMaxChars);
+    // Every QLabel of the application shows at most `cut` of its text, whatever page made it: the
+    // text is cut when the label is polished, before it is first laid out, and when a layout is
+    // asked for after it changed; every widget's tooltip likewise when it is set. Installed once,
+    // with the application.
+    static void guardLabels();
 };

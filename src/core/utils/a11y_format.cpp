@@ -2,6 +2,7 @@
 
 #include "core/l10n/s.h"
 #include "core/utils/fmt.h"
+#include "core/utils/no_figure.h"
 
 #include <array>
 
@@ -37,6 +38,9 @@ QString A11yFormat::date(const QDateTime& date, const S& set)
 QString A11yFormat::money(const Json& value, const S& set)
 {
     QString t = Fmt::money(value);
+    // No figure has no unit to say either.
+    if (t == kNoFigure)
+        return t;
     const bool negative = t.startsWith(QLatin1Char('-'));
     if (negative)
         t.remove(0, 1);

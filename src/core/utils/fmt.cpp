@@ -84,14 +84,50 @@ const QString& dateTimePattern()
 
 } // namespace
 
+namespace {
+
+// A number no figure can stand for: not finite, or at or beyond what a page shows (J::amount's
+// limit), as a number or as text ("Infinity", "NaN", "1e400", "9223372036854775807"). A text
+// without a number, like anything that is no number, keeps its lenient zero as J::dbl reads it.
+bool beyondFigures(const Json& value)
+{
+    switch (value.type()) {
+    case Json::Type::Int:
+    case Json::Type::Real:
+    case Json::Type::Decimal:
+        return !J::amount(value);
+    case Json::Type::String:
+        break;
+    default:
+        return false;
+    }
+    if (J::amount(value))
+        return false;
+    static const QRegularExpression nonFinite(QStringLiteral("^\\s*[+-]?(inf|nan)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QString text = value.stringValue();
+    if (nonFinite.match(text).hasMatch())
+        return true;
+    // The digits before the point and the exponent decide; a tiny number is no overflow.
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?0*(\\d*)(?:\\.\\d*)?(?:[eE]([+-]?\\d+))?"));
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch() || m.captured(0).trimmed().isEmpty())
+        return false;
+    const qsizetype whole = m.captured(1).size();
+    const qint64 exponent = m.captured(2).isEmpty() ? 0 : std::clamp(m.captured(2).toLongLong(), -100000LL, 100000LL);
+    return whole > 0 && whole + exponent > 13;
+}
+
+} // namespace
+
 QString Fmt::fixed(const Json& value, int digits)
 {
-    return fixedOf(J::dbl(value), digits);
+    return beyondFigures(value) ? kNoFigure : fixedOf(J::dbl(value), digits);
 }
 
 QString Fmt::money(const Json& value)
 {
-    return fixedOf(J::dbl(value), 2);
+    return fixed(value, 2);
 }
 
 QString Fmt::shownMoney(const Json& value)
@@ -102,6 +138,16 @@ QString Fmt::shownMoney(const Json& value)
 QString Fmt::shownInteger(const Json& value)
 {
     return J::amount(value) ? zi(value) : kNoAmount;
+}
+
+bool Fmt::isNoFigure(const Json& value)
+{
+    return beyondFigures(value);
+}
+
+QString Fmt::shownG(const Json& value, int precision)
+{
+    return beyondFigures(value) ? kNoFigure : g(value, precision);
 }
 
 QString Fmt::g(const Json& value, int precision)

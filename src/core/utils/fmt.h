@@ -18,13 +18,21 @@ class Fmt
 public:
     // Exactly `digits` decimals (a negative count is taken as 0), ties to even on the exact value,
     // "-" whenever the sign bit is set (so -0.001 gives "-0.00"), no grouping, no exponent.
-    // NaN and infinities give "NaN", "Infinity", "-Infinity".
+    // A value no figure stands for (NaN, infinities, at or beyond J::kAmountLimit, as number or
+    // text) gives kNoFigure of core/utils/no_figure.h: a page never shows "Infinity" or
+    // 9223372036854775807.00.
     static QString fixed(const Json& value, int digits = 2);
     // The money text of lists, receipts and reports: `fixed` with 2 decimals.
     static QString money(const Json& value);
     // %.*g: precision significant digits (0 taken as 1), trailing zeros dropped, exponent form
-    // outside -4 <= X < precision.
+    // outside -4 <= X < precision. Request parameters use it too, so NaN and infinities keep
+    // their C texts ("nan", "inf", "-inf"); screens use `shownG`.
     static QString g(const Json& value, int precision = 6);
+    // `g` for a screen: kNoFigure for what `fixed` gives it for.
+    static QString shownG(const Json& value, int precision = 6);
+    // Whether no figure stands for the value: not finite, or at or beyond J::kAmountLimit, as a
+    // number or as text. `fixed`, `money` and `shownG` give kNoFigure for it.
+    static bool isNoFigure(const Json& value);
     // Rounded half away from zero to `digits` decimals, then trailing zeros and "." dropped;
     // never a minus sign before zero.
     static QString trimZero(const Json& value, int digits = 2);

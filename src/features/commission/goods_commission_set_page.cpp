@@ -152,13 +152,10 @@ void GoodsCommissionSetPage::buildSearch()
 {
     auto* clear = trailingButton(Glyph::close, L10n::text(u"清空"_s, u"清除"_s, u"Clear"_s),
                                  u"goodsCommission.search.clear"_s, this);
-    auto* scanButton =
-        trailingButton(Glyph::search, L10n::text(u"扫码"_s, u"掃描"_s, u"Scan"_s), u"goodsCommission.scan"_s, this);
     clear_ = clear;
-    scan_ = scanButton;
     search_ = new AppSearchField(
         {.hint = L10n::text(u"请输入商品名称或编码"_s, u"請輸入商品名稱或編碼"_s, u"Enter a product name or code"_s),
-         .trailing = {clear, scanButton},
+         .trailing = {clear},
          .onChanged =
              [this](const QString& text) {
                  if (!quietText_)
@@ -166,7 +163,16 @@ void GoodsCommissionSetPage::buildSearch()
                  refreshTrailing();
              },
          // The field gives up the focus, and that reloads.
-         .onSubmitted = [this](const QString&) { search_->field()->clearFocus(); }});
+         .onSubmitted = [this](const QString&) { search_->field()->clearFocus(); },
+         .onScan =
+             [this] {
+                 launchDetached([self = QPointer<GoodsCommissionSetPage>(this)]() -> QCoro::Task<void> {
+                     if (self)
+                         co_await self->scan();
+                 });
+             },
+         .scanName = u"goodsCommission.scan"_s});
+    scan_ = search_->scanButton();
     search_->setObjectName(u"goodsCommission.search"_s);
     search_->field()->installEventFilter(this);
     connect(clear, &QToolButton::clicked, this, [this] {
@@ -174,12 +180,6 @@ void GoodsCommissionSetPage::buildSearch()
         search_->field()->clear();
         quietText_ = false;
         searchChanged(QString());
-    });
-    connect(scanButton, &QToolButton::clicked, this, [this] {
-        launchDetached([self = QPointer<GoodsCommissionSetPage>(this)]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->scan();
-        });
     });
     refreshTrailing();
 }

@@ -3,12 +3,15 @@
 #include "core/app/app_navigator.h"
 #include "core/app/page_routes.h"
 #include "core/l10n/l10n.h"
+#include "core/model/j.h"
+#include "core/session/permission_codes.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_controls.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav/route.h"
@@ -44,6 +47,7 @@ AddGoodsPage::AddGoodsPage(std::optional<int> mode, QWidget* parent)
     : AppPage(parent), PageLifecycle(this), goodsMode_(mode == 1 ? 1 : 0)
 {
     setObjectName(u"AddGoodsPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kGoodsManagement);
     images_ = new GoodsImagesController({}, {}, this);
     connect(images_, &GoodsImagesController::changed, this, [this] { edited_ = true; });
     form_.typeName = u"请选择分类"_s;
@@ -236,25 +240,26 @@ QCoro::Task<void> AddGoodsPage::save()
     const JsonMap params =
         GoodsCatalogRequests::goodsSaveParams(form_, Json(qint64(goodsMode_)), QString(), int(images_->subs().size()),
                                               Session::instance().loginModelOrEmpty().ShopID());
-    saving_ = true;
-    bar_->setButtonEnabled(0, false);
-    try {
-        const QString outId = co_await GoodsCatalogRequests::saveGoods(params);
-        // Without an ID the photos would be stored under "" and "D0": the item is saved without them.
-        if (outId.isEmpty())
-            qDebug().noquote() << "AddGoodsPage: the save gave no Outid; the photos are not uploaded";
-        else
-            images_->uploadAfterSave(outId);
-        if (!self)
-            co_return;
-        // The new item's ID: the list shows it and opens it beside the list.
-        self->leave(QVariant(outId));
-        Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
-    } catch (...) {
-        Hud::message(PagedListNotifier::errorText(std::current_exception()));
-        if (self) {
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-    }
+    RecordWrite::Request write{
+        .code = GoodsCatalogRequests::kGoodsSaveCode,
+        .params = params,
+        .purview = PermissionCodes::kGoodsManagement,
+        .busy = RecordWrite::busyOn(saving_, bar_),
+        .done =
+            [self](const Json& data) {
+                const QString outId = J::str(J::map(data).value(u"Outid"_s));
+                if (!self)
+                    return;
+                // Without an ID the photos would be stored under "" and "D0": the item is saved without them.
+                if (outId.isEmpty())
+                    qDebug().noquote() << "AddGoodsPage: the save gave no Outid; the photos are not uploaded";
+                else
+                    self->images_->uploadAfterSave(outId);
+                // The new item's ID: the list shows it and opens it beside the list.
+                self->leave(QVariant(outId));
+            },
+        .pop = false,
+        .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }

@@ -2,6 +2,7 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
+#include "core/model/j.h"
 #include "core/session/permission_codes.h"
 #include "core/session/purview.h"
 #include "core/ui/adaptive/page_body.h"
@@ -9,6 +10,7 @@
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_controls.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav_scaffold.h"
@@ -30,6 +32,7 @@ EditGoodsPage::EditGoodsPage(GoodsModel goods, QWidget* parent)
     : AppPage(parent), goods_(std::move(goods)), form_(GoodsFormController::fromRecord(goods_))
 {
     setObjectName(u"EditGoodsPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kGoodsManagement);
     images_ = GoodsImagesController::fromRecord(goods_, this);
     setupContent();
 }
@@ -119,26 +122,29 @@ QCoro::Task<void> EditGoodsPage::save()
     QPointer<EditGoodsPage> self = this;
     const JsonMap params =
         GoodsCatalogRequests::goodsSaveParams(form_, goods_.raw(u"GOODSMODE"_s), *id, int(images_->subs().size()));
-    saving_ = true;
-    bar_->setButtonEnabled(1, false);
-    try {
-        const QString outId = co_await GoodsCatalogRequests::saveGoods(params);
-        if (outId.isEmpty())
-            qDebug().noquote() << "EditGoodsPage: the save gave no Outid; the photos are not uploaded";
-        else
-            images_->uploadAfterSave(outId);
-        if (!self)
-            co_return;
-        // True: the pages beneath show the record again as it is now.
-        AppNavigator::pop(self, QVariant(true));
-        Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
-    } catch (...) {
-        Hud::message(PagedListNotifier::errorText(std::current_exception()));
-        if (self) {
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(1, true);
-        }
-    }
+    RecordWrite::Request write{
+        .code = GoodsCatalogRequests::kGoodsSaveCode,
+        .params = params,
+        .purview = PermissionCodes::kGoodsManagement,
+        .busy = RecordWrite::busyOn(saving_, bar_, 1),
+        .done =
+            [self](const Json& data) {
+                const QString outId = J::str(J::map(data).value(u"Outid"_s));
+                if (!self)
+                    return;
+                if (outId.isEmpty())
+                    qDebug().noquote() << "EditGoodsPage: the save gave no Outid; the photos are not uploaded";
+                else
+                    self->images_->uploadAfterSave(outId);
+                // True: the pages beneath show the record again as it is now.
+                AppNavigator::pop(self, QVariant(true));
+            },
+        // The pages beneath read the record again when this one closes.
+        .refresh = [self] { AppNavigator::pop(self, QVariant(true)); },
+        .pop = false,
+        .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 QCoro::Task<void> EditGoodsPage::remove()
@@ -164,18 +170,24 @@ QCoro::Task<void> EditGoodsPage::remove()
         deleting_ = false;
         co_return;
     }
-    bar_->setButtonEnabled(0, false);
-    try {
-        co_await GoodsCatalogRequests::deleteGoods(*id);
-        if (!self)
-            co_return;
-        AppNavigator::popCount(self);
-        Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s));
-    } catch (...) {
-        Hud::message(PagedListNotifier::errorText(std::current_exception()));
-        if (self) {
-            self->deleting_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-    }
+    JsonMap params;
+    params.insert(u"ID"_s, *id);
+    RecordWrite::Request write{
+        .code = GoodsCatalogRequests::kGoodsDeleteCode,
+        .params = params,
+        .purview = PermissionCodes::kGoodsManagement,
+        .busy = RecordWrite::busyOn(deleting_, bar_, 0),
+        // This page and the detail beneath it.
+        .done =
+            [self](const Json&) {
+                if (self)
+                    AppNavigator::popCount(self);
+            },
+        .pop = false,
+        .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
+    // Held from the question on; a write that was not allowed never took it.
+    if (self)
+        self->deleting_ = false;
 }

@@ -2,10 +2,12 @@
 
 #include "core/l10n/l10n.h"
 #include "core/print/legacy_format.h"
+#include "core/session/permission_codes.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_controls.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 
@@ -36,29 +38,30 @@ QWidget* CategoryPageParts::chooserScaffold(AppPage* page, QWidget* list, const 
     return new NavScaffold(o);
 }
 
-QCoro::Task<void> CategoryFormPage::submit(std::function<QCoro::Task<void>()> request, QString done,
-                                           BottomButtonBar* bar, int button)
+CategoryFormPage::CategoryFormPage(QWidget* parent) : AppPage(parent)
+{
+    RecordWrite::guardOpen(this, PermissionCodes::kGoodsManagement);
+}
+
+QCoro::Task<void> CategoryFormPage::submit(QString code, JsonMap params, QString done, BottomButtonBar* bar, int button,
+                                           std::function<void(const Json& data)> then)
 {
     if (saving_)
         co_return;
-    QPointer<CategoryFormPage> self = this;
-    saving_ = true;
-    bar->setButtonEnabled(button, false);
-    try {
-        co_await request();
-        Hud::loading(done);
-        if (self)
-            AppNavigator::pop(self);
-    } catch (...) {
-        Hud::message(PagedListNotifier::errorText(std::current_exception()));
-        if (self) {
-            self->saving_ = false;
-            bar->setButtonEnabled(button, true);
-        }
-    }
+    RecordWrite::Request write{
+        .code = std::move(code),
+        .params = std::move(params),
+        .purview = PermissionCodes::kGoodsManagement,
+        .busy = RecordWrite::busyOn(saving_, bar, button),
+        .done = std::move(then),
+        // The list beneath reads itself again when the form closes.
+        .refresh = [self = QPointer<CategoryFormPage>(this)] { AppNavigator::pop(self); },
+        .doneText = std::move(done),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
-QCoro::Task<void> CategoryFormPage::confirmRemove(std::function<QCoro::Task<void>()> request, BottomButtonBar* bar)
+QCoro::Task<void> CategoryFormPage::confirmRemove(QString code, JsonMap params, BottomButtonBar* bar)
 {
     if (deleting_)
         co_return;
@@ -73,19 +76,17 @@ QCoro::Task<void> CategoryFormPage::confirmRemove(std::function<QCoro::Task<void
         deleting_ = false;
         co_return;
     }
-    bar->setButtonEnabled(0, false);
-    try {
-        co_await request();
-        Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s));
-        if (self)
-            AppNavigator::pop(self);
-    } catch (...) {
-        Hud::message(PagedListNotifier::errorText(std::current_exception()));
-        if (self) {
-            self->deleting_ = false;
-            bar->setButtonEnabled(0, true);
-        }
-    }
+    RecordWrite::Request write{
+        .code = std::move(code),
+        .params = std::move(params),
+        .purview = PermissionCodes::kGoodsManagement,
+        .busy = RecordWrite::busyOn(deleting_, bar, 0),
+        .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully"_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
+    // Held from the question on; a write that was not allowed never took it.
+    if (self)
+        self->deleting_ = false;
 }
 
 bool CategoryFormPage::nameReady(AppTextField* name, const QString& blankText)

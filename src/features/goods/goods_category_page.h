@@ -5,6 +5,7 @@
 // picker, and the add and edit forms' one-at-a-time save and confirmed delete.
 
 #include "core/app/app_navigator.h"
+#include "core/model/json.h"
 #include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/app_page.h"
 #include "core/ui/list/paged_list_controller.h"
@@ -140,14 +141,15 @@ class CategoryFormPage : public AppPage
 {
     Q_OBJECT
 protected:
-    using AppPage::AppPage;
+    // The forms of the goods catalogue's categories and units: checked when they open.
+    explicit CategoryFormPage(QWidget* parent = nullptr);
 
-    // Runs `request` with `bar`'s button `button` held; success says `done` and closes the page,
-    // a failure says why and lets the user try again.
-    QCoro::Task<void> submit(std::function<QCoro::Task<void>()> request, QString done, BottomButtonBar* bar,
-                             int button);
-    // Asks, then runs `request` with `bar`'s first button held; the same ending as a save.
-    QCoro::Task<void> confirmRemove(std::function<QCoro::Task<void>()> request, BottomButtonBar* bar);
+    // Sends the write with `bar`'s button `button` held; success runs `then` with the answer, says
+    // `done` and closes the page, a failure says why and lets the user try again.
+    QCoro::Task<void> submit(QString code, JsonMap params, QString done, BottomButtonBar* bar, int button,
+                             std::function<void(const Json& data)> then = {});
+    // Asks, then sends the delete with `bar`'s first button held; the same ending as a save.
+    QCoro::Task<void> confirmRemove(QString code, JsonMap params, BottomButtonBar* bar);
     // Whether a save may start: none is running and the name is not blank. A blank name shows
     // `blankText` under the field, says it, and puts the cursor there.
     bool nameReady(AppTextField* name, const QString& blankText);

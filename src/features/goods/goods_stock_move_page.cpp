@@ -2,6 +2,7 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
+#include "core/session/permission_codes.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/adaptive/page_body.h"
@@ -10,6 +11,7 @@
 #include "core/ui/date_pickers.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_controls.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav_scaffold.h"
@@ -236,32 +238,33 @@ QCoro::Task<void> GoodsBStockMoveView::save()
     const JsonMap params =
         GoodsCatalogRequests::stockMoveParams(billType_, posRetailRawStr(goods_.raw(u"ID"_s)), config_.moveMode, qty,
                                               note_->text(), posRetailRawStr(login.raw(u"ShopID"_s)));
-    QPointer<GoodsBStockMoveView> self = this;
-    saving_ = true;
-    bar_->setButtonEnabled(0, false);
-    try {
-        co_await GoodsCatalogRequests::moveStock(params);
-        Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
+    RecordWrite::Request write{
+        .code = GoodsCatalogRequests::kStockMoveCode,
+        .params = params,
+        .purview = PermissionCodes::kGoodsStockActions,
+        .busy = RecordWrite::busyOn(saving_, bar_),
         // True: the stock moved, so lists showing the item load it again.
-        if (self)
-            AppNavigator::pop(self, QVariant(true));
-    } catch (...) {
-        Hud::error(PagedListNotifier::errorText(std::current_exception()));
-        if (self) {
-            self->saving_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-    }
+        .done = [self = QPointer<GoodsBStockMoveView>(this)](const Json&) {
+            if (self)
+                AppNavigator::pop(self, QVariant(true));
+        },
+        .pop = false,
+        .errorBar = true,
+        .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 GoodsInStockPage::GoodsInStockPage(GoodsModel goods, QWidget* parent)
     : GoodsBStockMoveView(std::move(goods), GoodsBStockMove::in(), parent)
 {
     setObjectName(u"GoodsInStockPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kGoodsStockActions);
 }
 
 GoodsOutStockPage::GoodsOutStockPage(GoodsModel goods, QWidget* parent)
     : GoodsBStockMoveView(std::move(goods), GoodsBStockMove::out(), parent)
 {
     setObjectName(u"GoodsOutStockPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kGoodsStockActions);
 }

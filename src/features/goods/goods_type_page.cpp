@@ -4,6 +4,7 @@
 #include "core/app/page_routes.h"
 #include "core/l10n/common_texts.h"
 #include "core/l10n/l10n.h"
+#include "core/model/j.h"
 #include "core/net/api_exception.h"
 #include "core/platform/server_image.h"
 #include "core/platform/server_image_view.h"
@@ -259,14 +260,14 @@ QCoro::Task<void> AddGoodsTypePage::save()
         co_return;
     const JsonMap params =
         GoodsCatalogRequests::addTypeParams(parentType_, {name_->text(), orderNo_->text(), remark_->text()});
-    const std::function<QCoro::Task<void>()> request = [params, image = image_]() -> QCoro::Task<void> {
-        const QString id = co_await GoodsCatalogRequests::saveType(params);
+    const auto then = [image = image_](const Json& data) {
+        const QString id = J::str(J::map(data).value(u"ID"_s));
         // Without an ID the picture would be stored under no name at all.
         if (image && !id.isEmpty())
             ServerImage::uploadInBackground(*image, GoodsCatalogRequests::kTypeImageFolder, id);
     };
-    co_await submit(request, L10n::text(u"新增分类成功"_s, u"新增分類成功"_s, u"Category added successfully"_s), bar_,
-                    0);
+    co_await submit(GoodsCatalogRequests::kTypeSaveCode, params,
+                    L10n::text(u"新增分类成功"_s, u"新增分類成功"_s, u"Category added successfully"_s), bar_, 0, then);
 }
 
 // ---- EditGoodsTypePage -----------------------------------------------------------------------
@@ -388,12 +389,12 @@ QCoro::Task<void> EditGoodsTypePage::save()
     }
     const JsonMap params =
         GoodsCatalogRequests::editTypeParams(goodsType_, {name_->text(), orderNo_->text(), remark_->text()});
-    const std::function<QCoro::Task<void>()> request = [params, image = image_, id = *id]() -> QCoro::Task<void> {
-        co_await GoodsCatalogRequests::saveType(params);
+    const auto then = [image = image_, id = *id](const Json&) {
         if (image && !id.isEmpty())
             ServerImage::uploadInBackground(*image, GoodsCatalogRequests::kTypeImageFolder, id);
     };
-    co_await submit(request, L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s), bar_, 1);
+    co_await submit(GoodsCatalogRequests::kTypeSaveCode, params,
+                    L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s), bar_, 1, then);
 }
 
 QCoro::Task<void> EditGoodsTypePage::remove()
@@ -402,11 +403,7 @@ QCoro::Task<void> EditGoodsTypePage::remove()
         Hud::message(GoodsCatalogRequests::missingIdText());
         co_return;
     }
-    const std::function<QCoro::Task<void>()> request =
-        [params = GoodsCatalogRequests::deleteParams(goodsType_)]() -> QCoro::Task<void> {
-        co_await GoodsCatalogRequests::deleteType(params);
-    };
-    co_await confirmRemove(request, bar_);
+    co_await confirmRemove(GoodsCatalogRequests::kTypeDeleteCode, GoodsCatalogRequests::deleteParams(goodsType_), bar_);
 }
 
 // ---- ChooseGoodsTypePage ---------------------------------------------------------------------

@@ -330,11 +330,9 @@ QCoro::Task<void> AddGoodsUnitPage::save()
 {
     if (!nameReady(name_, blankUnitNameText()))
         co_return;
-    const std::function<QCoro::Task<void>()> request =
-        [params = GoodsCatalogRequests::addUnitParams(name_->text(), remark_->text())] {
-            return GoodsCatalogRequests::saveUnit(params);
-        };
-    co_await submit(request, L10n::text(u"新增单位成功"_s, u"新增單位成功"_s, u"Unit added successfully"_s), bar_, 0);
+    co_await submit(GoodsCatalogRequests::kUnitSaveCode,
+                    GoodsCatalogRequests::addUnitParams(name_->text(), remark_->text()),
+                    L10n::text(u"新增单位成功"_s, u"新增單位成功"_s, u"Unit added successfully"_s), bar_, 0);
 }
 
 // ---- EditGoodsUnitPage -----------------------------------------------------------------------
@@ -368,11 +366,9 @@ QCoro::Task<void> EditGoodsUnitPage::save()
         Hud::message(GoodsCatalogRequests::missingIdText());
         co_return;
     }
-    const std::function<QCoro::Task<void>()> request =
-        [params = GoodsCatalogRequests::editUnitParams(goodsUnit_, name_->text(), remark_->text())] {
-            return GoodsCatalogRequests::saveUnit(params);
-        };
-    co_await submit(request, L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s), bar_, 1);
+    co_await submit(GoodsCatalogRequests::kUnitSaveCode,
+                    GoodsCatalogRequests::editUnitParams(goodsUnit_, name_->text(), remark_->text()),
+                    L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s), bar_, 1);
 }
 
 QCoro::Task<void> EditGoodsUnitPage::remove()
@@ -381,10 +377,7 @@ QCoro::Task<void> EditGoodsUnitPage::remove()
         Hud::message(GoodsCatalogRequests::missingIdText());
         co_return;
     }
-    const std::function<QCoro::Task<void>()> request = [params = GoodsCatalogRequests::deleteParams(goodsUnit_)] {
-        return GoodsCatalogRequests::deleteUnit(params);
-    };
-    co_await confirmRemove(request, bar_);
+    co_await confirmRemove(GoodsCatalogRequests::kUnitDeleteCode, GoodsCatalogRequests::deleteParams(goodsUnit_), bar_);
 }
 
 // ---- ChooseGoodsUnitPage ---------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/report/report_figure.h"
 #include "core/report/report_segment_bar.h"
 #include "core/session/session.h"
 #include "core/ui/page_layout.h"
@@ -274,7 +275,7 @@ QStringList AmountChangeReportPage::tableCells(const JsonMap& row, int kind, boo
 QString AmountChangeReportPage::billCountText(const std::optional<JsonMap>& data)
 {
     const S& s = L10n::current();
-    const QString n = Fmt::zi(data ? data->value(u"billcount"_s) : Json());
+    const QString n = ReportFigure::of(data, u"billcount"_s, &Fmt::zi);
     return s.pick(u"合计单据数:"_s, u"合計單據數:"_s, u"Total bills: "_s) + n + s.pick(u"笔"_s, u"筆"_s, u""_s);
 }
 

@@ -1,6 +1,7 @@
 #include "features/reports/hyjfbd_report_page.h"
 
 #include "core/l10n/l10n.h"
+#include "core/report/report_figure.h"
 #include "core/report/report_segment_bar.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/report_image.h"
@@ -236,11 +237,10 @@ QStringList HYJFBDReportPage::tableCells(const JsonMap& row)
 QStringList HYJFBDReportPage::summaryTexts(const std::optional<JsonMap>& data)
 {
     const S& s = L10n::current();
-    const Json none;
     return {s.pick(u"合计单据数:"_s, u"合計單據數:"_s, u"Total bills: "_s)
-                + Fmt::zi(data ? data->value(u"billcount"_s) : none) + s.pick(u"笔"_s, u"筆"_s, u""_s),
+                + ReportFigure::of(data, u"billcount"_s, &Fmt::zi) + s.pick(u"笔"_s, u"筆"_s, u""_s),
             s.pick(u"合计积分:"_s, u"合計積分:"_s, u"Total points: "_s)
-                + Fmt::zi(data ? data->value(u"totalintegral"_s) : none)};
+                + ReportFigure::of(data, u"totalintegral"_s, &Fmt::zi)};
 }
 
 bool HYJFBDReportPage::summaryAsCard(int width, double textScale)

@@ -2,6 +2,7 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
+#include "core/report/report_figure.h"
 #include "core/ui/bill_info_navigation.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/report_image.h"
@@ -178,14 +179,13 @@ QStringList JCXHReportPage::tableCells(const JsonMap& row)
 QStringList JCXHReportPage::summaryTexts(const std::optional<JsonMap>& data)
 {
     const S& s = L10n::current();
-    const Json none;
-    const QString bills = Fmt::zi(data ? data->value(u"billcount"_s) : none);
-    const QString visits = Fmt::zi(data ? data->value(u"totalCount"_s) : none);
+    const QString bills = ReportFigure::of(data, u"billcount"_s, &Fmt::zi);
+    const QString visits = ReportFigure::of(data, u"totalCount"_s, &Fmt::zi);
     return {s.pick(u"合计单据数:"_s, u"合計單據數:"_s, u"Total bills: "_s) + bills + s.pick(u"笔"_s, u"筆"_s, u""_s),
             s.pick(u"合计消耗:"_s, u"合計消耗:"_s, u"Visits used: "_s) + visits + s.pick(u"次"_s, u"次"_s, u""_s),
             data ? s.pick(u"合计金额:¥"_s, u"合計金額:¥"_s, u"Total amount: ¥"_s)
                     + Fmt::money(data->value(u"totalMoney"_s))
-                 : s.pick(u"合计消耗金额:0"_s, u"合計消耗金額:0"_s, u"Total used amount: 0"_s)};
+                 : s.pick(u"合计消耗金额:"_s, u"合計消耗金額:"_s, u"Total used amount: "_s) + kNoFigure};
 }
 
 ReportChartOptions JCXHReportPage::options()

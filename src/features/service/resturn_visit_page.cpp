@@ -169,26 +169,23 @@ ResturnVisitPage::ResturnVisitPage(QWidget* parent) : AppPage(parent), PageLifec
                 co_await self->chooseStatus();
         });
     });
-    auto* scan = new QToolButton;
-    scan->setObjectName(u"visit-scan"_s);
-    scan->setToolTip(L10n::text(u"扫码搜索会员"_s, u"掃碼搜尋會員"_s, u"Scan to search members"_s));
-    scan->setAccessibleName(scan->toolTip());
-    scan->setAutoRaise(true);
-    scan->setIcon(UiGlyphs::icon(Glyph::search, AppTheme::of(this).scheme.onSurfaceVariant, 20));
-    connect(scan, &QToolButton::clicked, this, [this] {
-        launchDetached([self = QPointer<ResturnVisitPage>(this)]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->scan();
-        });
-    });
     search_ = new AppSearchField(
         {.hint = L10n::text(u"会员姓名、手机、卡号"_s, u"會員姓名、手機、卡號"_s, u"Name, phone or card #"_s),
-         .trailing = {scan},
-         .onChanged = [this, scan](const QString& t) {
-             showScan_ = t.isEmpty();
-             scan->setVisible(showScan_);
-             reload();
-         }});
+         .onChanged =
+             [this](const QString& t) {
+                 showScan_ = t.isEmpty();
+                 search_->scanButton()->setVisible(showScan_);
+                 reload();
+             },
+         .onScan =
+             [this] {
+                 launchDetached([self = QPointer<ResturnVisitPage>(this)]() -> QCoro::Task<void> {
+                     if (self)
+                         co_await self->scan();
+                 });
+             },
+         .scanName = u"visit-scan"_s,
+         .scanTip = L10n::text(u"扫码搜索会员"_s, u"掃碼搜尋會員"_s, u"Scan to search members"_s)});
     search_->setObjectName(u"visit-search"_s);
     search_->field()->installEventFilter(this);
     auto* header = new PageBody(

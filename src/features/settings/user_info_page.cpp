@@ -5,6 +5,8 @@
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
 #include "core/print/legacy_format.h"
+#include "core/session/permission_codes.h"
+#include "core/session/purview.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/page_body.h"
@@ -12,6 +14,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
@@ -232,6 +235,7 @@ void UserInfoPage::openRow(int index)
 AddUserInfoPage::AddUserInfoPage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"AddUserInfoPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kUserManagement);
     setupContent();
 }
 
@@ -359,19 +363,16 @@ QCoro::Task<void> AddUserInfoPage::save()
     }
     const JsonMap params = SettingsRequests::addUserParams(account, name, password_->field()->text(), chosenShops_,
                                                            tree_ ? purviewSubmitList(*tree_) : JsonList());
-    setSaving(true);
-    QPointer<AddUserInfoPage> self = this;
-    try {
-        co_await SettingsRequests::send(SettingsRequests::kAddUserCode, params);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self)
-            self->setSaving(false);
-        co_return;
-    }
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"添加成功"_s, u"新增成功"_s, u"User added successfully"_s));
+    RecordWrite::Request write{
+        .code = SettingsRequests::kAddUserCode,
+        .params = params,
+        .purview = PermissionCodes::kUserManagement,
+        .busy = [this](bool on) { setSaving(on); },
+        // The list beneath reads itself again when the form closes.
+        .refresh = [self = QPointer<AddUserInfoPage>(this)] { AppNavigator::pop(self); },
+        .doneText = L10n::text(u"添加成功"_s, u"新增成功"_s, u"User added successfully"_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 QCoro::Task<void> AddUserInfoPage::choosePurview()
@@ -404,6 +405,7 @@ EditUserInfoPage::EditUserInfoPage(UserInfoModel user, QWidget* parent)
     : AppPage(parent), user_(std::move(user)), id_(saRaw(user_, u"USERID"_s))
 {
     setObjectName(u"EditUserInfoPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kUserManagement);
     setupContent();
 }
 
@@ -525,22 +527,19 @@ QCoro::Task<void> EditUserInfoPage::save()
         co_return;
     }
     const JsonMap params = SettingsRequests::saveUserParams(account, name, id_, user_.ISADMIN(), user_.ISSTOP());
-    saving_ = true;
-    setBusy();
-    QPointer<EditUserInfoPage> self = this;
-    try {
-        co_await SettingsRequests::send(SettingsRequests::kSaveUserCode, params);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self) {
-            self->saving_ = false;
-            self->setBusy();
-        }
-        co_return;
-    }
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s));
+    RecordWrite::Request write{
+        .code = SettingsRequests::kSaveUserCode,
+        .params = params,
+        .purview = PermissionCodes::kUserManagement,
+        .busy =
+            [this](bool on) {
+                saving_ = on;
+                setBusy();
+            },
+        .refresh = [self = QPointer<EditUserInfoPage>(this)] { AppNavigator::pop(self); },
+        .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully."_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 QCoro::Task<void> EditUserInfoPage::remove()
@@ -553,22 +552,19 @@ QCoro::Task<void> EditUserInfoPage::remove()
     const bool confirmed = co_await Dialogs::ask(question);
     if (!confirmed || !self || saving_ || deleting_)
         co_return;
-    const JsonMap params = SettingsRequests::deleteParams(*id_);
-    deleting_ = true;
-    setBusy();
-    try {
-        co_await SettingsRequests::send(SettingsRequests::kDeleteUserCode, params);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self) {
-            self->deleting_ = false;
-            self->setBusy();
-        }
-        co_return;
-    }
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s));
+    RecordWrite::Request write{
+        .code = SettingsRequests::kDeleteUserCode,
+        .params = SettingsRequests::deleteParams(*id_),
+        .purview = PermissionCodes::kUserManagement,
+        .busy =
+            [this](bool on) {
+                deleting_ = on;
+                setBusy();
+            },
+        .refresh = [self] { AppNavigator::pop(self); },
+        .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 QCoro::Task<void> EditUserInfoPage::chooseShops()
@@ -582,6 +578,8 @@ QCoro::Task<void> EditUserInfoPage::chooseShops()
         co_return;
     const QList<ShopModel> shops = picked.value<QList<ShopModel>>();
     const JsonMap params = SettingsRequests::userShopsParams(*id_, shops);
+    if (!Purview::guard(PermissionCodes::kUserManagement))
+        co_return;
     Hud::waiting(L10n::text(u"正在保存门店权限..."_s, u"正在儲存店舖權限..."_s, u"Saving store permissions..."_s));
     try {
         co_await SettingsRequests::send(SettingsRequests::kUserShopsCode, params);

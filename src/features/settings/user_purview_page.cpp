@@ -3,11 +3,14 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
+#include "core/session/permission_codes.h"
+#include "core/session/purview.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/bottom_button_bar.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
@@ -68,6 +71,7 @@ UserPurviewPage::UserPurviewPage(std::optional<UserInfoModel> user, std::optiona
     : AppPage(parent), user_(std::move(user))
 {
     setObjectName(u"UserPurviewPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kUserManagement);
     tradeType_ = Session::instance().loginModelOrEmpty().TradeType();
     tree_ = buildPurviewTree({}, tradeType_);
     std::optional<QString> loadId;
@@ -213,18 +217,21 @@ QCoro::Task<void> UserPurviewPage::confirm()
     if (user_) {
         const JsonMap params = SettingsRequests::saveUserPurviewParams(saRaw(*user_, u"USERID"_s).value_or(QString()),
                                                                        purviewSubmitList(tree_));
-        saving_ = true;
-        refreshActions();
-        try {
-            co_await SettingsRequests::send(SettingsRequests::kSaveUserPurviewCode, params);
-        } catch (const ApiException& e) {
-            Hud::error(e.message());
-            if (self) {
-                self->saving_ = false;
-                self->refreshActions();
-            }
+        RecordWrite::Request write{
+            .code = SettingsRequests::kSaveUserPurviewCode,
+            .params = params,
+            .purview = PermissionCodes::kUserManagement,
+            .busy =
+                [this](bool on) {
+                    saving_ = on;
+                    refreshActions();
+                },
+            .pop = false,
+            .errorBar = true,
+        };
+        const std::optional<Json> taken = co_await RecordWrite::submit(this, std::move(write));
+        if (!taken)
             co_return;
-        }
     }
     const PurviewChoice choice{count, tree_};
     if (self)

@@ -18,13 +18,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using PageLayout::Gap;
 
@@ -574,6 +577,31 @@ void NavAccordion::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange)
         rebuild();
     QScrollArea::changeEvent(event);
+}
+
+bool NavAccordion::eventFilter(QObject* watched, QEvent* event)
+{
+    // The area watches its content already; its moves and size changes move rows under the pointer.
+    if (watched == widget() && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && !hoverQueued_) {
+        hoverQueued_ = true;
+        QMetaObject::invokeMethod(this, &NavAccordion::refreshHover, Qt::QueuedConnection);
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void NavAccordion::refreshHover()
+{
+    hoverQueued_ = false;
+    QWindow* handle = window()->windowHandle();
+    if (!handle || !isVisible() || QGuiApplication::mouseButtons() != Qt::NoButton)
+        return;
+    const QPoint global = QCursor::pos();
+    if (!rect().contains(mapFromGlobal(global)))
+        return;
+    const QPointF local = handle->mapFromGlobal(QPointF(global));
+    QMouseEvent move(QEvent::MouseMove, local, local, QPointF(global), Qt::NoButton, Qt::NoButton,
+                     QGuiApplication::keyboardModifiers());
+    QCoreApplication::sendEvent(handle, &move);
 }
 
 AccordionSidebar::AccordionSidebar(QList<MainTabItem> items, int selectedIndex, QWidget* parent)

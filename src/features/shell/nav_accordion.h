@@ -40,10 +40,14 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild();
     void refreshRows();
+    // Rows that move under a still pointer (a scroll, a group opening) keep the hover they had
+    // until the pointer moves; a move where the pointer stands hands it to the row now under it.
+    void refreshHover();
     void onExpansionChanged(const NavGroup& group, bool expanded);
     void onSingleTap(const NavGroup& group);
     void collapseOthers(const QString& groupId);
@@ -58,6 +62,7 @@ private:
     std::optional<QString> selectedGroupId_;
     std::optional<QString> initialGroupId_;
     QWidget* content_ = nullptr;
+    bool hoverQueued_ = false;
     QVBoxLayout* column_ = nullptr;
     QList<NavGroupRow*> rows_;
     std::shared_ptr<bool> alive_;

@@ -1,6 +1,7 @@
 #include "features/stock/count_report_page.h"
 
 #include "core/l10n/l10n.h"
+#include "core/report/report_figure.h"
 #include "features/stock/purchase/purchase_report_page.h"
 #include "features/stock/stock_fmt.h"
 #include "features/stock/stock_requests.h"
@@ -67,6 +68,6 @@ QStringList PDTJReportPage::segmentTitles(const S& s)
 
 QString PDTJReportPage::totalText(const std::optional<JsonMap>& data, const S& s)
 {
-    const QString qty = data ? StockOtherFmt::g(data->value(u"totalDiffQty"_s)) : u"0"_s;
+    const QString qty = ReportFigure::of(data, u"totalDiffQty"_s, &StockOtherFmt::g);
     return s.pick(u"盈亏数量:"_s, u"盈虧數量:"_s, u"Profit/loss quantity: "_s) + qty;
 }

@@ -1,11 +1,11 @@
 #include "features/stock/stock_bill_actions.h"
 
-#include "core/net/api.h"
-#include "core/net/api_exception.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 
 #include <QPointer>
+#include <QWidget>
 
 StockBillActions::StockBillActions(std::function<void()> onBusyChanged, QObject* parent)
     : QObject(parent), onBusyChanged_(std::move(onBusyChanged))
@@ -25,21 +25,25 @@ QCoro::Task<bool> StockBillActions::run(Step step)
     asking_ = false;
     if (!confirmed || busy_)
         co_return false;
-    busy_ = true;
-    onBusyChanged_();
-    try {
-        QCoro::Task<Json> calling = Api::call(step.interfaceCode, step.params);
-        co_await std::move(calling);
-        if (!self)
-            co_return false;
-        Hud::loading(step.done);
-        co_return true;
-    } catch (const ApiException& e) {
-        if (!self)
-            co_return false;
-        Hud::message(e.message());
-        busy_ = false;
-        onBusyChanged_();
-    }
-    co_return false;
+    RecordWrite::Request write{
+        .code = step.interfaceCode,
+        .params = step.params,
+        .purview = step.purview,
+        .busy =
+            [self](bool on) {
+                if (!self)
+                    return;
+                self->busy_ = on;
+                self->onBusyChanged_();
+            },
+        .done =
+            [self, done = step.done](const Json&) {
+                if (self)
+                    Hud::loading(done);
+            },
+        .pop = false,
+    };
+    QCoro::Task<std::optional<Json>> sending = RecordWrite::submit(qobject_cast<QWidget*>(parent()), std::move(write));
+    const std::optional<Json> taken = co_await std::move(sending);
+    co_return taken.has_value() && self;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 // The save and void steps both stock bill editors share: one action at a time, a question first,
-// one server call, and nothing done with an answer that comes after the editor has gone.
+// one server call through the record editors' write (its permission, and a lost answer told as
+// possibly done and not sent again blindly), and nothing done with an answer that comes after the
+// editor has gone.
 
 #include "core/model/json.h"
 
@@ -23,6 +25,8 @@ public:
         QString interfaceCode;
         JsonMap params;
         QString done;
+        // The permission the write needs; none when empty.
+        QString purview;
     };
 
     // A call is running, or finished well (the editor is leaving).

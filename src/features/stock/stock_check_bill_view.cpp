@@ -19,6 +19,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_submit.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/nav_scaffold.h"
@@ -122,6 +123,8 @@ StockCheckBillView::StockCheckBillView(std::optional<StockCheckModel> bill, QWid
     : StockBillEditor(parent), bill_(std::move(bill))
 {
     setObjectName(u"StockCheckBillView"_s);
+    // Not allowed, it leaves without the exit question.
+    RecordWrite::guardOpen(this, PermissionCodes::kStockCheck, [this] { leave(QVariant()); });
     billDate_ = QDateTime::currentDateTime();
     if (bill_) {
         editing_ = !(bill_->ISCHECK() || bill_->ISCANCEL());
@@ -964,7 +967,8 @@ QCoro::Task<void> StockCheckBillView::save(bool complete)
          .interfaceCode = StockRequests::kCheckBillSaveCode,
          .params = params(complete),
          .done = complete ? s.pick(u"盘点成功"_s, u"盤點成功"_s, u"Stock check completed"_s)
-                          : s.pick(u"挂单成功"_s, u"掛單成功"_s, u"Bill held"_s)});
+                          : s.pick(u"挂单成功"_s, u"掛單成功"_s, u"Bill held"_s),
+         .purview = PermissionCodes::kStockCheck});
     const bool saved = co_await std::move(saving);
     if (!self || !saved)
         co_return;
@@ -987,7 +991,8 @@ QCoro::Task<void> StockCheckBillView::invalid()
         {.question = s.pick(u"是否要作废盘点单？"_s, u"是否要作廢盤點單？"_s, u"Void this stock check?"_s),
          .interfaceCode = StockRequests::kCheckBillVoidCode,
          .params = StockRequests::checkBillIdParams(bill_->raw(u"BILLID"_s)),
-         .done = s.pick(u"作废成功"_s, u"作廢成功"_s, u"Stock check voided"_s)});
+         .done = s.pick(u"作废成功"_s, u"作廢成功"_s, u"Stock check voided"_s),
+         .purview = PermissionCodes::kStockCheck});
     const bool voided = co_await std::move(voiding);
     if (!self || !voided)
         co_return;

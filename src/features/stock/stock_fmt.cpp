@@ -6,6 +6,7 @@
 #include "core/l10n/s.h"
 #include "core/model/j.h"
 #include "core/utils/fmt.h"
+#include "core/utils/no_figure.h"
 
 #include <QRegularExpression>
 
@@ -19,7 +20,7 @@ double StockOtherFmt::f32(const Json& value)
 
 QString StockOtherFmt::f2(const Json& value)
 {
-    return Fmt::fixed(Json(f32(value)), 2);
+    return Fmt::isNoFigure(value) ? kNoFigure : Fmt::fixed(Json(f32(value)), 2);
 }
 
 QString StockOtherFmt::sum(const Decimal& value)
@@ -29,7 +30,8 @@ QString StockOtherFmt::sum(const Decimal& value)
 
 QString StockOtherFmt::g(const Json& value)
 {
-    return Fmt::g(Json(f32(value)), 6);
+    // A screen's text: what no figure stands for, before or after the 32-bit step, is the dash.
+    return Fmt::isNoFigure(value) ? kNoFigure : Fmt::shownG(Json(f32(value)), 6);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/platform/scanner.h"
+#include "core/report/report_figure.h"
 #include "core/report/report_simple_page.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
@@ -55,7 +56,7 @@ StockRequests::StatRange StockStatState::rangeOf(const ReportQuery& q)
 
 QString StockStatState::billCountText(const std::optional<JsonMap>& data, const S& s)
 {
-    const QString count = data ? Fmt::zi(data->value(u"billcount"_s)) : u"0"_s;
+    const QString count = ReportFigure::of(data, u"billcount"_s, &Fmt::zi);
     return s.pick(u"合计商品数:"_s, u"合計商品數:"_s, u"Total items: "_s) + count;
 }
 

@@ -16,6 +16,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_submit.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/nav_scaffold.h"
@@ -117,6 +118,8 @@ StockTransferBillView::StockTransferBillView(std::optional<StockTransferModel> b
     : StockBillEditor(parent), bill_(std::move(bill))
 {
     setObjectName(u"StockTransferBillView"_s);
+    // Not allowed, it leaves without the exit question.
+    RecordWrite::guardOpen(this, PermissionCodes::kStockTransfer, [this] { leave(QVariant()); });
     editing_ = !bill_ || (!bill_->ISCHECK() && !bill_->ISCANCEL());
     scan_ = new StockScanController(this);
     barcode_ = new StockBarcodeInput(this);
@@ -803,7 +806,8 @@ QCoro::Task<void> StockTransferBillView::save(bool complete)
          .interfaceCode = StockRequests::kTransferBillSaveCode,
          .params = StockRequests::transferSaveParams(in),
          .done = complete ? s.pick(u"调拨成功"_s, u"調撥成功"_s, u"Transfer completed"_s)
-                          : s.pick(u"挂单成功"_s, u"掛單成功"_s, u"Bill held"_s)});
+                          : s.pick(u"挂单成功"_s, u"掛單成功"_s, u"Bill held"_s),
+         .purview = PermissionCodes::kStockTransfer});
     const bool saved = co_await std::move(saving);
     if (!self || !saved)
         co_return;
@@ -827,7 +831,8 @@ QCoro::Task<void> StockTransferBillView::invalid()
         {.question = s.pick(u"是否要作废调拨单？"_s, u"是否要作廢調撥單？"_s, u"Void this transfer bill?"_s),
          .interfaceCode = StockRequests::kTransferBillVoidCode,
          .params = StockRequests::transferBillIdParams(bill_->raw(u"BILLID"_s)),
-         .done = s.pick(u"作废成功"_s, u"作廢成功"_s, u"Transfer bill voided"_s)});
+         .done = s.pick(u"作废成功"_s, u"作廢成功"_s, u"Transfer bill voided"_s),
+         .purview = PermissionCodes::kStockTransfer});
     const bool voided = co_await std::move(voiding);
     if (!self || !voided)
         co_return;

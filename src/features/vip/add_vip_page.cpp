@@ -6,11 +6,13 @@
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
 #include "core/platform/scanner.h"
+#include "core/session/permission_codes.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav_scaffold.h"
@@ -87,6 +89,7 @@ struct AddVipPage::Form
 AddVipPage::AddVipPage(QWidget* parent) : AppPage(parent), f_(std::make_unique<Form>())
 {
     setObjectName(u"AddVipPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kAddMember);
     const CompanyConfigModel config = Session::instance().loginModelOrEmpty().CompanyConfig();
     if (config.has(u"DISCOUNTTYPEID"_s))
         discountId_ = config.DISCOUNTTYPEID();
@@ -356,20 +359,14 @@ QCoro::Task<void> AddVipPage::save()
     vip.remark = f.remark->text();
     vip.qq = f.qq->text();
 
-    QPointer<AddVipPage> self = this;
-    setSaving(true);
-    try {
-        QCoro::Task<void> adding = VipRequests::addVip(vip);
-        co_await std::move(adding);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self)
-            self->setSaving(false);
-        co_return;
-    }
-    Hud::loading(L10n::text(u"添加会员成功！"_s, u"新增會員成功！"_s, u"Member added!"_s));
-    if (self)
-        AppNavigator::pop(self);
+    RecordWrite::Request write{
+        .code = VipRequests::kAddVipCode,
+        .params = VipRequests::addVipParams(vip),
+        .purview = PermissionCodes::kAddMember,
+        .busy = [this](bool on) { setSaving(on); },
+        .doneText = L10n::text(u"添加会员成功！"_s, u"新增會員成功！"_s, u"Member added!"_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 QCoro::Task<void> AddVipPage::loadRegistrationCode()

@@ -7,6 +7,7 @@
 #include "core/model/j.h"
 #include "core/net/api_exception.h"
 #include "core/platform/scanner.h"
+#include "core/session/permission_codes.h"
 #include "core/session/purview.h"
 #include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/adaptive_grid.h"
@@ -15,6 +16,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav_scaffold.h"
@@ -176,6 +178,7 @@ EditVipPage::EditVipPage(VipInfoModel record, QWidget* parent)
     : AppPage(parent), record_(std::move(record)), f_(std::make_unique<Form>())
 {
     setObjectName(u"EditVipPage"_s);
+    RecordWrite::guardOpen(this, PermissionCodes::kMemberManagement);
     sex_ = int(J::integer(record_.raw(u"SEX"_s)));
     if (record_.has(u"BIRTHDATE"_s))
         birthday_ = Fmt::longToDate(record_.raw(u"BIRTHDATE"_s));
@@ -429,20 +432,16 @@ QCoro::Task<void> EditVipPage::save()
     edit.birthday = birthday_;
     edit.discountId = discountId_;
 
-    QPointer<EditVipPage> self = this;
-    setSaving(true);
-    try {
-        QCoro::Task<void> saving = VipRequests::editVip(record_, edit);
-        co_await std::move(saving);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self)
-            self->setSaving(false);
-        co_return;
-    }
-    Hud::loading(L10n::text(u"修改会员成功！"_s, u"會員修改成功！"_s, u"Member updated"_s));
-    if (self)
-        AppNavigator::pop(self);
+    RecordWrite::Request write{
+        .code = VipRequests::kEditVipCode,
+        .params = VipRequests::editVipParams(record_, edit),
+        .purview = PermissionCodes::kMemberManagement,
+        .busy = [this](bool on) { setSaving(on); },
+        // The member's page beneath reads the member again when this one closes.
+        .refresh = [self = QPointer<EditVipPage>(this)] { AppNavigator::pop(self); },
+        .doneText = L10n::text(u"修改会员成功！"_s, u"會員修改成功！"_s, u"Member updated"_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 QCoro::Task<void> EditVipPage::remove()
@@ -461,18 +460,23 @@ QCoro::Task<void> EditVipPage::remove()
         deleting_ = false;
         co_return;
     }
-    try {
-        QCoro::Task<void> deleting = VipRequests::deleteVip(record_);
-        co_await std::move(deleting);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self)
-            self->deleting_ = false;
-        co_return;
-    }
-    Hud::loading(L10n::text(u"删除会员成功！"_s, u"會員刪除成功！"_s, u"Member deleted"_s));
+    RecordWrite::Request write{
+        .code = VipRequests::kDeleteVipCode,
+        .params = VipRequests::deleteVipParams(record_),
+        .purview = PermissionCodes::kMemberManagement,
+        .busy = [this](bool on) { deleting_ = on; },
+        .done =
+            [self](const Json&) {
+                if (self)
+                    AppNavigator::popToRoot();
+            },
+        .pop = false,
+        .doneText = L10n::text(u"删除会员成功！"_s, u"會員刪除成功！"_s, u"Member deleted"_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
+    // Held from the question on; a write that was not allowed never took it.
     if (self)
-        AppNavigator::popToRoot();
+        self->deleting_ = false;
 }
 
 QCoro::Task<void> EditVipPage::scan()

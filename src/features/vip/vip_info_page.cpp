@@ -16,6 +16,8 @@
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/fmt.h"
+#include "core/utils/no_figure.h"
 #include "features/vip/add_vip_page.h"
 #include "features/vip/vip_info_detail_page.h"
 #include "features/vip/vip_list_cell.h"
@@ -51,7 +53,7 @@ public:
         row->addWidget(icon_);
         caption_ = new QLabel(L10n::text(u"会员总数"_s, u"會員總數"_s, u"Total members"_s), this);
         row->addWidget(caption_, 1);
-        number_ = new QLabel(u"0"_s, this);
+        number_ = new QLabel(kNoFigure, this);
         number_->setObjectName(u"vip-member-summary-total"_s);
         row->addWidget(number_);
         number = number_;
@@ -92,7 +94,7 @@ private:
 
 QString VipInfoPage::totalText(qint64 total, bool laterPage)
 {
-    const QString n = QString::number(total);
+    const QString n = Fmt::zi(Json(total));
     const QString zh = laterPage ? u"个"_s : u"位"_s;
     const QString zhHant = laterPage ? u"個"_s : u"位"_s;
     return L10n::text(u"会员总数"_s + n + zh, u"會員總數"_s + n + zhHant,
@@ -247,7 +249,8 @@ QCoro::Task<PageResult<VipInfoModel>> VipInfoPage::fetch(int page)
     // A reload started after this request makes its total stale as well as its rows.
     if (!self || reload != reloads_)
         co_return result;
-    total_ = J::integer(answer.value(u"VipCount"_s));
+    totalAnswer_ = answer.value(u"VipCount"_s);
+    total_ = J::integer(totalAnswer_);
     laterPage_ = page > 1;
     co_return result;
 }
@@ -260,7 +263,7 @@ void VipInfoPage::updateTotal()
         Announcer::announce(footer_, text);
     }
     if (summary_)
-        summary_->setText(QString::number(total_));
+        summary_->setText(totalAnswer_.isNull() ? kNoFigure : Fmt::zi(totalAnswer_));
 }
 
 void VipInfoPage::addMember()

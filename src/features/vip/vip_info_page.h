@@ -44,6 +44,8 @@ private:
     QPointer<QLabel> footer_;
     QPointer<QLabel> summary_;
     qint64 total_ = 0;
+    // The count as the server sent it; null until an answer came.
+    Json totalAnswer_;
     bool laterPage_ = false;
     int reloads_ = 0;
 };

@@ -13,6 +13,7 @@
 #include "core/ui/ui_text.h"
 #include "core/utils/a11y_format.h"
 #include "core/utils/fmt.h"
+#include "core/utils/no_figure.h"
 #include "core/utils/number_text.h"
 #include "features/vip/vip_info_money.h"
 #include "features/vip/vip_list_filter.h"
@@ -188,6 +189,9 @@ std::optional<QString> VipListCell::brandNumberText(const Json& value, bool mone
         return std::nullopt;
     if (text.isEmpty())
         return std::nullopt;
+    // Infinity, NaN or the 64-bit limit: no figure, never its digits.
+    if (Fmt::isNoFigure(value))
+        return kNoFigure;
     const std::optional<double> d = finiteNumber(value);
     if (!d)
         return text;

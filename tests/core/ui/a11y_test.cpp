@@ -8,12 +8,16 @@
 #include "core/ui/switches.h"
 #include "core/ui/tap_area.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -119,6 +123,19 @@ Built pageFrame()
     return {std::unique_ptr<QWidget>(window), frame};
 }
 
+// A cell of a table built of widgets that takes the keys while holding only labels says them.
+Built textCell()
+{
+    auto* row = new QWidget;
+    auto* cell = new QWidget(row);
+    cell->setFocusPolicy(Qt::StrongFocus);
+    auto* column = new QVBoxLayout(cell);
+    column->addWidget(new QLabel(u"商品消费"_s));
+    column->addWidget(new QLabel(u"微信"_s));
+    cell->resize(200, 60);
+    return {std::unique_ptr<QWidget>(row), cell};
+}
+
 TEST_P(KitControls, TellTheirRoleNameAndPress)
 {
     const KitCase& c = GetParam();
@@ -154,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KitCase{"pageTitle", pageTitle, QAccessible::Heading, u"收银台"_s, false},
                       KitCase{"segment", segment, QAccessible::RadioButton, u"商品收银"_s, true},
                       KitCase{"switchSegment", switchSegment, QAccessible::RadioButton, u"按月"_s, true},
-                      KitCase{"pageFrame", pageFrame, QAccessible::Client, u"会员列表"_s, false}),
+                      KitCase{"pageFrame", pageFrame, QAccessible::Client, u"会员列表"_s, false},
+                      KitCase{"textCell", textCell, QAccessible::Client, u"商品消费，微信"_s, false}),
     [](const ::testing::TestParamInfo<KitCase>& info) { return std::string(info.param.name); });
 
 // Pressing a segment through the screen reader picks it alone, as a click does.
@@ -245,6 +263,57 @@ TEST(A11yWindow, IsNamedByThePageTitle)
     page->setTitle(u"商品收银"_s);
     EXPECT_EQ(a11y(&window)->text(QAccessible::Name), u"商品收银"_s);
 }
+
+// Qt's defaults that each page would otherwise put right: a scrolling area is no stop of its own, a
+// table one stop that Tab leaves; what a page set on purpose, and the controls that need the keys, stay.
+struct StopDefault
+{
+    const char* name;
+    std::function<QWidget*()> make;
+    bool takesTab;
+    bool tabWalksCells;
+};
+
+void PrintTo(const StopDefault& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StopDefaults : public ::testing::TestWithParam<StopDefault>
+{
+protected:
+    void SetUp() override { A11y::install(); }
+};
+
+TEST_P(StopDefaults, HoldAsTheWidgetIsFirstShown)
+{
+    const StopDefault& c = GetParam();
+    std::unique_ptr<QWidget> w(c.make());
+    w->show();
+    EXPECT_EQ(bool(w->focusPolicy() & Qt::TabFocus), c.takesTab);
+    EXPECT_EQ(a11y(w.get())->state().focusable, c.takesTab) << "a screen reader is told it takes the focus";
+    if (auto* view = qobject_cast<QAbstractItemView*>(w.get()))
+        EXPECT_EQ(view->tabKeyNavigation(), c.tabWalksCells);
+}
+
+class PaintedScroll : public QAbstractScrollArea
+{};
+
+INSTANTIATE_TEST_SUITE_P(A11y, StopDefaults,
+                         ::testing::Values(StopDefault{"scrollArea", [] { return new QScrollArea; }, false, false},
+                                           StopDefault{"paintedScroll", [] { return new PaintedScroll; }, false, false},
+                                           StopDefault{"scrollAreaSetByThePage",
+                                                       [] {
+                                                           auto* area = new QScrollArea;
+                                                           area->setFocusPolicy(Qt::TabFocus);
+                                                           return area;
+                                                       },
+                                                       true, false},
+                                           StopDefault{"table", [] { return new QTableWidget(3, 3); }, true, false},
+                                           StopDefault{"textField", [] { return new QPlainTextEdit; }, true, false}),
+                         [](const ::testing::TestParamInfo<StopDefault>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(A11yText, ForItemSaysWhichItem)
 {

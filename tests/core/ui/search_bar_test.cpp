@@ -191,3 +191,25 @@ TEST(AppSearchFieldCallbacks, EveryChangeAndTheSearchKey)
 }
 
 } // namespace
+
+// The field leads with a magnifier; its scan button shows the scan picture, never a second one.
+TEST(AppSearchFieldScan, TheScanButtonShowsTheScanPictureAndRunsTheScan)
+{
+    int scans = 0;
+    AppSearchField::Options o;
+    o.hint = u"Search"_s;
+    o.onScan = [&] { ++scans; };
+    o.scanName = u"page-scan"_s;
+    AppSearchField field(o);
+    QToolButton* scan = field.scanButton();
+    ASSERT_NE(scan, nullptr);
+    EXPECT_EQ(scan->objectName(), u"page-scan"_s);
+    EXPECT_TRUE(scan->icon().isNull()) << "a glyph icon would be drawn beside the picture";
+    EXPECT_EQ(scan->findChildren<QWidget*>(u"appImage"_s).size(), 1);
+    EXPECT_FALSE(scan->toolTip().isEmpty());
+    scan->click();
+    EXPECT_EQ(scans, 1);
+
+    AppSearchField plain(AppSearchField::Options{u"Search"_s});
+    EXPECT_EQ(plain.scanButton(), nullptr) << "no scan asked, no button";
+}

@@ -1,6 +1,7 @@
 #include "core/utils/fmt.h"
 
 #include "core/model/j.h"
+#include "core/utils/no_figure.h"
 #include "core/utils/number_text.h"
 #include "message_sets.h"
 
@@ -69,13 +70,21 @@ const Case kContract[] = {
     {"fixed_small_negative", [] { return Fmt::fixed(-0.001); }, "-0.00"},
     {"fixed_negative_zero", [] { return Fmt::fixed(-0.0); }, "-0.00"},
     {"fixed_no_grouping", [] { return Fmt::fixed(12345.678); }, "12345.68"},
-    {"fixed_1e21_no_exponent", [] { return Fmt::fixed(1e21); }, "1000000000000000000000.00"},
+    {"fixed_large_no_exponent", [] { return Fmt::fixed(9999999999999.5); }, "9999999999999.50"},
+    // Beyond what a page shows as a figure: the no-figure dash, never the digits of 1e21.
+    {"fixed_1e21_no_figure", [] { return Fmt::fixed(1e21); }, "\u2014"},
+    {"fixed_at_limit_no_figure", [] { return Fmt::fixed(-1e13); }, "\u2014"},
+    {"money_int64_max_no_figure", [] { return Fmt::money(std::numeric_limits<qint64>::max()); }, "\u2014"},
+    {"money_text_infinity", [] { return Fmt::money("Infinity"); }, "\u2014"},
+    {"money_text_nan", [] { return Fmt::money(" nan"); }, "\u2014"},
+    {"money_text_1e400", [] { return Fmt::money("1e400"); }, "\u2014"},
+    {"money_text_int64_max", [] { return Fmt::money("9223372036854775807"); }, "\u2014"},
     {"money_nothing", [] { return Fmt::money(Json()); }, "0.00"},
     {"money_true", [] { return Fmt::money(true); }, "1.00"},
     {"money_text_without_number", [] { return Fmt::money("abc"); }, "0.00"},
     {"money_text_leading_number", [] { return Fmt::money("12.5kg"); }, "12.50"},
-    {"money_nan", [] { return Fmt::money(kNaN); }, "NaN"},
-    {"money_infinity", [] { return Fmt::money(kInf); }, "Infinity"},
+    {"money_nan", [] { return Fmt::money(kNaN); }, "\u2014"},
+    {"money_infinity", [] { return Fmt::money(kInf); }, "\u2014"},
     {"trimZero_tie_away", [] { return Fmt::trimZero(0.125); }, "0.13"},
     {"trimZero_2_5_digits_0", [] { return Fmt::trimZero(2.5, 0); }, "3"},
     {"trimZero_minus_2_5_digits_0", [] { return Fmt::trimZero(-2.5, 0); }, "-3"},
@@ -98,11 +107,16 @@ const Case kContract[] = {
     {"g_0_000123456789", [] { return Fmt::g(0.000123456789); }, "0.000123457"},
     {"g_precision_2", [] { return Fmt::g(1234.5678, 2); }, "1.2e+03"},
     {"g_precision_0", [] { return Fmt::g(5, 0); }, "5"},
+    {"g_1e12", [] { return Fmt::g(1e12); }, "1e+12"},
     {"g_1e21", [] { return Fmt::g(1e21); }, "1e+21"},
+    {"shownG_1e21_no_figure", [] { return Fmt::shownG(1e21); }, "\u2014"},
+    {"shownG_int64_max_no_figure", [] { return Fmt::shownG(std::numeric_limits<qint64>::max()); }, "\u2014"},
+    {"shownG_figure", [] { return Fmt::shownG(1234567); }, "1.23457e+06"},
     {"g_zero", [] { return Fmt::g(0.0); }, "0"},
     {"g_negative_zero", [] { return Fmt::g(-0.0); }, "-0"},
     {"g_nan", [] { return Fmt::g(kNaN); }, "nan"},
     {"g_negative_infinity", [] { return Fmt::g(-kInf); }, "-inf"},
+    {"shownG_text_infinity", [] { return Fmt::shownG("Infinity"); }, "\u2014"},
     {"zi_12", [] { return Fmt::zi(12); }, "12"},
     {"zi_text_12_9", [] { return Fmt::zi("12.9"); }, "12"},
     {"zi_minus_3_7", [] { return Fmt::zi(-3.7); }, "-3"},
@@ -193,10 +207,13 @@ TEST(FmtAgainstC, FixedAndGMatchPrintfInTheCLocale)
         for (double v : {x, -x}) {
             for (int digits : {0, 1, 2, 3, 6, 10, 17, 25}) {
                 SCOPED_TRACE(::testing::Message() << std::hexfloat << v << " digits " << digits);
+                // From J::kAmountLimit on, no figure: what printf writes there no page shows.
+                const bool figure = std::fabs(v) < J::kAmountLimit;
                 std::snprintf(buf, sizeof buf, "%.*f", digits, v);
-                EXPECT_EQ(Fmt::fixed(v, digits), QString::fromLatin1(buf));
+                EXPECT_EQ(Fmt::fixed(v, digits), figure ? QString::fromLatin1(buf) : kNoFigure);
                 std::snprintf(buf, sizeof buf, "%.*g", digits, v);
                 EXPECT_EQ(Fmt::g(v, digits), QString::fromLatin1(buf));
+                EXPECT_EQ(Fmt::shownG(v, digits), figure ? QString::fromLatin1(buf) : kNoFigure);
             }
         }
     }
@@ -232,8 +249,8 @@ TEST(FmtMoney, ReadsServerValuesLeniently)
         {"text minus point", Json("-.5"), "-0.50"},
         {"text trailing point", Json("5."), "5.00"},
         {"text exponent then junk", Json(" 3e2x"), "300.00"},
-        {"text overflow reads as no number", Json("1e400"), "0.00"},
-        {"text negative overflow reads as no number", Json("-1e400"), "0.00"},
+        {"text overflow is no figure", Json("1e400"), "\u2014"},
+        {"text negative overflow is no figure", Json("-1e400"), "\u2014"},
         {"text underflow", Json("1e-400"), "0.00"},
         {"false", Json(false), "0.00"},
         {"list", Json(JsonList{}), "0.00"},
@@ -256,7 +273,7 @@ TEST(FmtFixed, UsesTheExactBinaryValue)
     EXPECT_EQ(tiny.left(2 + 323 + 18), "0." + QString(323, '0') + "494065645841246544");
     EXPECT_TRUE(tiny.endsWith("533447265625")) << tiny.right(12).toStdString();
     EXPECT_EQ(Fmt::fixed(1.5, -3), "2"); // a negative count is no count
-    EXPECT_EQ(Fmt::fixed(-kInf), "-Infinity");
+    EXPECT_EQ(Fmt::fixed(-kInf), "\u2014");
     EXPECT_EQ(Fmt::fixed("  -7.126 "), "-7.13");
 }
 

@@ -57,7 +57,9 @@ TEST(AccountExpense, YuanReadsLenientlyThroughSinglePrecision)
         {Json(16777217), u"\u00A516777216.00"},
         {Json(0.125), u"\u00A50.12"},
         {Json(-0.001), u"\u00A5-0.00"},
-        {Json(1e39), u"\u00A5Infinity"},
+        // Beyond any figure: the dash alone, not "Infinity".
+        {Json(1e39), u"\u2014"},
+        {Json(u"NaN"_s), u"\u2014"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AccountExpense::yuan(c.value), QString::fromUtf16(c.text)) << J::str(c.value).toStdString();

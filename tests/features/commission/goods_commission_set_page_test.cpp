@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -208,6 +209,10 @@ TEST_F(GoodsCommissionSetPageTest, AScanLooksUpThePageKindAndLeavesTheCodeInTheF
     server.on(kScanCode, [](const LoopbackRequest&) {
         return LoopbackReply::ok(JsonMap{{u"PagaData"_s, JsonMap{{u"PN"_s, 1}, {u"DataArr"_s, JsonList()}}}});
     });
+    auto* scanButton = page->findChild<QToolButton*>(u"goodsCommission.scan"_s);
+    ASSERT_NE(scanButton, nullptr);
+    EXPECT_TRUE(scanButton->icon().isNull()) << "the field already leads with a magnifier";
+    EXPECT_EQ(scanButton->findChildren<QWidget*>(u"appImage"_s).size(), 1) << "the scan picture";
     press(u"goodsCommission.scan"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsFor(kScanCode).isEmpty(); }, kBound));
     const LoopbackRequest scan = server.requestsFor(kScanCode).first();

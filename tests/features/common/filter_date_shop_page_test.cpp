@@ -17,6 +17,7 @@
 #include "core/ui/form/form_rows.h"
 #include "core/ui/theme/app_theme.h"
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QPushButton>
@@ -243,6 +244,52 @@ TEST_F(FilterDateShopPageTest, TheChoiceReadsInOrderADayKeepsItsTimeAndSignOutFo
 
     Session::instance().clear();
     EXPECT_TRUE(Session::instance().chosenShops().isEmpty());
+}
+
+// The date rows opened by the keyboard: once the sheet closes, picked or cancelled, the keys are
+// back on the row that opened it, so Tab and Enter go on from there.
+TEST_F(FilterDateShopPageTest, AfterTheDateSheetTheFocusIsBackOnItsDateRow)
+{
+    nav.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(nav.window.get()));
+    nav.setRoot(u"ReportChartPage"_s);
+    const QDateTime begin(QDate::currentDate(), QTime(9, 30));
+    auto* page = new FilterDateShopPage(begin, begin.addDays(1));
+    auto task = AppNavigator::pushAdaptive(page, PresentKind::side);
+    NavHarness::settle();
+    for (const char* row : {"filter-date-shop-begin", "filter-date-shop-end"}) {
+        for (const char* button : {"dateSheetConfirm", "dateSheetCancel"}) {
+            SCOPED_TRACE(testing::Message() << row << " " << button);
+            auto* opener = page->findChild<QWidget*>(QString::fromLatin1(row));
+            ASSERT_NE(opener, nullptr);
+            opener->setFocus(Qt::TabFocusReason);
+            NavHarness::settle();
+            ASSERT_TRUE(opener->hasFocus());
+            QTest::keyClick(opener, Qt::Key_Space);
+            QAbstractButton* close = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    NavHarness::settle();
+                    return (close = nav.window->findChild<QAbstractButton*>(QString::fromLatin1(button))) != nullptr
+                        && close->isVisible();
+                },
+                kBound));
+            close->click();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    NavHarness::settle();
+                    return nav.window->findChild<QCalendarWidget*>(u"dateSheetCalendar"_s) == nullptr;
+                },
+                kBound));
+            QWidget* focused = QApplication::focusWidget();
+            auto* now = page->findChild<QWidget*>(QString::fromLatin1(row));
+            EXPECT_TRUE(focused && (focused == now || now->isAncestorOf(focused)))
+                << (focused ? focused->objectName().toStdString() : std::string("nothing"));
+        }
+    }
+    page->confirm();
+    NavHarness::settle();
+    QCoro::waitFor(task);
 }
 
 QColor topEdge(QWidget* row)

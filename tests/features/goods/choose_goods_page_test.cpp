@@ -49,6 +49,8 @@ protected:
     {
         LoopbackTest::SetUp();
         Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, u"900101"_s}}), u"sid"_s);
+        // The editors opened here check their permission: this user holds them all.
+        grantEveryPermission();
         fixture = std::make_unique<GoodsFixture>(server);
         server.on(kListCode, [this](const LoopbackRequest& r) {
             JsonList rows;

@@ -21,6 +21,8 @@ protected:
         LoopbackTest::SetUp();
         Session::instance().beginLogin(LoginModel(JsonMap{{QStringLiteral("ShopID"), QStringLiteral("900101")}}),
                                        QStringLiteral("sid"));
+        // The editors opened here check their permission: this user holds them all.
+        grantEveryPermission();
     }
     void TearDown() override
     {

@@ -165,6 +165,8 @@ protected:
         config.insert(u"ISREFRESHGOODS"_s, refreshOnReturn);
         Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, u"900101"_s}, {u"CompanyConfig"_s, config}}),
                                        u"sid"_s);
+        // The editors opened here check their permission: this user holds them all.
+        grantEveryPermission();
         nav = std::make_unique<NavHarness>(size);
         nav->setRoot(u"HomePage"_s);
         AppNavigator::push(new GoodsPage);

@@ -48,6 +48,8 @@ protected:
             GTEST_SKIP() << "pictures only when TESSARO_SHOTS names a folder";
         Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, u"900101"_s}, {u"TradeType"_s, u"1"_s}}),
                                        u"sid"_s);
+        // The editors opened here check their permission: this user holds them all.
+        grantEveryPermission();
         fixture = std::make_unique<GoodsFixture>(server);
         server.on(R::kGoodsListCode, [](const LoopbackRequest& r) {
             JsonMap page = GoodsQuery::page(GoodsFixture::defaultGoods(), r.param(u"PN"_s).toLongLong(), 20);

@@ -80,6 +80,8 @@ protected:
     {
         LoopbackTest::SetUp();
         Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, u"900101"_s}}), u"sid"_s);
+        // The editors opened here check their permission: this user holds them all.
+        grantEveryPermission();
         nav = std::make_unique<NavHarness>(QSize(900, 700));
         nav->setRoot(u"HomePage"_s);
     }

@@ -98,6 +98,8 @@ protected:
             co_return PrintDispatchResult::sent;
         };
         Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, u"900101"_s}}), u"sid"_s);
+        // The editors opened here check their permission: this user holds them all.
+        grantEveryPermission();
         nav = std::make_unique<NavHarness>(QSize(1000, 800));
         nav->setRoot(u"HomePage"_s);
         page = new TagGoodsPage;

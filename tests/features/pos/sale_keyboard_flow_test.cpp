@@ -1,5 +1,6 @@
 // A whole sale with the keyboard alone, on the real cashier against the loopback server: the scan
-// tab, a code typed into the scan field, checkout, the pay sheet, the completion page.
+// tab, a code typed into the scan field, checkout, the pay sheet, the completion page; and Tab round
+// each of those pages.
 
 #include "features/pos/pos2_page.h"
 
@@ -12,8 +13,10 @@
 #include "features/pos/goods_sale_page.h"
 #include "features/pos/pos_requests.h"
 #include "features/pos/widgets/pos_retail_scan_sale_view.h"
+#include "shared/widgets/calculator.h"
 #include "shared/widgets/goods_cells.h"
 #include "support/goods_fixture.h"
+#include "support/tab_round.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -172,6 +175,64 @@ TEST_F(SaleKeyboardFlowTest, BehindTheCompletionPageTheSoldCartShowsNoAmount)
     ASSERT_EQ(server.requestsFor(PosRequests::kGuestGoodsSaleCode).size(), 1);
     FrameScheduler::settle();
     EXPECT_TRUE(shown().contains(u"0.00"_s)) << "the sold cart's amount: " << shown().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Tab round the cashier's goods grid with a line in the cart, the checkout and the pay sheet: from
+// any stop, every control of the page in one round and back.
+TEST_F(SaleKeyboardFlowTest, TabGoesRoundEveryControlOfTheGridTheCheckoutAndThePaySheet)
+{
+    page = new Pos2Page;
+    showCashierRoot(window, navigator, QSize(1000, 800), page);
+    auto* tabs = page->findChild<SegmentedControl*>(u"Pos2Page.tabs"_s);
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs->segment(2), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return scannerField() && scannerField()->hasFocus(); })) << focusName();
+    QTest::keyClicks(focused(), u"6901000000011"_s);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(
+        waitFor([&] { return !page->findChild<PosRetailScanSaleView*>()->findChildren<GoodsSaleCell*>().isEmpty(); }));
+
+    QTest::mouseClick(tabs->segment(1), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] {
+        for (auto* cell : page->findChildren<GoodsSaleCell*>())
+            if (cell->isVisible() && !page->findChild<PosRetailScanSaleView*>()->isAncestorOf(cell))
+                return true;
+        return false;
+    })) << "the goods grid shows goods";
+    // The keypad's tab has slid away and the grid has placed its cells.
+    ASSERT_TRUE(waitFor([&] {
+        auto* keypad = page->findChild<Calculator*>();
+        return !keypad || !keypad->isVisible();
+    }));
+    ASSERT_TRUE(waitFor([&, placed = QList<QRect>()]() mutable {
+        QList<QRect> now;
+        for (auto* cell : page->findChildren<GoodsSaleCell*>())
+            if (cell->isVisible())
+                now << QRect(cell->mapTo(page, QPoint()), cell->size());
+        const bool still = now == placed;
+        placed = now;
+        return still && !now.isEmpty();
+    }));
+    EXPECT_EQ(tab_round::faults(navigator->top()->view()), QStringList()) << "the goods grid";
+
+    QAbstractButton* checkoutButton = nullptr;
+    for (auto* b : page->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->text() == u"结账"_s)
+            checkoutButton = b;
+    ASSERT_NE(checkoutButton, nullptr);
+    checkoutButton->click();
+    ASSERT_TRUE(waitFor([&] { return routes().size() == 2; })) << routes().join(u' ').toStdString();
+    checkout = navigator->top()->content();
+    ASSERT_TRUE(waitFor([&] { return confirmButton() && confirmButton()->isVisible(); }));
+    EXPECT_EQ(tab_round::faults(navigator->top()->view()), QStringList()) << "the checkout";
+
+    confirmButton()->click();
+    ASSERT_TRUE(waitFor([&] { return window->findChild<QAbstractButton*>(u"choosePayType.item.现金"_s) != nullptr; }));
+    EXPECT_EQ(tab_round::faults(navigator->top()->view()), QStringList()) << "the pay sheet";
 }
 
 } // namespace

@@ -534,7 +534,7 @@ TEST_F(AnalysisReportPagesTest, AdjustmentKindsBelongToTheirTabAndCountPricesFol
     });
     auto* page = open<AmountChangeReportPage>();
     auto summary = [page] { return page->findChild<ReportSummaryBar*>(u"amount-change-summary"_s)->textOf(u"text"_s); };
-    EXPECT_EQ(summary(), u"合计单据数:0笔"_s) << "before any answer";
+    EXPECT_EQ(summary(), u"合计单据数:\u2014笔"_s) << "before any answer, no zero that reads as a total";
     ASSERT_TRUE(waitLoads(page->tab(0), 1));
     EXPECT_EQ(summary(), u"合计单据数:4笔"_s);
     const QStringList shown = texts<SpanText>(page);
@@ -652,7 +652,7 @@ TEST_F(AnalysisReportPagesTest, ServiceUsageRowsCountsPricesAndTheEmptyTextAfter
                                        {{u"billcount"_s, 2}, {u"totalCount"_s, 5}, {u"totalMoney"_s, 60}}));
     });
     EXPECT_EQ(JCXHReportPage::summaryTexts(std::nullopt),
-              (QStringList{u"合计单据数:0笔"_s, u"合计消耗:0次"_s, u"合计消耗金额:0"_s}));
+              (QStringList{u"合计单据数:\u2014笔"_s, u"合计消耗:\u2014次"_s, u"合计消耗金额:\u2014"_s}));
     auto* page = open<JCXHReportPage>();
     ASSERT_TRUE(waitLoads(page->tab(0), 1));
     const LoopbackRequest first = server.requestsFor(u"210020713"_s).at(0);
@@ -722,7 +722,8 @@ TEST_F(AnalysisReportPagesTest, PointsChangeTypesBelongToTheirTabAndTheSummaryFo
     page = large;
     EXPECT_TRUE(visible("hyjfbd-summary-card")) << "text enlarged past 1.25";
     EXPECT_FALSE(visible("hyjfbd-summary-bar"));
-    EXPECT_EQ(HYJFBDReportPage::summaryTexts(std::nullopt), (QStringList{u"合计单据数:0笔"_s, u"合计积分:0"_s}));
+    EXPECT_EQ(HYJFBDReportPage::summaryTexts(std::nullopt),
+              (QStringList{u"合计单据数:\u2014笔"_s, u"合计积分:\u2014"_s}));
     EXPECT_TRUE(HYJFBDReportPage::summaryAsCard(600, 1.3));
     EXPECT_FALSE(HYJFBDReportPage::summaryAsCard(600, 1.25));
 }

@@ -7,10 +7,12 @@
 #include "core/platform/server_image_view.h"
 #include "core/report/report_tab.h"
 #include "core/session/session.h"
+#include "core/ui/a11y.h"
 #include "core/ui/list/paged_table.h"
 #include "core/ui/report_image.h"
 #include "features/reports/hyyecx_report_page.h"
 #include "features/reports/spxsfx_report_page.h"
+#include "features/reports/widgets/report_panels.h"
 #include "features/reports/widgets/report_texts.h"
 #include "shared/models/login_model.h"
 #include "support/await_task.h"
@@ -19,11 +21,16 @@
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
 #include "support/shots.h"
+#include "support/tab_round.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -239,6 +246,99 @@ TEST_F(ReportWideTablesTest, EveryRowInViewShowsItsOwnMemberOrItemWhereverTheTab
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }
+}
+
+// A table is one Tab stop: the arrow keys walk its cells, the current cell being the child a screen
+// reader is told has the focus, and one Tab leaves the table.
+void expectArrowsWalkTheCells(QTableView* grid)
+{
+    grid->setFocus(Qt::TabFocusReason);
+    NavHarness::settle();
+    ASSERT_TRUE(grid->hasFocus());
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->role(), QAccessible::Table);
+    EXPECT_FALSE(table->text(QAccessible::Name).isEmpty());
+    const QModelIndex start = grid->currentIndex();
+    ASSERT_TRUE(start.isValid()) << "entering the table makes a cell the current one";
+    int row = start.row(), column = start.column();
+    struct Step
+    {
+        Qt::Key key;
+        int rows, columns;
+    };
+    for (const Step& step : {Step{Qt::Key_Right, 0, 1}, Step{Qt::Key_Down, 1, 0}, Step{Qt::Key_Down, 1, 0},
+                             Step{Qt::Key_Left, 0, -1}, Step{Qt::Key_Up, -1, 0}}) {
+        QTest::keyClick(grid, step.key);
+        NavHarness::settle();
+        row += step.rows;
+        column += step.columns;
+        SCOPED_TRACE(testing::Message() << "row " << row << " column " << column);
+        ASSERT_EQ(grid->currentIndex().row(), row);
+        ASSERT_EQ(grid->currentIndex().column(), column);
+        ASSERT_TRUE(grid->hasFocus());
+        QAccessibleInterface* cell = table->focusChild();
+        ASSERT_NE(cell, nullptr);
+        ASSERT_NE(cell->tableCellInterface(), nullptr);
+        EXPECT_EQ(cell->tableCellInterface()->rowIndex(), row);
+        EXPECT_EQ(cell->tableCellInterface()->columnIndex(), column);
+        EXPECT_EQ(cell->text(QAccessible::Name), grid->model()->index(row, column).data().toString());
+    }
+    QTest::keyClick(grid, Qt::Key_Tab);
+    NavHarness::settle();
+    QWidget* now = QApplication::focusWidget();
+    EXPECT_TRUE(now && now != grid && !grid->isAncestorOf(now)) << "one Tab leaves the table";
+    QTest::keyClick(now, Qt::Key_Backtab, Qt::ShiftModifier);
+    NavHarness::settle();
+    EXPECT_TRUE(grid->hasFocus()) << "and Shift+Tab comes back to it";
+}
+
+TEST_F(ReportWideTablesTest, TabGoesRoundTheReportAndArrowKeysWalkTheTable)
+{
+    nav->window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(nav->window.get()));
+    const QString base = server.baseUrl();
+    for (const Report& report : reports()) {
+        SCOPED_TRACE(report.name);
+        server.on(report.code, [&report, base](const LoopbackRequest& r) {
+            return LoopbackReply::ok(
+                pageOf([&report, base](int i) { return report.row(i, base); }, r.param(u"PN"_s).toLongLong()));
+        });
+        AppPage* page = report.make();
+        AppNavigator::push(page);
+        NavHarness::settle();
+        ASSERT_TRUE(report.load(page, true));
+        NavHarness::settle();
+        PagedDataTable* table = report.table(page);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(tab_round::faults(nav->navigator->top()->view()), QStringList()) << "Tab round the report";
+        expectArrowsWalkTheCells(table->table());
+        AppNavigator::pop(page);
+        NavHarness::settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The reports' own data table (the checkout and void statistics) walks the same way.
+TEST(ReportDataTableKeys, ArrowKeysWalkTheCellsAndTabLeavesTheTable)
+{
+    A11y::install(); // as the application does when it starts
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(new QPushButton(u"之前"_s));
+    auto* data = new ReportsBDataTable(
+        {{u"单号"_s}, {u"金额"_s, true}, {u"操作员"_s}},
+        {{u"B1"_s, u"10.00"_s, u"李丽"_s}, {u"B2"_s, u"20.00"_s, u"王敏"_s}, {u"B3"_s, u"30.00"_s, u"张伟"_s}}, {},
+        false);
+    column->addWidget(data);
+    column->addWidget(new QPushButton(u"之后"_s));
+    window.resize(600, 400);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* grid = data->findChild<QTableWidget*>();
+    ASSERT_NE(grid, nullptr);
+    expectArrowsWalkTheCells(grid);
 }
 
 } // namespace

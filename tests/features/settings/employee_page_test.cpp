@@ -2,11 +2,13 @@
 
 #include "core/platform/server_image.h"
 #include "core/ui/adaptive/adaptive_actions.h"
+#include "core/ui/adaptive/section_card.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/choose_shop_info_page.h"
 #include "features/settings/shop_info_page.h"
+#include "features/settings/widgets/settings_a_widgets.h"
 #include "settings_fixture.h"
 #include "shots.h"
 #include "support/language_scope.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -288,4 +291,32 @@ TEST_F(EmployeePageTest, Pictures)
             ASSERT_TRUE(waitFor([&] { return top<EditEmployeePage>() != nullptr; }));
             saveShot(nav->window->grab(), u"records-employee-"_s + tail);
         }
+}
+
+// On a wide window the form's cards stand two by two; cards side by side are about as tall, so
+// neither leaves a wide empty gap under it.
+TEST_F(EmployeePageTest, CardsSideBySideAreAboutAsTall)
+{
+    LookScope look(UiStyle::modern);
+    openWindow(QSize(1300, 800));
+    auto* staff = push(new EmployeePage);
+    ASSERT_TRUE(waitFor([&] { return staff->list()->itemCount() == 2; }));
+    click(shown(u"employee-row-2"_s));
+    ASSERT_TRUE(waitFor([&] { return top<EditEmployeePage>() != nullptr; }));
+    FrameScheduler::settle();
+    auto* form = top<EditEmployeePage>()->findChild<EmployeeForm*>();
+    ASSERT_NE(form, nullptr);
+    QMap<int, QList<int>> heightsByTop;
+    for (auto* card : form->findChildren<SectionCard*>())
+        if (card->isVisible())
+            heightsByTop[card->mapTo(form, QPoint()).y()].append(card->height());
+    int pairs = 0;
+    for (const QList<int>& row : heightsByTop) {
+        if (row.size() < 2)
+            continue;
+        ++pairs;
+        const auto [low, high] = std::minmax_element(row.begin(), row.end());
+        EXPECT_LE(*high - *low, 80) << "a gap under the shorter card";
+    }
+    EXPECT_GE(pairs, 1) << "the cards stand side by side";
 }

@@ -8,6 +8,7 @@
 #include "core/utils/detached_task.h"
 #include "settings_fixture.h"
 #include "shots.h"
+#include "support/tab_round.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -395,4 +396,14 @@ TEST_F(PayTypePageTest, EachWindowClassAddsWithItsOwnControl)
         NavHarness::settle();
         EXPECT_EQ(nav->window->findChildren<AddPayTypePage*>().size(), 1);
     }
+}
+
+// Tab round the pay-type form: from any stop, every control of the form in one round and back.
+TEST_F(PayTypePageTest, TabGoesRoundEveryControlOfTheForm)
+{
+    openWindow(QSize(700, 800));
+    nav->window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(nav->window.get()));
+    push(new AddPayTypePage);
+    EXPECT_EQ(tab_round::faults(nav->navigator->top()->view()), QStringList()) << "the add form";
 }

@@ -45,6 +45,8 @@ protected:
         LoginModel login = *Session::instance().loginModel();
         login.set(u"TradeType"_s, u"2"_s);
         login.set(u"CompanyID"_s, u"C9"_s);
+        // The user editors check their permission: this user holds them all.
+        grantEveryPermission();
         for (int i = 1; i <= 25; ++i)
             users.append(Json(userRow(QString::number(i), u"u%1"_s.arg(i), u"用户%1"_s.arg(i))));
         users.insert(0, Json(userRow(u"0"_s, u"admin"_s, u"admin店长"_s, true)));

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QScrollBar>
 #include <QTest>
 
@@ -159,4 +160,38 @@ TEST_F(AccordionTest, ARebuildKeepsTheScrollAndTheFocusedRow)
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(focused->objectName(), u"nav-group-me"_s);
     EXPECT_NE(focused, row) << "a row made anew";
+}
+
+// Scrolling moves the rows under a pointer that stands still: the highlight goes to the row now
+// under it, not the one that was there before.
+TEST_F(AccordionTest, AScrollMovesTheHoverToTheRowUnderThePointer)
+{
+    auto* area = accordion();
+    ASSERT_NE(area, nullptr);
+    tap(u"me"_s);
+    ASSERT_TRUE(area->verticalScrollBar()->isVisible());
+    area->verticalScrollBar()->setValue(0);
+    FrameScheduler::settle();
+    const auto rowAtPointer = [area](QPoint global) -> QWidget* {
+        QWidget* w = area->widget()->childAt(area->widget()->mapFromGlobal(global));
+        while (w && !qobject_cast<QAbstractButton*>(w))
+            w = w->parentWidget();
+        return w;
+    };
+    const QPoint spot =
+        area->viewport()->mapToGlobal(QPoint(area->viewport()->width() / 2, area->viewport()->height() / 2));
+    QCursor::setPos(spot);
+    QWidget* before = rowAtPointer(spot);
+    ASSERT_NE(before, nullptr);
+    QTest::mouseMove(before, before->mapFromGlobal(spot));
+    QApplication::processEvents();
+    ASSERT_TRUE(before->underMouse());
+
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    QWidget* after = rowAtPointer(spot);
+    ASSERT_NE(after, nullptr);
+    ASSERT_NE(after, before) << "the scroll moved another row under the pointer";
+    EXPECT_FALSE(before->underMouse()) << before->objectName().toStdString();
+    EXPECT_TRUE(after->underMouse()) << after->objectName().toStdString();
 }

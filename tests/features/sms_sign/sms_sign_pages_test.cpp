@@ -591,3 +591,59 @@ TEST_F(SmsSignPagesTest, TheWizardsLooseLinesStandUnderTheCardsEdges)
         }
     }
 }
+
+// Going back a step is for looking again, so nothing typed is dropped on the way.
+TEST_F(SmsSignPagesTest, BackAStepKeepsWhatWasTyped)
+{
+    JsonList slotList;
+    for (const QString& code : kSmsMaterialSlotCodes)
+        slotList.append(JsonMap{{u"code"_s, code}, {u"status"_s, u"REGISTERED"_s}});
+    server.on(SmsSignApi::kSaveDraftCode, [this, slotList](const LoopbackRequest&) {
+        return result(JsonMap{{u"applyId"_s, u"A1"_s},
+                              {u"version"_s, qint64(2)},
+                              {u"qualificationSessionCapability"_s, u"cap"_s},
+                              {u"capabilityExpiresAtMillis"_s, QDateTime::currentMSecsSinceEpoch() + 600000},
+                              {u"materialSlots"_s, slotList},
+                              {u"contract"_s, contract}});
+    });
+    server.onPath("POST", u"/prod-api"_s + SmsSignApi::kSessionPath,
+                  [](const LoopbackRequest&) { return LoopbackReply::json(JsonMap()); });
+    SmsSignApplyPage::dayPicker() = [](QWidget*, QDate) -> QCoro::Task<std::optional<QDate>> {
+        co_return QDate(2024, 1, 1);
+    };
+    const QStringList fields{u"sms-sign-enterprise"_s,      u"sms-sign-credit-code"_s, u"sms-sign-legal-name"_s,
+                             u"sms-sign-legal-id-number"_s, u"sms-sign-admin-name"_s,  u"sms-sign-admin-id-number"_s};
+    const QStringList periods{u"sms-sign-period-license"_s, u"sms-sign-period-legal"_s, u"sms-sign-period-admin"_s,
+                              u"sms-sign-period-letter"_s};
+
+    SmsSignApplyPage* page = openWizard(u"小店"_s, u"会员通知"_s);
+    for (int i = 0; i < fields.size(); ++i)
+        find<AppTextField>(fields.at(i))->setText(u"填好%1"_s.arg(i));
+    for (const QString& p : periods) {
+        find<QPushButton>(p + u"-start"_s)->click();
+        NavHarness::settle();
+        find<QCheckBox>(p + u"-long-term"_s)->setChecked(true);
+    }
+    QCoro::waitFor(page->next());
+    ASSERT_EQ(page->step(), 1);
+    QCoro::waitFor(page->next());
+    ASSERT_EQ(page->step(), 2);
+    find<AppTextField>(u"sms-sign-code-input"_s)->setText(u"4321"_s);
+
+    find<QPushButton>(u"sms-sign-back"_s)->click();
+    EXPECT_EQ(page->step(), 1);
+    find<QPushButton>(u"sms-sign-back"_s)->click();
+    ASSERT_EQ(page->step(), 0);
+    for (int i = 0; i < fields.size(); ++i)
+        EXPECT_EQ(find<AppTextField>(fields.at(i))->text(), u"填好%1"_s.arg(i)) << fields.at(i).toStdString();
+    for (const QString& p : periods) {
+        EXPECT_EQ(find<QPushButton>(p + u"-start"_s)->text(), u"2024-01-01"_s) << p.toStdString();
+        EXPECT_TRUE(find<QCheckBox>(p + u"-long-term"_s)->isChecked()) << p.toStdString();
+    }
+
+    QCoro::waitFor(page->next());
+    ASSERT_EQ(page->step(), 1) << "the kept details still pass the check";
+    QCoro::waitFor(page->next());
+    ASSERT_EQ(page->step(), 2);
+    EXPECT_EQ(find<AppTextField>(u"sms-sign-code-input"_s)->text(), u"4321"_s);
+}

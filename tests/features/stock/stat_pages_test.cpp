@@ -184,13 +184,13 @@ TEST_F(StatPagesTest, PurchaseFilterIsLeftOutUntilASearchAndThenAlwaysSent)
     EXPECT_EQ(held.last().code, u"21002030260"_s);
 }
 
-TEST_F(StatPagesTest, PurchaseSummaryReadsZeroBeforeAnAnswerThenTheTotals)
+TEST_F(StatPagesTest, PurchaseSummaryReadsNoFigureBeforeAnAnswerThenTheTotals)
 {
     auto* page = open<CGTJReportPage>();
     ReportSummaryBar* before = summary(page);
     ASSERT_NE(before, nullptr);
-    EXPECT_EQ(before->textOf(u"title"_s), u"合计商品数:0"_s);
-    EXPECT_EQ(before->textOf(u"value"_s), u"数量:0 ¥0"_s);
+    EXPECT_EQ(before->textOf(u"title"_s), u"合计商品数:\u2014"_s);
+    EXPECT_EQ(before->textOf(u"value"_s), u"数量:\u2014 ¥\u2014"_s);
     held.answer(0,
                 answerOf({goods(u"G1"_s, {{u"QTY"_s, 12.5}, {u"MONEY"_s, 1234567.89}})},
                          {{u"billcount"_s, qint64(1)}, {u"totalQty"_s, 12.5}, {u"totalMoney"_s, 1234567.89}}));
@@ -209,10 +209,10 @@ TEST_F(StatPagesTest, TotalsWithMissingKeysShowZero)
 {
     const auto set = LanguageScope::setOf(S::Kind::En);
     const JsonMap empty;
-    EXPECT_EQ(StockStatState::billCountText(std::nullopt, *set), u"Total items: 0"_s);
+    EXPECT_EQ(StockStatState::billCountText(std::nullopt, *set), u"Total items: \u2014"_s) << "no answer yet";
     EXPECT_EQ(CGTJReportPage::totalText(empty, *set), u"Quantity: 0 ¥0"_s);
     EXPECT_EQ(PDTJReportPage::totalText(empty, *LanguageScope::setOf(S::Kind::Zh)), u"盈亏数量:0"_s);
-    EXPECT_EQ(PDTJReportPage::totalText(std::nullopt, *set), u"Profit/loss quantity: 0"_s);
+    EXPECT_EQ(PDTJReportPage::totalText(std::nullopt, *set), u"Profit/loss quantity: \u2014"_s) << "no answer yet";
     EXPECT_EQ(
         StockStatState::billCountText(JsonMap{{u"billcount"_s, qint64(7)}}, *LanguageScope::setOf(S::Kind::ZhHant)),
         u"合計商品數:7"_s);
@@ -276,7 +276,7 @@ TEST_F(StatPagesTest, CountOpensNormalAndShortageReachesListAndDetails)
     EXPECT_EQ(held.last().params.value(u"type"_s).intValue(), 0);
     ReportSummaryBar* before = summary(page);
     ASSERT_NE(before, nullptr);
-    EXPECT_EQ(before->textOf(u"value"_s), u"盈亏数量:0"_s);
+    EXPECT_EQ(before->textOf(u"value"_s), u"盈亏数量:\u2014"_s);
     held.answer(0, answerOf({}, {}));
 
     QPushButton* shortage = nullptr;

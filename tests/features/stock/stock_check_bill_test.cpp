@@ -6,6 +6,8 @@
 
 #include "core/app/app_navigator.h"
 #include "core/net/api.h"
+#include "core/session/permission_codes.h"
+#include "core/session/purview.h"
 #include "core/session/session.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/hud.h"
@@ -14,6 +16,7 @@
 #include "features/stock/stock_bill_rows.h"
 #include "features/stock/stock_requests.h"
 #include "features/stock/stock_scan_panel.h"
+#include "support/await_task.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
@@ -76,6 +79,14 @@ protected:
                       {u"ShopID"_s, u"900101"_s}, {u"ShopName"_s, u"演示便利店"_s}, {u"TradeType"_s, u"2"_s},
                       {u"IsAdmin"_s, admin}};
         Session::instance().beginLogin(LoginModel(login), u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
+        if (!admin) {
+            // A clerk who keeps the stock checks but may not void them.
+            server.on(Purview::kLoadCode, [](const LoopbackRequest&) {
+                const JsonMap granted{{u"MODULECODE"_s, PermissionCodes::kStockCheck}, {u"ISPURVIEW"_s, qint64(1)}};
+                return LoopbackReply::ok(JsonMap{{u"List"_s, JsonList{granted}}});
+            });
+            awaitTask(Purview::instance().load());
+        }
     }
     StockCheckBillView* open(StockCheckBillView* page, QSize size = QSize(1000, 860))
     {

@@ -37,13 +37,16 @@ TEST(StockOtherFmt, TwoDecimalsAndSixDigitsOfThe32BitValue)
         {Json(u"abc"_s), "0.00", "0"},
         {Json(u"7.5kg"_s), "7.50", "7.5"},
         {Json(true), "1.00", "1"},
-        {Json(1e39), "Infinity", "inf"},
-        {Json(-1e39), "-Infinity", "-inf"},
+        // Beyond 32 bits, and beyond any figure: the no-figure dash, not "Infinity" or "inf".
+        {Json(1e39), "\u2014", "\u2014"},
+        {Json(-1e39), "\u2014", "\u2014"},
+        {Json(u"Infinity"_s), "\u2014", "\u2014"},
+        {Json(std::numeric_limits<qint64>::max()), "\u2014", "\u2014"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value.encodeText().toStdString());
-        EXPECT_EQ(StockOtherFmt::f2(c.value), QString::fromLatin1(c.f2));
-        EXPECT_EQ(StockOtherFmt::g(c.value), QString::fromLatin1(c.g));
+        EXPECT_EQ(StockOtherFmt::f2(c.value), QString::fromUtf8(c.f2));
+        EXPECT_EQ(StockOtherFmt::g(c.value), QString::fromUtf8(c.g));
     }
 }
 

@@ -68,6 +68,8 @@ protected:
         Session::instance().clear();
         Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, u"900101"_s}, {u"CompanyConfig"_s, config}}),
                                        u"sid"_s);
+        // The form checks its permission when it opens: this user holds them all.
+        grantEveryPermission();
     }
     AddVipPage* open(QSize size = QSize(900, 800), bool manual = true)
     {

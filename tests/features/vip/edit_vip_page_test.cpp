@@ -1,5 +1,6 @@
 #include "features/vip/edit_vip_page.h"
 
+#include "core/session/permission_codes.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/adaptive_actions.h"
@@ -84,7 +85,8 @@ protected:
         Purview::instance().reset();
         LoopbackTest::TearDown();
     }
-    // Administrators hold every permission; others here hold none, so the card and phone are masked.
+    // Administrators hold every permission; others here may edit members but not see their card
+    // and phone, which are masked.
     void signIn(bool mayEdit)
     {
         Session::instance().clear();
@@ -92,6 +94,14 @@ protected:
         Session::instance().beginLogin(
             LoginModel(JsonMap{{u"ShopID"_s, u"900101"_s}, {u"IsAdmin"_s, mayEdit}, {u"TradeType"_s, u"2"_s}}),
             u"sid"_s);
+        if (!mayEdit) {
+            server.on(Purview::kLoadCode, [](const LoopbackRequest&) {
+                const JsonMap granted{{u"MODULECODE"_s, PermissionCodes::kMemberManagement},
+                                      {u"ISPURVIEW"_s, qint64(1)}};
+                return LoopbackReply::ok(JsonMap{{u"List"_s, JsonList{granted}}});
+            });
+            awaitTask(Purview::instance().load());
+        }
     }
     EditVipPage* open(const JsonMap& record, QSize size = QSize(900, 800))
     {

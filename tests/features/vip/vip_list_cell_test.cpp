@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -144,7 +145,10 @@ TEST(VipListCell, BrandNumbersKeepTheValueAsItCame)
         {Json(1280), false, u"1280"_s},
         {Json(12.0), false, u"12"_s},
         {Json(0.25), false, u"0.25"_s},
-        {Json(u"NaN"_s), false, u"NaN"_s},
+        // No figure stands for these: the dash, never the raw value.
+        {Json(u"NaN"_s), false, u"\u2014"_s},
+        {Json(std::numeric_limits<qint64>::max()), false, u"\u2014"_s},
+        {Json(u"Infinity"_s), true, u"\u2014"_s},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VipListCell::brandNumberText(c.value, c.money), c.text) << c.value.encodeText().toStdString();

@@ -51,6 +51,8 @@ protected:
     {
         LoopbackTest::SetUp();
         Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, u"900101"_s}}), u"sid"_s);
+        // The add entry opens the goods editor, which checks its permission: this user holds it.
+        grantEveryPermission();
         goods = std::make_unique<GoodsFixture>(server, catalogue());
     }
     void TearDown() override

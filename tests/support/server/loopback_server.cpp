@@ -460,7 +460,9 @@ void LoopbackServer::onReadyRead(QTcpSocket* socket)
         else if (contentType.startsWith("multipart/form-data"))
             request.parts = parseMultipart(contentType, request.body);
 
-        const LoopbackReply reply = dispatch(request);
+        LoopbackReply reply = dispatch(request);
+        if (filter_)
+            filter_(request, reply);
         if (recording_)
             requests_.append(request);
         if (reply.held) {

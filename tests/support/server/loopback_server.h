@@ -145,6 +145,10 @@ public:
     // Closes the connections of the held replies whose requests match (all without a test)
     // without answering: the request arrived and its answer is lost. Returns how many went.
     int dropHeld(const std::function<bool(const LoopbackRequest&)>& which = {});
+    // Rewrites every answer before it goes (after the handlers and queued replies): a test turns a
+    // whole server's answers hostile, or into failures, without knowing each handler.
+    using ReplyFilter = std::function<void(const LoopbackRequest&, LoopbackReply&)>;
+    void setReplyFilter(ReplyFilter filter) { filter_ = std::move(filter); }
     // A long-running server (the demo server) keeps no request log.
     void setRecording(bool on) { recording_ = on; }
 
@@ -175,4 +179,5 @@ private:
     QList<Held> held_;
     int rejected_ = 0;
     bool recording_ = true;
+    ReplyFilter filter_;
 };

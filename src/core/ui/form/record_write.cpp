@@ -24,7 +24,8 @@ namespace {
 class OpenGuard : public QObject
 {
 public:
-    OpenGuard(QWidget* page, QString purview) : QObject(page), page_(page), purview_(std::move(purview))
+    OpenGuard(QWidget* page, QString purview, std::function<void()> close)
+        : QObject(page), page_(page), purview_(std::move(purview)), close_(std::move(close))
     {
         page->installEventFilter(this);
     }
@@ -37,8 +38,12 @@ public:
                 // Not inside the show: the route is still being put up.
                 QMetaObject::invokeMethod(
                     page_,
-                    [page = page_] {
-                        if (page)
+                    [page = page_, close = close_] {
+                        if (!page)
+                            return;
+                        if (close)
+                            close();
+                        else
                             AppNavigator::pop(page);
                     },
                     Qt::QueuedConnection);
@@ -51,6 +56,7 @@ public:
 private:
     QPointer<QWidget> page_;
     QString purview_;
+    std::function<void()> close_;
 };
 
 } // namespace
@@ -70,10 +76,10 @@ QString RecordWrite::refreshLabel()
     return L10n::text(u"返回列表查看"_s, u"返回清單查看"_s, u"Check the list"_s);
 }
 
-void RecordWrite::guardOpen(QWidget* page, const QString& purview)
+void RecordWrite::guardOpen(QWidget* page, const QString& purview, std::function<void()> close)
 {
     if (page && !purview.isEmpty())
-        new OpenGuard(page, purview);
+        new OpenGuard(page, purview, std::move(close));
 }
 
 QCoro::Task<std::optional<Json>> RecordWrite::submit(QWidget* page, Request request)

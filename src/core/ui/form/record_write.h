@@ -46,8 +46,8 @@ public:
     static QCoro::Task<std::optional<Json>> removeAsked(QWidget* page, QString question, Request request);
 
     // A page that writes checks the permission when it opens, whatever opened it: without it the
-    // user is told and the page closes.
-    static void guardOpen(QWidget* page, const QString& purview);
+    // user is told and the page closes, through `close` when the page's own back asks first.
+    static void guardOpen(QWidget* page, const QString& purview, std::function<void()> close = {});
     // The busy state of a form with one main button: the page's flag, and the button off while the
     // write is out.
     static std::function<void(bool busy)> busyOn(bool& flag, BottomButtonBar* bar, int button = 0);

@@ -76,6 +76,9 @@ public:
     int generation() const { return generation_; }
     int appliedGeneration() const { return appliedGeneration_; }
     int loadCount() const { return loadCount_; }
+    // Why the last load of the first page failed; empty once one succeeded. A list without rows
+    // shows it with a retry rather than as an empty list.
+    const QString& loadFailure() const { return loadFailure_; }
     PullRefreshController* refreshController() const { return refresh_; }
 
     // Plays the header as if pulled: the list view's refresh handler reloads (or the controller
@@ -115,6 +118,7 @@ protected:
     int generation_ = 0;
     int appliedGeneration_ = 0;
     int loadCount_ = 0;
+    QString loadFailure_;
     QPointer<PullRefreshController> refresh_;
     std::function<void()> refreshHandler_;
 };
@@ -223,8 +227,10 @@ private:
         }
         if (self && !disposed_ && g == generation_) {
             loading_ = false;
-            if (reload)
+            if (reload) {
                 loaded_ = true;
+                loadFailure_ = failure ? errorText(failure) : QString();
+            }
             notify();
         }
         if (raised)

@@ -10,6 +10,7 @@
 #include "core/utils/detached_task.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -242,7 +243,9 @@ void PagedListView::rebuild()
     if (!controller_)
         return;
     const int count = controller_->itemCount();
-    const bool empty = controller_->loaded() && count == 0;
+    // A load that failed is no empty list: it says why and offers to try again.
+    const bool failed = count == 0 && !controller_->loading() && !controller_->loadFailure().isEmpty();
+    const bool empty = controller_->loaded() && count == 0 && !failed;
     // A page loaded onto the same list only adds rows; anything else (a reload, an edit in
     // place) may have changed any row, so all are built again.
     // Only a further page counts: a notifier that reloads page 1 without a new generation replaces its rows.
@@ -257,14 +260,19 @@ void PagedListView::rebuild()
                     block->truncate(0);
                 // Hidden at once: until their deletion runs they would still be painted.
                 w->hide();
-                if (w != empty_)
+                if (w != empty_ && w != failure_)
                     w->deleteLater();
             }
             delete item;
         }
         builtCount_ = 0;
     }
-    if (empty && empty_) {
+    if (failed) {
+        QWidget* view = failureView();
+        failureText_->setText(controller_->loadFailure());
+        rows_->addWidget(view);
+        view->show();
+    } else if (empty && empty_) {
         empty_->setMinimumHeight(int(0.6 * (window() ? window()->height() : height())));
         rows_->addWidget(empty_);
         empty_->show();
@@ -277,6 +285,31 @@ void PagedListView::rebuild()
     builtLoadCount_ = controller_->loadCount();
     updateChrome();
     updateGeometry();
+}
+
+QWidget* PagedListView::failureView()
+{
+    if (failure_)
+        return failure_;
+    auto* view = new QFrame(body_);
+    view->setObjectName(u"pagedListFailure"_s);
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(16, 24, 16, 24);
+    failureText_ = new ElidedLabel(QString(), 3, view);
+    failureText_->setObjectName(u"pagedListFailureText"_s);
+    failureText_->setAlignment(Qt::AlignCenter);
+    auto* retry = new QPushButton(L10n::current().dashboardRetry(), view);
+    retry->setObjectName(u"pagedListRetry"_s);
+    connect(retry, &QPushButton::clicked, this, [this] {
+        launchDetached([list = controller_]() -> QCoro::Task<void> {
+            if (list)
+                co_await list->loadData();
+        });
+    });
+    column->addWidget(failureText_);
+    column->addWidget(retry, 0, Qt::AlignHCenter);
+    failure_ = view;
+    return view;
 }
 
 void PagedListView::updateChrome()

@@ -78,7 +78,11 @@ public:
 private:
     void rebuild();
     void updateChrome();
+    // The failure of the first page's load, with a retry: shown instead of rows that never came.
+    QWidget* failureView();
     QPointer<PagedListNotifier> controller_;
+    QPointer<QWidget> failure_;
+    QLabel* failureText_ = nullptr;
     RowBuilder rowBuilder_;
     QPointer<QWidget> empty_;
     QWidget* body_ = nullptr;

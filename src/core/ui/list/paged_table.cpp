@@ -18,6 +18,7 @@
 #include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -69,7 +70,8 @@ public:
         const QColor ink = opt.palette.color(QPalette::Text);
         const QRect room = opt.rect.adjusted(kPadding, 0, -kPadding, -1);
         if (ink.alpha() > 0 && !opt.text.isEmpty() && room.width() > 0) {
-            const QStaticText& text = laidOut(opt.text, opt.font, room.width());
+            const int lines = std::max(1, room.height() / std::max(1, QFontMetrics(opt.font).lineSpacing()));
+            const QStaticText& text = laidOut(opt.text, opt.font, room.width(), lines);
             const QSizeF size = text.size();
             double x = room.left();
             if (opt.displayAlignment & Qt::AlignRight)
@@ -99,18 +101,43 @@ private:
         return *widths_.insert(key, fm.horizontalAdvance(text));
     }
 
-    const QStaticText& laidOut(const QString& text, const QFont& font, int width) const
+    // A row taller than one line (a picture in another cell) lets a long text wrap instead of
+    // cutting it; only the last line that fits is elided.
+    static QString fitted(const QString& text, const QFont& font, int width, int lines)
     {
-        const QString key = font.key() + QChar(0x1f) + QString::number(width) + QChar(0x1f) + text;
+        const QFontMetrics fm(font);
+        if (lines <= 1 || fm.horizontalAdvance(text) <= width)
+            return fm.elidedText(text, Qt::ElideRight, width);
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        QStringList shown;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (shown.size() == lines - 1) {
+                shown << fm.elidedText(text.mid(line.textStart()).trimmed(), Qt::ElideRight, width);
+                break;
+            }
+            shown << text.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        return shown.join(QChar::LineSeparator);
+    }
+
+    const QStaticText& laidOut(const QString& text, const QFont& font, int width, int lines) const
+    {
+        const QString key = font.key() + QChar(0x1f) + QString::number(width) + QChar(0x1f) + QString::number(lines)
+            + QChar(0x1f) + text;
         auto it = laid_.find(key);
         if (it != laid_.end())
             return *it;
         // A long session of reloads must not keep every text it ever showed.
         if (laid_.size() > 8000)
             laid_.clear();
-        const QFontMetrics fm(font);
-        QStaticText st(fm.elidedText(text, Qt::ElideRight, width));
+        const QString shown = fitted(text, font, width, lines);
+        QStaticText st(shown);
         st.setTextFormat(Qt::PlainText);
+        if (shown.contains(QChar::LineSeparator))
+            st.setTextWidth(width);
         st.setPerformanceHint(QStaticText::AggressiveCaching);
         st.prepare(QTransform(), font);
         return *laid_.insert(key, st);

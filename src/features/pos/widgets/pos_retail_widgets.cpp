@@ -453,6 +453,16 @@ void PosRetailCell::paintEvent(QPaintEvent*)
 {
     if (options_.showDivider)
         paintInsetDivider(this);
+    // A row reached by the keys shows it: the discount, coupon and points rows had no mark at all.
+    if (hasFocus()) {
+        const AppTheme& t = AppTheme::of(this);
+        const BorderSide& ring = t.components.buttonFocusRing;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(ring.color.isValid() && !ring.none ? ring.color : t.scheme.primary, std::max(2.0, ring.width)));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+    }
 }
 
 void PosRetailCell::changeEvent(QEvent* event)

@@ -350,11 +350,16 @@ void EmployeeForm::setupContent()
                               L10n::text(u"请输入备注说明"_s, u"請輸入備註說明"_s, u"Enter notes"_s), data_->remark,
                               u"employee-remark"_s, [this](const QString& t) { data_->remark = t; });
 
-    QWidget* sections = saFormSections(
-        {{photoRow_}, {code_, name_, mobile}, {sex_, shop_, birth_}, {position, idCard, remark}},
-        {classic ? photoTitle : QString(), L10n::text(u"基本信息"_s, u"基本資料"_s, u"Basic information"_s),
-         L10n::text(u"门店与个人信息"_s, u"門店與個人資料"_s, u"Store and personal details"_s),
-         L10n::text(u"其他信息"_s, u"其他資料"_s, u"Other information"_s)});
+    const QString basic = L10n::text(u"基本信息"_s, u"基本資料"_s, u"Basic information"_s);
+    const QString personal = L10n::text(u"门店与个人信息"_s, u"門店與個人資料"_s, u"Store and personal details"_s);
+    const QString other = L10n::text(u"其他信息"_s, u"其他資料"_s, u"Other information"_s);
+    // Side by side, a card of the photo alone stood beside the three tall inputs with a wide gap
+    // under it; with the personal rows it is about as tall as its neighbour.
+    QWidget* sections = classic
+        ? saFormSections({{photoRow_}, {code_, name_, mobile}, {sex_, shop_, birth_}, {position, idCard, remark}},
+                         {photoTitle, basic, personal, other})
+        : saFormSections({{code_, name_, mobile}, {photoRow_, sex_, shop_, birth_}, {position, idCard, remark}},
+                         {basic, personal, other});
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(sections);

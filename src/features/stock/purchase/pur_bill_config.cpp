@@ -1,6 +1,7 @@
 #include "features/stock/purchase/pur_bill_config.h"
 
 #include "core/model/j.h"
+#include "core/session/permission_codes.h"
 #include "core/utils/fmt.h"
 #include "features/stock/purchase/pur_goods_editor.h"
 #include "features/stock/stock_requests.h"
@@ -18,6 +19,7 @@ const PurBillConfig& PurBillConfig::inStock()
         .submitCode = StockRequests::kPurInSaveCode,
         .holdCode = StockRequests::kPurInSaveCode,
         .voidCode = StockRequests::kPurInVoidCode,
+        .purview = PermissionCodes::kPurchaseIn,
         .newBillRule = PurBalanceRule::minusTotalPlusPay,
         .existingBillRule = PurBalanceRule::minusTotalPlusPay,
         .linePage = [](const GoodsModel& line) -> AppPage* { return new PurInGoodsPage(line); },
@@ -36,6 +38,7 @@ const PurBillConfig& PurBillConfig::outStock()
         .submitCode = StockRequests::kPurOutSaveCode,
         .holdCode = StockRequests::kPurOutSaveCode,
         .voidCode = StockRequests::kPurOutVoidCode,
+        .purview = PermissionCodes::kPurchaseReturn,
         .newBillRule = PurBalanceRule::plusTotalMinusPay,
         .existingBillRule = PurBalanceRule::minusTotalPlusPay,
         .linePage = [](const GoodsModel& line) -> AppPage* { return new PurOutGoodsPage(line); },

@@ -30,6 +30,8 @@ struct PurBillConfig
     QString submitCode;
     QString holdCode;
     QString voidCode;
+    // The permission the bill's writes need.
+    QString purview;
     PurBalanceRule newBillRule = PurBalanceRule::minusTotalPlusPay;
     PurBalanceRule existingBillRule = PurBalanceRule::minusTotalPlusPay;
     std::function<AppPage*(const GoodsModel&)> linePage;

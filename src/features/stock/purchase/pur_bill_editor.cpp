@@ -20,6 +20,7 @@
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_submit.h"
 #include "core/ui/form/number_input.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/nav_scaffold.h"
@@ -129,6 +130,8 @@ PurBillEditor::PurBillEditor(const PurBillConfig& config, std::optional<PurStock
     : StockBillEditor(parent), config_(config), bill_(std::move(bill))
 {
     setObjectName(u"PurBillEditor"_s);
+    // Not allowed, it leaves without the exit question.
+    RecordWrite::guardOpen(this, config_.purview, [this] { leave(QVariant()); });
     billDate_ = QDateTime::currentDateTime();
     if (bill_)
         editing_ = !(bill_->ISCHECK() || bill_->ISCANCEL());
@@ -910,25 +913,27 @@ QCoro::Task<void> PurBillEditor::submit()
     const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed || busy())
         co_return;
-    submitting_ = true;
-    refresh();
-    try {
-        QCoro::Task<void> saving = StockRequests::sendPurBill(config_.submitCode, params);
-        co_await std::move(saving);
-        if (!self)
-            co_return;
-        Hud::loading(config_.isIn ? s.pick(u"入库成功"_s, u"入庫成功"_s, u"Received successfully"_s)
-                                  : s.pick(u"退货成功"_s, u"退貨成功"_s, u"Returned successfully"_s));
-        stopScanning();
-        leave(isAdd() ? QVariant() : QVariant(true));
-    } catch (const ApiException& e) {
-        // An answer after the page closed goes unheard.
-        if (self) {
-            Hud::message(e.message());
-            submitting_ = false;
-            refresh();
-        }
-    }
+    RecordWrite::Request write{
+        .code = config_.submitCode,
+        .params = params,
+        .purview = config_.purview,
+        .busy =
+            [this](bool on) {
+                submitting_ = on;
+                refresh();
+            },
+        .done =
+            [self](const Json&) {
+                if (!self)
+                    return;
+                self->stopScanning();
+                self->leave(self->isAdd() ? QVariant() : QVariant(true));
+            },
+        .pop = false,
+        .doneText = config_.isIn ? s.pick(u"入库成功"_s, u"入庫成功"_s, u"Received successfully"_s)
+                                 : s.pick(u"退货成功"_s, u"退貨成功"_s, u"Returned successfully"_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 QCoro::Task<void> PurBillEditor::hold()
@@ -942,23 +947,24 @@ QCoro::Task<void> PurBillEditor::hold()
     const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed || busy())
         co_return;
-    holding_ = true;
-    refresh();
-    try {
-        QCoro::Task<void> saving = StockRequests::sendPurBill(isAdd() ? config_.submitCode : config_.holdCode, params);
-        co_await std::move(saving);
-        if (!self)
-            co_return;
-        Hud::loading(s.pick(u"挂单成功"_s, u"掛單成功"_s, u"Bill held"_s));
-        leave(isAdd() ? QVariant() : QVariant(true));
-    } catch (const ApiException& e) {
-        // An answer after the page closed goes unheard.
-        if (self) {
-            Hud::message(e.message());
-            holding_ = false;
-            refresh();
-        }
-    }
+    RecordWrite::Request write{
+        .code = isAdd() ? config_.submitCode : config_.holdCode,
+        .params = params,
+        .purview = config_.purview,
+        .busy =
+            [this](bool on) {
+                holding_ = on;
+                refresh();
+            },
+        .done =
+            [self](const Json&) {
+                if (self)
+                    self->leave(self->isAdd() ? QVariant() : QVariant(true));
+            },
+        .pop = false,
+        .doneText = s.pick(u"挂单成功"_s, u"掛單成功"_s, u"Bill held"_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 QCoro::Task<void> PurBillEditor::voidBill()
@@ -979,23 +985,24 @@ QCoro::Task<void> PurBillEditor::voidBill()
     const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed || busy())
         co_return;
-    voiding_ = true;
-    refresh();
-    try {
-        QCoro::Task<void> voiding = StockRequests::sendPurBill(config_.voidCode, params);
-        co_await std::move(voiding);
-        if (!self)
-            co_return;
-        Hud::loading(s.pick(u"作废成功"_s, u"作廢成功"_s, u"Voided successfully"_s));
-        leave(QVariant(true));
-    } catch (const ApiException& e) {
-        // An answer after the page closed goes unheard.
-        if (self) {
-            Hud::message(e.message());
-            voiding_ = false;
-            refresh();
-        }
-    }
+    RecordWrite::Request write{
+        .code = config_.voidCode,
+        .params = params,
+        .purview = config_.purview,
+        .busy =
+            [this](bool on) {
+                voiding_ = on;
+                refresh();
+            },
+        .done =
+            [self](const Json&) {
+                if (self)
+                    self->leave(QVariant(true));
+            },
+        .pop = false,
+        .doneText = s.pick(u"作废成功"_s, u"作廢成功"_s, u"Voided successfully"_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 QCoro::Task<void> PurBillEditor::exit()

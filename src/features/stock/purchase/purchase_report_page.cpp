@@ -1,6 +1,7 @@
 #include "features/stock/purchase/purchase_report_page.h"
 
 #include "core/l10n/l10n.h"
+#include "core/report/report_figure.h"
 #include "features/stock/stock_fmt.h"
 #include "features/stock/stock_requests.h"
 #include "features/stock/stock_stat_state.h"
@@ -45,7 +46,7 @@ ReportRequest CGTJReportPage::detailRequest(const ReportQuery& query, const CGTJ
 
 QString CGTJReportPage::totalText(const std::optional<JsonMap>& data, const S& s)
 {
-    const QString qty = data ? StockOtherFmt::g(data->value(u"totalQty"_s)) : u"0"_s;
-    const QString money = data ? StockOtherFmt::g(data->value(u"totalMoney"_s)) : u"0"_s;
+    const QString qty = ReportFigure::of(data, u"totalQty"_s, &StockOtherFmt::g);
+    const QString money = ReportFigure::of(data, u"totalMoney"_s, &StockOtherFmt::g);
     return s.pick(u"数量:"_s, u"數量:"_s, u"Quantity: "_s) + qty + u" ¥"_s + money;
 }

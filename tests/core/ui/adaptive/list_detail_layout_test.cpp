@@ -334,8 +334,9 @@ public:
     QPushButton* rows[2] = {nullptr, nullptr};
 };
 
-// Closing a detail (its back button, Escape on the pane) leaves the focus on the row that opened
-// it, so the page's keys act at once; a row rebuilt meanwhile leaves it on the list's first one.
+// Closing a detail (its back button, its pane's close, Escape in the pane) leaves the focus on the
+// row that opened it, so the page's keys act at once; a row rebuilt meanwhile leaves it on the list's
+// first one.
 TEST(ListDetailFocus, ClosingTheDetailGivesTheFocusBackToTheList)
 {
     for (const bool paneMode : {false, true}) {
@@ -371,6 +372,22 @@ TEST(ListDetailFocus, ClosingTheDetailGivesTheFocusBackToTheList)
             page->layout->backButton()->click();
         nav.settle();
         EXPECT_EQ(QApplication::focusWidget(), page->rows[0]) << "not nowhere, not the bare frame";
+
+        // Escape pressed in the detail closes it the same way, and the page's keys work at once.
+        if (!paneMode)
+            continue;
+        page->rows[0]->setFocus();
+        page->layout->select(0);
+        nav.settle();
+        auto pane = page->layout->paneHandle();
+        ASSERT_TRUE(pane);
+        QWidget* inDetail = QApplication::focusWidget();
+        ASSERT_NE(inDetail, nullptr);
+        ASSERT_NE(inDetail, page->rows[0]) << "the pane takes the keys";
+        QTest::keyClick(inDetail, Qt::Key_Escape);
+        nav.settle();
+        EXPECT_FALSE(page->layout->paneHandle()) << "Escape closes the pane";
+        EXPECT_EQ(QApplication::focusWidget(), page->rows[0]);
     }
 }
 

@@ -1,6 +1,7 @@
 // A dialog or sheet opens on a named control of its own, is a modal dialog named by its title for a
 // screen reader, hides the page beneath from it, and gives the focus back where it came from.
 
+#include "core/ui/date_pickers.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/nav/route_view.h"
@@ -123,7 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
                                        const QStringList options{u"男"_s, u"女"_s};
                                        co_await Dialogs::select(options, u"性别"_s);
                                    },
-                                   u"性别"_s, "selectConfirm"}),
+                                   u"性别"_s, "selectConfirm"},
+                      Presentation{"dateSheet",
+                                   []() -> QCoro::Task<void> {
+                                       co_await showDateSheet(nullptr, QDateTime(QDate(2026, 3, 9), QTime(8, 0)));
+                                   },
+                                   u"选择日期"_s, "dateSheetCancel"}),
     [](const ::testing::TestParamInfo<Presentation>& info) { return std::string(info.param.name); });
 
 // The shared select dialog opens on its first choice, and Space picks it.

@@ -1,12 +1,16 @@
 // A preference's drop-down on a scrolling page: a wheel passing over it on its way down the page
-// leaves the preference alone; a focused one takes the wheel.
+// leaves the preference alone; a focused one takes the wheel; a screen reader hears it by its caption.
 
 #include "core/ui/theme/preference_fields.h"
 
+#include "core/ui/a11y.h"
 #include "core/ui/theme/theme_controllers.h"
+#include "support/language_scope.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -55,6 +59,42 @@ TEST(PreferenceFieldsWheel, APassingWheelLeavesTheThemeAndAFocusedDropDownTakesI
         EXPECT_TRUE(QTest::qWaitFor([&] { return mode.value() == ThemeMode::light; }, 2000));
     }
     mode.resetForTests();
+}
+
+// A screen reader hears each drop-down by what it sets (its caption), in the page's language, and
+// the choice in force as its value; the value as the name said only "English" with no question.
+TEST(PreferenceFieldsNames, EachDropDownIsNamedByItsCaptionNotItsValue)
+{
+    A11y::install(); // as the application does when it starts
+    const struct
+    {
+        S::Kind language;
+        const char* name;
+        std::function<QWidget*(QWidget*)> field;
+    } cases[] = {
+        {S::Kind::Zh, "language", [](QWidget* p) { return PreferenceFields::language(p); }},
+        {S::Kind::ZhHant, "language", [](QWidget* p) { return PreferenceFields::language(p); }},
+        {S::Kind::En, "language", [](QWidget* p) { return PreferenceFields::language(p); }},
+        {S::Kind::En, "theme mode", [](QWidget* p) { return PreferenceFields::themeMode(p); }},
+    };
+    for (const auto& c : cases) {
+        LanguageScope scope(c.language);
+        SCOPED_TRACE(testing::Message() << c.name << " " << int(c.language));
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        QWidget* field = c.field(&window);
+        column->addWidget(field);
+        window.show();
+        auto* combo = field->findChild<QComboBox*>(QStringLiteral("choice"));
+        auto* caption = field->findChild<QLabel*>(QStringLiteral("caption"));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_NE(caption, nullptr);
+        ASSERT_FALSE(caption->text().isEmpty());
+        QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(combo);
+        EXPECT_EQ(a11y->text(QAccessible::Name), caption->text());
+        EXPECT_EQ(a11y->role(), QAccessible::ComboBox);
+        EXPECT_EQ(a11y->text(QAccessible::Value), combo->currentText());
+    }
 }
 
 } // namespace

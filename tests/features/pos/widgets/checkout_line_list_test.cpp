@@ -94,6 +94,9 @@ struct Checkout
         list->setLines(lines);
         window.resize(size);
         window.show();
+        // The pictures compare what the rows show: the keys stay off the list, which would mark its
+        // current row in whichever window was shown last.
+        window.setFocus();
         settle();
     }
     static void settle()

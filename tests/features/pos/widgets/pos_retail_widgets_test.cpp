@@ -1,5 +1,6 @@
 #include "features/pos/widgets/pos_retail_widgets.h"
 
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
 #include "features/pos/widgets/pos_retail_bottom_bar.h"
 #include "support/language_scope.h"
@@ -278,6 +279,40 @@ TEST(PosRetailCell, OneLineKeepsATitleColumnOf80AndCallsOnTap)
     EXPECT_TRUE(value->alignment().testFlag(Qt::AlignRight));
     QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(20, cell->height() / 2));
     EXPECT_EQ(taps, 1);
+}
+
+// A row the keys reach (the checkout's discount, coupon and points rows) shows it has the focus;
+// it drew nothing, so a keyboard user could not see where the keys were.
+TEST(PosRetailCell, AFocusedRowShowsItsFocusAndOnlyThen)
+{
+    auto* cell = new PosRetailCell({.title = u"折扣类型"_s, .value = valueLabel(u"不打折"_s), .onTap = [] {}});
+    auto* other = new QLineEdit;
+    auto* both = new QWidget;
+    auto* column = new QVBoxLayout(both);
+    column->addWidget(cell);
+    column->addWidget(other);
+    Host host(both, 400);
+    host.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+    const auto edge = [cell] {
+        const QImage image = cell->grab().toImage();
+        return image.pixelColor(image.width() / 2, 1);
+    };
+    other->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(other->hasFocus());
+    const QColor without = edge();
+    cell->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(cell->hasFocus());
+    const QColor ring = edge();
+    const BorderSide& token = AppTheme::of(cell).components.buttonFocusRing;
+    const QColor expected = token.color.isValid() && !token.none ? token.color : AppTheme::of(cell).scheme.primary;
+    EXPECT_NE(ring, without);
+    EXPECT_LE(std::abs(ring.red() - expected.red()) + std::abs(ring.green() - expected.green())
+                  + std::abs(ring.blue() - expected.blue()),
+              24)
+        << ring.name().toStdString() << " against " << expected.name().toStdString();
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(edge(), without) << "the mark goes with the focus";
 }
 
 // The cell colours its title itself, so it must hear a theme change: for the whole application

@@ -5,12 +5,15 @@
 #include "features/stock/purchase/pur_bill_editor.h"
 
 #include "core/app/app_navigator.h"
+#include "core/session/permission_codes.h"
+#include "core/session/purview.h"
 #include "core/session/session.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/hud.h"
 #include "features/stock/purchase/pur_goods_editor.h"
 #include "features/stock/stock_requests.h"
 #include "features/stock/stock_scan_panel.h"
+#include "support/await_task.h"
 #include "support/hostile_numbers.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
@@ -69,6 +72,16 @@ protected:
         JsonMap login{{u"UserID"_s, u"u-7"_s},    {u"UserName"_s, u"店长"_s}, {u"CompanyID"_s, u"9001"_s},
                       {u"ShopID"_s, u"900101"_s}, {u"TradeType"_s, u"2"_s},   {u"IsAdmin"_s, admin}};
         Session::instance().beginLogin(LoginModel(login), u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
+        if (!admin) {
+            // A clerk who keeps the purchase bills but may not void them.
+            server.on(Purview::kLoadCode, [](const LoopbackRequest&) {
+                JsonList granted;
+                for (const QString& code : {PermissionCodes::kPurchaseIn, PermissionCodes::kPurchaseReturn})
+                    granted.append(JsonMap{{u"MODULECODE"_s, code}, {u"ISPURVIEW"_s, qint64(1)}});
+                return LoopbackReply::ok(JsonMap{{u"List"_s, granted}});
+            });
+            awaitTask(Purview::instance().load());
+        }
     }
     PurBillEditor* open(PurBillEditor* page, QSize size = QSize(1280, 860))
     {
