@@ -292,8 +292,9 @@ TEST_P(StopDefaults, HoldAsTheWidgetIsFirstShown)
     w->show();
     EXPECT_EQ(bool(w->focusPolicy() & Qt::TabFocus), c.takesTab);
     EXPECT_EQ(a11y(w.get())->state().focusable, c.takesTab) << "a screen reader is told it takes the focus";
-    if (auto* view = qobject_cast<QAbstractItemView*>(w.get()))
+    if (auto* view = qobject_cast<QAbstractItemView*>(w.get())) {
         EXPECT_EQ(view->tabKeyNavigation(), c.tabWalksCells);
+    }
 }
 
 class PaintedScroll : public QAbstractScrollArea

@@ -406,8 +406,9 @@ TEST_P(HostileAnswersTest, ThePageStandsAndShowsNoRawFigure)
         EXPECT_LT(hostileMs - controlMs, 50.0) << "ms of main thread to show the answer";
         // What is laid out: labels, buttons, fields and tips (a screen reader's texts are not).
         for (const SeenText& t : spoiled.texts)
-            if (!t.spoken)
+            if (!t.spoken) {
                 EXPECT_LE(t.text.size(), 5000) << t.from.toStdString();
+            }
         return;
     }
 
