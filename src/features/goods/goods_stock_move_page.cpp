@@ -244,10 +244,11 @@ QCoro::Task<void> GoodsBStockMoveView::save()
         .purview = PermissionCodes::kGoodsStockActions,
         .busy = RecordWrite::busyOn(saving_, bar_),
         // True: the stock moved, so lists showing the item load it again.
-        .done = [self = QPointer<GoodsBStockMoveView>(this)](const Json&) {
-            if (self)
-                AppNavigator::pop(self, QVariant(true));
-        },
+        .done =
+            [self = QPointer<GoodsBStockMoveView>(this)](const Json&) {
+                if (self)
+                    AppNavigator::pop(self, QVariant(true));
+            },
         .pop = false,
         .errorBar = true,
         .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s),
