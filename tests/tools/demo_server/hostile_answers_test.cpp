@@ -61,16 +61,9 @@ struct KnownFault
 
 const KnownFault kKnownFaults[] = {
     {"MemberDetail", Hostile::HugeText, "the member card spends about 0.7 s of main thread on a 10 MB name"},
-    {"DiscountActivities", Hostile::HugeText, "each row elides the whole 10 MB remark with its font metrics (0.7 s)"},
     {"RechargeReport", Hostile::HugeText, "the chart report spends 45-70 ms of main thread on a 10 MB name"},
     {"MemberDetail", Hostile::FailedLoad,
      "a failed reload keeps the list's record, reads missing figures as 0, no retry"},
-    {"PurchaseInBills", Hostile::FailedLoad, "the report body says the failure only as a message, no retry"},
-    {"PurchaseStatistics", Hostile::FailedLoad, "the report body says the failure only as a message, no retry"},
-    {"Expenses", Hostile::FailedLoad, "the report body says the failure only as a message, no retry"},
-    {"RechargeReport", Hostile::FailedLoad, "the report body says the failure only as a message, no retry"},
-    {"FundingAccounts", Hostile::FailedLoad, "the accounts page says the failure only as a message, no retry"},
-    {"MemberList", Hostile::FailedLoad, "the member list's own view says the failure only as a message, no retry"},
 };
 
 const char* hostileName(Hostile h)
