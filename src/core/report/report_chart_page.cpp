@@ -97,10 +97,12 @@ public:
         }
         if (wide_) {
             rebuildWide();
+            syncFailure();
             return;
         }
         rebuildHeader();
         syncRows();
+        syncFailure();
     }
 
 protected:
@@ -125,6 +127,7 @@ private:
         wideBox_ = nullptr;
         refreshing_ = nullptr;
         footer_ = nullptr;
+        failure_ = nullptr;
         firstRow_.reset();
         built_ = 0;
         builtHeight_ = 0;
@@ -148,6 +151,7 @@ private:
             box->setContentsMargins(0, 0, 0, 0);
             layout_->addWidget(wideBox_, 1);
             rebuildWide();
+            syncFailure();
             return;
         }
         if (o.topGap > 0 && !o.headerInList)
@@ -186,6 +190,30 @@ private:
         layout_->addWidget(scroll_, 1);
         rebuildHeader();
         syncRows();
+        syncFailure();
+    }
+
+    // A first load that failed is no empty report: the body gives way to why, and a retry.
+    void syncFailure()
+    {
+        const bool failed = tab_ && tab_->rows().isEmpty() && !tab_->loading() && !tab_->loadFailure().isEmpty();
+        QWidget* body = wide_ ? wideBox_ : scroll_;
+        if (body)
+            body->setVisible(!failed);
+        if (!failed) {
+            if (failure_)
+                failure_->hide();
+            return;
+        }
+        if (!failure_) {
+            failure_ = new LoadFailureView([tab = tab_] {
+                if (tab)
+                    tab->loadData();
+            });
+            layout_->addWidget(failure_, 1);
+        }
+        failure_->setFailure(tab_->loadFailure());
+        failure_->show();
     }
 
     void rebuildWide()
@@ -364,6 +392,7 @@ private:
     QLabel* footer_ = nullptr;
     QLabel* period_ = nullptr;
     QScrollArea* scroll_ = nullptr;
+    LoadFailureView* failure_ = nullptr;
     std::weak_ptr<JsonModel> firstRow_;
     int built_ = 0;
     int builtHeight_ = 0;

@@ -64,3 +64,8 @@ QString ShownText::cut(const QString& text, qsizetype limit)
         --limit;
     return text.first(limit) + QStringLiteral("\u2026");
 }
+
+QString ShownText::elided(const QFontMetrics& metrics, const QString& text, int width)
+{
+    return metrics.elidedText(cut(text), Qt::ElideRight, width);
+}

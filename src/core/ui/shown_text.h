@@ -2,6 +2,7 @@
 
 #include "core/ui/elided_label.h"
 
+#include <QFontMetrics>
 #include <QString>
 
 // What a widget of ours lays out of a text it did not write: the first `limit` characters and an
@@ -12,6 +13,8 @@ class ShownText
 public:
     static constexpr qsizetype kMaxChars = ElidedLabel::kMaxShownChars;
     static QString cut(const QString& text, qsizetype limit = kMaxChars);
+    // `QFontMetrics::elidedText` over what `cut` keeps: eliding shapes every character it is given.
+    static QString elided(const QFontMetrics& metrics, const QString& text, int width);
     // Every QLabel of the application shows at most `cut` of its text, whatever page made it: the
     // text is cut when the label is polished, before it is first laid out, and when a layout is
     // asked for after it changed; every widget's tooltip likewise when it is set. Installed once,

@@ -245,6 +245,8 @@ QCoro::Task<void> AccountPage::loadData()
     } catch (const ApiException& e) {
         // The rows on screen stay; the next appearance tries again.
         Hud::message(e.message());
+        if (self && self->rows_.isEmpty())
+            self->showFailure(e.message());
         co_return;
     }
     if (!self)
@@ -274,6 +276,24 @@ void AccountPage::rebuildRows()
     // Tiles only near the view: a shop's accounts are few, an answer is not bounded.
     addRowBlock(rowsHost_, rowsBox_, 0, int(rows_.size()), [this](int i) { return tile(rows_.at(i)); });
     layout_->setItems(items);
+}
+
+void AccountPage::showFailure(const QString& message)
+{
+    if (!rowsBox_)
+        return;
+    rebuildRows();
+    QPointer<AccountPage> self = this;
+    auto* failure = new LoadFailureView(
+        [self] {
+            launchDetached([self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->loadData();
+            });
+        },
+        rowsHost_);
+    failure->setFailure(message);
+    rowsBox_->addWidget(failure);
 }
 
 QWidget* AccountPage::tile(const AccountModel& row)

@@ -45,6 +45,8 @@ protected:
 private:
     void setupContent();
     void rebuildRows();
+    // A load that failed before any account came: why, and a retry, in place of the tiles.
+    void showFailure(const QString& message);
     void placeActions();
     QWidget* tile(const AccountModel& row);
     // Whether the row's journal is the one beside the list (wide windows only).

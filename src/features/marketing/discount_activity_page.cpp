@@ -8,6 +8,7 @@
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/shown_text.h"
 #include "core/ui/tap_area.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
@@ -74,7 +75,7 @@ QLabel* line(const QString& text, const QString& name, bool title)
     const AppTheme& t = AppTheme::of(nullptr);
     UiText::apply(label, t, title ? t.textTheme.titleMedium : t.textTheme.bodyMedium,
                   title ? t.scheme.onSurface : t.scheme.onSurfaceVariant);
-    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, 480));
+    label->setText(ShownText::elided(label->fontMetrics(), text, 480));
     label->setToolTip(text);
     return label;
 }

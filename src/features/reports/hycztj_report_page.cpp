@@ -4,6 +4,7 @@
 #include "core/ui/bill_info_navigation.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/report_image.h"
+#include "core/ui/shown_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
@@ -133,7 +134,7 @@ QWidget* rechargeCell(const ReportRowCtx& ctx)
     auto value = [&](const QString& label, const QString& v) {
         return new ReportsHiText({.text = label + v, .highlight = v, .style = dark, .tone = ReportTone::money});
     };
-    auto* name = new ReportsHiText({.text = r.VIPNAME() + u"["_s + r.VIPCODE() + u"]"_s,
+    auto* name = new ReportsHiText({.text = ShownText::cut(r.VIPNAME()) + u"["_s + ShownText::cut(r.VIPCODE()) + u"]"_s,
                                     .highlight = r.VIPCODE(),
                                     .style = bold,
                                     .tone = ReportTone::money});
@@ -203,8 +204,8 @@ QWidget* brandRechargeCell(const HYCZTJReportModel& r)
     auto* main = new QWidget;
     auto* mainCol = PageLayout::columnLayout({}, PageLayout::Gap::none);
     main->setLayout(mainCol);
-    mainCol->addWidget(
-        text(r.VIPNAME() + u"["_s + r.VIPCODE() + u"]"_s, t.textTheme.titleMedium, t.scheme.onSurface, "hycztj-name"));
+    mainCol->addWidget(text(ShownText::cut(r.VIPNAME()) + u"["_s + ShownText::cut(r.VIPCODE()) + u"]"_s,
+                            t.textTheme.titleMedium, t.scheme.onSurface, "hycztj-name"));
     if (!r.ADDMONEYTYPE().isEmpty()) {
         mainCol->addSpacing(PageLayout::spacingOf(PageLayout::Gap::tight, main));
         mainCol->addWidget(text(r.ADDMONEYTYPE(), t.textTheme.bodySmall, t.scheme.onSurface, "hycztj-type"));
@@ -338,7 +339,7 @@ QStringList HYCZTJReportPage::tableCells(const JsonMap& row)
 {
     const HYCZTJReportModel r(row);
     const Json remark = r.REMARK();
-    return {r.VIPNAME() + u"["_s + r.VIPCODE() + u"]"_s,
+    return {ShownText::cut(r.VIPNAME()) + u"["_s + ShownText::cut(r.VIPCODE()) + u"]"_s,
             u"¥"_s + Fmt::fixed(r.raw(u"ADDMONEY"_s), 2),
             r.ADDMONEYTYPE(),
             u"¥"_s + Fmt::fixed(r.raw(u"GIFTMONEY"_s), 2),

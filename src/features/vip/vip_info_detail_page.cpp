@@ -14,6 +14,7 @@
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/hud.h"
+#include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
@@ -625,6 +626,15 @@ QWidget* VipInfoDetailPage::buildBody()
 
     info_ = new VipInfoView(member_, {.detailed = true});
     column->addWidget(info_);
+    failure_ = new LoadFailureView([self] {
+        if (self)
+            launchDetached([self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->loadData();
+            });
+    });
+    failure_->hide();
+    column->addWidget(failure_);
 
     rows_.clear();
     const auto row = [&](int index, const QString& label, std::function<void(VipInfoDetailPage*)> tap) {
@@ -668,7 +678,8 @@ QWidget* VipInfoDetailPage::buildBody()
             card->addChild(r);
         cards << card;
     }
-    column->addWidget(new DetailSections(cards, classic));
+    sections_ = new DetailSections(cards, classic);
+    column->addWidget(sections_);
     if (!builtWide_)
         column->addWidget(buildActionGrid());
     column->addStretch(1);
@@ -701,6 +712,15 @@ bool VipInfoDetailPage::linked() const
 
 void VipInfoDetailPage::redraw()
 {
+    const bool failed = !reloaded_ && !loadFailure_.isEmpty();
+    if (failure_) {
+        failure_->setFailure(loadFailure_);
+        failure_->setVisible(failed);
+    }
+    if (info_)
+        info_->setVisible(!failed);
+    if (sections_)
+        sections_->setVisible(!failed);
     if (info_)
         info_->setModel(member_);
     const auto list = [this](const QString& key) {
@@ -746,12 +766,18 @@ QCoro::Task<void> VipInfoDetailPage::loadData()
         fresh = co_await std::move(call);
     } catch (const ApiException& e) {
         Hud::message(e.message());
+        if (self) {
+            self->loadFailure_ = e.message();
+            self->redraw();
+        }
         co_return;
     }
     // Overlapping reloads are not serialised: each answer replaces the record, the last one wins.
     if (!self || !fresh)
         co_return;
     self->member_ = *fresh;
+    self->reloaded_ = true;
+    self->loadFailure_.clear();
     self->redraw();
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class LoadFailureView;
 class NavScaffold;
 class QVBoxLayout;
 class VipInfoView;
@@ -68,5 +69,11 @@ private:
     QVBoxLayout* box_ = nullptr;
     QPointer<NavScaffold> scaffold_;
     QPointer<VipInfoView> info_;
+    QPointer<QWidget> sections_;
+    QPointer<LoadFailureView> failure_;
     QList<QPointer<VipDetailRow>> rows_;
+    // The list's record lacks figures the reload brings: until one reload was taken, a failed one
+    // shows why and a retry instead of figures read from nothing.
+    bool reloaded_ = false;
+    QString loadFailure_;
 };

@@ -83,7 +83,8 @@ class MemberChip : public QWidget
 public:
     MemberChip(const QString& text, bool outlined, bool compact, std::optional<QColor> (*background)(const AppTheme&),
                QColor (*foreground)(const AppTheme&), const QString& spoken)
-        : text_(text), outlined_(outlined), compact_(compact), background_(background), foreground_(foreground)
+        : text_(ShownText::cut(text)), outlined_(outlined), compact_(compact), background_(background),
+          foreground_(foreground)
     {
         setObjectName(u"VipInfoView.chip"_s);
         setAccessibleName(spoken.isEmpty() ? text : spoken);
@@ -93,9 +94,9 @@ public:
     QSize sizeHint() const override
     {
         const QFontMetrics fm(chipFont());
-        const int padH = compact_ ? 6 : (outlined_ ? 8 : 12);
         const int padV = compact_ ? 2 : (outlined_ ? 3 : 6);
-        return {fm.horizontalAdvance(text_) + 2 * padH, fm.height() + 2 * padV};
+        // A chip names a kind or a flag: a longer text is elided rather than widening the block.
+        return {qMin(fm.horizontalAdvance(text_), kMaxTextWidth) + 2 * padH(), fm.height() + 2 * padV};
     }
 
 protected:
@@ -114,10 +115,13 @@ protected:
         p.drawRoundedRect(r, radius, radius);
         p.setFont(chipFont());
         p.setPen(foreground_ ? foreground_(t) : (given ? t.scheme.onSurface : t.scheme.onSecondaryContainer));
-        p.drawText(rect(), Qt::AlignCenter, text_);
+        const QRect room = rect().adjusted(padH(), 0, -padH(), 0);
+        p.drawText(room, Qt::AlignCenter, ShownText::elided(p.fontMetrics(), text_, room.width()));
     }
 
 private:
+    static constexpr int kMaxTextWidth = 360;
+    int padH() const { return compact_ ? 6 : (outlined_ ? 8 : 12); }
     QFont chipFont() const
     {
         const AppTheme& t = AppTheme::of(this);

@@ -6,6 +6,7 @@
 #include "core/ui/list/paged_scroll.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
+#include "core/utils/detached_task.h"
 #include "features/vip/vip_list_cell.h"
 
 #include <QLabel>
@@ -37,6 +38,16 @@ VipListView::VipListView(PagedListController<VipInfoModel>* list, CellBuilder bu
     rows_ = new QVBoxLayout;
     rows_->setSpacing(0);
     column->addLayout(rows_);
+    failure_ = new LoadFailureView(
+        [list = QPointer<PagedListController<VipInfoModel>>(list)] {
+            launchDetached([list]() -> QCoro::Task<void> {
+                if (list)
+                    co_await list->loadData();
+            });
+        },
+        body_);
+    failure_->hide();
+    column->addWidget(failure_);
     if (empty_) {
         empty_->setParent(body_);
         empty_->hide();
@@ -117,7 +128,11 @@ void VipListView::updateChrome()
     if (!list_)
         return;
     const int count = int(list_->items.size());
-    const bool empty = list_->loaded() && count == 0 && !list_->loading();
+    const bool failed = LoadFailureView::failedFirstLoad(*list_, count);
+    const bool empty = list_->loaded() && count == 0 && !list_->loading() && !failed;
+    if (failed)
+        failure_->setFailure(list_->loadFailure());
+    failure_->setVisible(failed);
     if (empty_) {
         empty_->setMinimumHeight(int(0.6 * (window() ? window()->height() : height())));
         empty_->setVisible(empty);

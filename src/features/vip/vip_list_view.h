@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <functional>
 
+class LoadFailureView;
 class QLabel;
 class QVBoxLayout;
 class VipListCell;
@@ -39,6 +40,7 @@ private:
     QPointer<PagedListController<VipInfoModel>> list_;
     CellBuilder builder_;
     QPointer<QWidget> empty_;
+    LoadFailureView* failure_ = nullptr;
     QWidget* body_ = nullptr;
     QVBoxLayout* rows_ = nullptr;
     QLabel* header_ = nullptr;

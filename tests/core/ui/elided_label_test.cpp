@@ -253,6 +253,24 @@ TEST(ShownText, CutsOnlyBeyondItsLimitAndKeepsCharactersWhole)
     EXPECT_TRUE(cut.endsWith(kEllipsis));
 }
 
+// Eliding to a width keeps what elidedText keeps of a short text, and never shapes more of a long
+// one than is shown: however wide the room, what comes back is the cut text.
+TEST(ShownText, ElidedCutsBeforeItShapes)
+{
+    const QFontMetrics fm(QApplication::font());
+    const QString shortText = u"会员充值活动 第一期"_s;
+    for (const int width : {0, 20, 60, 2000}) {
+        SCOPED_TRACE(width);
+        EXPECT_EQ(ShownText::elided(fm, shortText, width), fm.elidedText(shortText, Qt::ElideRight, width));
+    }
+    const QString huge(10 * 1024 * 1024, u'商');
+    const QString wide = ShownText::elided(fm, huge, 100'000'000);
+    EXPECT_EQ(wide, ShownText::cut(huge));
+    const QString narrow = ShownText::elided(fm, huge, 60);
+    EXPECT_LT(narrow.size(), 20);
+    EXPECT_TRUE(narrow.endsWith(kEllipsis));
+}
+
 // A server text of 10 MB: only what can reach the lines is laid out, so showing, measuring and
 // painting it cost no long frame, and what shows still ends in an ellipsis.
 TEST(ElidedLabel, ATenMegabyteTextCostsNoLongFrame)

@@ -50,29 +50,6 @@ namespace {
 
 enum class Hostile { HugeText, Int64Max, Infinity, NaN, FailedLoad };
 
-// Pages whose fault is known and not mended yet: each is skipped with what it still does, so the
-// table says what is left rather than hiding it.
-struct KnownFault
-{
-    const char* page;
-    Hostile hostile;
-    const char* fault;
-};
-
-const KnownFault kKnownFaults[] = {
-    {"MemberDetail", Hostile::HugeText, "the member card spends about 0.7 s of main thread on a 10 MB name"},
-    {"DiscountActivities", Hostile::HugeText, "each row elides the whole 10 MB remark with its font metrics (0.7 s)"},
-    {"RechargeReport", Hostile::HugeText, "the chart report spends 45-70 ms of main thread on a 10 MB name"},
-    {"MemberDetail", Hostile::FailedLoad,
-     "a failed reload keeps the list's record, reads missing figures as 0, no retry"},
-    {"PurchaseInBills", Hostile::FailedLoad, "the report body says the failure only as a message, no retry"},
-    {"PurchaseStatistics", Hostile::FailedLoad, "the report body says the failure only as a message, no retry"},
-    {"Expenses", Hostile::FailedLoad, "the report body says the failure only as a message, no retry"},
-    {"RechargeReport", Hostile::FailedLoad, "the report body says the failure only as a message, no retry"},
-    {"FundingAccounts", Hostile::FailedLoad, "the accounts page says the failure only as a message, no retry"},
-    {"MemberList", Hostile::FailedLoad, "the member list's own view says the failure only as a message, no retry"},
-};
-
 const char* hostileName(Hostile h)
 {
     switch (h) {
@@ -383,9 +360,6 @@ TEST_P(HostileAnswersTest, ThePageStandsAndShowsNoRawFigure)
     LanguageScope zh(S::Kind::Zh);
     const PageCase& p = kPages[std::get<0>(GetParam())];
     hostile = std::get<1>(GetParam());
-    for (const KnownFault& k : kKnownFaults)
-        if (QByteArray(k.page) == p.name && k.hostile == hostile)
-            GTEST_SKIP() << "known, not mended yet: " << k.fault;
 
     if (hostile == Hostile::HugeText) {
         // The same bytes in keys no page reads cost the transport and decoding alone; what the page

@@ -244,7 +244,7 @@ void PagedListView::rebuild()
         return;
     const int count = controller_->itemCount();
     // A load that failed is no empty list: it says why and offers to try again.
-    const bool failed = count == 0 && !controller_->loading() && !controller_->loadFailure().isEmpty();
+    const bool failed = LoadFailureView::failedFirstLoad(*controller_, count);
     const bool empty = controller_->loaded() && count == 0 && !failed;
     // A page loaded onto the same list only adds rows; anything else (a reload, an edit in
     // place) may have changed any row, so all are built again.
@@ -268,8 +268,8 @@ void PagedListView::rebuild()
         builtCount_ = 0;
     }
     if (failed) {
-        QWidget* view = failureView();
-        failureText_->setText(controller_->loadFailure());
+        LoadFailureView* view = static_cast<LoadFailureView*>(failureView());
+        view->setFailure(controller_->loadFailure());
         rows_->addWidget(view);
         view->show();
     } else if (empty && empty_) {
@@ -287,29 +287,47 @@ void PagedListView::rebuild()
     updateGeometry();
 }
 
+LoadFailureView::LoadFailureView(std::function<void()> retry, QWidget* parent) : QFrame(parent)
+{
+    setObjectName(u"pagedListFailure"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 24, 16, 24);
+    text_ = new ElidedLabel(QString(), 3, this);
+    text_->setObjectName(u"pagedListFailureText"_s);
+    text_->setAlignment(Qt::AlignCenter);
+    auto* button = new QPushButton(L10n::current().dashboardRetry(), this);
+    button->setObjectName(u"pagedListRetry"_s);
+    connect(button, &QPushButton::clicked, this, [retry = std::move(retry)] {
+        if (retry)
+            retry();
+    });
+    column->addWidget(text_);
+    column->addWidget(button, 0, Qt::AlignHCenter);
+}
+
+void LoadFailureView::setFailure(const QString& text)
+{
+    text_->setText(text);
+}
+
+bool LoadFailureView::failedFirstLoad(const PagedListNotifier& list, int count)
+{
+    return count == 0 && !list.loading() && !list.loadFailure().isEmpty();
+}
+
 QWidget* PagedListView::failureView()
 {
     if (failure_)
         return failure_;
-    auto* view = new QFrame(body_);
-    view->setObjectName(u"pagedListFailure"_s);
-    auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(16, 24, 16, 24);
-    failureText_ = new ElidedLabel(QString(), 3, view);
-    failureText_->setObjectName(u"pagedListFailureText"_s);
-    failureText_->setAlignment(Qt::AlignCenter);
-    auto* retry = new QPushButton(L10n::current().dashboardRetry(), view);
-    retry->setObjectName(u"pagedListRetry"_s);
-    connect(retry, &QPushButton::clicked, this, [this] {
-        launchDetached([list = controller_]() -> QCoro::Task<void> {
-            if (list)
-                co_await list->loadData();
-        });
-    });
-    column->addWidget(failureText_);
-    column->addWidget(retry, 0, Qt::AlignHCenter);
-    failure_ = view;
-    return view;
+    failure_ = new LoadFailureView(
+        [list = controller_] {
+            launchDetached([list]() -> QCoro::Task<void> {
+                if (list)
+                    co_await list->loadData();
+            });
+        },
+        body_);
+    return failure_;
 }
 
 void PagedListView::updateChrome()

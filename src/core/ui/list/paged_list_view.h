@@ -22,6 +22,21 @@ public:
     static QString heading(const QString& title, const QString& message);
 };
 
+// A first load that failed, in place of the rows that never came: why, and "重新加载", which
+// runs the retry. Every list and report body shows its failure with this one.
+class LoadFailureView : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit LoadFailureView(std::function<void()> retry, QWidget* parent = nullptr);
+    void setFailure(const QString& text);
+    // Whether a list shows its failure: its first load failed and brought no rows.
+    static bool failedFirstLoad(const PagedListNotifier& list, int count);
+
+private:
+    QLabel* text_ = nullptr;
+};
+
 // The texts of the pull-to-refresh header and the load-more footer.
 class RefreshTexts
 {
@@ -81,8 +96,7 @@ private:
     // The failure of the first page's load, with a retry: shown instead of rows that never came.
     QWidget* failureView();
     QPointer<PagedListNotifier> controller_;
-    QPointer<QWidget> failure_;
-    QLabel* failureText_ = nullptr;
+    QPointer<LoadFailureView> failure_;
     RowBuilder rowBuilder_;
     QPointer<QWidget> empty_;
     QWidget* body_ = nullptr;

@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/ui/elided_label.h"
+#include "core/ui/shown_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
@@ -32,7 +33,8 @@ QString RemarkLine::textOf(const Json& remark)
 {
     if (remark.isNull())
         return {};
-    return L10n::text(u"备注说明:"_s, u"備註說明:"_s, u"Remarks:"_s) + J::str(remark);
+    // Shown text only: the whole remark stays in the row, and joining it would copy megabytes.
+    return L10n::text(u"备注说明:"_s, u"備註說明:"_s, u"Remarks:"_s) + ShownText::cut(J::str(remark));
 }
 
 QString RemarkLine::text() const
