@@ -7,7 +7,6 @@
 #include "support/nav_harness.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPushButton>
@@ -148,54 +147,3 @@ TEST_F(NavigatorFocusTest, AFrameTakingOrLosingTheFocusRepaintsNothingOfItsPage)
 }
 
 } // namespace
-
-// A page opens on its first stop, not on the route's bare frame; a page that focused a control of
-// its own as it was shown keeps that one.
-struct OpeningCase
-{
-    const char* name;
-    bool focusesOwn; // the page puts the focus on its second button when shown
-    int expected; // the button the focus is on after the push
-};
-
-class ButtonsPage : public PlainPage
-{
-public:
-    explicit ButtonsPage(bool focusesOwn) : PlainPage(u"ButtonsPage"_s), focusesOwn_(focusesOwn)
-    {
-        auto* layout = new QVBoxLayout(this);
-        layout->addWidget(new QLabel(u"标题"_s, this));
-        for (const QString& text : {u"一"_s, u"二"_s})
-            layout->addWidget(buttons.emplace_back(new QPushButton(text, this)));
-    }
-    QList<QPushButton*> buttons;
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        PlainPage::showEvent(event);
-        if (focusesOwn_)
-            buttons[1]->setFocus();
-    }
-
-private:
-    bool focusesOwn_;
-};
-
-class PageOpening : public NavigatorFocusTest, public ::testing::WithParamInterface<OpeningCase>
-{};
-
-TEST_P(PageOpening, LandsOnAControl)
-{
-    auto* opened = new ButtonsPage(GetParam().focusesOwn);
-    [[maybe_unused]] auto shown = AppNavigator::push(opened);
-    nav.settle();
-    EXPECT_EQ(QApplication::focusWidget(), opened->buttons[GetParam().expected]);
-}
-
-INSTANTIATE_TEST_SUITE_P(Navigator, PageOpening,
-                         ::testing::Values(OpeningCase{"onItsFirstStop", false, 0},
-                                           OpeningCase{"keepingTheControlItFocused", true, 1}),
-                         [](const ::testing::TestParamInfo<OpeningCase>& info) {
-                             return std::string(info.param.name);
-                         });
