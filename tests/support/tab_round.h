@@ -8,6 +8,7 @@
 
 #include "core/ui/focus_walk.h"
 #include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/nav/route_view.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -152,6 +153,27 @@ inline QStringList faults(QWidget* page)
             out << QStringLiteral("never reached: %1").arg(describe(w));
     if (!out.isEmpty())
         out << QStringLiteral("the round: ") + order.join(QStringLiteral(" → "));
+    return out;
+}
+
+// What is wrong with the focus a page opened with, or an empty list: it must stand on one of the
+// page's stops, and a round of Tab from there never passes the route's bare frame.
+inline QStringList openingFaults(QWidget* page)
+{
+    const auto isFrame = [](const QWidget* w) {
+        auto* view = w ? qobject_cast<const RouteView*>(w->parentWidget()) : nullptr;
+        return view && view->frameWidget() == w;
+    };
+    QWidget* opened = QApplication::focusWidget();
+    if (!opened || !page->isAncestorOf(opened) || !FocusWalk::isStop(opened, page))
+        return {QStringLiteral("the page opens on %1, no stop of its own").arg(describe(opened))};
+    QStringList out;
+    const qsizetype stops = stopsOf(page).size();
+    for (qsizetype i = 1; i <= stops + 1; ++i) {
+        press(Qt::Key_Tab);
+        if (isFrame(QApplication::focusWidget()))
+            out << QStringLiteral("Tab %1 lands on the route's frame").arg(i);
+    }
     return out;
 }
 

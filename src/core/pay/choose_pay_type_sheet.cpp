@@ -1,6 +1,7 @@
 // The pay-type sheet's view and its presentation.
 
 #include "core/pay/choose_pay_type_sheet.h"
+#include "core/ui/a11y.h"
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
@@ -177,6 +178,8 @@ public:
         const QString name = payType.NAME();
         setObjectName(u"choosePayType.item."_s + name);
         setCheckable(true);
+        // One of a single choice, kept by the sheet's group.
+        A11y::setRole(this, QAccessible::RadioButton);
         setAccessibleName(name);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
@@ -431,6 +434,7 @@ void ChoosePayTypeView::setupContent()
     column->addWidget(scroll, 1);
     group_ = new QButtonGroup(this);
     group_->setExclusive(true);
+    A11y::setRole(listHost_, QAccessible::Grouping);
 
     auto* confirm = new PaintedButton(L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s),
                                       PaintedButton::filledLook(UiColors::primary), this);

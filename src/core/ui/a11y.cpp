@@ -646,3 +646,22 @@ QString A11y::forItem(const QString& action, const QString& item)
         return action;
     return L10n::text(u"%1：%2"_s, u"%1：%2"_s, u"%1: %2"_s).arg(action, item.simplified());
 }
+
+void A11y::nameByHeading(QAbstractButton* control)
+{
+    QPointer<QAbstractButton> guard = control;
+    setNameSource(control, [guard] {
+        if (!guard)
+            return QString();
+        const QString action = guard->text().isEmpty() ? guard->toolTip() : plain(guard->text());
+        return forItem(action, nearestHeading(guard));
+    });
+}
+
+QString A11y::nearestHeading(const QWidget* w)
+{
+    for (const QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (const QString heading = headingText(p); !heading.isEmpty())
+            return heading;
+    return {};
+}

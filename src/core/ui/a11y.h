@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QLabel;
 class QWidget;
 
@@ -61,4 +62,9 @@ public:
     static QString headingText(const QWidget* w);
     // "action: item" in the current language, for identical controls repeated per item.
     static QString forItem(const QString& action, const QString& item);
+    // A control repeated on every card ("view details") says the card it belongs to: its own text
+    // (else its tip) with the heading nearest above it, asked each time so it follows the language.
+    static void nameByHeading(QAbstractButton* control);
+    // The heading of the nearest part around w that has one, or empty.
+    static QString nearestHeading(const QWidget* w);
 };

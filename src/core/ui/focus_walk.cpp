@@ -4,11 +4,13 @@
 
 #include "core/ui/a11y.h"
 #include "core/ui/nav/route.h"
+#include "core/ui/nav/route_view.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -69,13 +71,16 @@ bool isCurrentChoice(const QWidget* w)
     if (!button || !button->isCheckable() || !button->isChecked())
         return false;
     return qobject_cast<const QRadioButton*>(w) || button->autoExclusive()
-        || A11y::roleOf(w) == QAccessible::RadioButton;
+        || (button->group() && button->group()->exclusive()) || A11y::roleOf(w) == QAccessible::RadioButton;
 }
 
 } // namespace
 
 bool FocusWalk::isStop(const QWidget* w, const QWidget* root)
 {
+    // A route's frame holds the keys while nothing inside does; as a stop it would show nothing.
+    if (auto* view = qobject_cast<const RouteView*>(w->parentWidget()); view && view->frameWidget() == w)
+        return false;
     return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(root) && !w->focusProxy()
         && !isScrollContainer(w);
 }

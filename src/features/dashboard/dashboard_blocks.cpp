@@ -4,6 +4,7 @@
 #include "core/l10n/s.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
+#include "core/ui/a11y.h"
 #include "core/ui/announcer.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
@@ -117,6 +118,8 @@ QWidget* detailsButton(const QString& buttonKey, const QString& wrapperKey, std:
                           PaintedButton::outlinedLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; },
                                                       [](const QWidget* w) { return AppTheme::of(w).scheme.outline; }));
     button->setObjectName(buttonKey);
+    // One on every card: it says which.
+    A11y::nameByHeading(button);
     button->setIcon(UiGlyphs::icon(Glyph::list, AppTheme::of(button).scheme.primary, 18));
     QObject::connect(button, &QAbstractButton::clicked, button, [onPress] {
         if (onPress)

@@ -1,5 +1,7 @@
 #include "features/dashboard/dashboard_card.h"
 
+#include "core/ui/a11y.h"
+
 #include "core/ui/adaptive/dashboard_card_scope.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/page_layout.h"
@@ -54,7 +56,7 @@ void DashboardCard::build(QWidget* child)
         title_->setObjectName(u"DashboardCard.title"_s);
         title_->setWordWrap(true);
         title_->setAccessibleName(options_.title);
-        title_->setAccessibleDescription(u"heading"_s);
+        A11y::heading(title_);
         UiText::apply(title_, t, style, color);
     };
     const auto headingLine = [&](QWidget* host) {

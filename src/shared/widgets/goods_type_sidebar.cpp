@@ -1,5 +1,6 @@
 #include "shared/widgets/goods_type_sidebar.h"
 
+#include "core/ui/a11y.h"
 #include "core/ui/elided_label.h"
 
 #include "core/app/app_navigator.h"
@@ -118,6 +119,8 @@ public:
         : QAbstractButton(parent), axis_(axis)
     {
         setCheckable(true);
+        // The types are one choice: radio buttons in a group, pressed through the sidebar.
+        A11y::setRole(this, QAccessible::RadioButton);
         setChecked(selected);
         setText(title);
         setAccessibleName(title);
@@ -244,6 +247,8 @@ void GoodsTypeSidebar::setupContent()
     scroll_->viewport()->installEventFilter(this);
     auto* body = new QWidget;
     body->setObjectName(u"GoodsTypeSidebar.body"_s);
+    // The rows are one choice: radio buttons in a group.
+    A11y::setRole(body, QAccessible::Grouping);
     items_ = horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(body)) : new QVBoxLayout(body);
     items_->setContentsMargins(0, 0, 0, 0);
     items_->setSpacing(horizontal ? 4 : 0);

@@ -14,6 +14,8 @@
 #include "core/ui/segmented_control.h"
 #include "core/ui/window_class.h"
 #include "core/utils/fmt.h"
+#include "features/dashboard/dashboard_blocks.h"
+#include "features/dashboard/dashboard_card.h"
 #include "features/dashboard/dashboard_clock.h"
 #include "features/dashboard/dashboard_goods_service_sections.h"
 #include "features/dashboard/dashboard_load_failure.h"
@@ -33,6 +35,7 @@
 #include "support/window_paint_log.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -1552,3 +1555,47 @@ TEST_F(DashboardGateTest, ALoadingRowComesBackForTheNextRangeInTheWordsAndLookIn
     EXPECT_EQ(words(inDark), u"Loading"_s);
     LookScope::apply(UiStyle::modern, Brightness::light);
 }
+
+// ---- repeated buttons ------------------------------------------------------------------------------
+
+// The details button stands on every card with the same text: a screen reader hears which card it
+// belongs to, in the language it was made in, while the text on screen stays as it was.
+struct DetailsNameCase
+{
+    S::Kind language;
+    QString text;
+    QString goodsName;
+};
+
+class DetailsButtonNames : public ::testing::TestWithParam<DetailsNameCase>
+{};
+
+TEST_P(DetailsButtonNames, SayTheirCard)
+{
+    const DetailsNameCase& c = GetParam();
+    LanguageScope language(c.language);
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    QList<QAbstractButton*> buttons;
+    for (const QString& title : {u"Goods"_s, u"Services"_s}) {
+        QWidget* wrapper = DashboardBlocks::detailsButton(u"view-details"_s, u"wrapper"_s, {});
+        column->addWidget(new DashboardCard({.title = title}, wrapper));
+        buttons << wrapper->findChild<QAbstractButton*>(u"view-details"_s);
+    }
+    page.show();
+    ASSERT_NE(buttons[0], nullptr);
+    ASSERT_NE(buttons[1], nullptr);
+    QStringList names;
+    for (QAbstractButton* b : buttons) {
+        EXPECT_EQ(b->text(), c.text) << "the visible text is unchanged";
+        names << QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name);
+    }
+    EXPECT_EQ(names.at(0), c.goodsName);
+    EXPECT_NE(names.at(0), names.at(1));
+    EXPECT_TRUE(names.at(1).endsWith(u"Services"_s)) << names.at(1).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dashboard, DetailsButtonNames,
+                         ::testing::Values(DetailsNameCase{S::Kind::Zh, u"查看明细"_s, u"查看明细：Goods"_s},
+                                           DetailsNameCase{S::Kind::ZhHant, u"查看明細"_s, u"查看明細：Goods"_s},
+                                           DetailsNameCase{S::Kind::En, u"View details"_s, u"View details: Goods"_s}));

@@ -18,6 +18,7 @@
 #include "support/goods_fixture.h"
 #include "support/tab_round.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,36 @@ using namespace Qt::StringLiterals;
 using namespace checkout_fixture;
 
 namespace {
+
+// The visible buttons whose names start with one of prefixes.
+QList<QAbstractButton*> choicesOf(QWidget* root, const QStringList& prefixes)
+{
+    QList<QAbstractButton*> out;
+    for (auto* b : root->findChildren<QAbstractButton*>())
+        if (b->isVisible() && std::any_of(prefixes.begin(), prefixes.end(), [b](const QString& p) {
+                return b->objectName().startsWith(p);
+            }))
+            out << b;
+    return out;
+}
+
+// Radio buttons in a group, telling their checked state, one checked at most.
+void expectRadioGroup(const QList<QAbstractButton*>& choices, const char* what)
+{
+    SCOPED_TRACE(what);
+    ASSERT_GE(choices.size(), 2);
+    int checked = 0;
+    for (QAbstractButton* b : choices) {
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(b);
+        ASSERT_NE(spoken, nullptr);
+        EXPECT_EQ(spoken->role(), QAccessible::RadioButton) << b->objectName().toStdString();
+        EXPECT_TRUE(spoken->state().checkable);
+        EXPECT_EQ(spoken->state().checked, b->isChecked());
+        checked += spoken->state().checked ? 1 : 0;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(b->parentWidget())->role(), QAccessible::Grouping);
+    }
+    EXPECT_LE(checked, 1) << "one choice";
+}
 
 class SaleKeyboardFlowTest : public CheckoutTest
 {
@@ -232,7 +263,24 @@ TEST_F(SaleKeyboardFlowTest, TabGoesRoundEveryControlOfTheGridTheCheckoutAndTheP
 
     confirmButton()->click();
     ASSERT_TRUE(waitFor([&] { return window->findChild<QAbstractButton*>(u"choosePayType.item.现金"_s) != nullptr; }));
+    expectRadioGroup(choicesOf(window.get(), {u"choosePayType.item."_s}), "the pay types");
     EXPECT_EQ(tab_round::faults(navigator->top()->view()), QStringList()) << "the pay sheet";
+}
+
+// The cashier's single choices reach a screen reader as radio buttons in a group, the current one
+// checked: the goods types beside the grid (and the pay-type cards, in the round below).
+TEST_F(SaleKeyboardFlowTest, TheGoodsTypesAreARadioGroup)
+{
+    page = new Pos2Page;
+    showCashierRoot(window, navigator, QSize(1000, 800), page);
+    auto* tabs = page->findChild<SegmentedControl*>(u"Pos2Page.tabs"_s);
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs->segment(1), Qt::LeftButton);
+    const QStringList typeRows{u"GoodsTypeSidebar.all"_s, u"GoodsTypeSidebar.row."_s};
+    ASSERT_TRUE(waitFor([&] { return choicesOf(window.get(), typeRows).size() >= 2; }));
+    const QList<QAbstractButton*> types = choicesOf(window.get(), typeRows);
+    expectRadioGroup(types, "the goods types");
+    EXPECT_TRUE(types.first()->isChecked()) << "all types to begin with";
 }
 
 } // namespace

@@ -407,3 +407,12 @@ TEST_F(PayTypePageTest, TabGoesRoundEveryControlOfTheForm)
     push(new AddPayTypePage);
     EXPECT_EQ(tab_round::faults(nav->navigator->top()->view()), QStringList()) << "the add form";
 }
+
+// The page opens on its first control, not on the route's frame, and Tab never passes the frame.
+TEST_F(PayTypePageTest, OpensOnAControlAndTabNeverPassesItsFrame)
+{
+    auto* page = push(new PayTypePage);
+    ASSERT_TRUE(waitFor([&] { return page->list()->itemCount() == 2; }));
+    NavHarness::settle();
+    EXPECT_EQ(tab_round::openingFaults(page), QStringList());
+}

@@ -1,5 +1,6 @@
 #include "core/ui/adaptive/section_card.h"
 
+#include "core/ui/a11y.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
@@ -43,7 +44,7 @@ SectionCard::SectionCard(Options options, QWidget* parent) : QFrame(parent), opt
         title_ = new QLabel(options_.title);
         title_->setObjectName(QStringLiteral("SectionCard.title"));
         title_->setAccessibleName(options_.title);
-        title_->setAccessibleDescription(QStringLiteral("heading"));
+        A11y::heading(title_);
         title_->setFont(UiText::font(parent, UiText::withWeight(AppTheme::of(parent).textTheme.bodyMedium, 600)));
         if (classic_) {
             title_->setContentsMargins(12, 8, 12, 8);

@@ -6,6 +6,7 @@
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
 #include "core/model/j.h"
+#include "core/ui/a11y.h"
 #include "core/ui/app_page.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/page_layout.h"
@@ -139,6 +140,8 @@ QPushButton* tableAction(const QStringList& headers, const QList<QStringList>& r
     b->setProperty("tessaroBare", true); // a square icon button, not the sheet's wide text button
     b->setToolTip(L10n::text(u"查看数据表"_s, u"檢視資料表"_s, u"View data table"_s));
     b->setAccessibleName(b->toolTip());
+    // One on every chart: it says which, by the card's title.
+    A11y::nameByHeading(b);
     QObject::connect(b, &QPushButton::clicked, b, [headers, rows] { ReportChartTable::show(headers, rows); });
     return b;
 }
