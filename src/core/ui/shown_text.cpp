@@ -69,3 +69,44 @@ QString ShownText::elided(const QFontMetrics& metrics, const QString& text, int 
 {
     return metrics.elidedText(cut(text), Qt::ElideRight, width);
 }
+
+namespace {
+
+constexpr QChar kWordJoiner(0x2060);
+constexpr QChar kNoBreakSpace(0x00A0);
+constexpr QChar kBreakHere(0x200B);
+
+// Joins every two neighbouring characters that are not spaces, so no line breaks between them;
+// a surrogate pair is one character.
+QString joinRun(const QString& text, bool keepSpaces)
+{
+    QString out;
+    out.reserve(text.size() * 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QChar c = text.at(i);
+        if (c.isSpace() && !keepSpaces)
+            c = kNoBreakSpace;
+        const bool breakable = c.isSpace();
+        if (!out.isEmpty() && !breakable && !out.back().isSpace() && !c.isLowSurrogate())
+            out.append(kWordJoiner);
+        out.append(c);
+    }
+    return out;
+}
+
+} // namespace
+
+QString ShownText::wholeWords(const QString& text)
+{
+    return joinRun(cut(text), true);
+}
+
+QString ShownText::wholeNames(const QStringList& names, QChar separator)
+{
+    QStringList joined;
+    joined.reserve(names.size());
+    for (const QString& name : names)
+        joined << joinRun(cut(name), false);
+    // The separator stays with the name before it; the line may break after it.
+    return joined.join(QString(separator) + kBreakHere);
+}

@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QString>
+#include <QStringList>
 
 // What a widget of ours lays out of a text it did not write: the first `limit` characters and an
 // ellipsis, so a server's megabytes cost a frame no longer than a screenful does. The model keeps
@@ -20,4 +21,9 @@ public:
     // asked for after it changed; every widget's tooltip likewise when it is set. Installed once,
     // with the application.
     static void guardLabels();
+    // A wrapping label breaks CJK text between any two characters. These keep a word (a run
+    // without spaces) or a whole name on one line: the line breaks only at the spaces of `text`,
+    // or only after a separator of `names`. Screen readers get the plain text elsewhere.
+    static QString wholeWords(const QString& text);
+    static QString wholeNames(const QStringList& names, QChar separator);
 };

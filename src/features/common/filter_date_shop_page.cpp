@@ -282,7 +282,8 @@ void FilterDateShopPage::readShops()
     const FilterPageKit::Shops shops = FilterPageKit::chosenShops();
     shopIds_ = shops.ids;
     shopNames_ = shops.names;
-    setRowValue(shopRow_, shopNames_);
+    shopShown_ = shops.shown;
+    setRowValue(shopRow_, shopShown_);
     describeRows();
 }
 
@@ -342,7 +343,7 @@ void FilterDateShopPage::setupContent()
     endRow_ = makeRow(L10n::text(u"截止日期"_s, u"結束日期"_s, u"End date"_s), displayDate(end_), true,
                       FilterPageKit::tapStarts(this, [this] { return pickDate(false); }));
     endRow_->setObjectName(u"filter-date-shop-end"_s);
-    shopRow_ = makeRow(L10n::text(u"选择店铺"_s, u"選擇店舖"_s, u"Select shops"_s), shopNames_, false,
+    shopRow_ = makeRow(L10n::text(u"选择店铺"_s, u"選擇店舖"_s, u"Select shops"_s), shopShown_, false,
                        FilterPageKit::tapStarts(this, [this] { return pickShops(); }));
     shopRow_->setObjectName(u"filter-date-shop-shops"_s);
 

@@ -57,6 +57,7 @@ private:
     QDateTime end_;
     QString shopIds_;
     QString shopNames_;
+    QString shopShown_;
     // Plain list rows in the classic look, outlined selection fields in the modern one.
     QWidget* beginRow_ = nullptr;
     QWidget* endRow_ = nullptr;

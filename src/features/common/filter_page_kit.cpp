@@ -9,6 +9,7 @@
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/shown_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
 #include "core/ui/theme/theme_manager.h"
@@ -34,7 +35,7 @@ FilterPageKit::Shops FilterPageKit::chosenShops()
     QStringList names;
     for (const ShopModel& shop : shops)
         names << shop.NAME();
-    return {FilterDateShopPage::shopIdsOf(shops), names.join(u',')};
+    return {FilterDateShopPage::shopIdsOf(shops), names.join(u','), ShownText::wholeNames(names, u',')};
 }
 
 QCoro::Task<bool> FilterPageKit::pickShops(QWidget* context)

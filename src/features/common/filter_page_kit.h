@@ -55,6 +55,7 @@ public:
     {
         QString ids; // "'3','7'"
         QString names; // "中山路店,北门店"
+        QString shown; // the names as a wrapping label shows them: a line breaks only between names
     };
     // The session's chosen shops, the signed-in shop when none is chosen yet.
     static Shops chosenShops();

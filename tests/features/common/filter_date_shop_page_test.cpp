@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -110,6 +111,55 @@ TEST_F(FilterDateShopPageTest, ConfirmingPopsTheDatesAndTheChosenShops)
     EXPECT_EQ(r.begin, begin);
     EXPECT_EQ(r.end, end);
     EXPECT_EQ(r.shopIds, u"'3','7'"_s);
+}
+
+// However narrow the sheet, the shops row wraps between the chosen shops, never inside a name, in
+// either look; the page still reports the names as they are.
+TEST_F(FilterDateShopPageTest, TheShopsRowWrapsOnlyBetweenNames)
+{
+    const QStringList names{u"演示便利店 · 中山路店"_s, u"滨江店"_s};
+    for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        SCOPED_TRACE(int(style));
+        LookScope look(style);
+        nav.setRoot(u"ReportChartPage"_s);
+        Session::instance().setChosenShops({shopOf(u"3"_s, names.at(0)), shopOf(u"7"_s, names.at(1))});
+        auto* page = new FilterDateShopPage(QDateTime::currentDateTime(), QDateTime::currentDateTime());
+        AppNavigator::pushAdaptive(page, PresentKind::side);
+        NavHarness::settle();
+        EXPECT_EQ(page->shopNames(), names.join(u','));
+        QLabel* value = nullptr;
+        for (QLabel* l : page->findChild<QWidget*>(u"filter-date-shop-shops"_s)->findChildren<QLabel*>())
+            if (l->text().contains(u"滨"_s))
+                value = l;
+        ASSERT_NE(value, nullptr);
+        const QString shown = value->text();
+        QString plain = shown;
+        plain.remove(QChar(0x2060)).remove(QChar(0x200B)).replace(QChar(0x00A0), u' ');
+        EXPECT_EQ(plain, names.join(u','));
+        const int widest = value->fontMetrics().horizontalAdvance(names.at(0) + u',') + 4;
+        for (int width = widest; width < widest + 80; width += 7) {
+            QTextLayout layout(shown, value->font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            QStringList lines;
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                lines << shown.mid(line.textStart(), line.textLength())
+                             .remove(QChar(0x2060))
+                             .remove(QChar(0x200B))
+                             .replace(QChar(0x00A0), u' ')
+                             .trimmed();
+            }
+            layout.endLayout();
+            for (const QString& line : lines)
+                EXPECT_TRUE(line == names.join(u',') || line == names.at(0) + u',' || line == names.at(1))
+                    << width << ": " << lines.join(u'|').toStdString();
+        }
+        AppNavigator::pop(page);
+        NavHarness::settle();
+    }
 }
 
 TEST_F(FilterDateShopPageTest, PickedShopsReplaceTheSessionsListBeforeConfirming)
@@ -224,7 +274,8 @@ TEST_F(FilterDateShopPageTest, TheChoiceReadsInOrderADayKeepsItsTimeAndSignOutFo
     ASSERT_NE(shopRow, nullptr);
     auto* shopValue = shopRow->findChild<QLabel*>(u"formRowValue"_s);
     ASSERT_NE(shopValue, nullptr);
-    EXPECT_EQ(shopValue->text(), u"A,B"_s);
+    // The row may break after the comma; the joiners it adds are invisible.
+    EXPECT_EQ(QString(shopValue->text()).remove(QChar(0x200B)).remove(QChar(0x2060)), u"A,B"_s);
     EXPECT_EQ(shopRow->accessibleName(), u"选择店铺，当前：A,B"_s);
 
     QTest::mouseClick(page->findChild<QWidget*>(u"filter-date-shop-begin"_s), Qt::LeftButton);
