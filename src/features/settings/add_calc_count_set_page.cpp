@@ -16,6 +16,7 @@
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/report_image.h"
+#include "core/ui/shown_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_extensions.h"
 #include "core/ui/theme/theme_manager.h"
@@ -81,9 +82,9 @@ public:
         service_ = new QLabel(rule.GOODSNAME());
         service_->setWordWrap(true);
         text->addWidget(service_);
-        summary_ = new QLabel(SettingsRequests::calcCountSetSummary(rule));
+        // A narrow list column wraps between the terms, never inside one ("有效天数:180天").
+        summary_ = new QLabel(ShownText::wholeWords(SettingsRequests::calcCountSetSummary(rule)));
         summary_->setObjectName(u"calc-count-set-summary"_s);
-        // A narrow list column wraps the terms rather than scrolling sideways.
         summary_->setWordWrap(true);
         text->addWidget(summary_);
         line->addLayout(text, 1);
@@ -92,8 +93,9 @@ public:
         line->addWidget(money_, 0, Qt::AlignVCenter);
         column->addLayout(line);
         if (!rule.REMARK().isEmpty()) {
-            remark_ = new QLabel(rule.REMARK());
-            remark_->setWordWrap(true);
+            // The notes stay inside the card's column: what does not fit on two lines is elided.
+            remark_ = new ElidedLabel(rule.REMARK(), 2);
+            remark_->setObjectName(u"calc-count-set-remark"_s);
             column->addWidget(remark_);
         }
         applyTheme();
@@ -371,8 +373,9 @@ AddAddCalcCountSetPage::AddAddCalcCountSetPage(QWidget* parent) : AppPage(parent
     stripSave_->setMinimumSize(120, 48);
     onClickRun(stripSave_, this, [this] { return save(); });
     row->addWidget(stripSave_);
-    column->addWidget(strip_);
+    // The button keeps the foot of the body: an error line under a field does not push it down.
     column->addStretch(1);
+    column->addWidget(strip_);
     bar_ = BottomButtonBar::single(
         CommonTexts::save(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"calc-count-set-add-bar"_s);

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QTextLayout>
 
 using namespace Qt::StringLiterals;
 namespace R = SettingsRequests;
@@ -23,6 +24,23 @@ JsonMap rule(const QString& id, const QString& name, qint64 days)
     return JsonMap{{u"ID"_s, id},           {u"NAME"_s, name}, {u"GOODSID"_s, u"S1"_s}, {u"GOODSNAME"_s, u"洗剪吹"_s},
                    {u"ADDMONEY"_s, 300},    {u"QTY"_s, 3},     {u"DAYCOUNT"_s, days},   {u"GETINTEGRAL"_s, 30},
                    {u"REMARK"_s, u"新客"_s}};
+}
+
+// The lines a word-wrapping label shows of its text at its width, without the invisible joiners.
+QStringList labelLines(const QLabel* label)
+{
+    QTextLayout layout(label->text(), label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label->contentsRect().width());
+        lines << label->text().mid(line.textStart(), line.textLength()).remove(QChar(0x2060)).trimmed();
+    }
+    layout.endLayout();
+    return lines;
 }
 
 QStringList ownParams(const LoopbackRequest& r)
@@ -193,6 +211,67 @@ TEST_F(CalcCountSetPageTest, TheSaveStaysInViewWhereverTheAddFormOpens)
         const QRect inPage(save->mapTo(page, QPoint(0, 0)), save->size());
         EXPECT_TRUE(page->rect().contains(inPage)) << "the save is within the dialog";
     }
+}
+
+// In the list column of a 1366 by 768 window a card keeps each term of its summary on one line and
+// its notes inside the card, however long.
+TEST_F(CalcCountSetPageTest, TheListCardKeepsItsTermsWholeAndItsNotesInside)
+{
+    JsonMap longRule = rule(u"R3"_s, u"半年卡"_s, 180);
+    longRule[u"REMARK"_s] = u"半年有效，节假日通用，"_s.repeated(8);
+    rows = {Json(longRule), Json(rule(u"R4"_s, u"月卡"_s, 180))};
+    openWindow(QSize(1366, 768));
+    auto* page = push(new AddCalcCountSetPage);
+    ASSERT_TRUE(waitFor([&] { return page->list()->itemCount() == 2; }));
+    NavHarness::settle();
+    for (const QString& id : {u"R3"_s, u"R4"_s}) {
+        SCOPED_TRACE(id.toStdString());
+        QWidget* card = shown(u"calc-count-set-row-"_s + id);
+        ASSERT_NE(card, nullptr);
+        auto* summary = card->findChild<QLabel*>(u"calc-count-set-summary"_s);
+        ASSERT_NE(summary, nullptr);
+        QString plain = summary->text();
+        EXPECT_EQ(plain.remove(QChar(0x2060)), u"充值次数:3 有效天数:180天"_s) << "the words stay as they are";
+        for (int width : {summary->contentsRect().width(), 150, 110}) {
+            summary->resize(width, summary->height());
+            const QStringList lines = labelLines(summary);
+            EXPECT_TRUE(lines == QStringList{u"充值次数:3 有效天数:180天"_s}
+                        || lines == (QStringList{u"充值次数:3"_s, u"有效天数:180天"_s}))
+                << width << ": " << lines.join(u'|').toStdString();
+        }
+    }
+    QWidget* card = shown(u"calc-count-set-row-R3"_s);
+    auto* remark = card->findChild<QLabel*>(u"calc-count-set-remark"_s);
+    ASSERT_NE(remark, nullptr);
+    const QRect inCard(remark->mapTo(card, QPoint(0, 0)), remark->size());
+    EXPECT_TRUE(card->rect().contains(inCard)) << "the notes leave the card";
+    EXPECT_LE(remark->height(),
+              2 * remark->fontMetrics().lineSpacing() + remark->contentsMargins().top()
+                  + remark->contentsMargins().bottom() + 2)
+        << "the notes take two lines at most";
+}
+
+// On a wide page an error under a field does not push the save button down.
+TEST_F(CalcCountSetPageTest, TheWideSaveKeepsItsPlaceWhenAnErrorShows)
+{
+    openWindow(QSize(1366, 768));
+    auto* page = push(new AddAddCalcCountSetPage);
+    NavHarness::settle();
+    QWidget* save = page->findChild<QWidget*>(u"calc-count-set-add-save"_s);
+    ASSERT_TRUE(save->isVisibleTo(page));
+    const QPoint before = save->mapTo(page, QPoint(0, 0));
+    page->form()->nameRow()->field()->setText(u"按摩5次"_s);
+    awaitTask(page->save());
+    NavHarness::settle();
+    ASSERT_EQ(page->form()->serviceRow()->errorText(), u"请选择服务项目"_s);
+    EXPECT_EQ(save->mapTo(page, QPoint(0, 0)), before) << "after the service error";
+    awaitTask(page->form()->chooseService());
+    page->form()->amountRow()->field()->setText(u"10"_s);
+    page->form()->countRow()->field()->setText(u"0"_s);
+    awaitTask(page->save());
+    NavHarness::settle();
+    ASSERT_EQ(page->form()->countRow()->field()->errorLabel()->text(), u"充值次数不能小等于零"_s);
+    EXPECT_EQ(save->mapTo(page, QPoint(0, 0)), before) << "after the count error";
 }
 
 // The editor fills the form from the record and saves by its ID; without an ID it offers no delete.
