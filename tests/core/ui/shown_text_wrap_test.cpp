@@ -62,8 +62,7 @@ TEST_P(WholeTextWrap, LinesBreakOnlyBetweenPieces)
             QString rest = line;
             while (!rest.isEmpty()) {
                 ASSERT_LT(next, c.pieces.size()) << line.toStdString();
-                ASSERT_TRUE(rest.startsWith(c.pieces.at(next)))
-                    << "a piece broken: " << lines.join(u'|').toStdString();
+                ASSERT_TRUE(rest.startsWith(c.pieces.at(next))) << "a piece broken: " << lines.join(u'|').toStdString();
                 rest = rest.mid(c.pieces.at(next).size()).trimmed();
                 ++next;
             }
@@ -74,16 +73,18 @@ TEST_P(WholeTextWrap, LinesBreakOnlyBetweenPieces)
 
 INSTANTIATE_TEST_SUITE_P(
     ShownText, WholeTextWrap,
-    ::testing::Values(
-        WrapCase{"names with spaces",
-                 ShownText::wholeNames({u"演示便利店 · 中山路店"_s, u"滨江店"_s, u"北门店"_s}, u','),
-                 u"演示便利店 · 中山路店,滨江店,北门店"_s,
-                 {u"演示便利店 · 中山路店,"_s, u"滨江店,"_s, u"北门店"_s}},
-        WrapCase{"Chinese terms", ShownText::wholeWords(u"充值次数:180 有效天数:180天"_s),
-                 u"充值次数:180 有效天数:180天"_s, {u"充值次数:180"_s, u"有效天数:180天"_s}},
-        WrapCase{"English words", ShownText::wholeWords(u"Uses: 3 · Valid for 180 days"_s),
-                 u"Uses: 3 · Valid for 180 days"_s,
-                 {u"Uses:"_s, u"3"_s, u"·"_s, u"Valid"_s, u"for"_s, u"180"_s, u"days"_s}}),
+    ::testing::Values(WrapCase{"names with spaces",
+                               ShownText::wholeNames({u"演示便利店 · 中山路店"_s, u"滨江店"_s, u"北门店"_s}, u','),
+                               u"演示便利店 · 中山路店,滨江店,北门店"_s,
+                               {u"演示便利店 · 中山路店,"_s, u"滨江店,"_s, u"北门店"_s}},
+                      WrapCase{"Chinese terms",
+                               ShownText::wholeWords(u"充值次数:180 有效天数:180天"_s),
+                               u"充值次数:180 有效天数:180天"_s,
+                               {u"充值次数:180"_s, u"有效天数:180天"_s}},
+                      WrapCase{"English words",
+                               ShownText::wholeWords(u"Uses: 3 · Valid for 180 days"_s),
+                               u"Uses: 3 · Valid for 180 days"_s,
+                               {u"Uses:"_s, u"3"_s, u"·"_s, u"Valid"_s, u"for"_s, u"180"_s, u"days"_s}}),
     [](const auto& info) {
         QString name = QString::fromLatin1(info.param.what);
         name.replace(u' ', u'_');
