@@ -247,16 +247,10 @@ QCoro::Task<void> AddGoodsPage::save()
         .busy = RecordWrite::busyOn(saving_, bar_),
         .done =
             [self](const Json& data) {
-                const QString outId = J::str(J::map(data).value(u"Outid"_s));
                 if (!self)
                     return;
-                // Without an ID the photos would be stored under "" and "D0": the item is saved without them.
-                if (outId.isEmpty())
-                    qDebug().noquote() << "AddGoodsPage: the save gave no Outid; the photos are not uploaded";
-                else
-                    self->images_->uploadAfterSave(outId);
                 // The new item's ID: the list shows it and opens it beside the list.
-                self->leave(QVariant(outId));
+                self->leave(QVariant(self->images_->uploadAfterSaveAnswer(data)));
             },
         .pop = false,
         .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s),

@@ -129,13 +129,9 @@ QCoro::Task<void> EditGoodsPage::save()
         .busy = RecordWrite::busyOn(saving_, bar_, 1),
         .done =
             [self](const Json& data) {
-                const QString outId = J::str(J::map(data).value(u"Outid"_s));
                 if (!self)
                     return;
-                if (outId.isEmpty())
-                    qDebug().noquote() << "EditGoodsPage: the save gave no Outid; the photos are not uploaded";
-                else
-                    self->images_->uploadAfterSave(outId);
+                self->images_->uploadAfterSaveAnswer(data);
                 // True: the pages beneath show the record again as it is now.
                 AppNavigator::pop(self, QVariant(true));
             },

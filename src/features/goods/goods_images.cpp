@@ -121,6 +121,16 @@ void GoodsImagesController::uploadAfterSave(const QString& id)
     launchDetached([id, subs = subs_]() { return uploadSubs(id, subs); });
 }
 
+QString GoodsImagesController::uploadAfterSaveAnswer(const Json& answer)
+{
+    const QString id = J::str(J::map(answer).value(u"Outid"_s));
+    if (id.isEmpty())
+        qDebug().noquote() << "goods save: the answer gave no Outid; the photos are not uploaded";
+    else
+        uploadAfterSave(id);
+    return id;
+}
+
 QCoro::Task<void> GoodsImagesController::uploadSubs(QString id, QList<std::shared_ptr<GoodsSubImage>> subs)
 {
     // Every stored photo is read before anything is written: a moved photo may be read from the

@@ -51,6 +51,9 @@ public:
     void removeSub(int index);
     // Starts the uploads for the saved item and returns at once.
     void uploadAfterSave(const QString& id);
+    // The same for a goods save's answer: its "Outid" names the item. Without one the photos would be
+    // stored under "" and "D0", so the item stays without them. Returns the ID.
+    QString uploadAfterSaveAnswer(const Json& answer);
 
 signals:
     void changed();
