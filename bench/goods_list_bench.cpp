@@ -3,6 +3,7 @@
 // the loopback interface, so the pages run their own requests as they do in the shop.
 #include "bench_run.h"
 #include "bench_server.h"
+#include "bench_window.h"
 #include "core/app/app_navigator.h"
 #include "core/app/deploy_settings.h"
 #include "core/session/session.h"
@@ -78,15 +79,7 @@ private:
             const int page = form.queryItemValue(u"PN"_s).toInt();
             for (int i = 0; i < kPageSize; ++i) {
                 const int n = (page - 1) * kPageSize + i;
-                rows.append(JsonMap{{u"ID"_s, u"G%1"_s.arg(n)},
-                                    {u"NAME"_s, u"商品 %1"_s.arg(n)},
-                                    {u"CODE"_s, u"69%1"_s.arg(n, 11, 10, QChar(u'0'))},
-                                    {u"PRICE"_s, 1 + n % 50},
-                                    {u"GOODSMODE"_s, n % 7 == 0 ? 1 : 0},
-                                    {u"STATUS"_s, 1},
-                                    {u"STOCKQTY"_s, n % 30},
-                                    {u"ISSTOCKTIPS"_s, n % 11 == 0},
-                                    {u"IMAGECOUNT"_s, 0}});
+                rows.append(benchGoodsRow(n));
             }
         }
         const JsonMap data{{u"PN"_s, form.queryItemValue(u"PN"_s).toInt()},

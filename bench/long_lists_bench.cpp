@@ -6,6 +6,7 @@
 // middle. Each timed step is a bench::CountedStep, so bench/instructions.sh counts its instructions
 // (e.g. `bench/instructions.sh long_lists_bench 'BM_FirstRows/bill'`).
 #include "bench_run.h"
+#include "bench_window.h"
 #include "core/app/app_navigator.h"
 #include "core/report/report_chart_page.h"
 #include "core/report/report_simple_page.h"
@@ -82,15 +83,7 @@ Json memberRow(qint64 n)
 
 Json goodsRow(qint64 n)
 {
-    return JsonMap{{u"ID"_s, u"G%1"_s.arg(n)},
-                   {u"NAME"_s, u"商品 %1"_s.arg(n)},
-                   {u"CODE"_s, u"69%1"_s.arg(n, 11, 10, QChar(u'0'))},
-                   {u"PRICE"_s, 1 + n % 50},
-                   {u"GOODSMODE"_s, n % 7 == 0 ? 1 : 0},
-                   {u"STATUS"_s, 1},
-                   {u"STOCKQTY"_s, n % 30},
-                   {u"ISSTOCKTIPS"_s, n % 11 == 0},
-                   {u"IMAGECOUNT"_s, 0}};
+    return benchGoodsRow(n);
 }
 
 Json balanceRow(qint64 n)
@@ -281,39 +274,18 @@ const std::vector<ListCase>& cases()
     return all;
 }
 
-// A 1366 x 768 window with the navigator, signed in as an administrator of one shop, whose
-// requests go to the threaded server.
-class ListWindow
+// Signed in as an administrator of one shop, whose requests go to the threaded server.
+class ListWindow : public BenchWindow
 {
 public:
     ListWindow()
-    {
-        Session::instance().beginLogin(LoginModel(JsonMap{{u"UserID"_s, u"u-7"_s},
-                                                          {u"CompanyID"_s, u"c-77"_s},
-                                                          {u"ShopID"_s, u"900101"_s},
-                                                          {u"ShopName"_s, u"一号店"_s},
-                                                          {u"IsAdmin"_s, true},
-                                                          {u"CompanyConfig"_s, JsonMap()}}),
-                                       u"sid"_s);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* navigator = new Navigator;
-        layout->addWidget(navigator);
-        window.resize(1366, 768);
-        window.show();
-        AppNavigator::install(navigator);
-        AppNavigator::setRoot(new Home);
-        FrameScheduler::settle();
-    }
-
-    QWidget window;
-
-private:
-    class Home : public AppPage
-    {
-    public:
-        QString routeName() const override { return QStringLiteral("HomePage"); }
-    };
+        : BenchWindow(JsonMap{{u"UserID"_s, u"u-7"_s},
+                              {u"CompanyID"_s, u"c-77"_s},
+                              {u"ShopID"_s, u"900101"_s},
+                              {u"ShopName"_s, u"一号店"_s},
+                              {u"IsAdmin"_s, true},
+                              {u"CompanyConfig"_s, JsonMap()}})
+    {}
 };
 
 // The page's longest vertical scroll bar: the one its rows scroll with.

@@ -5,6 +5,7 @@
 // (one more page, one scroll step), so what is timed is the window's own work.
 
 #include "bench_run.h"
+#include "bench_window.h"
 #include "core/app/app_navigator.h"
 #include "core/model/j.h"
 #include "core/report/report_tab.h"
@@ -42,43 +43,24 @@ inline Json reportPageAnswer(qint64 page, const JsonList& rows, JsonMap extra = 
 
 // A 1366 x 768 window with a navigator, signed in to one shop, whose report requests get the page
 // `answer` makes of their "PN".
-class ReportBenchWindow
+class ReportBenchWindow : public BenchWindow
 {
 public:
     explicit ReportBenchWindow(std::function<Json(qint64 page)> answer)
+        : BenchWindow(JsonMap{{QStringLiteral("ShopID"), QStringLiteral("900101")}})
     {
         using namespace Qt::StringLiterals;
         setReportSender([answer = std::move(answer)](const QString&, const JsonMap& params) -> QCoro::Task<Json> {
             co_return answer(J::integer(params.value(u"PN"_s)));
         });
-        Session::instance().beginLogin(LoginModel(JsonMap{{u"ShopID"_s, u"900101"_s}}), u"sid"_s);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* navigator = new Navigator;
-        layout->addWidget(navigator);
-        window.resize(1366, 768);
-        window.show();
-        AppNavigator::install(navigator);
-        AppNavigator::setRoot(new Home);
     }
     ~ReportBenchWindow() { setReportSender({}); }
-    ReportBenchWindow(const ReportBenchWindow&) = delete;
-    ReportBenchWindow& operator=(const ReportBenchWindow&) = delete;
 
     void open(AppPage* page)
     {
         AppNavigator::push(page);
         FrameScheduler::settle();
     }
-
-    QWidget window;
-
-private:
-    class Home : public AppPage
-    {
-    public:
-        QString routeName() const override { return QStringLiteral("HomePage"); }
-    };
 };
 
 // The table a bench drives: how it takes one more page (true when the page came whole), how many
