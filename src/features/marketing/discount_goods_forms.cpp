@@ -24,7 +24,7 @@
 #include "features/account/account_expense.h"
 #include "features/goods/choose_goods_page.h"
 #include "features/marketing/marketing_requests.h"
-#include "features/marketing/widgets/marketing_a_goods_banner.h"
+#include "features/marketing/widgets/goods_image_banner.h"
 #include "features/marketing/widgets/marketing_b_logic.h"
 #include "shared/models/goods_models.h"
 

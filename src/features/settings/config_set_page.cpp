@@ -25,7 +25,7 @@
 #include "core/utils/detached_task.h"
 #include "features/settings/choose_integral_type_page.h"
 #include "features/settings/settings_requests.h"
-#include "features/settings/widgets/settings_a_config.h"
+#include "features/settings/widgets/config_set_params.h"
 #include "shared/models/vip_models.h"
 
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "features/marketing/widgets/marketing_a_goods_banner.h"
+#include "features/marketing/widgets/goods_image_banner.h"
 #include "features/marketing/widgets/marketing_a_logic.h"
 #include "features/service/widgets/service_book_service_form.h"
 

@@ -1,5 +1,5 @@
 #include "features/settings/settings_requests.h"
-#include "features/settings/widgets/settings_a_config.h"
+#include "features/settings/widgets/config_set_params.h"
 
 #include <gtest/gtest.h>
 

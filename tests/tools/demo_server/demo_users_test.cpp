@@ -1,7 +1,7 @@
 #include "demo_fixture.h"
 
 #include "features/settings/settings_requests.h"
-#include "features/settings/widgets/settings_a_config.h"
+#include "features/settings/widgets/config_set_params.h"
 #include "features/settings/widgets/settings_b_purview.h"
 
 #include <QHash>

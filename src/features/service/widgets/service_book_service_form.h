@@ -4,7 +4,7 @@
 // item in the list and the picker, and the picture banner of the form.
 
 #include "core/ui/tap_area.h"
-#include "features/marketing/widgets/marketing_a_goods_banner.h"
+#include "features/marketing/widgets/goods_image_banner.h"
 #include "features/service/service_requests.h"
 #include "shared/models/commission_models.h"
 #include "shared/models/goods_models.h"

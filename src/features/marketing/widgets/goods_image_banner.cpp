@@ -1,4 +1,4 @@
-#include "features/marketing/widgets/marketing_a_goods_banner.h"
+#include "features/marketing/widgets/goods_image_banner.h"
 
 #include "core/l10n/l10n.h"
 #include "core/net/net_deadline.h"

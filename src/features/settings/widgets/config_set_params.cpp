@@ -1,4 +1,4 @@
-#include "features/settings/widgets/settings_a_config.h"
+#include "features/settings/widgets/config_set_params.h"
 
 #include "core/model/j.h"
 #include "core/utils/fmt.h"
