@@ -58,7 +58,15 @@ QCoro::Task<std::optional<std::pair<QDate, QDate>>> askRange(QWidget* context, Q
 SmsGroupBatchesPage::SmsGroupBatchesPage(std::shared_ptr<SmsGroupGateway> gateway, QString submitStart,
                                          QString submitEnd, QWidget* parent)
     : AppPage(parent), gateway_(std::move(gateway)), submitStart_(std::move(submitStart)),
-      submitEnd_(std::move(submitEnd))
+      submitEnd_(std::move(submitEnd)), feed_(
+                                            this,
+                                            [this](int page) -> QCoro::Task<SmsGroupBatchPage> {
+                                                // The query in force when the page is asked for.
+                                                const std::shared_ptr<SmsGroupGateway> gateway = gateway_;
+                                                const JsonMap params = query_.toParams(page);
+                                                co_return co_await gateway->listBatches(params, page);
+                                            },
+                                            [this] { setupContent(); })
 {
     setObjectName(u"SmsGroupBatchesPage"_s);
     const QDateTime now = SmsGroupBatchQuery::now();
@@ -202,55 +210,27 @@ void SmsGroupBatchesPage::setupContent()
                                              });
         parts << row({part(line, 1), part(view, 0, Qt::AlignVCenter)}, Gap::item);
     }
-    if (error_) {
-        auto* retry = SmsGroupWidgets::button(L10n::text(u"重试"_s, u"重試"_s, u"Retry"_s), u"sms-batches-retry"_s,
-                                              ButtonKind::outlined, [self] {
-                                                  launchDetached([self]() -> QCoro::Task<void> {
-                                                      if (self)
-                                                          co_await self->reload();
-                                                  });
-                                              });
-        parts << column({UiText::label(SmsGroupTexts::error(L10n::current(), error_), UiText::kError,
-                                       u"sms-batches-error"_s, {.wrap = true, .selectable = true}),
-                         part(retry, 0, Qt::AlignLeft)},
-                        Gap::item);
-    } else if (loaded_ && !items_.isEmpty()) {
-        const QString total = QString::number(total_);
-        parts << UiText::label(
-            L10n::text(u"共 "_s + total + u" 个批次"_s, u"共 "_s + total + u" 個批次"_s, total + u" batches"_s),
-            UiText::kSmall, u"sms-batches-total"_s, {.wrap = true, .selectable = true});
-        auto* card = new SectionCard({});
-        for (qsizetype i = 0; i < items_.size(); ++i) {
-            if (i > 0)
-                card->addChild(divider());
-            card->addChild(batchRow(items_.at(i)));
-        }
-        parts << card;
-        if (hasMore_) {
-            auto* more = SmsGroupWidgets::button(L10n::text(u"加载更多"_s, u"載入更多"_s, u"Load more"_s),
-                                                 u"sms-batches-more"_s, ButtonKind::outlined, [self] {
-                                                     launchDetached([self]() -> QCoro::Task<void> {
-                                                         if (self)
-                                                             co_await self->loadMore();
-                                                     });
-                                                 });
-            more->setEnabled(!loading_);
-            parts << row({stretch(), more, stretch()});
-        } else {
-            QLabel* end = UiText::label(L10n::text(u"没有更多了"_s, u"沒有更多了"_s, u"No more records"_s),
-                                        UiText::kSmall, u"sms-batches-no-more"_s, {.wrap = true, .selectable = true});
-            end->setAlignment(Qt::AlignCenter);
-            parts << end;
-        }
-    } else if (loaded_) {
-        QLabel* empty = UiText::label(
-            L10n::text(u"没有符合条件的群发批次"_s, u"沒有符合條件的群發批次"_s, u"No campaign batches match"_s),
-            UiText::kMuted, u"sms-batches-empty"_s, {.wrap = true, .selectable = true});
-        empty->setAlignment(Qt::AlignCenter);
-        parts << empty;
-    } else {
-        parts << BusyCover::strip(u"sms-batches-loading"_s);
-    }
+    SmsGroupWidgets::FeedView feed = SmsGroupWidgets::feedView(feed_);
+    const QString total = QString::number(feed_.total());
+    feed.prefix = u"sms-batches"_s;
+    feed.totalText =
+        L10n::text(u"共 "_s + total + u" 个批次"_s, u"共 "_s + total + u" 個批次"_s, total + u" batches"_s);
+    feed.emptyText =
+        L10n::text(u"没有符合条件的群发批次"_s, u"沒有符合條件的群發批次"_s, u"No campaign batches match"_s);
+    feed.record = [this](qsizetype index) { return batchRow(feed_.items().at(index)); };
+    feed.retry = [self] {
+        launchDetached([self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->reload();
+        });
+    };
+    feed.more = [self] {
+        launchDetached([self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->loadMore();
+        });
+    };
+    parts << SmsGroupWidgets::feedParts(feed);
 
     auto* content = new QWidget;
     content->setObjectName(u"sms-batches-list"_s);
@@ -269,56 +249,19 @@ void SmsGroupBatchesPage::setupContent()
 QCoro::Task<void> SmsGroupBatchesPage::reload()
 {
     QPointer<SmsGroupBatchesPage> self = this;
-    const int generation = ++generation_;
-    items_.clear();
-    page_ = total_ = 0;
-    hasMore_ = loaded_ = false;
-    error_ = nullptr;
     olderWaiting_ = 0;
-    setupContent();
-    co_await fetch(1, generation);
-    if (!self || generation != generation_ || error_)
+    // The feed counts the reload as it starts, before its first wait.
+    QCoro::Task<void> reloading = feed_.reload();
+    const int generation = feed_.generation();
+    co_await std::move(reloading);
+    if (!self || generation != feed_.generation() || feed_.error())
         co_return;
     co_await probeOlderWaiting(generation);
 }
 
-QCoro::Task<void> SmsGroupBatchesPage::fetch(int page, int generation)
-{
-    QPointer<SmsGroupBatchesPage> self = this;
-    loading_ = true;
-    const std::shared_ptr<SmsGroupGateway> gateway = gateway_;
-    const JsonMap params = query_.toParams(page);
-    std::optional<SmsGroupBatchPage> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await gateway->listBatches(params, page);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || generation != generation_)
-        co_return;
-    if (answer) {
-        items_.append(answer->items);
-        page_ = answer->page;
-        total_ = answer->total;
-        hasMore_ = answer->hasMore();
-        error_ = nullptr;
-    } else {
-        error_ = failure;
-    }
-    loaded_ = true;
-    loading_ = false;
-    setupContent();
-}
-
 QCoro::Task<void> SmsGroupBatchesPage::loadMore()
 {
-    if (loading_ || !hasMore_)
-        co_return;
-    const int generation = generation_;
-    loading_ = true;
-    setupContent();
-    co_await fetch(int(page_) + 1, generation);
+    co_await feed_.loadMore();
 }
 
 QCoro::Task<void> SmsGroupBatchesPage::probeOlderWaiting(int generation)
@@ -333,7 +276,7 @@ QCoro::Task<void> SmsGroupBatchesPage::probeOlderWaiting(int generation)
     const JsonMap params = probe.toParams(1);
     try {
         const SmsGroupBatchPage answer = co_await gateway->listBatches(params, 1);
-        if (!self || generation != generation_ || answer.total <= 0)
+        if (!self || generation != feed_.generation() || answer.total <= 0)
             co_return;
         olderWaiting_ = answer.total;
         setupContent();

@@ -5,6 +5,7 @@
 // for their template's review.
 
 #include "core/ui/app_page.h"
+#include "core/ui/list/paged_feed.h"
 #include "features/sms_group/sms_group_batch_query.h"
 #include "features/sms_group/sms_group_records.h"
 #include "features/sms_group/sms_group_requests.h"
@@ -38,7 +39,7 @@ public:
                                                  QStringLiteral("STOPPED")};
 
     const SmsGroupBatchQuery& query() const { return query_; }
-    const QList<SmsGroupBatch>& items() const { return items_; }
+    const QList<SmsGroupBatch>& items() const { return feed_.items(); }
     int olderWaiting() const { return int(olderWaiting_); }
 
     QCoro::Task<void> reload();
@@ -62,7 +63,6 @@ private:
     void setupContent();
     QWidget* filterCard();
     QWidget* batchRow(const SmsGroupBatch& batch);
-    QCoro::Task<void> fetch(int page, int generation);
     QCoro::Task<void> probeOlderWaiting(int generation);
 
     std::shared_ptr<SmsGroupGateway> gateway_;
@@ -70,15 +70,8 @@ private:
     QString submitEnd_;
     QDate today_;
     SmsGroupBatchQuery query_;
-    QList<SmsGroupBatch> items_;
-    qint64 page_ = 0;
-    qint64 total_ = 0;
-    bool hasMore_ = false;
-    bool loading_ = false;
-    bool loaded_ = false;
-    std::exception_ptr error_;
+    PagedFeed<SmsGroupBatchPage> feed_;
     qint64 olderWaiting_ = 0;
-    int generation_ = 0;
     bool builtCompact_ = false;
     NavScaffold* scaffold_ = nullptr;
 };

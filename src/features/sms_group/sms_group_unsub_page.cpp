@@ -127,6 +127,25 @@ private:
     bool submitting_ = false;
 };
 
+// One registered number: the number, where it came from and when, and the remark.
+QWidget* unsubTile(const SmsGroupUnsub& entry)
+{
+    auto* tile = new QWidget;
+    tile->setObjectName(u"sms-unsub-"_s + entry.id);
+    auto* t = new QVBoxLayout(tile);
+    t->setContentsMargins(marginsOf(Inset::row, tile));
+    t->setSpacing(spacingOf(Gap::hair, tile));
+    t->addWidget(UiText::label(entry.mobile, UiText::kBody, u"sms-unsub-mobile-"_s + entry.id,
+                               {.wrap = true, .selectable = true}));
+    t->addWidget(UiText::label(SmsGroupTexts::unsubSource(L10n::current(), entry) + u"  ·  "_s + entry.createTime,
+                               UiText::kSmall, u"sms-unsub-source-"_s + entry.id, {.wrap = true, .selectable = true}));
+    if (!entry.remark.isEmpty())
+        t->addWidget(UiText::label(
+            L10n::text(u"备注："_s + entry.remark, u"備註："_s + entry.remark, u"Remark: "_s + entry.remark),
+            UiText::kSmall, u"sms-unsub-remark-"_s + entry.id, {.wrap = true, .selectable = true}));
+    return tile;
+}
+
 } // namespace
 
 QCoro::Task<bool> SmsGroupUnsubListPage::showAddDialog(std::shared_ptr<SmsGroupGateway> gateway)
@@ -214,7 +233,14 @@ QCoro::Task<bool> SmsGroupUnsubListPage::showAddDialog(std::shared_ptr<SmsGroupG
 }
 
 SmsGroupUnsubListPage::SmsGroupUnsubListPage(std::shared_ptr<SmsGroupGateway> gateway, QWidget* parent)
-    : AppPage(parent), gateway_(std::move(gateway))
+    : AppPage(parent), gateway_(std::move(gateway)),
+      feed_(
+          this,
+          [gateway = gateway_](int page) -> QCoro::Task<SmsGroupUnsubPage> {
+              const std::shared_ptr<SmsGroupGateway> g = gateway;
+              co_return co_await g->listUnsubs(page);
+          },
+          [this] { setupContent(); })
 {
     setObjectName(u"SmsGroupUnsubListPage"_s);
     setupContent();
@@ -235,69 +261,26 @@ void SmsGroupUnsubListPage::setupContent()
     });
     addButton->setIcon(UiGlyphs::icon(Glyph::add, AppTheme::of(this).scheme.onPrimary, 18));
     QList<QWidget*> parts{row({addButton, stretch()})};
-    if (error_) {
-        auto* retry = SmsGroupWidgets::button(L10n::text(u"重试"_s, u"重試"_s, u"Retry"_s), u"sms-unsub-retry"_s,
-                                              ButtonKind::outlined, [self] {
-                                                  launchDetached([self]() -> QCoro::Task<void> {
-                                                      if (self)
-                                                          co_await self->reload();
-                                                  });
-                                              });
-        parts << column({UiText::label(SmsGroupTexts::error(L10n::current(), error_), UiText::kError,
-                                       u"sms-unsub-error"_s, {.wrap = true, .selectable = true}),
-                         part(retry, 0, Qt::AlignLeft)},
-                        Gap::item);
-    } else if (loaded_ && !items_.isEmpty()) {
-        const QString total = QString::number(total_);
-        parts << UiText::label(
-            L10n::text(u"共 "_s + total + u" 个号码"_s, u"共 "_s + total + u" 個號碼"_s, total + u" numbers"_s),
-            UiText::kSmall, u"sms-unsub-total"_s, {.wrap = true, .selectable = true});
-        auto* card = new SectionCard({});
-        for (const SmsGroupUnsub& entry : items_) {
-            if (&entry != &items_.first())
-                card->addChild(divider());
-            auto* tile = new QWidget;
-            tile->setObjectName(u"sms-unsub-"_s + entry.id);
-            auto* t = new QVBoxLayout(tile);
-            t->setContentsMargins(marginsOf(Inset::row, tile));
-            t->setSpacing(spacingOf(Gap::hair, tile));
-            t->addWidget(UiText::label(entry.mobile, UiText::kBody, u"sms-unsub-mobile-"_s + entry.id,
-                                       {.wrap = true, .selectable = true}));
-            t->addWidget(
-                UiText::label(SmsGroupTexts::unsubSource(L10n::current(), entry) + u"  ·  "_s + entry.createTime,
-                              UiText::kSmall, u"sms-unsub-source-"_s + entry.id, {.wrap = true, .selectable = true}));
-            if (!entry.remark.isEmpty())
-                t->addWidget(UiText::label(
-                    L10n::text(u"备注："_s + entry.remark, u"備註："_s + entry.remark, u"Remark: "_s + entry.remark),
-                    UiText::kSmall, u"sms-unsub-remark-"_s + entry.id, {.wrap = true, .selectable = true}));
-            card->addChild(tile);
-        }
-        parts << card;
-        if (hasMore_) {
-            auto* more = SmsGroupWidgets::button(L10n::text(u"加载更多"_s, u"載入更多"_s, u"Load more"_s),
-                                                 u"sms-unsub-more"_s, ButtonKind::outlined, [self] {
-                                                     launchDetached([self]() -> QCoro::Task<void> {
-                                                         if (self)
-                                                             co_await self->loadMore();
-                                                     });
-                                                 });
-            more->setEnabled(!loading_);
-            parts << row({stretch(), more, stretch()});
-        } else {
-            QLabel* end = UiText::label(L10n::text(u"没有更多了"_s, u"沒有更多了"_s, u"No more records"_s),
-                                        UiText::kSmall, u"sms-unsub-no-more"_s, {.wrap = true, .selectable = true});
-            end->setAlignment(Qt::AlignCenter);
-            parts << end;
-        }
-    } else if (loaded_) {
-        QLabel* empty =
-            UiText::label(L10n::text(u"退订名单是空的"_s, u"退訂名單是空的"_s, u"The unsubscribe list is empty"_s),
-                          UiText::kMuted, u"sms-unsub-empty"_s, {.wrap = true, .selectable = true});
-        empty->setAlignment(Qt::AlignCenter);
-        parts << empty;
-    } else {
-        parts << BusyCover::strip(u"sms-unsub-loading"_s);
-    }
+    SmsGroupWidgets::FeedView feed = SmsGroupWidgets::feedView(feed_);
+    const QString total = QString::number(feed_.total());
+    feed.prefix = u"sms-unsub"_s;
+    feed.totalText =
+        L10n::text(u"共 "_s + total + u" 个号码"_s, u"共 "_s + total + u" 個號碼"_s, total + u" numbers"_s);
+    feed.emptyText = L10n::text(u"退订名单是空的"_s, u"退訂名單是空的"_s, u"The unsubscribe list is empty"_s);
+    feed.record = [this](qsizetype index) { return unsubTile(feed_.items().at(index)); };
+    feed.retry = [self] {
+        launchDetached([self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->reload();
+        });
+    };
+    feed.more = [self] {
+        launchDetached([self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->loadMore();
+        });
+    };
+    parts << SmsGroupWidgets::feedParts(feed);
     auto* content = new QWidget;
     content->setObjectName(u"sms-unsub-list"_s);
     auto* v = new QVBoxLayout(content);
@@ -314,49 +297,12 @@ void SmsGroupUnsubListPage::setupContent()
 
 QCoro::Task<void> SmsGroupUnsubListPage::reload()
 {
-    const int generation = ++generation_;
-    items_.clear();
-    page_ = total_ = 0;
-    hasMore_ = loaded_ = false;
-    error_ = nullptr;
-    setupContent();
-    co_await fetch(1, generation);
-}
-
-QCoro::Task<void> SmsGroupUnsubListPage::fetch(int page, int generation)
-{
-    QPointer<SmsGroupUnsubListPage> self = this;
-    loading_ = true;
-    const std::shared_ptr<SmsGroupGateway> gateway = gateway_;
-    std::optional<SmsGroupUnsubPage> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await gateway->listUnsubs(page);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || generation != generation_)
-        co_return;
-    if (answer) {
-        items_.append(answer->items);
-        page_ = answer->page;
-        total_ = answer->total;
-        hasMore_ = answer->hasMore();
-    } else {
-        error_ = failure;
-    }
-    loaded_ = true;
-    loading_ = false;
-    setupContent();
+    co_await feed_.reload();
 }
 
 QCoro::Task<void> SmsGroupUnsubListPage::loadMore()
 {
-    if (loading_ || !hasMore_)
-        co_return;
-    loading_ = true;
-    setupContent();
-    co_await fetch(int(page_) + 1, generation_);
+    co_await feed_.loadMore();
 }
 
 QCoro::Task<void> SmsGroupUnsubListPage::add()

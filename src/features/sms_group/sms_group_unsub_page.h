@@ -5,6 +5,7 @@
 // load-more, and the dialog that registers a number with an optional remark.
 
 #include "core/ui/app_page.h"
+#include "core/ui/list/paged_feed.h"
 #include "features/sms_group/sms_group_records.h"
 #include "features/sms_group/sms_group_requests.h"
 
@@ -21,7 +22,7 @@ public:
     explicit SmsGroupUnsubListPage(std::shared_ptr<SmsGroupGateway> gateway, QWidget* parent = nullptr);
     QString routeName() const override { return QStringLiteral("SmsGroupUnsubListPage"); }
 
-    const QList<SmsGroupUnsub>& items() const { return items_; }
+    const QList<SmsGroupUnsub>& items() const { return feed_.items(); }
     QCoro::Task<void> reload();
     QCoro::Task<void> loadMore();
     // Shows the add dialog; reloads after a registration.
@@ -35,17 +36,9 @@ protected:
 
 private:
     void setupContent();
-    QCoro::Task<void> fetch(int page, int generation);
 
     std::shared_ptr<SmsGroupGateway> gateway_;
-    QList<SmsGroupUnsub> items_;
-    qint64 page_ = 0;
-    qint64 total_ = 0;
-    bool hasMore_ = false;
-    bool loading_ = false;
-    bool loaded_ = false;
+    PagedFeed<SmsGroupUnsubPage> feed_;
     bool adding_ = false;
-    std::exception_ptr error_;
-    int generation_ = 0;
     NavScaffold* scaffold_ = nullptr;
 };

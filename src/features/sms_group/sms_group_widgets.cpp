@@ -1,7 +1,10 @@
 #include "features/sms_group/sms_group_widgets.h"
 
 #include "core/l10n/l10n.h"
+#include "core/ui/divider.h"
+#include "core/ui/page_layout.h"
 #include "features/sms_group/sms_group_records.h"
+#include "features/sms_group/sms_group_texts.h"
 
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/host_cover.h"
@@ -119,4 +122,48 @@ QList<QWidget*> SmsGroupWidgets::figureLines(const SmsGroupPrecheck& p, const QS
                                      u"目前簡訊餘額 "_s + n(p.balance) + u" 條"_s,
                                      u"Current SMS balance: "_s + n(p.balance)),
                           UiText::kBody, names.value(2), options)};
+}
+
+QList<QWidget*> SmsGroupWidgets::feedParts(const FeedView& view)
+{
+    using namespace PageLayout;
+    const QString& prefix = view.prefix;
+    if (view.error) {
+        auto* retry = button(L10n::text(u"重试"_s, u"重試"_s, u"Retry"_s), prefix + u"-retry"_s, ButtonKind::outlined,
+                             view.retry);
+        return {column({UiText::label(SmsGroupTexts::error(L10n::current(), view.error), UiText::kError,
+                                      prefix + u"-error"_s, {.wrap = true, .selectable = true}),
+                        part(retry, 0, Qt::AlignLeft)},
+                       Gap::item)};
+    }
+    if (view.loaded && view.count > 0) {
+        QList<QWidget*> parts{
+            UiText::label(view.totalText, UiText::kSmall, prefix + u"-total"_s, {.wrap = true, .selectable = true})};
+        auto* card = new SectionCard({});
+        for (qsizetype i = 0; i < view.count; ++i) {
+            if (i > 0)
+                card->addChild(divider());
+            card->addChild(view.record(i));
+        }
+        parts << card;
+        if (view.hasMore) {
+            auto* more = button(L10n::text(u"加载更多"_s, u"載入更多"_s, u"Load more"_s), prefix + u"-more"_s,
+                                ButtonKind::outlined, view.more);
+            more->setEnabled(!view.loading);
+            parts << row({stretch(), more, stretch()});
+        } else {
+            QLabel* end = UiText::label(L10n::text(u"没有更多了"_s, u"沒有更多了"_s, u"No more records"_s),
+                                        UiText::kSmall, prefix + u"-no-more"_s, {.wrap = true, .selectable = true});
+            end->setAlignment(Qt::AlignCenter);
+            parts << end;
+        }
+        return parts;
+    }
+    if (view.loaded) {
+        QLabel* empty =
+            UiText::label(view.emptyText, UiText::kMuted, prefix + u"-empty"_s, {.wrap = true, .selectable = true});
+        empty->setAlignment(Qt::AlignCenter);
+        return {empty};
+    }
+    return {BusyCover::strip(prefix + u"-loading"_s)};
 }

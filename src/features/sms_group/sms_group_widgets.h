@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 
 class QLabel;
@@ -31,5 +32,35 @@ QList<QWidget*> figureLines(const SmsGroupPrecheck& precheck, const QStringList&
 // that asked may still be inside its own signal) and gives the focus back to a control of the
 // same name.
 NavScaffold* remount(QWidget* page, NavScaffold* old, NavScaffoldOptions options);
+
+// What a feed read page by page shows: the failure with a retry, or the total, the records in one
+// card and "加载更多" (or the end), or the empty text, or the loading strip. Its parts are named
+// "<prefix>-error", "-retry", "-total", "-more", "-no-more", "-empty" and "-loading".
+struct FeedView
+{
+    QString prefix;
+    std::exception_ptr error;
+    bool loaded = false;
+    bool loading = false;
+    bool hasMore = false;
+    qsizetype count = 0;
+    QString totalText;
+    QString emptyText;
+    std::function<QWidget*(qsizetype index)> record;
+    std::function<void()> retry;
+    std::function<void()> more;
+};
+QList<QWidget*> feedParts(const FeedView& view);
+// The state half of a feed view from a `PagedFeed`.
+template <class Feed> FeedView feedView(const Feed& feed)
+{
+    FeedView view;
+    view.error = feed.error();
+    view.loaded = feed.loaded();
+    view.loading = feed.loading();
+    view.hasMore = feed.hasMore();
+    view.count = feed.items().size();
+    return view;
+}
 
 } // namespace SmsGroupWidgets

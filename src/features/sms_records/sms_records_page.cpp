@@ -127,7 +127,16 @@ SmsRecordsPage::RangePicker& SmsRecordsPage::rangePicker()
 
 SmsRecordsPage::SmsRecordsPage(std::shared_ptr<SmsRecordsGateway> gateway, QWidget* parent)
     : AppPage(parent), gateway_(gateway ? std::move(gateway) : std::make_shared<SmsRecordsApi>()),
-      today_(QDate::currentDate()), query_(SmsRecordQuery::initial(QDateTime::currentDateTime()))
+      today_(QDate::currentDate()), query_(SmsRecordQuery::initial(QDateTime::currentDateTime())),
+      feed_(
+          this,
+          [this](int page) -> QCoro::Task<SmsRecordPage> {
+              // The query in force when the page is asked for.
+              const std::shared_ptr<SmsRecordsGateway> gateway = gateway_;
+              const SmsRecordQuery query = query_;
+              co_return co_await gateway->list(query, page);
+          },
+          [this] { renderContent(); })
 {
     setObjectName(u"SmsRecordsPage"_s);
     auto* layout = new QVBoxLayout(this);
@@ -165,47 +174,12 @@ QString SmsRecordsPage::errorText(const std::exception_ptr& error) const
 
 QCoro::Task<void> SmsRecordsPage::reload()
 {
-    generation_ += 1;
-    items_.clear();
-    page_ = 0;
-    total_ = 0;
-    hasMore_ = false;
-    loaded_ = false;
-    error_.reset();
-    co_await fetch(1, generation_);
+    co_await feed_.reload();
 }
 
 QCoro::Task<void> SmsRecordsPage::loadMore()
 {
-    if (loading_ || !hasMore_)
-        co_return;
-    co_await fetch(int(page_ + 1), generation_);
-}
-
-QCoro::Task<void> SmsRecordsPage::fetch(int page, quint64 generation)
-{
-    QPointer<SmsRecordsPage> self = this;
-    loading_ = true;
-    renderContent();
-    const SmsRecordQuery query = query_;
-    try {
-        const SmsRecordPage answer = co_await gateway_->list(query, page);
-        if (!self || self->generation_ != generation)
-            co_return;
-        self->items_.append(answer.items);
-        self->page_ = answer.page;
-        self->total_ = answer.total;
-        self->hasMore_ = answer.hasMore();
-        self->loaded_ = true;
-        self->error_.reset();
-    } catch (...) {
-        if (!self || self->generation_ != generation)
-            co_return;
-        self->error_ = self->errorText(std::current_exception());
-        self->loaded_ = true;
-    }
-    loading_ = false;
-    renderContent();
+    co_await feed_.loadMore();
 }
 
 QCoro::Task<void> SmsRecordsPage::search()
@@ -405,7 +379,7 @@ void SmsRecordsPage::renderContent()
     if (!listBox_)
         return;
     if (searchButton_)
-        searchButton_->setEnabled(!loading_);
+        searchButton_->setEnabled(!feed_.loading());
     if (block_) {
         listBox_->removeWidget(block_);
         block_->hide();
@@ -418,7 +392,7 @@ void SmsRecordsPage::renderContent()
 QWidget* SmsRecordsPage::contentBlock()
 {
     QPointer<SmsRecordsPage> self = this;
-    if (error_) {
+    if (feed_.error()) {
         auto* retry = outlined(L10n::text(u"重试"_s, u"重試"_s, u"Retry"_s), u"sms-records-retry"_s);
         connect(retry, &QPushButton::clicked, this, [self] {
             launchDetached([self]() -> QCoro::Task<void> {
@@ -426,27 +400,27 @@ QWidget* SmsRecordsPage::contentBlock()
                     co_await self->reload();
             });
         });
-        auto* message =
-            UiText::label(*error_, UiText::kBody, u"sms-records-error"_s, {.wrap = true, .plain = true}, this);
+        auto* message = UiText::label(errorText(feed_.error()), UiText::kBody, u"sms-records-error"_s,
+                                      {.wrap = true, .plain = true}, this);
         message->setAlignment(Qt::AlignHCenter);
         return PageLayout::column({message, PageLayout::part(retry, 0, Qt::AlignHCenter)}, Gap::item,
                                   PageLayout::Inset::card);
     }
-    if (loaded_ && (!items_.isEmpty() || hasMore_)) {
+    if (feed_.loaded() && (!feed_.items().isEmpty() || feed_.hasMore())) {
         auto* box = new QWidget;
         auto* column = new QVBoxLayout(box);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(PageLayout::spacingOf(Gap::item, this));
-        column->addWidget(UiText::label(L10n::text(u"共 %1 条"_s, u"共 %1 則"_s, u"%1 in total"_s).arg(total_),
+        column->addWidget(UiText::label(L10n::text(u"共 %1 条"_s, u"共 %1 則"_s, u"%1 in total"_s).arg(feed_.total()),
                                         UiText::kSmall, u"sms-records-total"_s, {.wrap = true, .plain = true}, this));
         auto* card = new SectionCard({.margin = QMargins(), .dividers = true});
         card->setObjectName(u"sms-records-card"_s);
-        for (const SmsRecord& r : items_)
+        for (const SmsRecord& r : feed_.items())
             card->addChild(row(r));
         column->addWidget(card);
-        if (hasMore_) {
+        if (feed_.hasMore()) {
             auto* more = outlined(L10n::text(u"加载更多"_s, u"載入更多"_s, u"Load more"_s), u"sms-records-more"_s);
-            more->setEnabled(!loading_);
+            more->setEnabled(!feed_.loading());
             connect(more, &QPushButton::clicked, this, [self] {
                 launchDetached([self]() -> QCoro::Task<void> {
                     if (self)
@@ -462,7 +436,7 @@ QWidget* SmsRecordsPage::contentBlock()
         }
         return box;
     }
-    if (loaded_) {
+    if (feed_.loaded()) {
         auto* empty =
             UiText::label(L10n::text(u"没有符合条件的短信"_s, u"沒有符合條件的簡訊"_s, u"No SMS match the filters"_s),
                           UiText::kBody, u"sms-records-empty"_s, {.wrap = true, .plain = true}, this);

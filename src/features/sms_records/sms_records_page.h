@@ -3,6 +3,7 @@
 // The list of sent SMS messages with its filters, paging and detail dialog.
 
 #include "core/ui/app_page.h"
+#include "core/ui/list/paged_feed.h"
 #include "features/sms_records/sms_records_requests.h"
 
 #include <QDate>
@@ -37,14 +38,13 @@ public:
     QCoro::Task<void> showDetail(SmsRecord record);
 
     const SmsRecordQuery& query() const { return query_; }
-    const QList<SmsRecord>& items() const { return items_; }
-    bool isLoading() const { return loading_; }
+    const QList<SmsRecord>& items() const { return feed_.items(); }
+    bool isLoading() const { return feed_.loading(); }
 
 protected:
     bool event(QEvent* event) override;
 
 private:
-    QCoro::Task<void> fetch(int page, quint64 generation);
     void setupContent();
     QWidget* filterCard();
     QWidget* contentBlock();
@@ -56,15 +56,8 @@ private:
     QDate today_;
     SmsRecordQuery query_;
     QString mobileText_;
-    QList<SmsRecord> items_;
-    qint64 page_ = 0;
-    qint64 total_ = 0;
-    bool hasMore_ = false;
-    bool loading_ = false;
-    bool loaded_ = false;
-    std::optional<QString> error_;
+    PagedFeed<SmsRecordPage> feed_;
     bool mobileError_ = false;
-    quint64 generation_ = 0;
     QWidget* content_ = nullptr;
     QVBoxLayout* listBox_ = nullptr;
     QWidget* block_ = nullptr;
