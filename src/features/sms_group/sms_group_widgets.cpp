@@ -128,13 +128,16 @@ QList<QWidget*> SmsGroupWidgets::feedParts(const FeedView& view)
 {
     using namespace PageLayout;
     const QString& prefix = view.prefix;
-    if (view.error) {
+    const auto errorLine = [&] {
+        return UiText::label(SmsGroupTexts::error(L10n::current(), view.error), UiText::kError, prefix + u"-error"_s,
+                             {.wrap = true, .selectable = true});
+    };
+    // Nothing loaded yet: the failure and a retry. A further page that failed keeps what was read,
+    // says so, and "加载更多" asks that page again.
+    if (view.error && view.count == 0) {
         auto* retry = button(L10n::text(u"重试"_s, u"重試"_s, u"Retry"_s), prefix + u"-retry"_s, ButtonKind::outlined,
                              view.retry);
-        return {column({UiText::label(SmsGroupTexts::error(L10n::current(), view.error), UiText::kError,
-                                      prefix + u"-error"_s, {.wrap = true, .selectable = true}),
-                        part(retry, 0, Qt::AlignLeft)},
-                       Gap::item)};
+        return {column({errorLine(), part(retry, 0, Qt::AlignLeft)}, Gap::item)};
     }
     if (view.loaded && view.count > 0) {
         QList<QWidget*> parts{
@@ -146,6 +149,8 @@ QList<QWidget*> SmsGroupWidgets::feedParts(const FeedView& view)
             card->addChild(view.record(i));
         }
         parts << card;
+        if (view.error)
+            parts << errorLine();
         if (view.hasMore) {
             auto* more = button(L10n::text(u"加载更多"_s, u"載入更多"_s, u"Load more"_s), prefix + u"-more"_s,
                                 ButtonKind::outlined, view.more);

@@ -34,7 +34,8 @@ QList<QWidget*> figureLines(const SmsGroupPrecheck& precheck, const QStringList&
 NavScaffold* remount(QWidget* page, NavScaffold* old, NavScaffoldOptions options);
 
 // What a feed read page by page shows: the failure with a retry, or the total, the records in one
-// card and "加载更多" (or the end), or the empty text, or the loading strip. Its parts are named
+// card (with the failure of a further page under them) and "加载更多" (or the end), or the empty
+// text, or the loading strip. Its parts are named
 // "<prefix>-error", "-retry", "-total", "-more", "-no-more", "-empty" and "-loading".
 struct FeedView
 {

@@ -463,3 +463,25 @@ TEST_F(SmsGroupUnsubTest, EntriesShowSourceTimeAndRemarkWithLoadMore)
     ASSERT_TRUE(waitFor([&] { return calls(SmsGroupApi::kUnsubCode).size() == 2; }));
     EXPECT_EQ(calls(SmsGroupApi::kUnsubCode).last().param(u"PN"_s), u"2"_s);
 }
+
+// A further page that fails keeps the numbers already read on the screen, says why, and
+// "加载更多" asks that same page again rather than starting over.
+TEST_F(SmsGroupUnsubTest, AFailedFurtherPageKeepsTheNumbersReadAndAsksThatPageAgain)
+{
+    unsubs = JsonMap{{u"Page"_s, 1},
+                     {u"Total"_s, 21},
+                     {u"TotalPages"_s, 2},
+                     {u"Items"_s, JsonList{JsonMap{{u"Id"_s, u"U1"_s}, {u"Mobile"_s, u"138****8000"_s}}}}};
+    open(new SmsGroupUnsubListPage(gateway));
+    ASSERT_TRUE(waitFor([&] { return shown(u"sms-unsub-U1"_s) != nullptr; }));
+    server.once(SmsGroupApi::kUnsubCode, LoopbackReply::fail(u"服务器繁忙"_s));
+    click(u"sms-unsub-more"_s);
+    ASSERT_TRUE(waitFor([&] { return shown(u"sms-unsub-error"_s) != nullptr; }));
+    EXPECT_NE(shown(u"sms-unsub-U1"_s), nullptr);
+    EXPECT_EQ(shown(u"sms-unsub-retry"_s), nullptr);
+    click(u"sms-unsub-more"_s);
+    ASSERT_TRUE(waitFor([&] { return calls(SmsGroupApi::kUnsubCode).size() == 3; }));
+    EXPECT_EQ(calls(SmsGroupApi::kUnsubCode).last().param(u"PN"_s), u"2"_s);
+    ASSERT_TRUE(waitFor([&] { return shown(u"sms-unsub-error"_s) == nullptr; }));
+    EXPECT_NE(shown(u"sms-unsub-U1"_s), nullptr);
+}
