@@ -101,6 +101,13 @@ QString ShownText::wholeWords(const QString& text)
     return joinRun(cut(text), true);
 }
 
+QString ShownText::plain(const QString& shown)
+{
+    QString out = shown;
+    out.remove(kWordJoiner).remove(kBreakHere).replace(kNoBreakSpace, u' ');
+    return out;
+}
+
 QString ShownText::wholeNames(const QStringList& names, QChar separator)
 {
     QStringList joined;

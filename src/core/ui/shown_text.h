@@ -26,4 +26,6 @@ public:
     // or only after a separator of `names`. Screen readers get the plain text elsewhere.
     static QString wholeWords(const QString& text);
     static QString wholeNames(const QStringList& names, QChar separator);
+    // The text a screen reader is told of what those two made: without the joiners and break marks.
+    static QString plain(const QString& shown);
 };

@@ -57,9 +57,9 @@ void SPXSFXFilterDateShopPage::readShops()
 {
     const FilterPageKit::Shops shops = FilterPageKit::chosenShops();
     shopIds_ = shops.ids;
-    shopNames_ = shops.names;
+    shopShown_ = shops.shown;
     if (shopRow_)
-        shopRow_->setValue(shopNames_);
+        shopRow_->setValue(shopShown_);
 }
 
 void SPXSFXFilterDateShopPage::setupContent()
@@ -72,7 +72,7 @@ void SPXSFXFilterDateShopPage::setupContent()
                                 {.onTap = FilterPageKit::tapStarts(this, [this] { return pickDate(false); })});
     endRow_->setObjectName(u"spxsfxFilterEnd"_s);
     shopRow_ =
-        new FormSelectRow(shopsTitle(), shopNames_,
+        new FormSelectRow(shopsTitle(), shopShown_,
                           {.onTap = FilterPageKit::tapStarts(this, [this] { return pickShops(); }), .arrow = true});
     shopRow_->setObjectName(u"spxsfxFilterShops"_s);
     QPointer<SPXSFXFilterDateShopPage> self = this;
@@ -145,9 +145,12 @@ void SYJZTJFilterPage::readShops()
 {
     const FilterPageKit::Shops shops = FilterPageKit::chosenShops();
     shopIds_ = shops.ids;
+    shopShown_ = shops.shown;
     shopNames_ = shops.names;
-    if (shopValue_)
-        shopValue_->setText(shopNames_);
+    if (shopValue_) {
+        shopValue_->setText(shopShown_);
+        shopValue_->setAccessibleName(shopNames_);
+    }
 }
 
 void SYJZTJFilterPage::setupContent()
@@ -177,7 +180,8 @@ void SYJZTJFilterPage::setupContent()
     shopLine->setSpacing(0);
     shopLine->addWidget(ReportsBFilterValueRow::label(shopsTitle()));
     shopLine->addSpacing(20);
-    shopValue_ = UiText::label(shopNames_, AppTheme::of(this), ReportToneStyle::resolve(this, light));
+    shopValue_ = UiText::label(shopShown_, AppTheme::of(this), ReportToneStyle::resolve(this, light));
+    shopValue_->setAccessibleName(shopNames_);
     shopValue_->setObjectName(u"syjztjFilterShopNames"_s);
     shopValue_->setMinimumHeight(25);
     shopValue_->setWordWrap(true);

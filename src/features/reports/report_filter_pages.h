@@ -56,7 +56,7 @@ private:
     QCoro::Task<void> pickShops();
 
     QDateTime beginDate_, endDate_;
-    QString shopIds_, shopNames_;
+    QString shopIds_, shopShown_;
     AppTextField* goods_ = nullptr;
     FormSelectRow* beginRow_ = nullptr;
     FormSelectRow* endRow_ = nullptr;
@@ -79,7 +79,7 @@ private:
     QCoro::Task<void> pickShops();
 
     QDateTime beginDate_, endDate_;
-    QString shopIds_, shopNames_;
+    QString shopIds_, shopNames_, shopShown_;
     bool isBack_ = false;
     QLabel* beginValue_ = nullptr;
     QLabel* endValue_ = nullptr;

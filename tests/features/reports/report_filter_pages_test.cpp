@@ -5,6 +5,8 @@
 #include "core/app/app_navigator.h"
 #include "core/session/session.h"
 #include "core/ui/form/form_controls.h"
+#include "core/ui/form/form_rows.h"
+#include "core/ui/shown_text.h"
 #include "core/ui/switches.h"
 #include "features/settings/choose_shop_info_page.h"
 #include "features/settings/settings_requests.h"
@@ -14,6 +16,7 @@
 #include "nav_harness.h"
 #include "server/goods_query.h"
 #include "shared/models/login_model.h"
+#include "shared/models/shop_model.h"
 #include "shots.h"
 
 #include <QLabel>
@@ -90,13 +93,50 @@ TEST_F(ReportFilterPagesTest, SalesAnalysisStartsFromTheLoginShopAndReturnsTheGo
     }
 }
 
+// A shop's name is never broken over two lines: the shown value breaks only after a comma, and a
+// screen reader hears the plain names.
+TEST_F(ReportFilterPagesTest, EveryFilterShowsTheChosenShopsWholeAndSaysThemPlain)
+{
+    const QStringList names{u"演示便利店 · 中山路店"_s, u"滨江店"_s};
+    ShopModel first, second;
+    first.setID(u"3"_s);
+    first.setNAME(names.at(0));
+    second.setID(u"7"_s);
+    second.setNAME(names.at(1));
+    Session::instance().setChosenShops({first, second});
+    const QString shown = ShownText::wholeNames(names, u',');
+    ASSERT_NE(shown, names.join(u','));
+    auto* sales = new SPXSFXFilterDateShopPage(begin, end);
+    auto* checkout = new SYJZTJFilterPage(begin, end);
+    auto* usage = new JCXHReportFilterPage(begin, end);
+    for (AppPage* page : QList<AppPage*>{sales, checkout, usage}) {
+        SCOPED_TRACE(page->metaObject()->className());
+        [[maybe_unused]] auto task = AppNavigator::pushAdaptive(page, PresentKind::side);
+        NavHarness::settle();
+        if (page == checkout) {
+            const auto* value = page->findChild<QLabel*>(u"syjztjFilterShopNames"_s);
+            EXPECT_EQ(value->text(), shown);
+            EXPECT_EQ(value->accessibleName(), names.join(u','));
+        } else {
+            const auto* row =
+                page->findChild<FormSelectRow*>(page == sales ? u"spxsfxFilterShops"_s : u"reportsAFilterShops"_s);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->value(), shown);
+            EXPECT_TRUE(row->accessibleDescription().startsWith(names.join(u',')))
+                << row->accessibleDescription().toStdString();
+        }
+        AppNavigator::pop(page);
+        NavHarness::settle();
+    }
+}
+
 TEST_F(ReportFilterPagesTest, CheckoutUntouchedReturnsFalseAndTheSwitchTurnsItOn)
 {
     for (const bool turn : {false, true}) {
         auto* page = new SYJZTJFilterPage(begin, end);
         auto task = AppNavigator::pushAdaptive(page, PresentKind::side);
         NavHarness::settle();
-        EXPECT_EQ(page->findChild<QLabel*>(u"syjztjFilterShopNames"_s)->text(), u"中山路店"_s);
+        EXPECT_EQ(ShownText::plain(page->findChild<QLabel*>(u"syjztjFilterShopNames"_s)->text()), u"中山路店"_s);
         if (turn)
             QTest::mouseClick(page->findChild<SevenSwitch*>(u"syjztjFilterNegative"_s), Qt::LeftButton);
         page->confirm();
@@ -142,7 +182,11 @@ TEST_F(ReportFilterPagesTest, ShopsChosenBeforeClosingStayChosenForTheNextFilter
     picker->tapRow(1);
     picker->confirm();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return page->findChild<QLabel*>(u"syjztjFilterShopNames"_s)->text() == u"中山路店,滨江店"_s; }, 5000));
+        [&] {
+            return ShownText::plain(page->findChild<QLabel*>(u"syjztjFilterShopNames"_s)->text())
+                == u"中山路店,滨江店"_s;
+        },
+        5000));
     AppNavigator::pop(page);
     NavHarness::settle();
     EXPECT_FALSE(QCoro::waitFor(task).isValid()) << "closing gives nothing back";

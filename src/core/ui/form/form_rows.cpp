@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/ui/activation_keys.h"
+#include "core/ui/shown_text.h"
 #include "core/ui/switches.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
@@ -498,7 +499,7 @@ void FormSelectRow::applyTheme()
     UiText::apply(valueLabel_, t, shown, shown.color);
     valueLabel_->setText(shownText());
     setAccessibleName(labelText_);
-    QStringList description{errorText_.isEmpty() ? shownText() : errorText_};
+    QStringList description{errorText_.isEmpty() ? ShownText::plain(shownText()) : errorText_};
     if (options_.required)
         description << L10n::text(u"必填"_s, u"必填"_s, u"Required"_s);
     description.removeAll(QString());

@@ -34,8 +34,9 @@ void ReportsAFilterBody::readShops()
     const FilterPageKit::Shops shops = FilterPageKit::chosenShops();
     chosenShopIds_ = shops.ids;
     chosenShopNames_ = shops.names;
+    chosenShopShown_ = shops.shown;
     if (shopRow_)
-        shopRow_->setValue(chosenShopNames_);
+        shopRow_->setValue(chosenShopShown_);
 }
 
 void ReportsAFilterBody::setupContent()
@@ -49,7 +50,7 @@ void ReportsAFilterBody::setupContent()
     endRow_ = new FormSelectRow(s.pick(u"截止日期"_s, u"截止日期"_s, u"End date"_s), Fmt::displayDate(endDate_, s),
                                 {.onTap = FilterPageKit::tapStarts(this, [this] { return pickDate(false); })});
     endRow_->setObjectName(u"reportsAFilterEnd"_s);
-    shopRow_ = new FormSelectRow(s.pick(u"选择店铺"_s, u"選擇店鋪"_s, u"Select shops"_s), chosenShopNames_,
+    shopRow_ = new FormSelectRow(s.pick(u"选择店铺"_s, u"選擇店鋪"_s, u"Select shops"_s), chosenShopShown_,
                                  {.onTap = FilterPageKit::tapStarts(this, [this] { return pickShops(); })});
     shopRow_->setObjectName(u"reportsAFilterShops"_s);
 

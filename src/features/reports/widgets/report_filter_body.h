@@ -49,6 +49,7 @@ private:
     OnOk onOk_;
     QString chosenShopIds_;
     QString chosenShopNames_;
+    QString chosenShopShown_;
     QList<AppTextField*> fields_;
     FormSelectRow* beginRow_ = nullptr;
     FormSelectRow* endRow_ = nullptr;

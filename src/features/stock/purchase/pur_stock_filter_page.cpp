@@ -49,8 +49,9 @@ void PurStockFilterPage::doShopInfo()
     const FilterPageKit::Shops shops = FilterPageKit::chosenShops();
     shopIds_ = shops.ids;
     shopNames_ = shops.names;
+    shopShown_ = shops.shown;
     if (shopRow_) {
-        shopRow_->setValue(shopNames_);
+        shopRow_->setValue(shopShown_);
         shopRow_->setAccessibleName(
             L10n::text(u"选择店铺，当前："_s, u"選擇店舖，目前："_s, u"Select shops. Current selection: "_s)
             + shopNames_);
@@ -95,7 +96,7 @@ void PurStockFilterPage::setupContent()
     column->addWidget(new FormSection({dateRow(true), dateRow(false)}, false, dateTitle));
 
     QPointer<PurStockFilterPage> self = this;
-    shopRow_ = new FormSelectRow(L10n::text(u"选择店铺"_s, u"選擇店舖"_s, u"Select shops"_s), shopNames_,
+    shopRow_ = new FormSelectRow(L10n::text(u"选择店铺"_s, u"選擇店舖"_s, u"Select shops"_s), shopShown_,
                                  {.onTap = FilterPageKit::tapStarts(this, [self]() -> QCoro::Task<void> {
                                       if (self)
                                           co_await self->chooseShop();

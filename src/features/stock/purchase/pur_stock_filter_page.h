@@ -44,6 +44,7 @@ private:
     QDateTime endDate_;
     QString shopIds_;
     QString shopNames_;
+    QString shopShown_;
     FormSelectRow* beginRow_ = nullptr;
     FormSelectRow* endRow_ = nullptr;
     FormSelectRow* shopRow_ = nullptr;
