@@ -2,6 +2,9 @@
 
 #include "app/app_main.h"
 #include "core/engine/engine_binding.h"
+#include "core/ui/theme/paint_cache.h"
+
+#include <QCoreApplication>
 
 #include <cstdio>
 
@@ -12,6 +15,8 @@ extern "C" Q_DECL_EXPORT int tessaroAppMain(engine::EngineContext* context)
         return 2;
     }
     EngineBinding::bind(context);
+    // The pictures the build made for a first start lie in the data folder beside this library.
+    PaintCache::setShippedFolder(QCoreApplication::applicationDirPath() + QStringLiteral("/data/paint"));
     startApplication();
     return 0;
 }

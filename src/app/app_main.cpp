@@ -38,14 +38,14 @@ void runRootView()
 {
     if (gRoot)
         return;
-    auto* root = new App;
+    QWidget* view = EngineBinding::isBound() ? EngineBinding::context().view() : nullptr;
+    // Made in the view it shows in: under the application's style sheet, a whole tree that gets
+    // another parent is restyled, widget by widget.
+    auto* root = new App(view);
     gRoot = root;
-    if (EngineBinding::isBound() && EngineBinding::context().view()) {
-        QWidget* view = EngineBinding::context().view();
+    if (view) {
         if (view->layout())
             view->layout()->addWidget(root);
-        else
-            root->setParent(view);
         root->show();
         EngineBinding::scheduleFrame();
     } else {

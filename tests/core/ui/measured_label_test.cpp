@@ -101,21 +101,74 @@ TEST(MeasuredLabel, MeasuresAgainAfterAnyChangeItDependsOn)
         {"an indent", [](QLabel& l) { l.setIndent(60); }},
         {"no wrapping", [](QLabel& l) { l.setWordWrap(false); }},
     };
+    // A rich text is measured on the label's own document: each change must reach it too.
+    for (const QString& text : {kText, kRich}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(text.toStdString());
+            QWidget parent;
+            auto* label = new MeasuredLabel(text, &parent);
+            label->setWordWrap(true);
+            QWidget plainParent;
+            auto* plain = new QLabel(text, &plainParent);
+            plain->setWordWrap(true);
+            const Answers before = answersOf(*label);
+            ASSERT_EQ(before, answersOf(*plain));
+            c.change(*label);
+            c.change(*plain);
+            const Answers after = answersOf(*label);
+            EXPECT_NE(after, before) << "the change must show in the measures for the case to hold anything";
+            EXPECT_EQ(after, answersOf(*plain));
+        }
+    }
+}
+
+// A wrapped rich text is measured as QLabel measures it, whatever its text, font, margins,
+// alignment and least width: the same hint, least hint and heights.
+TEST(MeasuredLabel, ARichTextIsMeasuredAsQLabelMeasuresIt)
+{
+    NoSheet noSheet;
+    const QString consent =
+        u"<span style=\"color:#1d1b20\">请你务必审慎阅读、充分理解“服务协议”和“隐私政策”各条款，包括但不限于："
+        u"为了更好的向你提供服务，我们需要收集你的设备标识、操作日志等信息用于分析、优化应用性能。你可阅读"
+        u"&#8201;<a href=\"service\" style=\"color:#6750a4; text-decoration: underline;\">《服务协议》</a>&#8201;和"
+        u"&#8201;<a href=\"policy\" style=\"color:#6750a4; text-decoration: underline;\">《隐私政策》</a>&#8201;"
+        u"了解详细信息。如果你同意，请点击下面按钮开始接受我们的服务。</span>"_s;
+    const QString lines = u"<b>First</b> line<br>and a second, longer line with <i>a few</i> words<br>"_s;
+    QFont cjk(u"Noto Sans CJK SC"_s);
+    cjk.setPixelSize(14);
+    struct Case
+    {
+        const char* name;
+        QString text;
+        std::function<void(QLabel&)> set;
+    };
+    const Case cases[] = {
+        {"links", kRich, [](QLabel&) {}},
+        {"consent in its font", consent, [&](QLabel& l) { l.setFont(cjk); }},
+        {"consent, large", consent, [](QLabel& l) { l.setFont(bigFont()); }},
+        {"line breaks", lines, [](QLabel&) {}},
+        {"margins", consent,
+         [&](QLabel& l) {
+             l.setFont(cjk);
+             l.setContentsMargins(8, 4, 12, 6);
+         }},
+        {"centred", kRich, [](QLabel& l) { l.setAlignment(Qt::AlignCenter); }},
+        {"a least width", consent, [](QLabel& l) { l.setMinimumWidth(300); }},
+        {"a least size", kRich, [](QLabel& l) { l.setMinimumSize(150, 90); }},
+        {"rich by its format", u"a < b and c > d, said plainly"_s, [](QLabel& l) { l.setTextFormat(Qt::RichText); }},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QWidget parent;
-        auto* label = new MeasuredLabel(kText, &parent);
+        auto* label = new MeasuredLabel(c.text, &parent);
         label->setWordWrap(true);
+        c.set(*label);
         QWidget plainParent;
-        auto* plain = new QLabel(kText, &plainParent);
+        auto* plain = new QLabel(c.text, &plainParent);
         plain->setWordWrap(true);
-        const Answers before = answersOf(*label);
-        ASSERT_EQ(before, answersOf(*plain));
-        c.change(*label);
-        c.change(*plain);
-        const Answers after = answersOf(*label);
-        EXPECT_NE(after, before) << "the change must show in the measures for the case to hold anything";
-        EXPECT_EQ(after, answersOf(*plain));
+        c.set(*plain);
+        EXPECT_EQ(answersOf(*label), answersOf(*plain));
     }
 }
 

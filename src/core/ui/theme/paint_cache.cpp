@@ -33,12 +33,30 @@ QByteArray digestOf(const QString& text)
     return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1);
 }
 
+QString& shippedFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString fileName(const QString& name)
+{
+    return QString::fromLatin1(digestOf(name).toHex()) + QStringLiteral(".img");
+}
+
 QString fileFor(const QString& name)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     if (folder.isEmpty())
         return {};
-    return folder + QStringLiteral("/paint/") + QString::fromLatin1(digestOf(name).toHex()) + QStringLiteral(".img");
+    return folder + QStringLiteral("/paint/") + fileName(name);
+}
+
+QString shippedFileFor(const QString& name)
+{
+    if (shippedFolder().isEmpty())
+        return {};
+    return shippedFolder() + QLatin1Char('/') + fileName(name);
 }
 
 // A file kept under a slot's name carries its key's digest after the header; others carry none.
@@ -81,10 +99,13 @@ void write(const QString& path, const QImage& image, const QByteArray& digest)
     file.commit();
 }
 
-// Not in memory: from the file, else made and written there.
-QImage kept(const QString& key, const QString& path, const QByteArray& digest, const std::function<QImage()>& make)
+// Not in memory: from the file, else from the program's own, else made and written to the file.
+QImage kept(const QString& key, const QString& path, const QString& shipped, const QByteArray& digest,
+            const std::function<QImage()>& make)
 {
     QImage image = read(path, digest);
+    if (image.isNull())
+        image = read(shipped, digest);
     if (image.isNull()) {
         image = make();
         write(path, image, digest);
@@ -105,7 +126,7 @@ QImage image(const QString& key, const std::function<QImage()>& make)
     auto found = loaded().constFind(key);
     if (found != loaded().constEnd())
         return *found;
-    return kept(key, fileFor(key), {}, make);
+    return kept(key, fileFor(key), shippedFileFor(key), {}, make);
 }
 
 QImage imageInSlot(const QString& slot, const QString& key, const std::function<QImage()>& make)
@@ -114,12 +135,18 @@ QImage imageInSlot(const QString& slot, const QString& key, const std::function<
     if (found != loaded().constEnd())
         return *found;
     // The slot's file is named apart from every key's.
-    return kept(key, fileFor(QStringLiteral("slot/") + slot), digestOf(key), make);
+    const QString slotName = QStringLiteral("slot/") + slot;
+    return kept(key, fileFor(slotName), shippedFileFor(slotName), digestOf(key), make);
 }
 
 void forgetLoaded()
 {
     loaded().clear();
+}
+
+void setShippedFolder(const QString& folder)
+{
+    shippedFolder() = folder;
 }
 
 } // namespace PaintCache

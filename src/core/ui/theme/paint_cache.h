@@ -17,5 +17,9 @@ QImage image(const QString& key, const std::function<QImage()>& make);
 QImage imageInSlot(const QString& slot, const QString& key, const std::function<QImage()>& make);
 // Drops what this process holds in memory (what a new start finds); the folder stays.
 void forgetLoaded();
+// A folder of pictures made when the program was built (its first start's, in the default window
+// and theme), laid out as the cache folder is: a picture missing from the cache folder is read from
+// there before it is made. Only read, never written; empty (the default) for none.
+void setShippedFolder(const QString& folder);
 
 } // namespace PaintCache

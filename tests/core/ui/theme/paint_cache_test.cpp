@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -116,6 +117,66 @@ TEST_P(PaintCacheTest, ASlotKeepsOneFileAndHandsOutOnlyThePictureOfItsKey)
     // A key that is no slot's has a file of its own.
     PaintCache::forgetLoaded();
     EXPECT_EQ(get(), sample(GetParam()));
+    EXPECT_EQ(made_, 1);
+}
+
+// The pictures the build made, in a folder of their own: read when the cache folder lacks them,
+// never made again nor copied, and only ever the picture of the key asked for.
+TEST_P(PaintCacheTest, AShippedPictureIsReadWhenTheCacheLacksItAndOnlyForItsOwnKey)
+{
+    QTemporaryDir shipped;
+    ASSERT_TRUE(shipped.isValid());
+    // Moves what a call added to the cache folder into the shipped folder, as the build leaves it.
+    const auto ship = [&](const auto& call) {
+        const QStringList before = keptFiles();
+        call();
+        QStringList added = keptFiles();
+        for (const QString& f : before)
+            added.removeAll(f);
+        ASSERT_EQ(added.size(), 1);
+        ASSERT_TRUE(QFile::rename(added.first(), shipped.filePath(QFileInfo(added.first()).fileName())));
+    };
+    const QImage first = sample(GetParam());
+    ship([&] { get(); });
+    PaintCache::setShippedFolder(shipped.path());
+    PaintCache::forgetLoaded();
+    made_ = 0;
+    const QStringList before = keptFiles();
+    EXPECT_EQ(get(), first);
+    EXPECT_EQ(made_, 0) << "read from the shipped folder";
+    EXPECT_EQ(keptFiles(), before) << "nothing written to the cache folder";
+
+    // A slot's shipped file holds one key's picture: another key is made, and kept in the cache
+    // folder's slot, while the shipped picture still serves its own key.
+    const QString slot = QStringLiteral("test-slot/") + QUuid::createUuid().toString();
+    const QImage small = sample(GetParam());
+    const QImage large = sample(GetParam()).scaled(60, 30);
+    int made = 0;
+    const auto inSlot = [&](const QString& key, const QImage& picture) {
+        return PaintCache::imageInSlot(slot, key, [&] {
+            ++made;
+            return picture;
+        });
+    };
+    PaintCache::setShippedFolder({});
+    ship([&] { inSlot(QStringLiteral("a"), small); });
+    PaintCache::setShippedFolder(shipped.path());
+    PaintCache::forgetLoaded();
+    made = 0;
+    EXPECT_EQ(inSlot(QStringLiteral("b"), large), large);
+    EXPECT_EQ(made, 1) << "the shipped picture of another key is not handed out";
+    PaintCache::forgetLoaded();
+    EXPECT_EQ(inSlot(QStringLiteral("a"), small), small);
+    EXPECT_EQ(made, 1) << "the cache folder's slot holds b: a is read from the shipped folder";
+    PaintCache::forgetLoaded();
+    EXPECT_EQ(inSlot(QStringLiteral("b"), large), large);
+    EXPECT_EQ(made, 1) << "b is still in the cache folder's slot";
+
+    // Without the folder the picture is made as before.
+    PaintCache::setShippedFolder({});
+    PaintCache::forgetLoaded();
+    made_ = 0;
+    EXPECT_EQ(get(), first);
     EXPECT_EQ(made_, 1);
 }
 
