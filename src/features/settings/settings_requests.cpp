@@ -67,7 +67,7 @@ QCoro::Task<PageResult<IntegralTypeModel>> integralTypes(int page)
 
 QString integralRateText(double rate)
 {
-    return L10n::text(u"积分系数="_s, u"積分係數="_s, u"Points multiplier="_s) + Fmt::g(singlePrecision(rate), 6);
+    return L10n::text(u"积分系数="_s, u"積分係數="_s, u"Points multiplier="_s) + Fmt::shownG(singlePrecision(rate), 6);
 }
 
 // ---- Shops of the company ----------------------------------------------------------------------
