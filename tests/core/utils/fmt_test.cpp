@@ -521,13 +521,13 @@ TEST(FmtShown, AmountsThatAreNoAmountShowTheEmptyValue)
         {"nothing", Json(), "0.00", "0"},
         {"a stock", Json(60), "60.00", "60"},
         {"a negative balance", Json(-3.456), "-3.46", "-3"},
-        {"1e308", Json(1e308), "-", "-"},
-        {"infinity", Json(kInf), "-", "-"},
-        {"NaN", Json(kNaN), "-", "-"},
-        {"the largest 64-bit stock", Json(qint64(9223372036854775807LL)), "-", "-"},
-        {"the text 1e+308", Json(QStringLiteral("1e+308")), "-", "-"},
-        {"the text NaN", Json(QStringLiteral("NaN")), "-", "-"},
-        {"the text abc", Json(QStringLiteral("abc")), "-", "-"},
+        {"1e308", Json(1e308), "\u2014", "\u2014"},
+        {"infinity", Json(kInf), "\u2014", "\u2014"},
+        {"NaN", Json(kNaN), "\u2014", "\u2014"},
+        {"the largest 64-bit stock", Json(qint64(9223372036854775807LL)), "\u2014", "\u2014"},
+        {"the text 1e+308", Json(QStringLiteral("1e+308")), "\u2014", "\u2014"},
+        {"the text NaN", Json(QStringLiteral("NaN")), "\u2014", "\u2014"},
+        {"the text abc", Json(QStringLiteral("abc")), "\u2014", "\u2014"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
