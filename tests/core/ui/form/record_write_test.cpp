@@ -68,7 +68,10 @@ protected:
                 .pop = false,
                 .waitingText = u"正在保存门店权限..."_s};
     }
-    bool waitFor(const std::function<bool()>& done) { return QTest::qWaitFor([&] { return done(); }, 5000); }
+    bool waitFor(const std::function<bool()>& done)
+    {
+        return QTest::qWaitFor([&] { return done(); }, 5000);
+    }
     QLabel* question() const
     {
         auto* l = nav->window->findChild<QLabel*>(u"dialogMessage"_s);
