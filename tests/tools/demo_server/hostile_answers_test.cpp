@@ -75,19 +75,21 @@ struct PageCase
     const char* name;
     // Builds the page; the member is the demo's first member, for the pages about one.
     std::function<AppPage*(const JsonMap& member)> make;
+    // Whether the page shows figures of the spoiled first rows (names, kinds and periods are none).
+    bool figures = true;
 };
 
 const PageCase kPages[] = {
     {"MemberDetail", [](const JsonMap& m) { return static_cast<AppPage*>(new VipInfoDetailPage(VipInfoModel(m))); }},
     {"PurchaseInBills", [](const JsonMap&) { return static_cast<AppPage*>(new PurInStockPage); }},
     {"PurchaseStatistics", [](const JsonMap&) { return static_cast<AppPage*>(new CGTJReportPage); }},
-    {"RegistrationGifts", [](const JsonMap&) { return static_cast<AppPage*>(new RegGiftPage); }},
-    {"PayTypes", [](const JsonMap&) { return static_cast<AppPage*>(new PayTypePage); }},
+    {"RegistrationGifts", [](const JsonMap&) { return static_cast<AppPage*>(new RegGiftPage); }, false},
+    {"PayTypes", [](const JsonMap&) { return static_cast<AppPage*>(new PayTypePage); }, false},
     {"DiscountTypes", [](const JsonMap&) { return static_cast<AppPage*>(new DiscountTypePage); }},
-    {"Users", [](const JsonMap&) { return static_cast<AppPage*>(new UserInfoPage); }},
+    {"Users", [](const JsonMap&) { return static_cast<AppPage*>(new UserInfoPage); }, false},
     {"FundingAccounts", [](const JsonMap&) { return static_cast<AppPage*>(new AccountPage); }},
     {"MemberList", [](const JsonMap&) { return static_cast<AppPage*>(new VipInfoPage); }},
-    {"DiscountActivities", [](const JsonMap&) { return static_cast<AppPage*>(new DiscountActivityPage); }},
+    {"DiscountActivities", [](const JsonMap&) { return static_cast<AppPage*>(new DiscountActivityPage); }, false},
     {"Expenses", [](const JsonMap&) { return static_cast<AppPage*>(new ShopMoneyOutPage); }},
     {"ShopHome", [](const JsonMap&) { return static_cast<AppPage*>(new ShopPage); }},
     {"RechargeReport", [](const JsonMap&) { return static_cast<AppPage*>(new HYCZTJReportPage); }},
@@ -497,6 +499,8 @@ TEST_P(HostileAnswersTest, ThePageStandsAndShowsNoRawFigure)
     }
     std::cout << p.name << ": " << figures.size() << " places of the figures, " << totals.size() << " made of them"
               << std::endl;
+    // Else the check would hold of nothing: the probe must find the figures the page shows.
+    EXPECT_EQ(!figures.isEmpty(), p.figures) << "places of the spoiled figures found";
     EXPECT_TRUE(noDash.isEmpty()) << "no dash where the figure was: " << noDash.join(u" | "_s).toStdString();
     EXPECT_TRUE(summed.isEmpty()) << "a total takes the value in: " << summed.join(u" | "_s).toStdString();
 }
