@@ -146,8 +146,8 @@ struct Receipt
         b.columns5(s.colProduct, {s.colEach, s.colQty, s.colDisc, s.colTotal});
         for (const auto& g : bill.GOODSLIST()) {
             b.columns5(nameOf(g),
-                       {Fmt::g(g.raw(u"GOODSPRICE"_s), 6), Fmt::zi(g.raw(u"QTY"_s)),
-                        Fmt::fixed(g.raw(u"DISCOUNT"_s), 2), Fmt::g(g.raw(u"MONEY"_s), 6)});
+                       {Fmt::shownG(g.raw(u"GOODSPRICE"_s), 6), Fmt::zi(g.raw(u"QTY"_s)),
+                        Fmt::fixed(g.raw(u"DISCOUNT"_s), 2), Fmt::shownG(g.raw(u"MONEY"_s), 6)});
         }
         b.separator();
         pairCount(s.totalItems, u"GOODSQTY"_s);

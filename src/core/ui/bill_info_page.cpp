@@ -335,29 +335,32 @@ QWidget* detailView(const BillInfoDetailModel& d, qint64 a, bool classic)
         if (!hasPaid || struck)
             lines << line(L10n::text(u"折扣价"_s, u"折扣價"_s, u"Discounted price"_s),
                           hasPaid ? money(paidPrice) : u"—"_s, classic);
-        lines << line(L10n::text(u"数量"_s, u"數量"_s, u"Quantity"_s), u"×"_s + Fmt::g(qty), classic)
+        lines << line(L10n::text(u"数量"_s, u"數量"_s, u"Quantity"_s), u"×"_s + Fmt::shownG(qty), classic)
               << line(L10n::text(u"折扣率"_s, u"折扣率"_s, u"Discount rate"_s),
                       Fmt::fixed(d.DISCOUNT() * 100, 2) + u"%"_s, classic)
               << line(L10n::text(u"小计"_s, u"小計"_s, u"Subtotal"_s), money(d.PAYPRICE()), classic);
     } else if (a == 3) {
-        lines << line(L10n::text(u"原有次数"_s, u"原有次數"_s, u"Original count"_s), Fmt::g(d.CURCOUNT()) + times(),
+        lines << line(L10n::text(u"原有次数"_s, u"原有次數"_s, u"Original count"_s),
+                      Fmt::shownG(d.CURCOUNT()) + times(), classic)
+              << line(L10n::text(u"消费次数"_s, u"消費次數"_s, u"Consumed count"_s), Fmt::shownG(qty) + times(),
                       classic)
-              << line(L10n::text(u"消费次数"_s, u"消費次數"_s, u"Consumed count"_s), Fmt::g(qty) + times(), classic)
               << line(L10n::text(u"剩余次数"_s, u"剩餘次數"_s, u"Remaining count"_s),
-                      Fmt::g(d.CURCOUNT() - qty) + times(), classic);
+                      Fmt::shownG(d.CURCOUNT() - qty) + times(), classic);
     } else if (a == 4) {
         lines << line(L10n::text(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), dateText(d.BEGINDATE()), classic)
               << line(L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()), classic)
-              << line(L10n::text(u"消费次数"_s, u"消費次數"_s, u"Consumed count"_s), Fmt::g(qty) + times(), classic);
+              << line(L10n::text(u"消费次数"_s, u"消費次數"_s, u"Consumed count"_s), Fmt::shownG(qty) + times(),
+                      classic);
     } else if (a == 5) {
         lines << line(L10n::text(u"积分"_s, u"積分"_s, u"Points"_s), Fmt::zi(d.PAYINTEGRAL()) + pts(), classic)
-              << line(L10n::text(u"数量"_s, u"數量"_s, u"Quantity"_s), u"×"_s + Fmt::g(qty), classic)
-              << line(L10n::text(u"小计"_s, u"小計"_s, u"Subtotal"_s), Fmt::g(d.PAYINTEGRAL() * qty) + points(),
+              << line(L10n::text(u"数量"_s, u"數量"_s, u"Quantity"_s), u"×"_s + Fmt::shownG(qty), classic)
+              << line(L10n::text(u"小计"_s, u"小計"_s, u"Subtotal"_s), Fmt::shownG(d.PAYINTEGRAL() * qty) + points(),
                       classic);
     } else if (a == 7) {
-        lines << line(L10n::text(u"充值次数"_s, u"充值次數"_s, u"Recharge count"_s), Fmt::g(qty) + times(), classic)
+        lines << line(L10n::text(u"充值次数"_s, u"充值次數"_s, u"Recharge count"_s), Fmt::shownG(qty) + times(),
+                      classic)
               << line(L10n::text(u"充后次数"_s, u"充後次數"_s, u"Count after recharge"_s),
-                      Fmt::g(d.CURCOUNT() + qty) + times(), classic)
+                      Fmt::shownG(d.CURCOUNT() + qty) + times(), classic)
               << line(L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()), classic);
     } else if (a == 8) {
         lines << line(L10n::text(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), dateText(d.BEGINDATE()), classic)
@@ -473,9 +476,9 @@ QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillI
         if (a == 1 || a == 2)
             lines << ln(total, sumPay ? money(Json(*sumPay)) : u"¥"_s + Fmt::kNoAmount);
         else if (a == 3 || a == 4)
-            lines << ln(total, Fmt::g(sumQty) + times());
+            lines << ln(total, Fmt::shownG(sumQty) + times());
         else if (a == 5)
-            lines << ln(total, Fmt::g(sumPoints) + points());
+            lines << ln(total, Fmt::shownG(sumPoints) + points());
         section(L10n::text(u"单据明细"_s, u"單據明細"_s, u"Bill details"_s), lines, u"bill-section-details"_s,
                 Glyph::list);
     }

@@ -4,6 +4,7 @@
 #include "core/utils/fmt.h"
 #include "core/utils/no_figure.h"
 
+#include <QRegularExpression>
 #include <array>
 
 namespace {
@@ -37,6 +38,15 @@ QString A11yFormat::date(const QDateTime& date, const S& set)
 
 QString A11yFormat::money(const Json& value, const S& set)
 {
+    // A shown text that holds no figure ("—", "***") is said as it shows, never as 0 yuan.
+    if (Fmt::isNoFigure(value))
+        return kNoFigure;
+    if (value.isString()) {
+        static const QRegularExpression digit(QStringLiteral("\\d"));
+        const QString shown = value.stringValue().trimmed();
+        if (!shown.isEmpty() && !shown.contains(digit))
+            return shown == QLatin1String("-") ? kNoFigure : shown;
+    }
     QString t = Fmt::money(value);
     // No figure has no unit to say either.
     if (t == kNoFigure)

@@ -49,8 +49,8 @@ public:
 
     // The empty value of a server amount that is no amount (J::amount): not finite, unreadable
     // text, or more digits than a page shows. Screens show it instead of "Infinity", "NaN",
-    // "1e+308" or 9223372036854775807.
-    static inline const QString kNoAmount = QStringLiteral("-");
+    // "1e+308" or 9223372036854775807: the same dash as every other figure that is not there.
+    static inline const QString kNoAmount = QStringLiteral("\u2014");
     // `money` of an amount, else kNoAmount.
     static QString shownMoney(const Json& value);
     // `zi` of an amount, else kNoAmount.

@@ -2,9 +2,8 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
-#include "core/net/api_exception.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
-#include "features/account/account_requests.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,18 +12,23 @@ QCoro::Task<bool> AccountSubmit::send(QWidget* context, QString code, JsonMap pa
 {
     // Runs eagerly up to the call, so the guard is taken while the page is still there.
     QPointer<QWidget> page(context);
-    try {
-        QCoro::Task<void> call = AccountRequests::sendAccountChange(code, params);
-        co_await std::move(call);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        co_return false;
-    }
-    if (!page)
-        co_return true;
-    AppNavigator::pop(page, result);
-    Hud::loading(notice);
-    co_return true;
+    // The record editors' path: a lost answer is told as possibly done, and the same change goes
+    // again only once the user was asked.
+    RecordWrite::Request write{
+        .code = std::move(code),
+        .params = std::move(params),
+        .done =
+            [page, notice = std::move(notice), result = std::move(result)](const Json&) {
+                if (!page)
+                    return;
+                AppNavigator::pop(page, result);
+                Hud::loading(notice);
+            },
+        .pop = false,
+    };
+    QCoro::Task<std::optional<Json>> sending = RecordWrite::submit(context, std::move(write));
+    const std::optional<Json> taken = co_await std::move(sending);
+    co_return taken.has_value();
 }
 
 QString AccountSubmit::adjustedNotice()

@@ -2,6 +2,7 @@
 
 // The last steps every account change page shares: send the change, close the page with its
 // result and tell the user; a failure shows the server's message and leaves the page as it was.
+// A lost answer is told as possibly done, and the same change goes again only after asking.
 
 #include "core/model/json.h"
 #include "core/ui/nav/route.h"

@@ -41,7 +41,7 @@ QString salerText(const QList<SalerShare>& salers)
     const bool en = L10n::current().kind() == S::Kind::En;
     QStringList parts;
     for (const SalerShare& s : salers) {
-        const QString money = Fmt::g(Json(posF32(s.money)));
+        const QString money = Fmt::shownG(Json(posF32(s.money)));
         parts << (en ? s.name + u"  ¥"_s + money : s.name + money + u"元"_s);
     }
     return parts.join(u","_s);

@@ -149,8 +149,8 @@ double GoodsModifyCalc::calcMoney(const JsonMap& rule, const QString& sale, cons
 
 QString GoodsModifyCalc::headerText(const JsonMap& rule, const QString& sale, const QString& qty)
 {
-    const QString v = Fmt::g(Json(ruleValue(rule)));
-    const QString t = Fmt::g(Json(calcMoney(rule, sale, qty)));
+    const QString v = Fmt::shownG(Json(ruleValue(rule)));
+    const QString t = Fmt::shownG(Json(calcMoney(rule, sale, qty)));
     const S& set = L10n::current();
     return J::integer(rule.value(u"CALCTYPE"_s)) == 0 ? set.p5PosServiceCommissionRatioSummary(v, t)
                                                       : set.p5PosServiceCommissionFixedSummary(v, t);
@@ -217,7 +217,7 @@ QString GoodsModifyCalc::splitProblem(const QList<JsonMap>& rules, const QString
         }
         const double pool = calcMoney(rule, sale, qty);
         if (const auto excess = SalerCommissionCalc::excess(shares, pool); excess != SalerCommissionCalc::Excess::none)
-            return SalerCommissionCalc::excessMessage(excess, Fmt::g(Json(pool)));
+            return SalerCommissionCalc::excessMessage(excess, Fmt::shownG(Json(pool)));
     }
     return QString();
 }

@@ -123,9 +123,9 @@ QWidget* customerCell(const ReportRowCtx& ctx)
                                     .highlight = r.VIPID() == u"-1"_s ? std::nullopt : std::optional(r.VIPCODE()),
                                     .style = ReportToneStyle::of(14, ReportTone::dark, 700),
                                     .tone = ReportTone::money});
-    auto* l1 = new CardLine(
-        {.start = name,
-         .end = ReportPageKit::pair(s.pick(u"数量"_s, u"數量"_s, u"Quantity"_s) + sep, Fmt::g(r.raw(u"DETAILQTY"_s)))});
+    auto* l1 = new CardLine({.start = name,
+                             .end = ReportPageKit::pair(s.pick(u"数量"_s, u"數量"_s, u"Quantity"_s) + sep,
+                                                        Fmt::shownG(r.raw(u"DETAILQTY"_s)))});
     const QString profitLabel = s.pick(u"毛利"_s, u"毛利"_s, u"Gross profit"_s) + sep;
     QWidget* profit = r.GROSSPROFIT().contains(u'*') ? static_cast<QWidget*>(
                           new ReportsAText(profitLabel + r.GROSSPROFIT(), ReportToneStyle::of(14, ReportTone::dark)))
@@ -211,7 +211,8 @@ HYZHFXReportPage::HYZHFXReportPage() : ReportChartPage(options())
 QStringList HYZHFXReportPage::tableCells(const JsonMap& row)
 {
     const HYZHFXReportModel r(row);
-    return {customerName(r), Fmt::g(r.raw(u"DETAILQTY"_s)), u"¥"_s + Fmt::fixed(r.raw(u"SALEMONEY"_s), 2), profitOf(r)};
+    return {customerName(r), Fmt::shownG(r.raw(u"DETAILQTY"_s)), u"¥"_s + Fmt::fixed(r.raw(u"SALEMONEY"_s), 2),
+            profitOf(r)};
 }
 
 std::optional<int> HYZHFXReportPage::drillEntry(const Json& billType)

@@ -286,7 +286,7 @@ QStringList SPXSFXReportPage::headerValues(const std::optional<JsonMap>& data)
     const Json profit = sums.value(u"GROSSPROFITMONEY"_s);
     const Json rate = sums.value(u"GROSSPROFITRATE"_s);
     const QString rateText = J::str(rate);
-    return {Fmt::g(sums.value(u"SALEQTY"_s)), money(sums.value(u"SALEMONEY"_s)),
+    return {Fmt::shownG(sums.value(u"SALEQTY"_s)), money(sums.value(u"SALEMONEY"_s)),
             profit.isNull() ? u"¥0.00"_s : profitText(J::str(profit)),
             rate.isNull() ? u"0.00%"_s : (rateText.contains(u'*') ? rateText : rateText + u"%"_s)};
 }

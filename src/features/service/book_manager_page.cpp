@@ -8,6 +8,7 @@
 #include "core/ui/announcer.h"
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
@@ -220,31 +221,36 @@ QCoro::Task<void> BookManagerPage::changeStatus(BookManagerModel booking, Status
     changing_.insert(id);
     list_->notify();
     const JsonMap params = ServiceRequests::bookingStatusParams(id, to);
+    RecordWrite::Request write{
+        .code = ServiceRequests::kBookingStatusCode,
+        .params = params,
+        // After a lost answer the list reads what the server holds now.
+        .refresh =
+            [self] {
+                launchDetached([self]() -> QCoro::Task<void> {
+                    if (self)
+                        co_await self->list_->loadData();
+                });
+            },
+        .pop = false,
+        .errorBar = true,
+        .doneText = arrival ? L10n::text(u"已经到店确认"_s, u"已經到店確認"_s, u"Arrival confirmed"_s)
+                            : L10n::text(u"已经取消"_s, u"已經取消"_s, u"Appointment canceled"_s),
+    };
+    std::optional<Json> taken;
     try {
-        co_await ServiceRequests::send(ServiceRequests::kBookingStatusCode, params);
-    } catch (const ApiException& e) {
-        Hud::error(e.message());
-        if (self) {
-            self->changing_.remove(id);
-            self->list_->notify();
-        }
-        co_return;
+        QCoro::Task<std::optional<Json>> sending = RecordWrite::submit(this, std::move(write));
+        taken = co_await std::move(sending);
     } catch (...) {
         Hud::message(
             errorText(std::current_exception(), L10n::text(u"操作失败"_s, u"操作失敗"_s, u"The operation failed"_s)));
-        if (self) {
-            self->changing_.remove(id);
-            self->list_->notify();
-        }
-        co_return;
     }
-    Hud::loading(arrival ? L10n::text(u"已经到店确认"_s, u"已經到店確認"_s, u"Arrival confirmed"_s)
-                         : L10n::text(u"已经取消"_s, u"已經取消"_s, u"Appointment canceled"_s));
     if (!self)
         co_return;
     changing_.remove(id);
     list_->notify();
-    co_await list_->loadData();
+    if (taken)
+        co_await list_->loadData();
 }
 
 QCoro::Task<void> BookManagerPage::scan()

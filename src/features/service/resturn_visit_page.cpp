@@ -14,6 +14,7 @@
 #include "core/ui/elided_label.h"
 #include "core/ui/filter_chip.h"
 #include "core/ui/form/form_controls.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/list/paged_scroll.h"
@@ -702,25 +703,20 @@ QCoro::Task<void> ResturnVisitLogPage::save()
         co_return;
     }
     QPointer<ResturnVisitLogPage> self = this;
-    setBusy(true);
-    const JsonMap params = ServiceRequests::saveReturnVisitParams(detailId_, remark, completed_);
+    RecordWrite::Request write{
+        .code = ServiceRequests::kSaveReturnVisitCode,
+        .params = ServiceRequests::saveReturnVisitParams(detailId_, remark, completed_),
+        .busy = [this](bool on) { setBusy(on); },
+        .doneText = L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s),
+    };
     try {
-        co_await ServiceRequests::send(ServiceRequests::kSaveReturnVisitCode, params);
-    } catch (const ApiException& e) {
-        Hud::loading(e.message());
-        if (self)
-            self->setBusy(false);
-        co_return;
+        QCoro::Task<std::optional<Json>> sending = RecordWrite::submit(this, std::move(write));
+        co_await std::move(sending);
     } catch (...) {
         Hud::loading(errorText(std::current_exception(), L10n::text(u"保存失败"_s, u"儲存失敗"_s, u"Saving failed"_s)));
         if (self)
             self->setBusy(false);
-        co_return;
     }
-    if (!self)
-        co_return;
-    AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"保存成功"_s, u"儲存成功"_s, u"Saved successfully"_s));
 }
 
 QCoro::Task<void> ResturnVisitLogPage::call()

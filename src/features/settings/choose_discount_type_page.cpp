@@ -38,7 +38,7 @@ QString loadedText(int count)
 }
 
 // The label keeps its wide spacing in Chinese, as on the discount forms.
-QString rateLine(double rate)
+QString rateLine(const Json& rate)
 {
     return L10n::text(u"折  扣  率"_s, u"折  扣  率"_s, u"Discount rate"_s) + u' '
         + SettingsRequests::discountRateValue(rate);
@@ -184,7 +184,7 @@ QWidget* ChooseDiscountTypePage::cell(int index)
             Qt::QueuedConnection);
     };
     auto* icon = AppImages::image(u"yy消费折扣"_s, ImageOptions{.width = 28, .height = 28});
-    auto* row = new FormSelectRow(discount.NAME(), rateLine(discount.RATE()), {.onTap = pick, .leading = icon});
+    auto* row = new FormSelectRow(discount.NAME(), rateLine(discount.raw(u"RATE"_s)), {.onTap = pick, .leading = icon});
     row->setObjectName(u"choose-discount-"_s + discount.ID());
     return row;
 }

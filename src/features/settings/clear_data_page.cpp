@@ -11,6 +11,7 @@
 #include "core/ui/dialogs.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
@@ -314,20 +315,12 @@ QCoro::Task<void> ClearDataPage::clear()
     }
     const JsonMap params = SettingsRequests::clearDataParams(
         saRaw(Session::instance().loginModelOrEmpty(), u"CompanyCode"_s), code, choice_);
-    clearing_ = true;
-    bar_->setButtonEnabled(0, false);
-    QPointer<ClearDataPage> self = this;
-    try {
-        co_await SettingsRequests::send(SettingsRequests::kClearDataCode, params);
-    } catch (const ApiException& e) {
-        Hud::error(e.message());
-        if (self) {
-            self->clearing_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-        co_return;
-    }
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"数据已清除"_s, u"資料已清除"_s, u"Data cleared."_s));
+    RecordWrite::Request write{
+        .code = SettingsRequests::kClearDataCode,
+        .params = params,
+        .busy = RecordWrite::busyOn(clearing_, bar_),
+        .errorBar = true,
+        .doneText = L10n::text(u"数据已清除"_s, u"資料已清除"_s, u"Data cleared."_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }

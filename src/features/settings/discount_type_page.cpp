@@ -110,7 +110,7 @@ DiscountTypePage::DiscountTypePage(QWidget* parent) : ManagedListPage(parent)
                co_return result;
            },
            .row = [](const DiscountModel& discount, int, bool chosen, std::function<void()> tap) -> QWidget* {
-               const QString rateLine = discountRateText(&L10n::current(), discount.RATE());
+               const QString rateLine = discountRateText(&L10n::current(), discount.raw(u"RATE"_s));
                auto* icon = AppImages::image(u"yy消费折扣"_s, ImageOptions{.width = 32, .height = 32});
                auto* row = new SaCell(settingsRowContent(icon, discount.NAME(), rateLine), std::move(tap));
                row->setSelected(chosen);

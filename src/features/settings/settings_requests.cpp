@@ -42,9 +42,12 @@ QCoro::Task<PageResult<DiscountModel>> discountTypes(int)
     co_return discountTypesFrom(data);
 }
 
-QString discountRateValue(double rate)
+QString discountRateValue(const Json& rate)
 {
-    return Fmt::fixed(singlePrecision(rate), 2);
+    // A rate no figure stands for, as number or as text, is the dash rather than 0.00.
+    if (Fmt::isNoFigure(rate))
+        return Fmt::fixed(rate, 2);
+    return Fmt::fixed(singlePrecision(J::dbl(rate)), 2);
 }
 
 JsonMap integralTypesParams(int page)
@@ -67,7 +70,7 @@ QCoro::Task<PageResult<IntegralTypeModel>> integralTypes(int page)
 
 QString integralRateText(double rate)
 {
-    return L10n::text(u"积分系数="_s, u"積分係數="_s, u"Points multiplier="_s) + Fmt::g(singlePrecision(rate), 6);
+    return L10n::text(u"积分系数="_s, u"積分係數="_s, u"Points multiplier="_s) + Fmt::shownG(singlePrecision(rate), 6);
 }
 
 // ---- Shops of the company ----------------------------------------------------------------------

@@ -34,7 +34,7 @@ PageResult<DiscountModel> discountTypesFrom(const Json& data);
 // The page number is ignored: there is only one page.
 QCoro::Task<PageResult<DiscountModel>> discountTypes(int page);
 // The rate as shown: through single precision, then two decimals ("0.95").
-QString discountRateValue(double rate);
+QString discountRateValue(const Json& rate);
 
 // ---- Points types: paged -------------------------------------------------------------------------
 

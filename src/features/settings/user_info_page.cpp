@@ -3,7 +3,6 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/common_texts.h"
 #include "core/l10n/l10n.h"
-#include "core/net/api_exception.h"
 #include "core/print/legacy_format.h"
 #include "core/session/permission_codes.h"
 #include "core/session/purview.h"
@@ -546,12 +545,8 @@ QCoro::Task<void> EditUserInfoPage::remove()
 {
     if (saving_ || deleting_ || !id_)
         co_return;
-    QPointer<EditUserInfoPage> self = this;
     const QString question =
         L10n::text(u"您是否要删除用户?"_s, u"是否要刪除使用者？"_s, u"Do you want to delete this user?"_s);
-    const bool confirmed = co_await Dialogs::ask(question);
-    if (!confirmed || !self || saving_ || deleting_)
-        co_return;
     RecordWrite::Request write{
         .code = SettingsRequests::kDeleteUserCode,
         .params = SettingsRequests::deleteParams(*id_),
@@ -561,15 +556,15 @@ QCoro::Task<void> EditUserInfoPage::remove()
                 deleting_ = on;
                 setBusy();
             },
-        .refresh = [self] { AppNavigator::pop(self); },
+        .refresh = [self = QPointer<EditUserInfoPage>(this)] { AppNavigator::pop(self); },
         .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s),
     };
-    co_await RecordWrite::submit(this, std::move(write));
+    co_await RecordWrite::removeAsked(this, question, std::move(write));
 }
 
 QCoro::Task<void> EditUserInfoPage::chooseShops()
 {
-    if (!id_)
+    if (!id_ || saving_ || deleting_)
         co_return;
     QPointer<EditUserInfoPage> self = this;
     auto* picker = new ChooseShopInfoPage(chosenShops_.value_or(QList<ShopModel>()), true);
@@ -577,22 +572,30 @@ QCoro::Task<void> EditUserInfoPage::chooseShops()
     if (!self || !picked.canConvert<QList<ShopModel>>())
         co_return;
     const QList<ShopModel> shops = picked.value<QList<ShopModel>>();
-    const JsonMap params = SettingsRequests::userShopsParams(*id_, shops);
-    if (!Purview::guard(PermissionCodes::kUserManagement))
-        co_return;
-    Hud::waiting(L10n::text(u"正在保存门店权限..."_s, u"正在儲存店舖權限..."_s, u"Saving store permissions..."_s));
-    try {
-        co_await SettingsRequests::send(SettingsRequests::kUserShopsCode, params);
-    } catch (const ApiException& e) {
-        Hud::dismiss();
-        Hud::error(e.message());
-        co_return;
-    }
-    Hud::dismiss();
-    if (!self)
-        co_return;
-    chosenShops_ = shops;
-    refreshValues();
+    RecordWrite::Request write{
+        .code = SettingsRequests::kUserShopsCode,
+        .params = SettingsRequests::userShopsParams(*id_, shops),
+        .purview = PermissionCodes::kUserManagement,
+        .busy =
+            [this](bool on) {
+                saving_ = on;
+                setBusy();
+            },
+        .done =
+            [self = QPointer<EditUserInfoPage>(this), shops](const Json&) {
+                if (!self)
+                    return;
+                self->chosenShops_ = shops;
+                self->refreshValues();
+                // The editor stays open: it takes the next change at once.
+                self->saving_ = false;
+                self->setBusy();
+            },
+        .pop = false,
+        .errorBar = true,
+        .waitingText = L10n::text(u"正在保存门店权限..."_s, u"正在儲存店舖權限..."_s, u"Saving store permissions..."_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 QCoro::Task<void> EditUserInfoPage::choosePurview()
@@ -645,22 +648,19 @@ QCoro::Task<void> ResetPasswordDialog::confirm()
         co_return;
     const QString companyId = Session::instance().loginModelOrEmpty().CompanyID();
     const JsonMap params = SettingsRequests::resetPasswordParams(companyId, userId_, field_->text());
-    busy_ = true;
-    refresh();
-    QPointer<ResetPasswordDialog> self = this;
-    try {
-        co_await SettingsRequests::send(SettingsRequests::kResetPasswordCode, params);
-    } catch (const ApiException& e) {
-        Hud::error(e.message());
-        if (self) {
-            self->busy_ = false;
-            self->refresh();
-        }
-        co_return;
-    }
-    if (self)
-        AppNavigator::pop(self);
-    Hud::loading(L10n::text(u"密码已重置"_s, u"密碼已重設"_s, u"Password reset"_s));
+    RecordWrite::Request write{
+        .code = SettingsRequests::kResetPasswordCode,
+        .params = params,
+        .purview = PermissionCodes::kUserManagement,
+        .busy =
+            [this](bool on) {
+                busy_ = on;
+                refresh();
+            },
+        .errorBar = true,
+        .doneText = L10n::text(u"密码已重置"_s, u"密碼已重設"_s, u"Password reset"_s),
+    };
+    co_await RecordWrite::submit(this, std::move(write));
 }
 
 QCoro::Task<void> ResetPasswordDialog::show(QString userId)

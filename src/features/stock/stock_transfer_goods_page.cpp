@@ -113,7 +113,7 @@ QWidget* TransferGoodsPage::editCard()
     const QString costLabel = L10n::text(u"库存成本"_s, u"庫存成本"_s, u"Inventory cost"_s);
     const TextStyle style = UiText::withSize(FormTextStyles::body(), 16);
 
-    auto* stock = new QLabel(Fmt::g(Json(StockFloat::f(model_.raw(u"STOCKQTY"_s)))));
+    auto* stock = new QLabel(Fmt::shownG(Json(StockFloat::f(model_.raw(u"STOCKQTY"_s)))));
     stock->setObjectName(u"stock_goods_stockqty"_s);
     stock->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     UiText::apply(stock, t, t.textTheme.bodyLarge, ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface));

@@ -92,13 +92,14 @@ private:
 
 } // namespace
 
-QString VipInfoPage::totalText(qint64 total, bool laterPage)
+QString VipInfoPage::totalText(const Json& total, bool laterPage)
 {
-    const QString n = Fmt::zi(Json(total));
+    // A count no figure stands for ("Infinity", NaN, its 64-bit limit) shows the dash, not 0.
+    const QString n = Fmt::zi(total);
     const QString zh = laterPage ? u"个"_s : u"位"_s;
     const QString zhHant = laterPage ? u"個"_s : u"位"_s;
     return L10n::text(u"会员总数"_s + n + zh, u"會員總數"_s + n + zhHant,
-                      n + (total == 1 ? u" member"_s : u" members"_s));
+                      n + (J::integer(total) == 1 ? u" member"_s : u" members"_s));
 }
 
 VipInfoPage::VipInfoPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
@@ -192,7 +193,7 @@ QWidget* VipInfoPage::buildList()
     box->addWidget(buildHeader());
     box->addWidget(view, 1);
 
-    auto* footer = new QLabel(totalText(total_, laterPage_));
+    auto* footer = new QLabel(totalText(totalAnswer_, laterPage_));
     footer->setObjectName(u"vip-info-total"_s);
     footer->setAlignment(Qt::AlignCenter);
     footer->setFixedHeight(48);
@@ -250,14 +251,13 @@ QCoro::Task<PageResult<VipInfoModel>> VipInfoPage::fetch(int page)
     if (!self || reload != reloads_)
         co_return result;
     totalAnswer_ = answer.value(u"VipCount"_s);
-    total_ = J::integer(totalAnswer_);
     laterPage_ = page > 1;
     co_return result;
 }
 
 void VipInfoPage::updateTotal()
 {
-    const QString text = totalText(total_, laterPage_);
+    const QString text = totalText(totalAnswer_, laterPage_);
     if (footer_ && footer_->text() != text) {
         footer_->setText(text);
         Announcer::announce(footer_, text);

@@ -26,7 +26,7 @@ public:
     void viewWillAppear() override;
 
     // The footer: "位" while only page 1 is loaded, "个" once a later page is.
-    static QString totalText(qint64 total, bool laterPage);
+    static QString totalText(const Json& total, bool laterPage);
 
 private:
     void setupContent();
@@ -43,7 +43,6 @@ private:
     QPointer<VipListView> view_;
     QPointer<QLabel> footer_;
     QPointer<QLabel> summary_;
-    qint64 total_ = 0;
     // The count as the server sent it; null until an answer came.
     Json totalAnswer_;
     bool laterPage_ = false;

@@ -272,7 +272,7 @@ QString salerText(const QList<SalerShare>& shares, SalerStyle style)
     const bool en = L10n::current().kind() == S::Kind::En;
     QStringList parts;
     for (const SalerShare& s : shares) {
-        const QString amount = Fmt::g(Json(posF32(s.money)), 6);
+        const QString amount = Fmt::shownG(Json(posF32(s.money)), 6);
         if (style == SalerStyle::money)
             parts << s.name + amount + (en ? u"yuan"_s : u"元"_s);
         else

@@ -350,7 +350,8 @@ QString PosRetailCalc::commissionText(const std::optional<QList<JsonMap>>& rows,
             text += u' ';
         text += J::str(row.value(u"NAME"_s));
         for (const JsonMap& entry : entries) {
-            const QString part = format(J::str(entry.value(u"NAME"_s)), Fmt::g(Json(f32(entry.value(u"MONEY"_s))), 6));
+            const QString part =
+                format(J::str(entry.value(u"NAME"_s)), Fmt::shownG(Json(f32(entry.value(u"MONEY"_s))), 6));
             text += part;
         }
     }

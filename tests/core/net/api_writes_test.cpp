@@ -74,6 +74,27 @@ TEST(ApiWritesTable, EveryCodeTheClientSendsIsAWriteOrARead)
     EXPECT_TRUE(unknown.isEmpty()) << "neither a write nor a read: " << unknown.join(u"; "_s).toStdString();
 }
 
+// Changes that go the moment they are chosen, with no save button before them, change what the
+// server holds as much as a save does.
+TEST(ApiWritesTable, AChangeSentAtOnceIsAGuardedWrite)
+{
+    const struct
+    {
+        const char* what;
+        QString code;
+    } cases[] = {
+        {"a user's shops", u"2100108_v1"_s},        {"a user's permissions", u"2100105_v1"_s},
+        {"a user's password reset", u"20660617"_s}, {"a booking's arrival or cancel", u"210020402"_s},
+        {"a coupon's stop", u"210021025"_s},        {"a member's balance adjustment", u"210020120"_s},
+    };
+    const QSet<QString> reads(ApiWrites::reads().begin(), ApiWrites::reads().end());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(ApiWrites::guarded(c.code));
+        EXPECT_FALSE(reads.contains(c.code)) << "listed as a read too";
+    }
+}
+
 TEST(ApiWritesTable, NoCodeIsListedTwice)
 {
     QHash<QString, bool> seen;

@@ -53,6 +53,13 @@ const SpokenCase kCases[] = {
     {"money_nothing", [](const S& s) { return A11yFormat::money(Json(), s); }, "0 元", "0 元", "0 yuan"},
     {"money_nan", [](const S& s) { return A11yFormat::money(std::numeric_limits<double>::quiet_NaN(), s); }, "\u2014",
      "\u2014", "\u2014"},
+    // What a page shows where no figure is, read back as the page's own text, never as 0 yuan.
+    {"money_shown_dash", [](const S& s) { return A11yFormat::money("\u2014", s); }, "\u2014", "\u2014", "\u2014"},
+    {"money_shown_hyphen", [](const S& s) { return A11yFormat::money(" - ", s); }, "\u2014", "\u2014", "\u2014"},
+    {"money_shown_hidden", [](const S& s) { return A11yFormat::money("***", s); }, "***", "***", "***"},
+    {"money_text_infinity", [](const S& s) { return A11yFormat::money("Infinity", s); }, "\u2014", "\u2014", "\u2014"},
+    {"money_int64_max", [](const S& s) { return A11yFormat::money(std::numeric_limits<qint64>::max(), s); }, "\u2014",
+     "\u2014", "\u2014"},
     {"date_2024_01_05", [](const S& s) { return A11yFormat::date(day(2024, 1, 5), s); }, "2024 年 1 月 5 日",
      "2024 年 1 月 5 日", "January 5, 2024"},
     {"date_2023_12_31", [](const S& s) { return A11yFormat::date(day(2023, 12, 31), s); }, "2023 年 12 月 31 日",

@@ -1,6 +1,8 @@
 #include "features/settings/user_info_page.h"
 #include "features/settings/user_purview_page.h"
 
+#include "core/net/unanswered_writes.h"
+#include "core/session/purview.h"
 #include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
@@ -346,6 +349,73 @@ TEST_F(UserPagesTest, TheEditorSendsEachChangeWithTheUsersId)
     EXPECT_EQ(answer(u"dialogConfirm"_s), u"您是否要删除用户?"_s);
     ASSERT_TRUE(waitSent(R::kDeleteUserCode, 1));
     EXPECT_EQ(server.requestsFor(R::kDeleteUserCode).first().param(u"ID"_s), u"5"_s);
+}
+
+// The delete keeps every editor's promises: while its question stands a second tap asks nothing; a
+// lost answer is told as possibly done and the editor stays; the same delete goes again only after
+// the user was asked twice, and then closes the editor.
+TEST_F(UserPagesTest, ALostDeleteIsToldAsPossiblyDoneAndIsSentAgainOnlyWhenTheUserSaysSo)
+{
+    UnansweredWrites::instance().clear();
+    bool holdNext = true;
+    server.on(R::kDeleteUserCode, [&holdNext](const LoopbackRequest&) {
+        return std::exchange(holdNext, false) ? LoopbackReply::ok().hold() : LoopbackReply::ok();
+    });
+    const QString question = u"您是否要删除用户?"_s;
+    QPointer<EditUserInfoPage> edit = push(new EditUserInfoPage(UserInfoModel(userRow(u"5"_s, u"u5"_s, u"用户5"_s))));
+
+    QCoro::Task<void> first = edit->remove();
+    awaitTask(edit->remove());
+    EXPECT_EQ(answer(u"dialogConfirm"_s), question);
+    ASSERT_TRUE(waitFor([&] { return server.heldCount() == 1; }));
+    EXPECT_EQ(this->question(), nullptr) << "the second tap asked again";
+    EXPECT_FALSE(edit->actions()->secondaryButtons().first()->isEnabled()) << "busy while the delete is out";
+    server.dropHeld();
+    EXPECT_EQ(answer(u"dialogButton1"_s), UnansweredWrites::lostText());
+    awaitTask(std::move(first));
+    ASSERT_TRUE(edit) << "the editor stays";
+    EXPECT_TRUE(edit->actions()->secondaryButtons().first()->isEnabled());
+    EXPECT_EQ(sent(R::kDeleteUserCode), 1);
+
+    // Again: the delete's question, then whether to send it once more; a no sends nothing.
+    QCoro::Task<void> second = edit->remove();
+    EXPECT_EQ(answer(u"dialogConfirm"_s), question);
+    EXPECT_EQ(answer(u"dialogCancel"_s), UnansweredWrites::resendQuestion());
+    awaitTask(std::move(second));
+    EXPECT_EQ(sent(R::kDeleteUserCode), 1);
+    ASSERT_TRUE(edit);
+
+    QCoro::Task<void> third = edit->remove();
+    EXPECT_EQ(answer(u"dialogConfirm"_s), question);
+    EXPECT_EQ(answer(u"dialogConfirm"_s), UnansweredWrites::resendQuestion());
+    awaitTask(std::move(third));
+    EXPECT_EQ(sent(R::kDeleteUserCode), 2);
+    EXPECT_EQ(server.requestsFor(R::kDeleteUserCode).last().param(u"ID"_s), u"5"_s);
+    EXPECT_TRUE(waitFor([&] { return edit.isNull() || !edit->isVisible(); })) << "deleted, the editor closes";
+    EXPECT_TRUE(waitFor([&] { return told(u"删除成功"_s); }));
+    UnansweredWrites::instance().clear();
+}
+
+// Rights taken away while the editor is open: the delete is checked again before it goes.
+TEST_F(UserPagesTest, ADeleteWithoutThePermissionSendsNothing)
+{
+    auto* edit = push(new EditUserInfoPage(UserInfoModel(userRow(u"5"_s, u"u5"_s, u"用户5"_s))));
+    QStringList notices;
+    Purview::instance().setNoticeHandler([&](Purview::NoticeKind, const QString& text) { notices << text; });
+    Session::instance().loginModelOrEmpty().set(u"IsAdmin"_s, false);
+    server.on(Purview::kLoadCode, [](const LoopbackRequest&) {
+        return LoopbackReply::ok(JsonMap{{u"List"_s, JsonList{}}});
+    });
+    awaitTask(Purview::instance().load());
+    ASSERT_TRUE(Purview::instance().loaded());
+
+    QCoro::Task<void> removing = edit->remove();
+    EXPECT_EQ(answer(u"dialogConfirm"_s), u"您是否要删除用户?"_s);
+    awaitTask(std::move(removing));
+    NavHarness::settle();
+    EXPECT_EQ(sent(R::kDeleteUserCode), 0);
+    EXPECT_EQ(notices, QStringList{u"您无权进行此操作."_s});
+    Purview::instance().setNoticeHandler({});
 }
 
 // An administrator's rows read "拥有全部权限" until something is chosen here; a user without USERID

@@ -10,6 +10,7 @@
 #include "features/vip/vip_time_change_page.h"
 
 #include "core/model/j.h"
+#include "core/net/unanswered_writes.h"
 #include "core/session/session.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_rows.h"
@@ -20,6 +21,7 @@
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -421,4 +423,59 @@ TEST_F(VipAccountPagesTest, HostileNumbersAreRefusedWholeAndTheShownValueIsSent)
             nav.reset();
         }
     }
+}
+
+// An adjustment whose answer is lost is told as possibly done and the page stays; the same
+// adjustment is sent again only after the user was asked, and a no sends nothing.
+TEST_F(VipAccountPagesTest, ALostAdjustmentIsToldAndAskedForBeforeItGoesAgain)
+{
+    LanguageScope zh(S::Kind::Zh);
+    UnansweredWrites::instance().clear();
+    QStringList told;
+    Hud::setTextLocalizer([&told](const QString& text) {
+        told << text;
+        return text;
+    });
+    bool holdNext = true;
+    server.on(AccountRequests::kMoneyChangeCode, [&holdNext](const LoopbackRequest&) {
+        return std::exchange(holdNext, false) ? LoopbackReply::ok().hold() : LoopbackReply::ok();
+    });
+    const auto sent = [this] { return server.requestsFor(AccountRequests::kMoneyChangeCode).size(); };
+    const auto answer = [this](const QString& button) {
+        QLabel* asked = nullptr;
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                asked = find<QLabel>(u"dialogMessage"_s);
+                return asked && asked->isVisible();
+            },
+            kBound);
+        const QString text = shown ? asked->text() : QString();
+        if (auto* b = find<QAbstractButton>(button))
+            QTest::mouseClick(b, Qt::LeftButton);
+        NavHarness::settle();
+        return text;
+    };
+    open(new VipMoneyChanagePage(member()));
+    type(u"vipMoneyAmount"_s, u"12.5"_s);
+
+    press(u"vipMoneyConfirm"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.heldCount() == 1; }, kBound));
+    server.dropHeld();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.contains(UnansweredWrites::lostText()); }, kBound));
+    NavHarness::settle();
+    EXPECT_FALSE(closed()) << "the page stays with its amount";
+
+    press(u"vipMoneyConfirm"_s);
+    EXPECT_EQ(answer(u"dialogCancel"_s), UnansweredWrites::resendQuestion());
+    EXPECT_EQ(sent(), 1);
+    EXPECT_FALSE(closed());
+
+    press(u"vipMoneyConfirm"_s);
+    EXPECT_EQ(answer(u"dialogConfirm"_s), UnansweredWrites::resendQuestion());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed(); }, kBound)) << "taken, the page closes";
+    EXPECT_EQ(sent(), 2);
+    EXPECT_EQ(server.requestsFor(AccountRequests::kMoneyChangeCode).last().param(u"Money"_s),
+              server.requestsFor(AccountRequests::kMoneyChangeCode).first().param(u"Money"_s));
+    Hud::setTextLocalizer({});
+    UnansweredWrites::instance().clear();
 }

@@ -99,10 +99,10 @@ TEST(VipInfoViewText, MoneyIsTheSingleFloatHalfToEven)
                  {u"12.5abc"_s, "12.50"},
                  {-3.456, "-3.46"},
                  // a balance that is no amount is not shown as "Infinity" or 20 digits
-                 {1e308, "-"},
-                 {u"Infinity"_s, "-"},
-                 {u"NaN"_s, "-"},
-                 {Json(qint64(9223372036854775807LL)), "-"}};
+                 {1e308, "\u2014"},
+                 {u"Infinity"_s, "\u2014"},
+                 {u"NaN"_s, "\u2014"},
+                 {Json(qint64(9223372036854775807LL)), "\u2014"}};
     for (const auto& c : cases)
         EXPECT_EQ(VipInfoView::moneyText(c.value), QString::fromUtf8(c.text)) << c.value.encodeText().toStdString();
 }

@@ -612,11 +612,11 @@ TEST(GoodsTexts, PricesThatAreNoAmountCannotBeSold)
     } cases[] = {
         {"a plain price", Json(12.5), Json(60), "￥12.50", "库存:60", true},
         {"no price is free", Json(), Json(), "￥0.00", "库存:0", true},
-        {"1e308", Json(1e308), Json(60), "￥-", "库存:60", false},
-        {"the text 1e400", Json(u"1e400"_s), Json(60), "￥-", "库存:60", false},
-        {"the text abc", Json(u"abc"_s), Json(60), "￥-", "库存:60", false},
-        {"the text NaN", Json(u"NaN"_s), Json(60), "￥-", "库存:60", false},
-        {"a 64-bit stock", Json(5), Json(qint64(9223372036854775807LL)), "￥5.00", "库存:-", true},
+        {"1e308", Json(1e308), Json(60), "￥\u2014", "库存:60", false},
+        {"the text 1e400", Json(u"1e400"_s), Json(60), "￥\u2014", "库存:60", false},
+        {"the text abc", Json(u"abc"_s), Json(60), "￥\u2014", "库存:60", false},
+        {"the text NaN", Json(u"NaN"_s), Json(60), "￥\u2014", "库存:60", false},
+        {"a 64-bit stock", Json(5), Json(qint64(9223372036854775807LL)), "￥5.00", "库存:\u2014", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -585,7 +585,7 @@ TEST_F(GoodsSaleViewBadPriceTest, APriceThatIsNoAmountShowsTheEmptyValueAndIsNev
     for (const QString& id : {u"B1"_s, u"B2"_s, u"B3"_s, u"B4"_s}) {
         SCOPED_TRACE(id.toStdString());
         ASSERT_NE(cell(id), nullptr);
-        EXPECT_EQ(cell(id)->findChild<QLabel*>(u"GoodsSaleCell.price"_s)->text(), u"￥-"_s);
+        EXPECT_EQ(cell(id)->findChild<QLabel*>(u"GoodsSaleCell.price"_s)->text(), u"￥\u2014"_s);
         const qsizetype told = Hud::history().count(why);
         plus(id);
         EXPECT_TRUE(QTest::qWaitFor([&] { return Hud::history().count(why) == told + 1; }, kBound));

@@ -1,7 +1,8 @@
 // Every page that shows server text, against the demo's answers turned hostile on their way out: a
 // 10 MB text in the rows' names, counts and amounts no figure can hold (the 64-bit limit, Infinity,
 // NaN), and every load failing. Each page must stand at once, show no raw figure and no total made
-// of one, and say a failure with a way to try again rather than show zeros.
+// of one, show the dash (or its no-data text) where the figure was, and say a failure with a way to
+// try again rather than show zeros.
 
 #include "demo_fixture.h"
 
@@ -34,6 +35,7 @@
 #include <QAbstractSlider>
 #include <QAccessible>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkReply>
@@ -43,6 +45,7 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <limits>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -72,19 +75,21 @@ struct PageCase
     const char* name;
     // Builds the page; the member is the demo's first member, for the pages about one.
     std::function<AppPage*(const JsonMap& member)> make;
+    // Whether the page shows figures of the spoiled first rows (names, kinds and periods are none).
+    bool figures = true;
 };
 
 const PageCase kPages[] = {
     {"MemberDetail", [](const JsonMap& m) { return static_cast<AppPage*>(new VipInfoDetailPage(VipInfoModel(m))); }},
     {"PurchaseInBills", [](const JsonMap&) { return static_cast<AppPage*>(new PurInStockPage); }},
     {"PurchaseStatistics", [](const JsonMap&) { return static_cast<AppPage*>(new CGTJReportPage); }},
-    {"RegistrationGifts", [](const JsonMap&) { return static_cast<AppPage*>(new RegGiftPage); }},
-    {"PayTypes", [](const JsonMap&) { return static_cast<AppPage*>(new PayTypePage); }},
+    {"RegistrationGifts", [](const JsonMap&) { return static_cast<AppPage*>(new RegGiftPage); }, false},
+    {"PayTypes", [](const JsonMap&) { return static_cast<AppPage*>(new PayTypePage); }, false},
     {"DiscountTypes", [](const JsonMap&) { return static_cast<AppPage*>(new DiscountTypePage); }},
-    {"Users", [](const JsonMap&) { return static_cast<AppPage*>(new UserInfoPage); }},
+    {"Users", [](const JsonMap&) { return static_cast<AppPage*>(new UserInfoPage); }, false},
     {"FundingAccounts", [](const JsonMap&) { return static_cast<AppPage*>(new AccountPage); }},
     {"MemberList", [](const JsonMap&) { return static_cast<AppPage*>(new VipInfoPage); }},
-    {"DiscountActivities", [](const JsonMap&) { return static_cast<AppPage*>(new DiscountActivityPage); }},
+    {"DiscountActivities", [](const JsonMap&) { return static_cast<AppPage*>(new DiscountActivityPage); }, false},
     {"Expenses", [](const JsonMap&) { return static_cast<AppPage*>(new ShopMoneyOutPage); }},
     {"ShopHome", [](const JsonMap&) { return static_cast<AppPage*>(new ShopPage); }},
     {"RechargeReport", [](const JsonMap&) { return static_cast<AppPage*>(new HYCZTJReportPage); }},
@@ -134,9 +139,12 @@ Json hostileFigure(Hostile h)
     }
 }
 
+// What a figure key of a spoiled row holds instead of its value.
+using FigureOf = std::function<Json(const Json& was)>;
+
 // Turns one row hostile: up to `texts` of its shown texts become 10 MB (or, for the control, the
-// same 10 MB go into keys no page reads), or its figures become `h`.
-void spoilRow(JsonMap& row, Hostile h, bool control, int& texts)
+// same 10 MB go into keys no page reads), or its figures become what `figure` makes of them.
+void spoilRow(JsonMap& row, Hostile h, const FigureOf& figure, bool control, int& texts)
 {
     if (h == Hostile::HugeText) {
         QStringList keys;
@@ -153,33 +161,46 @@ void spoilRow(JsonMap& row, Hostile h, bool control, int& texts)
     }
     for (auto& [key, value] : row)
         if (isFigureKey(key) && (value.isNumber() || (value.isString() && isNumberText(value.stringValue()))))
-            value = hostileFigure(h);
+            value = figure(value);
 }
 
 // Spoils the answer's top map and the first row of every list in it, however deep.
-void spoil(Json& value, Hostile h, bool control, int& texts, bool row)
+void spoil(Json& value, Hostile h, const FigureOf& figure, bool control, int& texts, bool row)
 {
     if (value.isMap()) {
         JsonMap map = value.mapValue();
         if (row)
-            spoilRow(map, h, control, texts);
+            spoilRow(map, h, figure, control, texts);
         for (auto& [key, inner] : map)
             if (inner.isMap() || inner.isList())
-                spoil(inner, h, control, texts, inner.isMap());
+                spoil(inner, h, figure, control, texts, inner.isMap());
     } else if (value.isList()) {
         JsonList list = value.listValue();
         if (!list.isEmpty())
-            spoil(list[0], h, control, texts, true);
+            spoil(list[0], h, figure, control, texts, true);
     }
 }
 
-// A text the window shows, and where: the widget's class and name, and what of it holds the text.
+// A plain figure in place of the value, of the value's own kind: the probe that finds where the
+// spoiled figures show.
+Json probeFigure(const Json& was, qint64 figure)
+{
+    if (was.isString())
+        return Json(QString::number(figure));
+    if (was.isReal())
+        return Json(double(figure));
+    return Json(figure);
+}
+
+// A text the window shows, and where: the widget's class and name, and what of it holds the text;
+// `key` tells the same place apart in another opening of the same page.
 struct SeenText
 {
     QString from;
     QString text;
     bool button = false;
     bool spoken = false; // what the widget tells a screen reader
+    QString key;
 };
 
 // Every text the window shows: labels, buttons, fields and what widgets and their painted items
@@ -187,40 +208,67 @@ struct SeenText
 QList<SeenText> shownTexts(QWidget* root)
 {
     QList<SeenText> out;
-    const auto add = [&out](const QString& from, const QString& text, bool spoken = false) {
+    QString at; // the key of the widget being read
+    const auto add = [&out, &at](const QString& from, const QString& text, const QString& what, bool spoken = false) {
         if (!text.isEmpty())
-            out.append({from, text, false, spoken});
+            out.append({from, text, false, spoken, at + u' ' + what});
     };
-    const auto fromAccessible = [&add](QAccessibleInterface* iface, const QString& from, auto&& self,
-                                       int depth) -> void {
+    const auto fromAccessible = [&add](QAccessibleInterface* iface, const QString& from, const QString& path,
+                                       auto&& self, int depth) -> void {
         if (!iface || depth > 6)
             return;
-        add(from + u" name"_s, iface->text(QAccessible::Name), true);
-        add(from + u" value"_s, iface->text(QAccessible::Value), true);
-        add(from + u" description"_s, iface->text(QAccessible::Description), true);
+        add(from + u" name"_s, iface->text(QAccessible::Name), path + u"name"_s, true);
+        add(from + u" value"_s, iface->text(QAccessible::Value), path + u"value"_s, true);
+        add(from + u" description"_s, iface->text(QAccessible::Description), path + u"description"_s, true);
         for (int i = 0; i < iface->childCount(); ++i) {
             QAccessibleInterface* child = iface->child(i);
             if (child && !child->object()) // painted sub-items only; widgets come on their own
-                self(child, from + u" item"_s, self, depth + 1);
+                self(child, from + u" item"_s, path + QString::number(i) + u'/', self, depth + 1);
         }
     };
+    // Hidden widgets keep their count, so that what one opening hides does not move the places.
+    QHash<QString, int> seen;
     for (QWidget* w : root->findChildren<QWidget*>()) {
+        const QString from = QString::fromLatin1(w->metaObject()->className()) + u'#' + w->objectName();
+        at = from + u'@' + QString::number(seen[from]++);
         if (!w->isVisibleTo(root))
             continue;
-        const QString from = QString::fromLatin1(w->metaObject()->className()) + u'#' + w->objectName();
         // A scroll position is no figure.
         if (qobject_cast<QAbstractSlider*>(w))
             continue;
         if (auto* l = qobject_cast<QLabel*>(w))
-            add(from, l->text());
+            add(from, l->text(), u"text"_s);
         else if (auto* b = qobject_cast<QAbstractButton*>(w))
-            out.append({from, b->text(), true});
+            out.append({from, b->text(), true, false, at + u" text"_s});
         else if (auto* e = qobject_cast<QLineEdit*>(w))
-            add(from, e->text());
-        add(from + u" tooltip"_s, w->toolTip());
-        fromAccessible(QAccessible::queryAccessibleInterface(w), from, fromAccessible, 0);
+            add(from, e->text(), u"text"_s);
+        add(from + u" tooltip"_s, w->toolTip(), u"tooltip"_s);
+        fromAccessible(QAccessible::queryAccessibleInterface(w), from, QString(), fromAccessible, 0);
     }
     return out;
+}
+
+QHash<QString, QString> byPlace(const QList<SeenText>& texts)
+{
+    QHash<QString, QString> out;
+    for (const SeenText& t : texts)
+        out.insert(t.key, t.text);
+    return out;
+}
+
+// The probe's figure as a page writes it: with or without grouping, decimals or a currency.
+bool showsProbe(const QString& text, qint64 figure)
+{
+    const QString digits = QString::number(figure);
+    const QRegularExpression re(u"(?<![\\d.,])"_s + digits.left(1) + u",?"_s + digits.mid(1) + u"(?![\\d,])"_s);
+    return re.match(text).hasMatch();
+}
+
+// What stands where no figure is: the dash, or the page's text for no data.
+bool showsNoFigure(const QString& text)
+{
+    static const QRegularExpression re(u"\u2014|暂无|无数据"_s);
+    return re.match(text).hasMatch();
 }
 
 // A text that shows a raw value instead of a figure, or a figure made with one.
@@ -292,7 +340,10 @@ protected:
         JsonMap envelope = body->mapValue();
         Json data = envelope.value(u"data"_s);
         int texts = 2;
-        spoil(data, hostile, control, texts, true);
+        const FigureOf figure = [this](const Json& was) {
+            return probe ? probeFigure(was, *probe) : hostileFigure(hostile);
+        };
+        spoil(data, hostile, figure, control, texts, true);
         envelope.insert(u"data"_s, data);
         reply.body = Json(envelope).encode();
     }
@@ -348,7 +399,17 @@ protected:
     std::unique_ptr<NavHarness> nav;
     JsonMap member;
     QStringList told;
+    // Opens the page with the spoiled figures all `figure`, and reads it by place.
+    QHash<QString, QString> probed(const PageCase& p, qint64 figure)
+    {
+        probe = figure;
+        const Shown s = show(p, false);
+        probe.reset();
+        return byPlace(s.texts);
+    }
+
     Hostile hostile = Hostile::HugeText;
+    std::optional<qint64> probe; // the plain figure the spoiled figures are, when probing
     bool control = false;
     bool spoiling = false;
     int answered = 0;
@@ -413,6 +474,35 @@ TEST_P(HostileAnswersTest, ThePageStandsAndShowsNoRawFigure)
         if (showsRawValue(t.text))
             raw << t.from + u": "_s + t.text.left(80);
     EXPECT_TRUE(raw.isEmpty()) << raw.join(u" | "_s).toStdString();
+
+    // Where the spoiled figures show: the places that read one plain figure, then another, in their
+    // stead. A place that reads neither but changes with them is made of them (a total, a share);
+    // with the figures left at 0 it reads the rest alone.
+    constexpr qint64 kOne = 7777, kOther = 8888;
+    const QHash<QString, QString> one = probed(p, kOne), other = probed(p, kOther), none = probed(p, 0);
+    const QHash<QString, QString> hostileAt = byPlace(s.texts);
+    QStringList figures, totals, noDash, summed;
+    for (auto it = one.constBegin(); it != one.constEnd(); ++it) {
+        const QString& place = it.key();
+        if (!other.contains(place) || !none.contains(place))
+            continue; // not the same place in every opening
+        const QString shown = hostileAt.value(place);
+        if (showsProbe(it.value(), kOne) && showsProbe(other.value(place), kOther)) {
+            figures << place;
+            if (!showsNoFigure(shown))
+                noDash << place + u": "_s + it.value().left(60) + u" -> "_s + shown.left(60);
+        } else if (it.value() != other.value(place)) {
+            totals << place;
+            if (shown != none.value(place) && !showsNoFigure(shown))
+                summed << place + u": "_s + none.value(place).left(60) + u" -> "_s + shown.left(60);
+        }
+    }
+    std::cout << p.name << ": " << figures.size() << " places of the figures, " << totals.size() << " made of them"
+              << std::endl;
+    // Else the check would hold of nothing: the probe must find the figures the page shows.
+    EXPECT_EQ(!figures.isEmpty(), p.figures) << "places of the spoiled figures found";
+    EXPECT_TRUE(noDash.isEmpty()) << "no dash where the figure was: " << noDash.join(u" | "_s).toStdString();
+    EXPECT_TRUE(summed.isEmpty()) << "a total takes the value in: " << summed.join(u" | "_s).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPage, HostileAnswersTest,

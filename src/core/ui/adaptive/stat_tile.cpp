@@ -116,7 +116,8 @@ QString StatTile::spokenText(const Options& o, const S& set)
         for (QChar ch : std::as_const(value))
             if (ch.isDigit() || ch == QLatin1Char('.') || ch == QLatin1Char('+') || ch == QLatin1Char('-'))
                 amount += ch;
-        value = A11yFormat::money(Json(amount), set);
+        // A value with no figure in it (the dash, "***") is said as it shows.
+        value = A11yFormat::money(Json(amount.isEmpty() ? value : amount), set);
     }
     return o.label + QLatin1Char('\n') + value;
 }

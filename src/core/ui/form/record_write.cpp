@@ -110,6 +110,9 @@ QCoro::Task<std::optional<Json>> RecordWrite::submit(QWidget* page, Request requ
     QString failure;
     bool lost = false;
     std::exception_ptr other;
+    const bool waiting = !request.waitingText.isEmpty();
+    if (waiting)
+        Hud::waiting(request.waitingText);
     try {
         QCoro::Task<Json> sending = request.send ? request.send() : Api::call(request.code, request.params);
         data = co_await std::move(sending);
@@ -119,6 +122,8 @@ QCoro::Task<std::optional<Json>> RecordWrite::submit(QWidget* page, Request requ
     } catch (...) {
         other = std::current_exception();
     }
+    if (waiting)
+        Hud::dismiss();
     if (other) {
         // Not the server's word: the page tells it its own way.
         setBusy(false);

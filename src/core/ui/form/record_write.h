@@ -28,7 +28,8 @@ public:
         std::function<QCoro::Task<Json>()> send;
         // Sets the page's busy flag and its buttons; only called while the page is open.
         std::function<void(bool busy)> busy;
-        // Runs after the server took the write, before the pop.
+        // Runs after the server took the write, before the pop; the page stays busy until it
+        // closes, so a page that stays open (pop false) ends its busy state here.
         std::function<void(const Json& data)> done;
         // Reads the list the form came from back (for a form whose list reloads when it closes,
         // closing it); offered after a lost answer.
@@ -36,6 +37,7 @@ public:
         bool pop = true;
         bool errorBar = false; // a refusal shows on the error bar rather than the message bar
         QString doneText; // told once the page is gone; none when empty
+        QString waitingText; // the waiting notice while the write is out; none when empty
     };
 
     // The server's answer once the write was done; nothing when it was refused, lost, declined or

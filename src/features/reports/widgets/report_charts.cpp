@@ -44,6 +44,7 @@
 #include <algorithm>
 
 #include <cmath>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
@@ -268,7 +269,10 @@ QList<ReportLinePoint> ReportLinePoint::fromSumList(const Json& rows)
         }
         if (!parsed.isValid())
             continue;
-        out.append({QDateTime(parsed.date(), QTime(0, 0)), J::dbl(row.value(u"ADDMONEY"_s))});
+        // An amount no figure stands for ("Infinity", "NaN") is no amount, not a lenient 0.
+        const Json money = row.value(u"ADDMONEY"_s);
+        out.append({QDateTime(parsed.date(), QTime(0, 0)),
+                    Fmt::isNoFigure(money) ? std::numeric_limits<double>::quiet_NaN() : J::dbl(money)});
     }
     return out;
 }
@@ -371,8 +375,9 @@ QString ReportLineChart::summaryOf(const QList<ReportLinePoint>& points, bool mo
 {
     QStringList parts;
     for (const ReportLinePoint& p : points) {
-        const double v = finiteOr0(p.value);
-        parts << A11yFormat::date(p.day, s) + u": "_s + (money ? A11yFormat::money(Json(v), s) : Fmt::zi(Json(v)));
+        // A point that is no figure is said as the dash, not as 0.
+        const Json v(p.value);
+        parts << A11yFormat::date(p.day, s) + u": "_s + (money ? A11yFormat::money(v, s) : Fmt::zi(v));
     }
     return parts.join(u"; "_s);
 }
@@ -468,7 +473,7 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
     spec.animated = !ReducedMotion::enabled() && spec.points.size() <= kAnimatedSpots;
     spec.whole = r;
     spec.firstX = points.isEmpty() ? r.minX : x(points.first().day);
-    spec.valueTitle = [](double v) { return Fmt::g(Json(v)); };
+    spec.valueTitle = [](double v) { return Fmt::shownG(Json(v)); };
     QWidget* plot = nullptr;
     if (const ReportChartPlots* plots = ReportChartPlots::get()) {
         ReportChartPlots::LinePlot made = plots->line(spec);
@@ -561,7 +566,7 @@ QString ReportBarChart::summaryOf(const QStringList& labels, const QList<double>
     QStringList parts;
     const qsizetype n = std::min(labels.size(), values.size());
     for (qsizetype i = 0; i < n; ++i)
-        parts << labels[i] + u": "_s + Fmt::g(Json(finiteOr0(values[i])));
+        parts << labels[i] + u": "_s + Fmt::shownG(Json(finiteOr0(values[i])));
     return parts.join(u"; "_s);
 }
 

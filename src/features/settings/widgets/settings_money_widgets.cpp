@@ -175,7 +175,7 @@ void onClickRun(QAbstractButton* button, QObject* owner, std::function<QCoro::Ta
     });
 }
 
-QString discountRateText(const S* messages, double rate)
+QString discountRateText(const S* messages, const Json& rate)
 {
     QString label = u"折扣率"_s;
     if (messages)

@@ -62,7 +62,7 @@ class S;
 
 // "折扣率 0.90" / "Discount rate 0.90": the rate line of a discount type in the list. The label of a
 // message set that has none is "折扣率"; a Chinese label loses its spacing.
-QString discountRateText(const S* messages, double rate);
+QString discountRateText(const S* messages, const Json& rate);
 
 // Whether two identifiers read with saRaw name the same record: a missing one never does.
 bool sbSameId(const std::optional<QString>& a, const std::optional<QString>& b);
