@@ -17,9 +17,6 @@ ReportRowsGrid::ReportRowsGrid(ReportTab* tab, QList<Qt::Alignment> alignments, 
     // The arrows walk the cells; Tab goes on past the table rather than through each of its cells.
     setTabKeyNavigation(false);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRows(); });
-    if (tab_)
-        connect(tab_, &ReportTab::changed, this, [this] { follow(); });
-    follow();
 }
 
 void ReportRowsGrid::setCellWidgets(CellWidgets make)
@@ -36,10 +33,14 @@ void ReportRowsGrid::setCellWidgets(CellWidgets make)
 }
 
 // A further page of the same answer only adds rows; anything else is another list.
-void ReportRowsGrid::follow()
+void ReportRowsGrid::syncRows()
 {
     if (!tab_)
         return;
+    if (!following_) {
+        following_ = true;
+        connect(tab_, &ReportTab::changed, this, &ReportRowsGrid::syncRows);
+    }
     const QList<ReportRow>& rows = tab_->rows();
     const ReportRow first = rows.isEmpty() ? nullptr : rows.first();
     const bool same = answer_ == tab_->loadCount() && firstRow_.lock() == first && rows.size() >= rowCount();

@@ -25,7 +25,12 @@ public:
     // Widgets drawn over cells, made with their rows' texts.
     using CellWidgets = std::function<QWidget*(int row, int column)>;
 
+    // Without rows until syncRows: what sizes the rows and columns is set while there are none,
+    // since a table told of a new row height or fit after 100,000 rows places or visits each.
     ReportRowsGrid(ReportTab* tab, QList<Qt::Alignment> alignments, Cells cells, QWidget* parent = nullptr);
+
+    // Takes the tab's rows as they are now; from then on it follows each change of the tab.
+    void syncRows();
 
     void setCellWidgets(CellWidgets make);
     // The rows that hold their texts now: first to last, none when last < first.
@@ -39,7 +44,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void follow();
     void placeRows();
     void buildRow(int r);
     void dropRow(int r);
@@ -54,4 +58,5 @@ private:
     int first_ = 0;
     int last_ = -1;
     int written_ = 0;
+    bool following_ = false;
 };

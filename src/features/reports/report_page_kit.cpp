@@ -168,6 +168,7 @@ QWidget* wideTable(ReportTab* tab, const WideTable& spec)
     QTableWidget* grid = gridOf(table);
     if (!grid)
         return table;
+    rowsGrid->syncRows();
     QPointer<ReportTab> guard = tab;
     const bool taps = spec.onRow || spec.onCell;
     if (taps)

@@ -41,14 +41,16 @@ protected:
     // A grid of two columns whose cells count how often each row was written.
     std::unique_ptr<ReportRowsGrid> makeGrid()
     {
-        auto grid = std::make_unique<ReportRowsGrid>(
-            &tab, QList<Qt::Alignment>{Qt::AlignLeft, Qt::AlignRight}, [this](const JsonMap& row) {
-                const QString caption = J::str(row.value(u"CAPTION"_s));
-                ++written[caption];
-                return QStringList{caption, J::str(row.value(u"RN"_s))};
-            });
+        auto grid = std::make_unique<ReportRowsGrid>(&tab, QList<Qt::Alignment>{Qt::AlignLeft, Qt::AlignRight},
+                                                     [this](const JsonMap& row) {
+                                                         const QString caption = J::str(row.value(u"CAPTION"_s));
+                                                         ++written[caption];
+                                                         return QStringList{caption, J::str(row.value(u"RN"_s))};
+                                                     });
         grid->verticalHeader()->setDefaultSectionSize(30);
         grid->resize(400, 300);
+        EXPECT_EQ(grid->rowCount(), 0) << "no rows before it is told to take them";
+        grid->syncRows();
         return grid;
     }
 

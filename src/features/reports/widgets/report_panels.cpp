@@ -437,8 +437,13 @@ void ReportsBDataTable::setUp(const QList<ReportsBColumn>& columns, QTableWidget
     table->setSelectionMode(onTap ? QAbstractItemView::SingleSelection : QAbstractItemView::NoSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    table->verticalHeader()->setMinimumSectionSize(classic ? 44 : (fullWidth ? 72 : 56));
-    table->verticalHeader()->setDefaultSectionSize(classic ? 44 : (fullWidth ? 72 : 56));
+    {
+        // The default first: a new minimum resizes each row below it alone, and each resize places
+        // every row after it again. The table is not shown yet: nothing of it is to repaint.
+        const QSignalBlocker quiet(table->verticalHeader());
+        table->verticalHeader()->setDefaultSectionSize(classic ? 44 : (fullWidth ? 72 : 56));
+        table->verticalHeader()->setMinimumSectionSize(classic ? 44 : (fullWidth ? 72 : 56));
+    }
     if (!classic)
         table->horizontalHeader()->setFixedHeight(64);
     for (int c = 0; c < columns.size(); ++c) {
