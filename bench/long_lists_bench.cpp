@@ -36,6 +36,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <malloc.h>
 
@@ -292,7 +293,7 @@ public:
 QScrollBar* rowsBar(AppPage* page)
 {
     if (auto* table = page->findChild<PagedDataTable*>())
-        return table->verticalScrollBar();
+        return table->scrollsRows() ? table->table()->verticalScrollBar() : table->verticalScrollBar();
     QScrollBar* best = nullptr;
     for (QScrollBar* bar : page->findChildren<QScrollBar*>())
         if (bar->orientation() == Qt::Vertical && (!best || bar->maximum() > best->maximum()))

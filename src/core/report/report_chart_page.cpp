@@ -82,6 +82,11 @@ public:
 
     bool wide() const { return wide_; }
     int builtRows() const { return built_; }
+    // The answer the wide view and the header were built for, when they are kept for one.
+    bool keptFor(const QPointer<QWidget>& view, int answer) const
+    {
+        return page_->options_.viewsPerAnswer && view && answer == tab_->loadCount();
+    }
     QScrollArea* scroll() const { return scroll_; }
 
     void setActive(bool active) { active_ = active; }
@@ -131,6 +136,11 @@ private:
         firstRow_.reset();
         built_ = 0;
         builtHeight_ = 0;
+        wideView_ = nullptr;
+        wideRefreshing_ = nullptr;
+        header_ = nullptr;
+        wideAnswer_ = -1;
+        headerAnswer_ = -1;
     }
 
     void relayout()
@@ -219,6 +229,10 @@ private:
     void rebuildWide()
     {
         auto* box = static_cast<QVBoxLayout*>(wideBox_->layout());
+        if (keptFor(wideView_, wideAnswer_)) {
+            syncWideRefreshing(box);
+            return;
+        }
         ReportChartOptions::RowTap tap;
         if (page_->options_.onRowTap) {
             QPointer<ReportChartPage> page = page_;
@@ -245,16 +259,36 @@ private:
         } else {
             clearLayout(box);
         }
-        if (tab_->loading() && tab_->programmatic())
-            box->insertWidget(0, new ReportRefreshingHeader);
+        wideRefreshing_ = nullptr;
+        syncWideRefreshing(box);
         if (view && !kept)
             box->addWidget(view, 1);
+        wideView_ = view;
+        wideAnswer_ = tab_->loadCount();
+    }
+
+    void syncWideRefreshing(QVBoxLayout* box)
+    {
+        const bool shown = tab_->loading() && tab_->programmatic();
+        if (shown && !wideRefreshing_) {
+            wideRefreshing_ = new ReportRefreshingHeader;
+            box->insertWidget(0, wideRefreshing_);
+        } else if (!shown && wideRefreshing_) {
+            wideRefreshing_->hide();
+            wideRefreshing_->deleteLater();
+            wideRefreshing_ = nullptr;
+        }
     }
 
     void rebuildHeader()
     {
         if (!headerBox_)
             return;
+        if (keptFor(header_, headerAnswer_)) {
+            if (refreshing_)
+                refreshing_->setVisible(tab_->loading() && tab_->programmatic());
+            return;
+        }
         clearLayout(headerBox_);
         const ReportChartOptions& o = page_->options_;
         QWidget* header = nullptr;
@@ -279,6 +313,8 @@ private:
         }
         if (header)
             headerBox_->addWidget(header);
+        header_ = header;
+        headerAnswer_ = tab_->loadCount();
         if (refreshing_)
             refreshing_->setVisible(tab_->loading() && tab_->programmatic());
     }
@@ -393,6 +429,11 @@ private:
     QLabel* period_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     LoadFailureView* failure_ = nullptr;
+    QPointer<QWidget> wideView_;
+    QPointer<QWidget> wideRefreshing_;
+    QPointer<QWidget> header_;
+    int wideAnswer_ = -1;
+    int headerAnswer_ = -1;
     std::weak_ptr<JsonModel> firstRow_;
     int built_ = 0;
     int builtHeight_ = 0;

@@ -82,6 +82,10 @@ struct ReportChartOptions
     ReportChartController* controller = nullptr;
     // The wide layout, used when the tab view is at least 840 wide.
     std::function<QWidget*(ReportTab*, RowTap onTap)> wideBuilder;
+    // The header and the wide view show an answer as a whole (a chart of its range, a table that
+    // follows the tab's rows itself): each is built once per answer, and a further page or a
+    // request on its way builds neither again. Off: they are built again on every change of the tab.
+    bool viewsPerAnswer = false;
     bool brandHeader = true;
     std::optional<double> brandHeaderHeight;
     bool cardRows = false;

@@ -77,7 +77,7 @@ QWidget* cell(const ReportRowCtx& ctx)
     return box;
 }
 
-QWidget* wide(ReportTab* tab, const ReportChartOptions::RowTap&)
+QWidget* inputAccountWideBody(ReportTab* tab, const ReportChartOptions::RowTap&)
 {
     const S& s = L10n::current();
     const auto m = [](const JsonMap& r) { return InputAccountModel(r); };
@@ -159,7 +159,7 @@ ReportChartOptions InputAccountPage::options(std::optional<QString> shopId, std:
     o.rowBuilder = &cell;
     o.paged = true;
     o.headerBuilder = [](ReportTab* tab) -> QWidget* { return new ReportSumHeader(tab); };
-    o.wideBuilder = &wide;
+    o.wideBuilder = &inputAccountWideBody;
     o.openOther = &openFilter;
     o.reloadOnAppear = false;
     return o;

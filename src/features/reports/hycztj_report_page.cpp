@@ -303,6 +303,7 @@ QWidget* hycztjWideBody(ReportTab* tab, const ReportChartOptions::RowTap& tap)
         spec.columns << ReportPageKit::WideColumn{
             titles.at(c), [c](const JsonMap& r) { return HYCZTJReportPage::tableCells(r).value(c); },
             numeric.contains(c)};
+    spec.cells = &HYCZTJReportPage::tableCells;
     spec.tappable = [](const JsonMap& r) { return opens(HYCZTJReportModel(r)); };
     spec.onRow = tap;
     const bool brand = HYCZTJReportPage::usesBrandLayout(ReportPageKit::pageOf(tab));
@@ -367,6 +368,8 @@ ReportChartOptions HYCZTJReportPage::options()
     o.onRowTap = &openRecharge;
     o.reloadOnAppear = false;
     o.wideBuilder = &hycztjWideBody;
+    // The trend is the range's, the table follows the rows: a further page only adds rows.
+    o.viewsPerAnswer = true;
     o.brandHeader = brand;
     if (brand)
         o.brandHeaderHeight = 56; // the wide height; the page's own rule picks 80 below 840

@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/report/report_rows_grid.h"
 #include "core/report/report_tab.h"
 #include "core/ui/bill_info_navigation.h"
 #include "core/ui/page_layout.h"
@@ -148,32 +149,37 @@ QTableWidget* gridOf(QWidget* wide)
 QWidget* wideTable(ReportTab* tab, const WideTable& spec)
 {
     QList<ReportsBColumn> heads;
-    for (const WideColumn& c : spec.columns)
+    QList<Qt::Alignment> alignments;
+    for (const WideColumn& c : spec.columns) {
         heads << ReportsBColumn{c.title, c.numeric};
-    QList<QStringList> cells;
-    const QList<ReportRow> rows = tab->rows();
-    for (const ReportRow& row : rows) {
-        const JsonMap values = row ? row->values() : JsonMap();
-        QStringList line;
-        for (const WideColumn& c : spec.columns)
-            line << c.cell(values);
-        cells << line;
+        alignments << ReportsBDataTable::alignmentOf(heads.last());
     }
-    auto* table = new ReportsBDataTable(heads, cells, {}, false);
+    ReportRowsGrid::Cells cells = spec.cells;
+    if (!cells)
+        cells = [columns = spec.columns](const JsonMap& values) {
+            QStringList line;
+            for (const WideColumn& c : columns)
+                line << c.cell(values);
+            return line;
+        };
+    // The rows are the tab's own, read as they come near the view: no copy of an answer's rows.
+    auto* rowsGrid = tab->rows().isEmpty() ? nullptr : new ReportRowsGrid(tab, alignments, std::move(cells));
+    auto* table = new ReportsBDataTable(heads, rowsGrid, false);
     QTableWidget* grid = gridOf(table);
     if (!grid)
         return table;
+    rowsGrid->syncRows();
     QPointer<ReportTab> guard = tab;
     const bool taps = spec.onRow || spec.onCell;
     if (taps)
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    if (auto* lazy = dynamic_cast<ReportsBGrid*>(grid); lazy && spec.cellWidget) {
+    if (spec.cellWidget) {
         // Only the rows near the view carry their widgets; a column widens to the widest it has shown.
-        QPointer<ReportsBGrid> g = lazy;
-        lazy->setCellWidgets([g, rows, make = spec.cellWidget](int r, int c) -> QWidget* {
-            if (!g || r >= rows.size() || !rows.at(r))
+        QPointer<ReportRowsGrid> g = rowsGrid;
+        rowsGrid->setCellWidgets([g, guard, make = spec.cellWidget](int r, int c) -> QWidget* {
+            if (!g || !guard || r >= guard->rows().size() || !guard->rows().at(r))
                 return nullptr;
-            QWidget* w = make(rows.at(r)->values(), c);
+            QWidget* w = make(guard->rows().at(r)->values(), c);
             if (!w)
                 return nullptr;
             // The cell keeps its text for reading; the widget covers it and sets the width.
@@ -184,16 +190,13 @@ QWidget* wideTable(ReportTab* tab, const WideTable& spec)
             return w;
         });
     }
-    const auto open = [guard, rows, spec](int r, int c) {
-        if (!guard || r < 0 || r >= rows.size())
+    const auto open = [guard, spec](int r, int c) {
+        if (!guard || r < 0 || r >= guard->rows().size())
             return;
-        const ReportRow row = rows.at(r);
-        if (spec.tappable && !spec.tappable(row->values()))
+        const ReportRow row = guard->rows().at(r);
+        if (!row || (spec.tappable && !spec.tappable(row->values())))
             return;
-        const int index = indexOf(guard, row);
-        if (index < 0)
-            return;
-        const ReportRowCtx ctx{row, index, guard};
+        const ReportRowCtx ctx{row, r, guard};
         if (spec.onCell && spec.onCell(ctx, c))
             return;
         if (spec.onRow)

@@ -51,12 +51,17 @@ struct WideColumn
     bool numeric = false;
 };
 
-// A table of the tab's rows. A tap on a cell calls onCell (a true answer means it was handled
-// there), else onRow with the row's context; a tab that has more pages loads the next one when
-// the table is scrolled to its end, and the rebuilt table keeps where it was.
+// A table of the tab's rows. Only the rows near its view have their cells written, and it follows
+// the tab: a further page adds rows to it (see ReportRowsGrid). A tap on a cell calls onCell (a
+// true answer means it was handled there), else onRow with the row's context; a tab that has more
+// pages loads the next one when the table is scrolled to its end, and a rebuilt table keeps where
+// it was.
 struct WideTable
 {
     QList<WideColumn> columns;
+    // All the cells of a row at once, for a report whose cells come from one function; none: each
+    // column's own.
+    std::function<QStringList(const JsonMap&)> cells;
     std::function<bool(const ReportRowCtx&, int column)> onCell;
     std::function<void(const ReportRowCtx&)> onRow;
     // Rows that take a tap; none: every row.

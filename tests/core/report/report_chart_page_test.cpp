@@ -12,6 +12,7 @@
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/segmented_control.h"
 #include "core/ui/ui_text.h"
+#include "core/utils/detached_task.h"
 #include "features/common/filter_date_shop_page.h"
 #include "held_report_sender.h"
 #include "language_scope.h"
@@ -497,3 +498,103 @@ TEST_F(ReportChartPageTest, TheShownTabsRowsFoldTheBrandHeaderAway)
     rows0->verticalScrollBar()->setValue(40);
     EXPECT_EQ(header->height(), expanded);
 }
+
+// A report whose header and wide view show an answer as a whole builds each once per answer: a
+// further page and a request on its way build neither again, the next answer does. Any other report
+// builds them again on every change of its tab, as its page label or totals follow each page.
+class ReportChartPageViewsTest : public ReportChartPageTest, public testing::WithParamInterface<bool>
+{
+protected:
+    // The builds of the shown view across a first answer, a further page, and a refresh answered.
+    std::tuple<int, int, int> buildsAcrossPages(ReportChartPage* page, const int& builds)
+    {
+        held.answer(0, HeldReportSender::page(20, 1, 3, 60));
+        NavHarness::settle();
+        const int answered = builds;
+        launchDetached([tab = QPointer<ReportTab>(page->tab(0))]() -> QCoro::Task<void> {
+            if (tab)
+                co_await tab->loadMore();
+        });
+        held.answer(1, HeldReportSender::page(20, 2, 3, 60, 21));
+        NavHarness::settle();
+        EXPECT_EQ(page->tab(0)->rows().size(), 40);
+        const int paged = builds;
+        page->tab(0)->loadData();
+        NavHarness::settle();
+        held.answer(2, HeldReportSender::page(3, 1, 1, 3));
+        NavHarness::settle();
+        return {answered, paged, builds};
+    }
+};
+
+TEST_P(ReportChartPageViewsTest, TheHeaderIsBuiltOncePerAnswerWhenItShowsTheAnswerAsAWhole)
+{
+    const bool perAnswer = GetParam();
+    nav.setRoot(u"HomePage"_s);
+    ReportChartOptions o = options();
+    o.viewsPerAnswer = perAnswer;
+    int builds = 0;
+    o.headerBuilder = [&builds](ReportTab* tab) {
+        ++builds;
+        return new QLabel(QString::number(tab->rows().size()));
+    };
+    ReportChartPage* page = open(std::move(o));
+    const auto [answered, paged, refreshed] = buildsAcrossPages(page, builds);
+    EXPECT_GE(answered, 1);
+    if (perAnswer)
+        EXPECT_EQ(paged, answered);
+    else
+        EXPECT_GT(paged, answered);
+    EXPECT_GT(refreshed, paged) << "the next answer has its own header";
+}
+
+TEST_P(ReportChartPageViewsTest, TheWideViewIsBuiltOncePerAnswerAndTheRingStillShowsTheRefresh)
+{
+    const bool perAnswer = GetParam();
+    nav.resize(QSize(1000, 800));
+    nav.setRoot(u"HomePage"_s);
+    ReportChartOptions o = options();
+    o.viewsPerAnswer = perAnswer;
+    int builds = 0;
+    o.wideBuilder = [&builds](ReportTab* tab, ReportChartOptions::RowTap) {
+        ++builds;
+        auto* label = new QLabel(QString::number(tab->rows().size()));
+        label->setObjectName(u"wide-view"_s);
+        return label;
+    };
+    ReportChartPage* page = open(std::move(o));
+    auto* view = page->findChild<QWidget*>(u"report-tab-view-0"_s);
+    const auto ringShown = [view] {
+        for (auto* h : view->findChildren<ReportRefreshingHeader*>())
+            if (h->isVisibleTo(view))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(ringShown()) << "the first load is started by code";
+    const auto [answered, paged, refreshed] = buildsAcrossPages(page, builds);
+    EXPECT_GE(answered, 1);
+    if (perAnswer)
+        EXPECT_EQ(paged, answered);
+    else
+        EXPECT_GT(paged, answered);
+    EXPECT_GT(refreshed, paged);
+    EXPECT_FALSE(ringShown());
+    QLabel* shown = nullptr;
+    for (QLabel* l : view->findChildren<QLabel*>(u"wide-view"_s))
+        if (l->isVisibleTo(view))
+            shown = l;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text(), u"3"_s) << "the view of the latest answer";
+
+    page->tab(0)->loadData();
+    NavHarness::settle();
+    EXPECT_TRUE(ringShown()) << "a refresh started by code over the kept view";
+    held.answer(held.size() - 1, HeldReportSender::page(2, 1, 1, 2));
+    NavHarness::settle();
+    EXPECT_FALSE(ringShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ReportChartPageViewsTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("PerAnswer") : std::string("PerChange");
+                         });

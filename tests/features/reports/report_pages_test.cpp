@@ -37,6 +37,7 @@
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -599,6 +600,44 @@ TEST_F(ReportPagesTest, BalanceInquiryMemberCellsShowThePhotoOrItsPlaceholder)
     NavHarness::settle();
     EXPECT_EQ(grid->cellWidget(1, 0), kept.data()) << "the rows shown keep their cells";
     ASSERT_NE(photoOf(20), nullptr);
+}
+
+// Members taller together than a widget can be scroll within the table, whose range reaches the
+// last of them; only the rows near the view hold their texts and photos.
+TEST_F(ReportPagesTest, BalanceInquiryOfTenThousandMembersScrollsToTheLast)
+{
+    constexpr int kMembers = 10'000;
+    QList<JsonMap> rows;
+    for (int i = 0; i < kMembers; ++i)
+        rows << JsonMap{{u"ID"_s, QString::number(i)},
+                        {u"NAME"_s, u"会员"_s + QString::number(i)},
+                        {u"CODE"_s, u"V"_s + QString::number(i)}};
+    server.on(u"21002070601_v2"_s, [rows](const LoopbackRequest&) { return LoopbackReply::ok(paged(rows)); });
+    auto* page = open<HYYECXReportPage>(QSize(1280, 900));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->list()->itemCount() == kMembers; }, 20000));
+    NavHarness::settle();
+    auto* table = page->findChild<PagedDataTable*>();
+    QTableWidget* grid = table->table();
+    ASSERT_EQ(grid->rowCount(), kMembers);
+    ASSERT_GT(grid->verticalHeader()->length(), PagedDataTable::kMostRowsHeight);
+    EXPECT_TRUE(table->scrollsRows());
+    EXPECT_LE(grid->height(), table->viewport()->height() + grid->horizontalHeader()->height())
+        << "the table is as tall as the view";
+    QScrollBar* bar = grid->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    bar->setValue(bar->maximum());
+    NavHarness::settle();
+    const int last = grid->rowAt(grid->viewport()->height() - 1);
+    EXPECT_EQ(last, kMembers - 1) << "the last member is in view";
+    ASSERT_NE(grid->item(kMembers - 1, 0), nullptr);
+    EXPECT_EQ(grid->item(kMembers - 1, 0)->text(), u"会员9999[V9999]"_s);
+    ASSERT_NE(grid->cellWidget(kMembers - 1, 0), nullptr);
+    EXPECT_EQ(grid->cellWidget(kMembers - 1, 0)->findChild<QLabel*>(u"hyyecx-member-name"_s)->text(),
+              u"会员9999[V9999]"_s);
+    const auto [first, lastLive] = table->liveRows();
+    EXPECT_LT(lastLive - first, 200) << "the rows near the view alone";
+    EXPECT_EQ(grid->item(0, 0), nullptr);
 }
 
 TEST_F(ReportPagesTest, BalanceInquiryScanFailureClearsTheScanAndReloadsNothing)

@@ -259,6 +259,16 @@ PagedDataTable::PagedDataTable(PagedListNotifier* controller, QList<PagedTableCo
     column->addWidget(wrapped_ ? wrapped_ : static_cast<QWidget*>(table_));
     // What the area shows moves with its scrolling, and with the table's place in it and its size.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRows(true); });
+    // A table that scrolls its rows itself follows its own bar, and its end asks for the next page.
+    connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (!scrollsRows_)
+            return;
+        placeRows(true);
+        const QScrollBar* bar = table_->verticalScrollBar();
+        if (controller_ && bar->maximum() - value <= PagedScroll::kTriggerOffset && !controller_->loading()
+            && !controller_->isLastPage())
+            controller_->loadMore();
+    });
     table_->installEventFilter(this);
     if (wrapped_)
         wrapped_->installEventFilter(this);
@@ -481,7 +491,26 @@ void PagedDataTable::updateChrome()
     const int count = controller_->itemCount();
     const int rowsHeight = table_->verticalHeader()->length();
     const int scrollBar = table_->horizontalScrollBar()->isVisible() ? table_->horizontalScrollBar()->height() : 0;
-    table_->setFixedHeight(table_->horizontalHeader()->height() + rowsHeight + scrollBar + 2);
+    if ((rowsHeight > kMostRowsHeight) != scrollsRows_) {
+        scrollsRows_ = !scrollsRows_;
+        // The rows shown stay shown: where the area had scrolled into them, the table scrolls to.
+        const QWidget* tableView = wrapped_ ? wrapped_ : static_cast<QWidget*>(table_);
+        const int into = std::max(0, verticalScrollBar()->value() - tableView->y());
+        table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        table_->setVerticalScrollBarPolicy(scrollsRows_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        if (scrollsRows_)
+            QMetaObject::invokeMethod(
+                this,
+                [self = QPointer<PagedDataTable>(this), into] {
+                    if (self)
+                        self->table_->verticalScrollBar()->setValue(into);
+                },
+                Qt::QueuedConnection);
+    }
+    const int rowsShown = scrollsRows_
+        ? std::max(viewport()->height(), 4 * table_->verticalHeader()->defaultSectionSize())
+        : rowsHeight + scrollBar + 2;
+    table_->setFixedHeight(table_->horizontalHeader()->height() + rowsShown);
 
     const auto& page = controller_->pageData();
     summary_->setVisible(page.has_value());
@@ -499,6 +528,8 @@ void PagedDataTable::updateChrome()
 void PagedDataTable::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
+    if (scrollsRows_)
+        updateChrome();
     if (showsEmpty())
         emptyBox_->setMinimumHeight(int(0.6 * viewport()->height()));
 }

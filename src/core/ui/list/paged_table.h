@@ -53,6 +53,10 @@ public:
     // Both kinds of rows are the same now; the kind stays for the pages that name it.
     enum class CellWidgetRows { all, nearView };
     static constexpr int kHiddenRows = 100;
+    // Rows taller together than a layout can hold (about half a million pixels) scroll within the
+    // table, which is then as tall as the view; shorter ones make the table as tall as its rows.
+    static constexpr int kMostRowsHeight = 400'000;
+    bool scrollsRows() const { return scrollsRows_; }
 
     // Builds the rows again with cell widgets from now on.
     void setCellWidgets(CellWidgetBuilder builder, CellWidgetRows rows = CellWidgetRows::all);
@@ -113,6 +117,7 @@ private:
     int builtGeneration_ = -1;
     int builtLoadCount_ = -1;
     int builtTotal_ = 0;
+    bool scrollsRows_ = false;
 
 protected:
     bool event(QEvent* event) override;

@@ -37,6 +37,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTableView>
+#include <QTimeZone>
 
 #if defined(Q_OS_UNIX)
 #include <dlfcn.h>
@@ -129,7 +130,11 @@ public:
 };
 
 // The table button over the chart's top right corner.
-QPushButton* tableAction(const QStringList& headers, const QList<QStringList>& rows)
+// The table's rows are made when it is opened: a long series formatted with every chart cost more
+// than the chart.
+using TableRows = std::function<QList<QStringList>()>;
+
+QPushButton* tableAction(const QStringList& headers, TableRows rows)
 {
     // On a backing of the surface: a bare primary glyph vanishes over a primary bar or slice.
     auto* b = new TableActionButton(u"▦"_s, [](const QWidget* w) {
@@ -143,7 +148,7 @@ QPushButton* tableAction(const QStringList& headers, const QList<QStringList>& r
     b->setAccessibleName(b->toolTip());
     // One on every chart: it says which, by the card's title.
     A11y::nameByHeading(b);
-    QObject::connect(b, &QPushButton::clicked, b, [headers, rows] { ReportChartTable::show(headers, rows); });
+    QObject::connect(b, &QPushButton::clicked, b, [headers, rows] { ReportChartTable::show(headers, rows()); });
     return b;
 }
 
@@ -151,16 +156,16 @@ QPushButton* tableAction(const QStringList& headers, const QList<QStringList>& r
 constexpr int kBesidePlot = 3 * 48;
 
 // With a legend row given, the action ends that row instead of standing over the plot.
-void wrap(QFrame* host, QWidget* chart, const QStringList& headers, const QList<QStringList>& rows, QString summary,
+void wrap(QFrame* host, QWidget* chart, const QStringList& headers, TableRows rows, bool noRows, QString summary,
           QBoxLayout* legendRow = nullptr)
 {
-    if (summary.isEmpty() && rows.isEmpty())
+    if (summary.isEmpty() && noRows)
         summary = noData();
     host->setAccessibleName(summary);
     auto* grid = new QGridLayout(host);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(chart, 0, 0);
-    QPushButton* action = tableAction(headers, rows);
+    QPushButton* action = tableAction(headers, std::move(rows));
     if (legendRow) {
         legendRow->addWidget(action, 0, Qt::AlignVCenter);
         return;
@@ -174,6 +179,51 @@ void wrap(QFrame* host, QWidget* chart, const QStringList& headers, const QList<
     grid->addWidget(action, 0, 0, Qt::AlignTop | Qt::AlignRight);
     action->raise(); // over the plot, which the grid stacked first
 }
+
+void wrap(QFrame* host, QWidget* chart, const QStringList& headers, const QList<QStringList>& rows, QString summary,
+          QBoxLayout* legendRow = nullptr)
+{
+    wrap(
+        host, chart, headers, [rows] { return rows; }, rows.isEmpty(), std::move(summary), legendRow);
+}
+
+// Local midnight of each day of a series. A local time asks the C library, which reads the zone
+// file again every time: a long series took seconds. Between two changes of the clocks, midnights
+// are whole days of milliseconds apart at one offset from UTC; at a change the day is reckoned anew.
+class Midnights
+{
+public:
+    QDateTime of(const QDate& day)
+    {
+        if (last_.isValid() && last_ < day) {
+            const qint64 ms = lastMs_ + last_.daysTo(day) * kDayMs;
+            if (ms < nextChange_) {
+                last_ = day;
+                lastMs_ = ms;
+                return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, offset_);
+            }
+        }
+        const QDateTime exact(day, QTime(0, 0));
+        last_ = day;
+        lastMs_ = exact.toMSecsSinceEpoch();
+        offset_ = exact.offsetFromUtc();
+        nextChange_ = std::numeric_limits<qint64>::max();
+        if (zone_.hasTransitions()) {
+            const QTimeZone::OffsetData next = zone_.nextTransition(exact);
+            if (next.atUtc.isValid())
+                nextChange_ = next.atUtc.toMSecsSinceEpoch();
+        }
+        return QDateTime::fromMSecsSinceEpoch(lastMs_, Qt::OffsetFromUTC, offset_);
+    }
+
+private:
+    static constexpr qint64 kDayMs = 86'400'000;
+    const QTimeZone zone_ = QTimeZone::systemTimeZone();
+    QDate last_;
+    qint64 lastMs_ = 0;
+    int offset_ = 0;
+    qint64 nextChange_ = 0;
+};
 
 } // namespace
 
@@ -252,10 +302,19 @@ void ReportChartPlots::setForTesting(const ReportChartPlots* plots)
 QList<ReportLinePoint> ReportLinePoint::fromSumList(const Json& rows)
 {
     QList<ReportLinePoint> out;
+    Midnights midnights;
     for (const JsonMap& row : J::mapList(rows)) {
         QString text = J::str(row.value(u"DATESTR"_s)).trimmed();
         if (text.isEmpty())
             continue;
+        // A bare day, as the sums come: read as a day, not as a time of it.
+        if (text.size() == 10) {
+            const QDate day = QDate::fromString(text, Qt::ISODate);
+            if (day.isValid()) {
+                out.append({midnights.of(day), J::dbl(row.value(u"ADDMONEY"_s))});
+                continue;
+            }
+        }
         const qsizetype blank = text.indexOf(u' ');
         if (blank >= 0)
             text[blank] = u'T';
@@ -271,7 +330,7 @@ QList<ReportLinePoint> ReportLinePoint::fromSumList(const Json& rows)
             continue;
         // An amount no figure stands for ("Infinity", "NaN") is no amount, not a lenient 0.
         const Json money = row.value(u"ADDMONEY"_s);
-        out.append({QDateTime(parsed.date(), QTime(0, 0)),
+        out.append({midnights.of(parsed.date()),
                     Fmt::isNoFigure(money) ? std::numeric_limits<double>::quiet_NaN() : J::dbl(money)});
     }
     return out;
@@ -526,8 +585,9 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
     col->addWidget(legend);
     // Spoken as drawn once the days are summed: a hundred thousand dates read out are no summary.
     const bool sampled = spots.daysPerSpot > 1 || spots.points.size() < points.size();
-    wrap(this, box, headers, rowsOf(points), summaryOf(sampled ? drawn : points, options_.money, S::of(this)),
-         options_.modern ? row : nullptr);
+    wrap(
+        this, box, headers, [points] { return rowsOf(points); }, points.isEmpty(),
+        summaryOf(sampled ? drawn : points, options_.money, S::of(this)), options_.modern ? row : nullptr);
 }
 
 ReportLineChart::Ranges ReportLineChart::visibleRanges() const

@@ -387,13 +387,41 @@ ReportsBDataTable::ReportsBDataTable(QList<ReportsBColumn> columns, QList<QStrin
                                      std::function<void(int)> onTap, bool fullWidth, QWidget* parent)
     : QFrame(parent)
 {
+    QTableWidget* grid = nullptr;
+    if (!cells.isEmpty()) {
+        QList<Qt::Alignment> alignments;
+        for (const ReportsBColumn& c : columns)
+            alignments << alignmentOf(c);
+        const qsizetype rows = cells.size();
+        grid = new ReportsBGrid(std::move(cells), alignments);
+        grid->setColumnCount(int(columns.size()));
+        grid->setRowCount(int(rows));
+    }
+    setUp(columns, grid, std::move(onTap), fullWidth);
+}
+
+ReportsBDataTable::ReportsBDataTable(const QList<ReportsBColumn>& columns, QTableWidget* grid, bool fullWidth,
+                                     QWidget* parent)
+    : QFrame(parent)
+{
+    setUp(columns, grid, {}, fullWidth);
+}
+
+Qt::Alignment ReportsBDataTable::alignmentOf(const ReportsBColumn& column)
+{
+    return column.numeric ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+void ReportsBDataTable::setUp(const QList<ReportsBColumn>& columns, QTableWidget* table, std::function<void(int)> onTap,
+                              bool fullWidth)
+{
     setObjectName(u"reportsBDataTable"_s);
     const AppTheme& t = AppTheme::of(this);
     const bool classic = isClassicUi(t);
     fill(this, classic ? t.scheme.surface : (fullWidth ? t.components.cardColor : surfaceLow(t)));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
-    if (cells.isEmpty()) {
+    if (!table) {
         auto* empty = new QLabel(L10n::text(u"没有数据"_s, u"沒有數據"_s, u"No data"_s));
         empty->setObjectName(u"reportsBDataTableEmpty"_s);
         UiText::apply(empty, t, t.textTheme.bodyMedium,
@@ -403,27 +431,24 @@ ReportsBDataTable::ReportsBDataTable(QList<ReportsBColumn> columns, QList<QStrin
         col->addWidget(empty);
         return;
     }
-    QList<Qt::Alignment> alignments;
-    for (const ReportsBColumn& c : columns)
-        alignments << (c.numeric ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
-    const qsizetype rows = cells.size();
-    auto* table = new ReportsBGrid(std::move(cells), alignments);
-    table->setColumnCount(int(columns.size()));
-    table->setRowCount(int(rows));
     table->setObjectName(u"reportsBDataTableGrid"_s);
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(onTap ? QAbstractItemView::SingleSelection : QAbstractItemView::NoSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    table->verticalHeader()->setMinimumSectionSize(classic ? 44 : (fullWidth ? 72 : 56));
-    table->verticalHeader()->setDefaultSectionSize(classic ? 44 : (fullWidth ? 72 : 56));
+    {
+        // The default first: a new minimum resizes each row below it alone, and each resize places
+        // every row after it again. The table is not shown yet: nothing of it is to repaint.
+        const QSignalBlocker quiet(table->verticalHeader());
+        table->verticalHeader()->setDefaultSectionSize(classic ? 44 : (fullWidth ? 72 : 56));
+        table->verticalHeader()->setMinimumSectionSize(classic ? 44 : (fullWidth ? 72 : 56));
+    }
     if (!classic)
         table->horizontalHeader()->setFixedHeight(64);
     for (int c = 0; c < columns.size(); ++c) {
         auto* head = new QTableWidgetItem(columns[c].title);
-        head->setTextAlignment(columns[c].numeric ? Qt::AlignRight | Qt::AlignVCenter
-                                                  : Qt::AlignLeft | Qt::AlignVCenter);
+        head->setTextAlignment(alignmentOf(columns[c]));
         table->setHorizontalHeaderItem(c, head);
     }
     // Sized to the texts: a shared width would cut the longer amounts and names.

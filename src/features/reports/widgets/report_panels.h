@@ -166,6 +166,14 @@ public:
     }
     ReportsBDataTable(QList<ReportsBColumn> columns, QList<QStringList> cells, std::function<void(int)> onTap,
                       bool fullWidth, QWidget* parent = nullptr);
+    // The same look around a grid made elsewhere (one that writes its rows itself); none: "没有数据".
+    ReportsBDataTable(const QList<ReportsBColumn>& columns, QTableWidget* grid, bool fullWidth,
+                      QWidget* parent = nullptr);
+    static Qt::Alignment alignmentOf(const ReportsBColumn& column);
+
+private:
+    void setUp(const QList<ReportsBColumn>& columns, QTableWidget* grid, std::function<void(int)> onTap,
+               bool fullWidth);
 };
 
 struct ReportsBSummaryValue

@@ -38,6 +38,7 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 #include <cmath>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
@@ -177,6 +178,38 @@ TEST(ReportLinePoint, FromSumListSkipsBlankAndUnreadableDates)
     EXPECT_EQ(points[0].value, 12.5);
     EXPECT_EQ(points[1].day, QDateTime(QDate(2024, 5, 2), QTime(0, 0)));
     EXPECT_EQ(points[1].value, 0);
+}
+
+// A run of days is read as local midnights without asking the zone of each: across the clocks' changes
+// of spring and autumn, and on going back a day, each is still the midnight of its own day.
+TEST(ReportLinePoint, FromSumListKeepsLocalMidnightsAcrossTheClocksChanges)
+{
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    JsonList rows;
+    QList<QDate> days;
+    for (QDate d(2024, 3, 28); d <= QDate(2024, 4, 2); d = d.addDays(1))
+        days << d;
+    for (QDate d(2024, 10, 25); d <= QDate(2024, 10, 29); d = d.addDays(1))
+        days << d;
+    days << QDate(2024, 10, 28) << QDate(2025, 3, 31);
+    for (const QDate& d : days)
+        rows.append(JsonMap{{u"DATESTR"_s, d.toString(Qt::ISODate)}, {u"ADDMONEY"_s, 1}});
+    const QList<ReportLinePoint> points = ReportLinePoint::fromSumList(rows);
+    ASSERT_EQ(points.size(), days.size());
+    for (qsizetype i = 0; i < days.size(); ++i) {
+        SCOPED_TRACE(days[i].toString(Qt::ISODate).toStdString());
+        const QDateTime local = points[i].day.toLocalTime();
+        EXPECT_EQ(local.date(), days[i]);
+        EXPECT_EQ(local.time(), QTime(0, 0));
+        EXPECT_EQ(points[i].day.toMSecsSinceEpoch(), QDateTime(days[i], QTime(0, 0)).toMSecsSinceEpoch());
+    }
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
 }
 
 TEST(ReportLineChart, InvalidValuesDrawAndSpeakAsZero)
