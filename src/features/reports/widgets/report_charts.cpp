@@ -307,11 +307,14 @@ QList<ReportLinePoint> ReportLinePoint::fromSumList(const Json& rows)
         QString text = J::str(row.value(u"DATESTR"_s)).trimmed();
         if (text.isEmpty())
             continue;
+        // An amount no figure stands for ("Infinity", "NaN") is no amount, not a lenient 0.
+        const Json money = row.value(u"ADDMONEY"_s);
+        const double amount = Fmt::isNoFigure(money) ? std::numeric_limits<double>::quiet_NaN() : J::dbl(money);
         // A bare day, as the sums come: read as a day, not as a time of it.
         if (text.size() == 10) {
             const QDate day = QDate::fromString(text, Qt::ISODate);
             if (day.isValid()) {
-                out.append({midnights.of(day), J::dbl(row.value(u"ADDMONEY"_s))});
+                out.append({midnights.of(day), amount});
                 continue;
             }
         }
@@ -328,10 +331,7 @@ QList<ReportLinePoint> ReportLinePoint::fromSumList(const Json& rows)
         }
         if (!parsed.isValid())
             continue;
-        // An amount no figure stands for ("Infinity", "NaN") is no amount, not a lenient 0.
-        const Json money = row.value(u"ADDMONEY"_s);
-        out.append({midnights.of(parsed.date()),
-                    Fmt::isNoFigure(money) ? std::numeric_limits<double>::quiet_NaN() : J::dbl(money)});
+        out.append({midnights.of(parsed.date()), amount});
     }
     return out;
 }
