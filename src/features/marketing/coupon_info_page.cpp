@@ -8,6 +8,7 @@
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_submit.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_grid_rows.h"
 #include "core/ui/list/paged_list_view.h"
@@ -506,27 +507,19 @@ QCoro::Task<void> CouponInfoPage::submit()
     if (!billId)
         co_return;
     QPointer<CouponInfoPage> self = this;
-    setBusy(true);
-    const JsonMap params = MarketingRequests::couponBillParams(*billId);
+    RecordWrite::Request write{
+        .code = stop ? MarketingRequests::kStopCouponCode : MarketingRequests::kResumeCouponCode,
+        .params = MarketingRequests::couponBillParams(*billId),
+        .busy = [this](bool on) { setBusy(on); },
+        .errorBar = true,
+        .doneText = stop ? L10n::text(u"停止发行成功"_s, u"停止發行成功"_s, u"Coupon issue stopped successfully"_s)
+                         : L10n::text(u"恢复发行成功"_s, u"恢復發行成功"_s, u"Coupon issue resumed successfully"_s),
+    };
     try {
-        co_await MarketingRequests::send(
-            stop ? MarketingRequests::kStopCouponCode : MarketingRequests::kResumeCouponCode, params);
-    } catch (const ApiException& e) {
-        Hud::error(e.message());
-        if (self)
-            self->setBusy(false);
-        co_return;
+        co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
-        if (self) {
+        if (self)
             Hud::message(
                 errorText(std::current_exception(), L10n::text(u"操作失败"_s, u"操作失敗"_s, u"Operation failed"_s)));
-            self->setBusy(false);
-        }
-        co_return;
     }
-    if (!self)
-        co_return;
-    Hud::loading(stop ? L10n::text(u"停止发行成功"_s, u"停止發行成功"_s, u"Coupon issue stopped successfully"_s)
-                      : L10n::text(u"恢复发行成功"_s, u"恢復發行成功"_s, u"Coupon issue resumed successfully"_s));
-    AppNavigator::pop(self);
 }

@@ -402,44 +402,28 @@ QCoro::Task<void> EditDiscountActivityPage::stopOrResume()
     if (switching_ || !billId_)
         co_return;
     const bool stopped = model_.ISSTOP();
-    QPointer<EditDiscountActivityPage> self = this;
     const QString question = stopped
         ? L10n::text(u"您是否要恢复发布这个优惠活动?"_s, u"您是否要恢復發佈這個優惠活動?"_s,
                      u"Resume publishing this discount activity?"_s)
         : L10n::text(u"您是否要停止发布这个优惠活动?"_s, u"您是否要停止發佈這個優惠活動?"_s,
                      u"Stop publishing this discount activity?"_s);
-    switching_ = true;
-    QCoro::Task<bool> asking = Dialogs::ask(question);
-    const bool yes = co_await std::move(asking);
-    if (!self)
-        co_return;
-    if (!yes) {
-        self->switching_ = false;
-        co_return;
-    }
-    self->actions_->outlined()->setEnabled(false);
-    const JsonMap params = MarketingRequests::couponBillParams(*billId_);
+    QPointer<EditDiscountActivityPage> self = this;
+    RecordWrite::Request write{
+        .code = stopped ? MarketingRequests::kResumeActivityCode : MarketingRequests::kStopActivityCode,
+        .params = MarketingRequests::couponBillParams(*billId_),
+        .purview = PermissionCodes::kDiscountActivities,
+        .busy =
+            [this](bool on) {
+                switching_ = on;
+                actions_->outlined()->setEnabled(!on);
+            },
+        .doneText = stopped ? L10n::text(u"已经恢复"_s, u"已經恢復"_s, u"Activity resumed"_s)
+                            : L10n::text(u"已经停止"_s, u"已經停止"_s, u"Activity stopped"_s),
+    };
     try {
-        co_await MarketingRequests::send(
-            stopped ? MarketingRequests::kResumeActivityCode : MarketingRequests::kStopActivityCode, params);
-    } catch (const ApiException& e) {
-        if (self) {
-            Hud::message(e.message());
-            self->switching_ = false;
-            self->actions_->outlined()->setEnabled(true);
-        }
-        co_return;
+        co_await RecordWrite::removeAsked(this, question, std::move(write));
     } catch (...) {
-        if (self) {
+        if (self)
             tellOther(CommonTexts::operationFailed());
-            self->switching_ = false;
-            self->actions_->outlined()->setEnabled(true);
-        }
-        co_return;
     }
-    if (!self)
-        co_return;
-    Hud::loading(stopped ? L10n::text(u"已经恢复"_s, u"已經恢復"_s, u"Activity resumed"_s)
-                         : L10n::text(u"已经停止"_s, u"已經停止"_s, u"Activity stopped"_s));
-    AppNavigator::pop(self);
 }
