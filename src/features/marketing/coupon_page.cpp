@@ -15,11 +15,11 @@
 #include "features/marketing/coupon_info_page.h"
 #include "features/marketing/coupon_use_info_page.h"
 #include "features/marketing/marketing_requests.h"
+#include "features/marketing/widgets/marketing_tabs.h"
 #include "shared/widgets/coupon_cards.h"
 
 #include <QEvent>
 #include <QPointer>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -68,16 +68,10 @@ int CouponPage::columnsFor(bool wide, double listWidth)
 
 QWidget* CouponPage::side(ManagedListSide side)
 {
-    const QScreen* screen = this->screen();
-    const double screenWidth = std::clamp((screen ? screen->size().width() : 512) - 32.0, 0.0, 480.0);
     // Beside a detail the list side is at most 400 wide.
-    const double width = std::min(screenWidth, 368.0);
-    auto* segments = new ReportSegmentBar({.titles = {L10n::text(u"发行中"_s, u"發行中"_s, u"Active"_s),
-                                                      L10n::text(u"已失效"_s, u"已失效"_s, u"Expired"_s)},
-                                           .index = tab_,
-                                           .onChanged = [this](int i) { changeSegment(i); },
-                                           .width = width});
-    segments->setObjectName(u"coupon.segments"_s);
+    auto* tabs = MarketingTabs::bar(
+        this, {L10n::text(u"发行中"_s, u"發行中"_s, u"Active"_s), L10n::text(u"已失效"_s, u"已失效"_s, u"Expired"_s)},
+        tab_, [this](int i) { changeSegment(i); }, 368, u"coupon.segments"_s);
 
     auto* usage = BottomButtonBar::single(
         L10n::text(u"使用情况"_s, u"使用情況"_s, u"Usage"_s),
@@ -91,14 +85,9 @@ QWidget* CouponPage::side(ManagedListSide side)
     auto* add = NavAction::add(side.onAdd);
     add->setObjectName(u"coupon.add"_s);
 
-    auto* header = new QWidget;
-    auto* headerColumn = new QVBoxLayout(header);
-    headerColumn->setContentsMargins(PageLayout::inset(Gap::none, Gap::item, header));
-    headerColumn->addWidget(segments, 0, Qt::AlignHCenter);
-
     NavScaffoldOptions s;
     s.title = side.title;
-    s.header = header;
+    s.header = MarketingTabs::header(tabs);
     s.body = side.list;
     s.bottomBar = usage;
     s.actions = {add};

@@ -18,6 +18,7 @@
 #include "features/goods/goods_list_parts.h"
 #include "features/marketing/discount_activity_forms.h"
 #include "features/marketing/marketing_requests.h"
+#include "features/marketing/widgets/marketing_tabs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +26,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -77,14 +77,6 @@ QLabel* activityLine(const QString& text, const QString& name, UiText::Role role
 }
 
 } // namespace
-
-double DiscountActivityPage::segmentWidth() const
-{
-    const QScreen* screen = this->screen();
-    const double screenWidth = std::clamp((screen ? screen->size().width() : 512) - 32.0, 0.0, 480.0);
-    // Beside a detail the list side is 360 wide at least, less the padding of its body.
-    return std::min(screenWidth, 312.0);
-}
 
 DiscountActivityPage::DiscountActivityPage(QWidget* parent) : ManagedListPage(parent)
 {
@@ -152,12 +144,11 @@ QWidget* DiscountActivityPage::emptyView()
 
 QWidget* DiscountActivityPage::side(ManagedListSide side)
 {
-    auto* segments = new ReportSegmentBar({.titles = {L10n::text(u"进行中"_s, u"進行中"_s, u"In progress"_s),
-                                                      L10n::text(u"已失效"_s, u"已失效"_s, u"Expired"_s)},
-                                           .index = tab_,
-                                           .onChanged = [this](int i) { changeSegment(i); },
-                                           .width = segmentWidth()});
-    segments->setObjectName(u"discountActivity.segments"_s);
+    // Beside a detail the list side is 360 wide at least, less the padding of its body.
+    auto* segments = MarketingTabs::bar(
+        this,
+        {L10n::text(u"进行中"_s, u"進行中"_s, u"In progress"_s), L10n::text(u"已失效"_s, u"已失效"_s, u"Expired"_s)},
+        tab_, [this](int i) { changeSegment(i); }, 312, u"discountActivity.segments"_s);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(PageLayout::inset(Gap::none, Gap::item, Gap::none, Gap::none, body));

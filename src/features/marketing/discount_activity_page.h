@@ -20,8 +20,6 @@ public:
 private:
     QWidget* side(ManagedListSide side);
     QWidget* emptyView();
-    // The segment bar fits the list side beside a detail.
-    double segmentWidth() const;
 
     int tab_ = 0;
 };

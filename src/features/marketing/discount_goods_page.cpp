@@ -22,12 +22,12 @@
 #include "features/marketing/discount_goods_forms.h"
 #include "features/marketing/marketing_requests.h"
 #include "features/marketing/widgets/marketing_a_logic.h"
+#include "features/marketing/widgets/marketing_tabs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -90,20 +90,10 @@ QString DiscountGoodsPage::placeholderOf(const DiscountGoodsModel& entry)
 
 QWidget* DiscountGoodsPage::side(ManagedListSide side)
 {
-    const QScreen* screen = this->screen();
-    const double screenWidth = std::clamp((screen ? screen->size().width() : 512) - 32.0, 0.0, 480.0);
     // Beside a detail the list side is at most 400 wide.
-    const double width = std::min(screenWidth, 368.0);
-    auto* segments = new ReportSegmentBar({.titles = {L10n::text(u"进行中"_s, u"進行中"_s, u"Active"_s),
-                                                      L10n::text(u"已失效"_s, u"已失效"_s, u"Expired"_s)},
-                                           .index = tab_,
-                                           .onChanged = [this](int i) { changeSegment(i); },
-                                           .width = width});
-    segments->setObjectName(u"discountGoods.segments"_s);
-    auto* header = new QWidget;
-    auto* headerColumn = new QVBoxLayout(header);
-    headerColumn->setContentsMargins(PageLayout::inset(Gap::none, Gap::item, header));
-    headerColumn->addWidget(segments, 0, Qt::AlignHCenter);
+    auto* tabs = MarketingTabs::bar(
+        this, {L10n::text(u"进行中"_s, u"進行中"_s, u"Active"_s), L10n::text(u"已失效"_s, u"已失效"_s, u"Expired"_s)},
+        tab_, [this](int i) { changeSegment(i); }, 368, u"discountGoods.segments"_s);
     auto* publish = BottomButtonBar::single(
         L10n::text(u"发布优惠商品"_s, u"發布優惠商品"_s, u"Publish a discounted product"_s),
         [add = side.onAdd]() -> QCoro::Task<void> {
@@ -114,7 +104,7 @@ QWidget* DiscountGoodsPage::side(ManagedListSide side)
     publish->setObjectName(u"discountGoods.publish"_s);
     NavScaffoldOptions s;
     s.title = side.title;
-    s.header = header;
+    s.header = MarketingTabs::header(tabs);
     s.body = side.list;
     s.bottomBar = publish;
     return new NavScaffold(s);

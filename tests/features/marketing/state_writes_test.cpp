@@ -23,10 +23,10 @@ namespace {
 // A running record; a coupon's ISVALID marks it expired, an activity's marks it in force.
 JsonMap running(const QString& id, bool valid = true)
 {
-    return JsonMap{{u"BILLID"_s, id},       {u"CAPTION"_s, u"会员日"_s}, {u"GOODSID"_s, u"G1"_s},
-                   {u"GOODSNAME"_s, u"可乐"_s}, {u"PRICE"_s, 12.5},         {u"DISPRICE"_s, 9.9},
-                   {u"MONEY"_s, 10},        {u"LIMITMONEY"_s, 100},      {u"QTY"_s, 5},
-                   {u"ISSTOP"_s, false},    {u"ISVALID"_s, valid},        {u"BEGINDATE"_s, 1765000000000LL}};
+    return JsonMap{
+        {u"BILLID"_s, id},  {u"CAPTION"_s, u"会员日"_s}, {u"GOODSID"_s, u"G1"_s}, {u"GOODSNAME"_s, u"可乐"_s},
+        {u"PRICE"_s, 12.5}, {u"DISPRICE"_s, 9.9},        {u"MONEY"_s, 10},        {u"LIMITMONEY"_s, 100},
+        {u"QTY"_s, 5},      {u"ISSTOP"_s, false},        {u"ISVALID"_s, valid},   {u"BEGINDATE"_s, 1765000000000LL}};
 }
 
 struct StateWrite
@@ -47,8 +47,8 @@ const QList<StateWrite>& stateWrites()
          [] { return new EditDiscountActivityPage(DiscountActivityModel(running(u"A1"_s))); },
          u"edit-discount-activity-stop"_s, true},
         {"discounted product", R::kStopDiscountGoodsCode,
-         [] { return new EditDiscountGoodsPage(DiscountGoodsModel(running(u"D1"_s))); },
-         u"editDiscountGoods.actions"_s, true},
+         [] { return new EditDiscountGoodsPage(DiscountGoodsModel(running(u"D1"_s))); }, u"editDiscountGoods.actions"_s,
+         true},
     };
     return all;
 }
@@ -62,7 +62,8 @@ protected:
         grantEveryPermission();
         server.on(R::kCouponVipsCode, [](const LoopbackRequest&) {
             return LoopbackReply::ok(JsonMap{
-                {u"PageData"_s, JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"TotalNumber"_s, 0}, {u"DataArr"_s, JsonList{}}}}});
+                {u"PageData"_s,
+                 JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}, {u"TotalNumber"_s, 0}, {u"DataArr"_s, JsonList{}}}}});
         });
         for (const StateWrite& w : stateWrites())
             server.on(w.code, [this](const LoopbackRequest&) {
