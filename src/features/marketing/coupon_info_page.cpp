@@ -25,6 +25,7 @@
 #include "core/utils/fmt.h"
 #include "features/account/account_expense.h"
 #include "features/marketing/marketing_requests.h"
+#include "features/marketing/widgets/marketing_chip.h"
 #include "shared/widgets/coupon_cards.h"
 
 #include <QEvent>
@@ -76,49 +77,6 @@ QString countsOf(const CouponModel& c)
                       u"Issued: "_s + q + u"; claimed: "_s + r + u"; used: "_s + u);
 }
 
-// A rounded chip whose colours come from the theme at each paint: muted, or the secondary
-// container's.
-class SummaryChip : public QLabel
-{
-public:
-    SummaryChip(const QString& text, bool muted) : QLabel(text), muted_(muted)
-    {
-        setObjectName(u"coupon-info-summary-chip"_s);
-        setContentsMargins(PageLayout::inset(Gap::item, Gap::hair, this));
-        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        applyTheme();
-    }
-    bool muted() const { return muted_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        const ColorScheme& s = AppTheme::of(this).scheme;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(muted_ ? s.surfaceContainerHighest : s.secondaryContainer);
-        p.drawRoundedRect(QRectF(rect()), 8, 8);
-        p.end();
-        QLabel::paintEvent(event);
-    }
-    bool event(QEvent* e) override
-    {
-        if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange)
-            applyTheme();
-        return QLabel::event(e);
-    }
-
-private:
-    void applyTheme()
-    {
-        const AppTheme& t = AppTheme::of(this);
-        UiText::apply(this, t, t.textTheme.labelMedium,
-                      muted_ ? t.scheme.onSurfaceVariant : t.scheme.onSecondaryContainer);
-    }
-    bool muted_;
-};
-
 // The modern summary of the coupon: its face beside the texts, or above them when the card is
 // narrow or the text large.
 class CouponSummaryCard : public SectionCard
@@ -130,7 +88,9 @@ public:
         face_ = new CouponFace(c.raw(u"MONEY"_s), c.raw(u"LIMITMONEY"_s), 110);
         const bool targeted = c.ISLITMITVIP();
         const bool muted = !targeted && (c.ISSTOP() || c.ISVALID());
-        auto* chip = new SummaryChip(targeted ? L10n::text(u"定向"_s, u"定向"_s, u"Targeted"_s) : stateText(c), muted);
+        auto* chip = new MarketingChip(targeted ? L10n::text(u"定向"_s, u"定向"_s, u"Targeted"_s) : stateText(c),
+                                       muted ? MarketingChip::Tone::muted : MarketingChip::Tone::secondary);
+        chip->setObjectName(u"coupon-info-summary-chip"_s);
         auto* range = UiText::label(rangeOf(c, false), UiText::kMuted, u"coupon-info-summary-range"_s);
         range->setWordWrap(true);
         const QString rules = CouponCard::remarkOf(c.raw(u"REMARK"_s));
@@ -466,9 +426,9 @@ QWidget* CouponInfoPage::cell(int index)
     column->addLayout(first);
     auto* code = UiText::label(L10n::text(u"优惠券 "_s, u"優惠券 "_s, u"Coupon "_s) + vip.COUPONCODE(), UiText::kTitle,
                                u"couponVip.code"_s);
-    auto* state = new SummaryChip(vip.ISUSE() ? L10n::text(u"已使用"_s, u"已使用"_s, u"Used"_s)
-                                              : L10n::text(u"未使用"_s, u"未使用"_s, u"Unused"_s),
-                                  vip.ISUSE());
+    auto* state = new MarketingChip(vip.ISUSE() ? L10n::text(u"已使用"_s, u"已使用"_s, u"Used"_s)
+                                                : L10n::text(u"未使用"_s, u"未使用"_s, u"Unused"_s),
+                                    vip.ISUSE() ? MarketingChip::Tone::muted : MarketingChip::Tone::secondary);
     state->setObjectName(u"couponVip.state"_s);
     auto* second = new RecipientTitleLine(code, state, !classic_);
     second->setObjectName(u"couponVip.title"_s);

@@ -18,12 +18,11 @@
 #include "features/goods/goods_list_parts.h"
 #include "features/marketing/discount_activity_forms.h"
 #include "features/marketing/marketing_requests.h"
+#include "features/marketing/widgets/marketing_chip.h"
 #include "features/marketing/widgets/marketing_tabs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
@@ -34,38 +33,6 @@ using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 
 namespace {
-
-// The state on a rounded tag: the accent colours while running, else muted. A tap on it does nothing.
-class StateTag : public QLabel
-{
-public:
-    StateTag(const QString& text, bool running) : QLabel(text), running_(running)
-    {
-        setContentsMargins(PageLayout::inset(Gap::item, Gap::hair, this));
-        const AppTheme& t = AppTheme::of(nullptr);
-        UiText::apply(this, t, t.textTheme.labelMedium,
-                      running ? t.scheme.onPrimaryContainer : t.scheme.onSurfaceVariant);
-    }
-    bool running() const { return running_; }
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
-    void paintEvent(QPaintEvent* event) override
-    {
-        const ColorScheme& s = AppTheme::of(this).scheme;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(running_ ? s.primaryContainer : s.surfaceContainerHighest);
-        p.drawRoundedRect(QRectF(rect()), 8, 8);
-        p.end();
-        QLabel::paintEvent(event);
-    }
-
-private:
-    bool running_;
-};
 
 // One line of a row, cut to fit with the whole text as its tip.
 QLabel* activityLine(const QString& text, const QString& name, UiText::Role role)
@@ -98,7 +65,9 @@ DiscountActivityPage::DiscountActivityPage(QWidget* parent) : ManagedListPage(pa
                column->addWidget(activityLine(a.CAPTION(), u"discountActivity.caption"_s, UiText::kTitle));
                column->addWidget(activityLine(a.REMARK1(), u"discountActivity.remark1"_s, UiText::kMuted));
                column->addWidget(activityLine(a.DATENAME(), u"discountActivity.period"_s, UiText::kMuted));
-               auto* tag = new StateTag(stateText(a), !a.ISSTOP() && a.ISVALID());
+               auto* tag = new MarketingChip(stateText(a),
+                                             !a.ISSTOP() && a.ISVALID() ? MarketingChip::Tone::primary
+                                                                        : MarketingChip::Tone::muted);
                tag->setObjectName(u"discountActivity.state"_s);
                column->addWidget(tag, 0, Qt::AlignLeft);
                h->addLayout(column, 1);
