@@ -30,7 +30,7 @@ void MarketingChip::paintEvent(QPaintEvent* event)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(tone_ == Tone::primary     ? s.primaryContainer
+    p.setBrush(tone_ == Tone::primary         ? s.primaryContainer
                    : tone_ == Tone::secondary ? s.secondaryContainer
                                               : s.surfaceContainerHighest);
     p.drawRoundedRect(QRectF(rect()), 8, 8);
@@ -49,7 +49,7 @@ void MarketingChip::applyTheme()
 {
     const AppTheme& t = AppTheme::of(this);
     UiText::apply(this, t, t.textTheme.labelMedium,
-                  tone_ == Tone::primary       ? t.scheme.onPrimaryContainer
+                  tone_ == Tone::primary         ? t.scheme.onPrimaryContainer
                       : tone_ == Tone::secondary ? t.scheme.onSecondaryContainer
                                                  : t.scheme.onSurfaceVariant);
 }
