@@ -27,6 +27,7 @@
 #include "features/account/account_expense.h"
 #include "features/marketing/marketing_requests.h"
 #include "features/marketing/widgets/marketing_b_logic.h"
+#include "features/marketing/widgets/marketing_state_write.h"
 
 #include <QDialog>
 #include <QPainter>
@@ -401,29 +402,22 @@ QCoro::Task<void> EditDiscountActivityPage::stopOrResume()
 {
     if (switching_ || !billId_)
         co_return;
-    const bool stopped = model_.ISSTOP();
-    const QString question = stopped
-        ? L10n::text(u"您是否要恢复发布这个优惠活动?"_s, u"您是否要恢復發佈這個優惠活動?"_s,
-                     u"Resume publishing this discount activity?"_s)
-        : L10n::text(u"您是否要停止发布这个优惠活动?"_s, u"您是否要停止發佈這個優惠活動?"_s,
-                     u"Stop publishing this discount activity?"_s);
-    QPointer<EditDiscountActivityPage> self = this;
-    RecordWrite::Request write{
-        .code = stopped ? MarketingRequests::kResumeActivityCode : MarketingRequests::kStopActivityCode,
-        .params = MarketingRequests::couponBillParams(*billId_),
+    const MarketingStateWrite write{
+        .stopCode = MarketingRequests::kStopActivityCode,
+        .resumeCode = MarketingRequests::kResumeActivityCode,
+        .stopQuestion = L10n::text(u"您是否要停止发布这个优惠活动?"_s, u"您是否要停止發佈這個優惠活動?"_s,
+                                   u"Stop publishing this discount activity?"_s),
+        .resumeQuestion = L10n::text(u"您是否要恢复发布这个优惠活动?"_s, u"您是否要恢復發佈這個優惠活動?"_s,
+                                     u"Resume publishing this discount activity?"_s),
+        .stoppedText = L10n::text(u"已经停止"_s, u"已經停止"_s, u"Activity stopped"_s),
+        .resumedText = L10n::text(u"已经恢复"_s, u"已經恢復"_s, u"Activity resumed"_s),
         .purview = PermissionCodes::kDiscountActivities,
         .busy =
             [this](bool on) {
                 switching_ = on;
                 actions_->outlined()->setEnabled(!on);
             },
-        .doneText = stopped ? L10n::text(u"已经恢复"_s, u"已經恢復"_s, u"Activity resumed"_s)
-                            : L10n::text(u"已经停止"_s, u"已經停止"_s, u"Activity stopped"_s),
     };
-    try {
-        co_await RecordWrite::removeAsked(this, question, std::move(write));
-    } catch (...) {
-        if (self)
-            tellOther(CommonTexts::operationFailed());
-    }
+    QCoro::Task<void> switched = write.run(this, model_.ISSTOP(), *billId_);
+    co_await std::move(switched);
 }
