@@ -69,7 +69,8 @@ public:
         bool emptyView = false; // the plain empty view when the list has no rows
         bool addInPane = true; // off: the add page is always the fallback
         QString listName; // the rows' object name; "<keyPrefix>-list" when empty
-        // The rows' own view over list() (a grid of cards); one record a row when not given.
+        // The rows' own view over list() (a grid of cards), its empty view its own; one record a row
+        // when not given.
         std::function<PagedListView*(PagedListView::RowBuilder cell)> view;
         std::function<QWidget*()> empty; // the list's own empty view, in place of `emptyView`
         std::function<QWidget*()> emptyDetail; // the right pane while nothing is chosen
@@ -170,8 +171,12 @@ protected:
         o.controller = &controller_;
         o.listBuilder = [this, add](ListDetailLayout*) -> QWidget* {
             const PagedListView::RowBuilder rows = [this](int index) { return cell(index); };
-            QWidget* empty = spec_.empty ? spec_.empty() : spec_.emptyView ? new EmptyView : nullptr;
-            PagedListView* view = spec_.view ? spec_.view(rows) : new PagedListView(list_, rows, empty);
+            const auto emptyView = [this]() -> QWidget* {
+                if (spec_.empty)
+                    return spec_.empty();
+                return spec_.emptyView ? new EmptyView : nullptr;
+            };
+            PagedListView* view = spec_.view ? spec_.view(rows) : new PagedListView(list_, rows, emptyView());
             view->setObjectName(spec_.listName.isEmpty() ? spec_.keyPrefix + QStringLiteral("-list") : spec_.listName);
             bindPagedListRefresh(this, list_);
             return spec_.side({.title = spec_.title,
