@@ -8,6 +8,7 @@
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_submit.h"
+#include "core/ui/form/record_write.h"
 #include "core/ui/hud.h"
 #include "core/ui/list/paged_grid_rows.h"
 #include "core/ui/list/paged_list_view.h"
@@ -24,6 +25,7 @@
 #include "core/utils/fmt.h"
 #include "features/account/account_expense.h"
 #include "features/marketing/marketing_requests.h"
+#include "features/marketing/widgets/marketing_chip.h"
 #include "shared/widgets/coupon_cards.h"
 
 #include <QEvent>
@@ -75,49 +77,6 @@ QString countsOf(const CouponModel& c)
                       u"Issued: "_s + q + u"; claimed: "_s + r + u"; used: "_s + u);
 }
 
-// A rounded chip whose colours come from the theme at each paint: muted, or the secondary
-// container's.
-class SummaryChip : public QLabel
-{
-public:
-    SummaryChip(const QString& text, bool muted) : QLabel(text), muted_(muted)
-    {
-        setObjectName(u"coupon-info-summary-chip"_s);
-        setContentsMargins(PageLayout::inset(Gap::item, Gap::hair, this));
-        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-        applyTheme();
-    }
-    bool muted() const { return muted_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        const ColorScheme& s = AppTheme::of(this).scheme;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(muted_ ? s.surfaceContainerHighest : s.secondaryContainer);
-        p.drawRoundedRect(QRectF(rect()), 8, 8);
-        p.end();
-        QLabel::paintEvent(event);
-    }
-    bool event(QEvent* e) override
-    {
-        if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange)
-            applyTheme();
-        return QLabel::event(e);
-    }
-
-private:
-    void applyTheme()
-    {
-        const AppTheme& t = AppTheme::of(this);
-        UiText::apply(this, t, t.textTheme.labelMedium,
-                      muted_ ? t.scheme.onSurfaceVariant : t.scheme.onSecondaryContainer);
-    }
-    bool muted_;
-};
-
 // The modern summary of the coupon: its face beside the texts, or above them when the card is
 // narrow or the text large.
 class CouponSummaryCard : public SectionCard
@@ -129,7 +88,9 @@ public:
         face_ = new CouponFace(c.raw(u"MONEY"_s), c.raw(u"LIMITMONEY"_s), 110);
         const bool targeted = c.ISLITMITVIP();
         const bool muted = !targeted && (c.ISSTOP() || c.ISVALID());
-        auto* chip = new SummaryChip(targeted ? L10n::text(u"定向"_s, u"定向"_s, u"Targeted"_s) : stateText(c), muted);
+        auto* chip = new MarketingChip(targeted ? L10n::text(u"定向"_s, u"定向"_s, u"Targeted"_s) : stateText(c),
+                                       muted ? MarketingChip::Tone::muted : MarketingChip::Tone::secondary);
+        chip->setObjectName(u"coupon-info-summary-chip"_s);
         auto* range = UiText::label(rangeOf(c, false), UiText::kMuted, u"coupon-info-summary-range"_s);
         range->setWordWrap(true);
         const QString rules = CouponCard::remarkOf(c.raw(u"REMARK"_s));
@@ -465,9 +426,9 @@ QWidget* CouponInfoPage::cell(int index)
     column->addLayout(first);
     auto* code = UiText::label(L10n::text(u"优惠券 "_s, u"優惠券 "_s, u"Coupon "_s) + vip.COUPONCODE(), UiText::kTitle,
                                u"couponVip.code"_s);
-    auto* state = new SummaryChip(vip.ISUSE() ? L10n::text(u"已使用"_s, u"已使用"_s, u"Used"_s)
-                                              : L10n::text(u"未使用"_s, u"未使用"_s, u"Unused"_s),
-                                  vip.ISUSE());
+    auto* state = new MarketingChip(vip.ISUSE() ? L10n::text(u"已使用"_s, u"已使用"_s, u"Used"_s)
+                                                : L10n::text(u"未使用"_s, u"未使用"_s, u"Unused"_s),
+                                    vip.ISUSE() ? MarketingChip::Tone::muted : MarketingChip::Tone::secondary);
     state->setObjectName(u"couponVip.state"_s);
     auto* second = new RecipientTitleLine(code, state, !classic_);
     second->setObjectName(u"couponVip.title"_s);
@@ -506,27 +467,19 @@ QCoro::Task<void> CouponInfoPage::submit()
     if (!billId)
         co_return;
     QPointer<CouponInfoPage> self = this;
-    setBusy(true);
-    const JsonMap params = MarketingRequests::couponBillParams(*billId);
+    RecordWrite::Request write{
+        .code = stop ? MarketingRequests::kStopCouponCode : MarketingRequests::kResumeCouponCode,
+        .params = MarketingRequests::couponBillParams(*billId),
+        .busy = [this](bool on) { setBusy(on); },
+        .errorBar = true,
+        .doneText = stop ? L10n::text(u"停止发行成功"_s, u"停止發行成功"_s, u"Coupon issue stopped successfully"_s)
+                         : L10n::text(u"恢复发行成功"_s, u"恢復發行成功"_s, u"Coupon issue resumed successfully"_s),
+    };
     try {
-        co_await MarketingRequests::send(
-            stop ? MarketingRequests::kStopCouponCode : MarketingRequests::kResumeCouponCode, params);
-    } catch (const ApiException& e) {
-        Hud::error(e.message());
-        if (self)
-            self->setBusy(false);
-        co_return;
+        co_await RecordWrite::submit(this, std::move(write));
     } catch (...) {
-        if (self) {
+        if (self)
             Hud::message(
                 errorText(std::current_exception(), L10n::text(u"操作失败"_s, u"操作失敗"_s, u"Operation failed"_s)));
-            self->setBusy(false);
-        }
-        co_return;
     }
-    if (!self)
-        co_return;
-    Hud::loading(stop ? L10n::text(u"停止发行成功"_s, u"停止發行成功"_s, u"Coupon issue stopped successfully"_s)
-                      : L10n::text(u"恢复发行成功"_s, u"恢復發行成功"_s, u"Coupon issue resumed successfully"_s));
-    AppNavigator::pop(self);
 }

@@ -5,47 +5,58 @@
 #include "core/report/report_segment_bar.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/bottom_button_bar.h"
-#include "core/ui/hud.h"
 #include "core/ui/list/paged_grid_rows.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/window_class.h"
-#include "core/utils/detached_task.h"
 #include "features/goods/goods_list_parts.h"
 #include "features/marketing/add_coupon_page.h"
 #include "features/marketing/coupon_info_page.h"
 #include "features/marketing/coupon_use_info_page.h"
 #include "features/marketing/marketing_requests.h"
+#include "features/marketing/widgets/marketing_tabs.h"
 #include "shared/widgets/coupon_cards.h"
 
 #include <QEvent>
 #include <QPointer>
-#include <QScreen>
-#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 
-CouponPage::CouponPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+CouponPage::CouponPage(QWidget* parent) : ManagedListPage(parent)
 {
-    setObjectName(u"CouponPage"_s);
     QPointer<CouponPage> self = this;
-    list_ = new PagedListController<CouponModel>(
-        [self](int page) { return MarketingRequests::couponList(page, self ? self->tab_ : 0); },
-        [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
-    list_->setParent(this);
-    rows_ = new PagedGridRows(list_, this);
-    setupContent();
-}
-
-CouponPage::~CouponPage()
-{
-    list_->dispose();
-    // The layout forgets the controller on its way out: it goes while the controller still stands.
-    delete layout_;
+    setup({.route = u"CouponPage"_s,
+           .title = L10n::text(u"优惠卡券"_s, u"優惠卡券"_s, u"Coupons"_s),
+           .keyPrefix = u"coupon"_s,
+           .fetch = [self](int page) { return MarketingRequests::couponList(page, self ? self->tab_ : 0); },
+           .row = [](const CouponModel& coupon, int, bool chosen, std::function<void()> tap) -> QWidget* {
+               auto* card = CouponCard::coupon(coupon, CouponCard::kDefaultMargin, std::move(tap));
+               card->setObjectName(u"coupon-row-"_s + coupon.BILLID());
+               card->setProperty("selected", chosen);
+               return card;
+           },
+           .identity = [](const CouponModel& coupon) { return QVariant(coupon.BILLID()); },
+           .edit = [](const CouponModel& coupon) -> AppPage* { return new CouponInfoPage(coupon); },
+           .add = []() -> AppPage* { return new AddCouponPage; },
+           .side = [this](ManagedListSide side) { return this->side(std::move(side)); },
+           .choose = Choose::inPlace,
+           .addInPane = false,
+           .listName = u"coupon.list"_s,
+           // Several coupons a row on wide windows.
+           .view =
+               [this](PagedListView::RowBuilder cell) {
+                   rows_ = new PagedGridRows(list(), this);
+                   auto* view =
+                       new PagedListView(rows_, [this, cell](int row) { return rows_->rowWidget(row, cell, 0); });
+                   view->installEventFilter(this);
+                   listView_ = view;
+                   return view;
+               },
+           .editorReload = EditorReload::onSubpageReturn});
 }
 
 int CouponPage::columnsFor(bool wide, double listWidth)
@@ -55,71 +66,32 @@ int CouponPage::columnsFor(bool wide, double listWidth)
     return std::clamp(int(listWidth / 320), 1, 12);
 }
 
-void CouponPage::setupContent()
+QWidget* CouponPage::side(ManagedListSide side)
 {
-    ListDetailLayout::Options o;
-    o.paneMode = true;
-    o.controller = &controller_;
-    o.itemIdentity = [](const QVariant& item) { return QVariant(item.value<CouponModel>().BILLID()); };
-    o.detailPageBuilder = [](const QVariant& item) -> AppPage* {
-        return new CouponInfoPage(item.value<CouponModel>());
-    };
-    o.onDetailSubpageReturn = [this] { reload(); };
-    o.listBuilder = [this](ListDetailLayout*) -> QWidget* {
-        auto* view = new PagedListView(rows_, [this](int row) {
-            return rows_->rowWidget(
-                row, [this](int index) { return cell(index); }, 0);
-        });
-        view->setObjectName(u"coupon.list"_s);
-        view->installEventFilter(this);
-        listView_ = view;
-        bindPagedListRefresh(this, list_);
+    // Beside a detail the list side is at most 400 wide.
+    auto* tabs = MarketingTabs::bar(
+        this, {L10n::text(u"发行中"_s, u"發行中"_s, u"Active"_s), L10n::text(u"已失效"_s, u"已失效"_s, u"Expired"_s)},
+        tab_, [this](int i) { changeSegment(i); }, 368, u"coupon.segments"_s);
 
-        const QScreen* screen = this->screen();
-        const double screenWidth = std::clamp((screen ? screen->size().width() : 512) - 32.0, 0.0, 480.0);
-        // Beside a detail the list side is at most 400 wide.
-        const double width = std::min(screenWidth, 368.0);
-        auto* segments = new ReportSegmentBar({.titles = {L10n::text(u"发行中"_s, u"發行中"_s, u"Active"_s),
-                                                          L10n::text(u"已失效"_s, u"已失效"_s, u"Expired"_s)},
-                                               .index = tab_,
-                                               .onChanged = [this](int i) { changeSegment(i); },
-                                               .width = width});
-        segments->setObjectName(u"coupon.segments"_s);
+    auto* usage = BottomButtonBar::single(
+        L10n::text(u"使用情况"_s, u"使用情況"_s, u"Usage"_s),
+        [this]() -> QCoro::Task<void> {
+            openUsageInfo();
+            co_return;
+        },
+        QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    usage->setObjectName(u"coupon.usage"_s);
 
-        auto* usage = BottomButtonBar::single(
-            L10n::text(u"使用情况"_s, u"使用情況"_s, u"Usage"_s),
-            [this]() -> QCoro::Task<void> {
-                openUsageInfo();
-                co_return;
-            },
-            QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
-        usage->setObjectName(u"coupon.usage"_s);
+    auto* add = NavAction::add(side.onAdd);
+    add->setObjectName(u"coupon.add"_s);
 
-        auto* add = NavAction::add([this] { openAdd(); });
-        add->setObjectName(u"coupon.add"_s);
-
-        auto* header = new QWidget;
-        auto* headerColumn = new QVBoxLayout(header);
-        headerColumn->setContentsMargins(PageLayout::inset(Gap::none, Gap::item, header));
-        headerColumn->addWidget(segments, 0, Qt::AlignHCenter);
-
-        NavScaffoldOptions s;
-        s.title = L10n::text(u"优惠卡券"_s, u"優惠卡券"_s, u"Coupons"_s);
-        s.header = header;
-        s.body = view;
-        s.bottomBar = usage;
-        s.actions = {add};
-        return new NavScaffold(s);
-    };
-    layout_ = new ListDetailLayout(o, this);
-    bindListDetailItems(layout_, list_);
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(layout_);
-
-    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this] { openAdd(); });
+    NavScaffoldOptions s;
+    s.title = side.title;
+    s.header = MarketingTabs::header(tabs);
+    s.body = side.list;
+    s.bottomBar = usage;
+    s.actions = {add};
+    return new NavScaffold(s);
 }
 
 bool CouponPage::eventFilter(QObject* watched, QEvent* event)
@@ -137,33 +109,6 @@ void CouponPage::fitColumns()
         rows_->setColumns(columnsFor(WindowClass::of(this).isWide(), listView_->width()));
 }
 
-QWidget* CouponPage::cell(int index)
-{
-    const CouponModel coupon = list_->items.at(index);
-    const QVariant chosen = layout_ ? layout_->selectedItem() : QVariant();
-    const bool selected = chosen.isValid() && chosen.value<CouponModel>().BILLID() == coupon.BILLID();
-    QPointer<CouponPage> self = this;
-    auto* card = CouponCard::coupon(coupon, CouponCard::kDefaultMargin, [self, coupon] {
-        if (self)
-            self->layout_->select(QVariant::fromValue(coupon));
-    });
-    card->setObjectName(u"coupon-row-"_s + coupon.BILLID());
-    card->setProperty("selected", selected);
-    return card;
-}
-
-void CouponPage::viewWillAppear()
-{
-    // While the issue dialog is open its close reloads.
-    if (!addOpen_)
-        reload();
-}
-
-void CouponPage::reload()
-{
-    list_->reload();
-}
-
 void CouponPage::changeSegment(int index)
 {
     // The selected segment tapped again asks nothing.
@@ -171,24 +116,6 @@ void CouponPage::changeSegment(int index)
         return;
     tab_ = index;
     reload();
-}
-
-void CouponPage::openAdd()
-{
-    if (addOpen_)
-        return;
-    addOpen_ = true;
-    QPointer<CouponPage> self = this;
-    launchDetached([self]() -> QCoro::Task<void> {
-        QCoro::Task<PageResultValue> shown =
-            AppNavigator::pushAdaptive(new AddCouponPage, PresentKind::dialog, true, self.data());
-        co_await std::move(shown);
-        if (!self)
-            co_return;
-        self->addOpen_ = false;
-        // Page 1 again, with what was issued.
-        self->reload();
-    });
 }
 
 void CouponPage::openUsageInfo()

@@ -27,6 +27,7 @@
 #include "features/account/account_expense.h"
 #include "features/marketing/marketing_requests.h"
 #include "features/marketing/widgets/marketing_b_logic.h"
+#include "features/marketing/widgets/marketing_state_write.h"
 
 #include <QDialog>
 #include <QPainter>
@@ -401,45 +402,22 @@ QCoro::Task<void> EditDiscountActivityPage::stopOrResume()
 {
     if (switching_ || !billId_)
         co_return;
-    const bool stopped = model_.ISSTOP();
-    QPointer<EditDiscountActivityPage> self = this;
-    const QString question = stopped
-        ? L10n::text(u"您是否要恢复发布这个优惠活动?"_s, u"您是否要恢復發佈這個優惠活動?"_s,
-                     u"Resume publishing this discount activity?"_s)
-        : L10n::text(u"您是否要停止发布这个优惠活动?"_s, u"您是否要停止發佈這個優惠活動?"_s,
-                     u"Stop publishing this discount activity?"_s);
-    switching_ = true;
-    QCoro::Task<bool> asking = Dialogs::ask(question);
-    const bool yes = co_await std::move(asking);
-    if (!self)
-        co_return;
-    if (!yes) {
-        self->switching_ = false;
-        co_return;
-    }
-    self->actions_->outlined()->setEnabled(false);
-    const JsonMap params = MarketingRequests::couponBillParams(*billId_);
-    try {
-        co_await MarketingRequests::send(
-            stopped ? MarketingRequests::kResumeActivityCode : MarketingRequests::kStopActivityCode, params);
-    } catch (const ApiException& e) {
-        if (self) {
-            Hud::message(e.message());
-            self->switching_ = false;
-            self->actions_->outlined()->setEnabled(true);
-        }
-        co_return;
-    } catch (...) {
-        if (self) {
-            tellOther(CommonTexts::operationFailed());
-            self->switching_ = false;
-            self->actions_->outlined()->setEnabled(true);
-        }
-        co_return;
-    }
-    if (!self)
-        co_return;
-    Hud::loading(stopped ? L10n::text(u"已经恢复"_s, u"已經恢復"_s, u"Activity resumed"_s)
-                         : L10n::text(u"已经停止"_s, u"已經停止"_s, u"Activity stopped"_s));
-    AppNavigator::pop(self);
+    const MarketingStateWrite write{
+        .stopCode = MarketingRequests::kStopActivityCode,
+        .resumeCode = MarketingRequests::kResumeActivityCode,
+        .stopQuestion = L10n::text(u"您是否要停止发布这个优惠活动?"_s, u"您是否要停止發佈這個優惠活動?"_s,
+                                   u"Stop publishing this discount activity?"_s),
+        .resumeQuestion = L10n::text(u"您是否要恢复发布这个优惠活动?"_s, u"您是否要恢復發佈這個優惠活動?"_s,
+                                     u"Resume publishing this discount activity?"_s),
+        .stoppedText = L10n::text(u"已经停止"_s, u"已經停止"_s, u"Activity stopped"_s),
+        .resumedText = L10n::text(u"已经恢复"_s, u"已經恢復"_s, u"Activity resumed"_s),
+        .purview = PermissionCodes::kDiscountActivities,
+        .busy =
+            [this](bool on) {
+                switching_ = on;
+                actions_->outlined()->setEnabled(!on);
+            },
+    };
+    QCoro::Task<void> switched = write.run(this, model_.ISSTOP(), *billId_);
+    co_await std::move(switched);
 }

@@ -26,6 +26,7 @@
 #include "features/marketing/marketing_requests.h"
 #include "features/marketing/widgets/goods_image_banner.h"
 #include "features/marketing/widgets/marketing_b_logic.h"
+#include "features/marketing/widgets/marketing_state_write.h"
 #include "shared/models/goods_models.h"
 
 #include <QPointer>
@@ -351,44 +352,17 @@ QCoro::Task<void> EditDiscountGoodsPage::stopOrResume()
 {
     if (switching_ || !billId_)
         co_return;
-    const bool stopped = model_.ISSTOP();
-    QPointer<EditDiscountGoodsPage> self = this;
-    switching_ = true;
-    QCoro::Task<bool> asking =
-        Dialogs::ask(stopped ? L10n::text(u"您是否要恢复发布这个优惠商品?"_s, u"您是否要恢復發佈這個優惠商品?"_s,
-                                          u"Resume publishing this discount product?"_s)
-                             : L10n::text(u"您是否要停止发布这个优惠商品?"_s, u"您是否要停止發佈這個優惠商品?"_s,
-                                          u"Stop publishing this discount product?"_s));
-    const bool yes = co_await std::move(asking);
-    if (!self)
-        co_return;
-    if (!yes) {
-        self->switching_ = false;
-        co_return;
-    }
-    self->bar_->setButtonEnabled(0, false);
-    const JsonMap params = MarketingRequests::couponBillParams(*billId_);
-    try {
-        co_await MarketingRequests::send(
-            stopped ? MarketingRequests::kResumeDiscountGoodsCode : MarketingRequests::kStopDiscountGoodsCode, params);
-    } catch (const ApiException& e) {
-        if (self) {
-            Hud::message(e.message());
-            self->switching_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-        co_return;
-    } catch (...) {
-        if (self) {
-            Hud::message(errorText(std::current_exception(), CommonTexts::operationFailed()));
-            self->switching_ = false;
-            self->bar_->setButtonEnabled(0, true);
-        }
-        co_return;
-    }
-    if (!self)
-        co_return;
-    Hud::loading(stopped ? L10n::text(u"已经恢复"_s, u"已經恢復"_s, u"Listing resumed"_s)
-                         : L10n::text(u"已经停止"_s, u"已經停止"_s, u"Listing stopped"_s));
-    AppNavigator::pop(self);
+    const MarketingStateWrite write{
+        .stopCode = MarketingRequests::kStopDiscountGoodsCode,
+        .resumeCode = MarketingRequests::kResumeDiscountGoodsCode,
+        .stopQuestion = L10n::text(u"您是否要停止发布这个优惠商品?"_s, u"您是否要停止發佈這個優惠商品?"_s,
+                                   u"Stop publishing this discount product?"_s),
+        .resumeQuestion = L10n::text(u"您是否要恢复发布这个优惠商品?"_s, u"您是否要恢復發佈這個優惠商品?"_s,
+                                     u"Resume publishing this discount product?"_s),
+        .stoppedText = L10n::text(u"已经停止"_s, u"已經停止"_s, u"Listing stopped"_s),
+        .resumedText = L10n::text(u"已经恢复"_s, u"已經恢復"_s, u"Listing resumed"_s),
+        .busy = RecordWrite::busyOn(switching_, bar_, 0),
+    };
+    QCoro::Task<void> switched = write.run(this, model_.ISSTOP(), *billId_);
+    co_await std::move(switched);
 }

@@ -8,6 +8,17 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// One page of a list: the answer's rows.
+template <class M> QCoro::Task<PageResult<M>> listPage(QString code, JsonMap params)
+{
+    const Json data = co_await Api::call(code, params);
+    co_return PageResult<M>::fromData(data);
+}
+
+} // namespace
+
 namespace MarketingRequests {
 
 QCoro::Task<void> send(QString code, JsonMap params)
@@ -70,9 +81,7 @@ JsonMap couponListParams(int page, int isValid)
 
 QCoro::Task<PageResult<CouponModel>> couponList(int page, int isValid)
 {
-    const JsonMap params = couponListParams(page, isValid);
-    const Json data = co_await Api::call(kCouponListCode, params);
-    co_return PageResult<CouponModel>::fromData(data);
+    return listPage<CouponModel>(kCouponListCode, couponListParams(page, isValid));
 }
 
 JsonMap couponVipsParams(int page, const QString& billId)
@@ -85,9 +94,7 @@ JsonMap couponVipsParams(int page, const QString& billId)
 
 QCoro::Task<PageResult<CouponVipModel>> couponVips(int page, QString billId)
 {
-    const JsonMap params = couponVipsParams(page, billId);
-    const Json data = co_await Api::call(kCouponVipsCode, params);
-    co_return PageResult<CouponVipModel>::fromData(data);
+    return listPage<CouponVipModel>(kCouponVipsCode, couponVipsParams(page, billId));
 }
 
 JsonMap couponBillParams(const QString& billId)
@@ -109,9 +116,7 @@ JsonMap couponUseParams(int page, const QString& month, const std::optional<QStr
 
 QCoro::Task<PageResult<CouponUseModel>> couponUse(int page, QString month)
 {
-    const JsonMap params = couponUseParams(page, month, MarketingA::shopId());
-    const Json data = co_await Api::call(kCouponUseCode, params);
-    co_return PageResult<CouponUseModel>::fromData(data);
+    return listPage<CouponUseModel>(kCouponUseCode, couponUseParams(page, month, MarketingA::shopId()));
 }
 
 JsonMap chooseCouponParams(int page)
@@ -124,9 +129,7 @@ JsonMap chooseCouponParams(int page)
 
 QCoro::Task<PageResult<CouponModel>> chooseCoupons(int page)
 {
-    const JsonMap params = chooseCouponParams(page);
-    const Json data = co_await Api::call(kChooseCouponCode, params);
-    co_return PageResult<CouponModel>::fromData(data);
+    return listPage<CouponModel>(kChooseCouponCode, chooseCouponParams(page));
 }
 
 // ---- Discount activities ---------------------------------------------------------------------------
@@ -138,9 +141,7 @@ JsonMap activityListParams(int page, int isValid)
 
 QCoro::Task<PageResult<DiscountActivityModel>> activityList(int page, int isValid)
 {
-    const JsonMap params = activityListParams(page, isValid);
-    const Json data = co_await Api::call(kActivityListCode, params);
-    co_return PageResult<DiscountActivityModel>::fromData(data);
+    return listPage<DiscountActivityModel>(kActivityListCode, activityListParams(page, isValid));
 }
 
 // ---- Discounted goods ------------------------------------------------------------------------------
@@ -152,9 +153,7 @@ JsonMap discountGoodsListParams(int page, int isValid)
 
 QCoro::Task<PageResult<DiscountGoodsModel>> discountGoodsList(int page, int isValid)
 {
-    const JsonMap params = discountGoodsListParams(page, isValid);
-    const Json data = co_await Api::call(kDiscountGoodsListCode, params);
-    co_return PageResult<DiscountGoodsModel>::fromData(data);
+    return listPage<DiscountGoodsModel>(kDiscountGoodsListCode, discountGoodsListParams(page, isValid));
 }
 
 // ---- Recharge gifts and registration gifts ---------------------------------------------------------
@@ -169,16 +168,12 @@ JsonMap giftListParams(int page, int filterIndex)
 
 QCoro::Task<PageResult<AddGiftModel>> addGiftList(int page, int filterIndex)
 {
-    const JsonMap params = giftListParams(page, filterIndex);
-    const Json data = co_await Api::call(kAddGiftListCode, params);
-    co_return PageResult<AddGiftModel>::fromData(data);
+    return listPage<AddGiftModel>(kAddGiftListCode, giftListParams(page, filterIndex));
 }
 
 QCoro::Task<PageResult<RegGiftModel>> regGiftList(int page, int filterIndex)
 {
-    const JsonMap params = giftListParams(page, filterIndex);
-    const Json data = co_await Api::call(kRegGiftListCode, params);
-    co_return PageResult<RegGiftModel>::fromData(data);
+    return listPage<RegGiftModel>(kRegGiftListCode, giftListParams(page, filterIndex));
 }
 
 Json giftAmount(const QString& text)

@@ -41,14 +41,9 @@ public:
     {
         setObjectName(name);
         const AppTheme& t = AppTheme::of(nullptr);
-        label_ = new QLabel(label);
-        label_->setObjectName(name + u".label"_s);
-        UiText::apply(label_, t, t.textTheme.bodyLarge, t.scheme.onSurfaceVariant);
-        value_ = new QLabel(value);
-        value_->setObjectName(name + u".value"_s);
-        value_->setWordWrap(true);
-        value_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        UiText::apply(value_, t, t.textTheme.bodyLarge, tone.value_or(t.scheme.onSurface));
+        label_ = UiText::label(label, t, t.textTheme.bodyLarge, t.scheme.onSurfaceVariant, name + u".label"_s);
+        value_ = UiText::label(value, t, t.textTheme.bodyLarge, tone.value_or(t.scheme.onSurface), name + u".value"_s,
+                               {.wrap = true, .selectable = true});
         grid_ = new QGridLayout(this);
         grid_->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::row, this));
         grid_->setSpacing(PageLayout::spacingOf(Gap::tight, this));

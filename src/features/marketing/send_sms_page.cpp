@@ -35,12 +35,12 @@ using namespace PageLayout;
 
 namespace {
 
-// A centred line whose number stands out: before, the number, after.
-QWidget* numberLine(QList<QLabel*>& parts, const QString& name)
+// A centred line whose number stands out in the error colour: before, the number, after.
+QWidget* numberLine(QList<QLabel*>& parts, const QString& name, const AppTheme& t)
 {
     for (int i = 0; i < 3; ++i)
-        parts << new QLabel;
-    parts.at(1)->setObjectName(name + u"-number"_s);
+        parts << UiText::label(QString(), t, t.textTheme.bodyMedium, i == 1 ? t.scheme.error : t.scheme.onSurface,
+                               i == 1 ? name + u"-number"_s : QString());
     auto* w = row({stretch(), parts.at(0), parts.at(1), parts.at(2), stretch()}, Gap::none);
     w->setObjectName(name);
     return w;
@@ -87,31 +87,21 @@ void SendSmsPage::setupContent()
     content_->editor()->installEventFilter(this);
 
     const AppTheme& t = AppTheme::of(this);
-    balance_ = new QLabel;
-    balance_->setObjectName(u"send-sms-balance"_s);
-    signLine_ = new QLabel;
-    signLine_->setObjectName(u"send-sms-sign"_s);
-    QWidget* chars = numberLine(charParts_, u"send-sms-characters"_s);
-    QWidget* bill = numberLine(billParts_, u"send-sms-billable"_s);
-    auto* note = new QLabel(L10n::text(u"注意这是预估值，会员姓名会占用的几个字是没算进去的，如（张三：）算三个字"_s,
-                                       u"注意這是預估值，會員姓名會佔用的字數未計算在內，例如（張三：）算三個字"_s,
-                                       u"This is an estimate. Characters used by a member's name are not included; for "
-                                       u"example, “Zhang San:” adds three characters."_s));
-    note->setWordWrap(true);
+    balance_ = UiText::label(QString(), t, t.textTheme.bodyMedium, t.scheme.onSurface, u"send-sms-balance"_s);
+    signLine_ = UiText::label(QString(), t, t.textTheme.bodyMedium, t.scheme.onSurface, u"send-sms-sign"_s);
+    QWidget* chars = numberLine(charParts_, u"send-sms-characters"_s, t);
+    QWidget* bill = numberLine(billParts_, u"send-sms-billable"_s, t);
+    QLabel* note =
+        UiText::label(L10n::text(u"注意这是预估值，会员姓名会占用的几个字是没算进去的，如（张三：）算三个字"_s,
+                                 u"注意這是預估值，會員姓名會佔用的字數未計算在內，例如（張三：）算三個字"_s,
+                                 u"This is an estimate. Characters used by a member's name are not included; for "
+                                 u"example, “Zhang San:” adds three characters."_s),
+                      t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant, QString(), {.wrap = true});
     note->setAlignment(Qt::AlignCenter);
-    UiText::apply(note, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
-    for (QLabel* l : {balance_, signLine_})
-        UiText::apply(l, t, t.textTheme.bodyMedium, t.scheme.onSurface);
-    for (QLabel* l : charParts_ + billParts_)
-        UiText::apply(l, t, t.textTheme.bodyMedium, t.scheme.onSurface);
-    for (QLabel* l : {charParts_.at(1), billParts_.at(1)})
-        UiText::apply(l, t, t.textTheme.bodyMedium, t.scheme.error);
     auto* details = column({balance_, signLine_, chars, bill, note}, Gap::tight, Inset::card);
 
-    auto* noticeText = new QLabel(mbSmsNotice());
-    noticeText->setObjectName(u"send-sms-notice"_s);
-    noticeText->setWordWrap(true);
-    UiText::apply(noticeText, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
+    QLabel* noticeText = UiText::label(mbSmsNotice(), t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant,
+                                       u"send-sms-notice"_s, {.wrap = true});
     noticeText->hide();
     auto* expand = new QToolButton;
     expand->setObjectName(u"send-sms-notice-toggle"_s);

@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr double kActionsWidth = 720;
 
-QString zeroText()
+QString moneyZeroText()
 {
     return L10n::text(u"调整余额不能为空或为零"_s, u"調整餘額不能為空或為零"_s, u"Enter a non-zero amount"_s);
 }
@@ -116,7 +116,7 @@ QCoro::Task<void> VipMoneyChanagePage::confirm()
         co_return;
     const double amount = J::dbl(Json(amount_->text()));
     if (amount == 0) {
-        refuse(amount_, amount_, zeroText());
+        refuse(amount_, amount_, moneyZeroText());
         co_return;
     }
     const JsonMap params = AccountRequests::moneyChangeParams(member_, amount, change());

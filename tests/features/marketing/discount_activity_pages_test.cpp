@@ -11,6 +11,7 @@
 #include "core/ui/theme/app_theme.h"
 #include "features/service/service_fixture.h"
 #include "support/language_scope.h"
+#include "support/look_scope.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -269,4 +270,26 @@ TEST_F(DiscountActivityPagesTest, TheSegmentsFitTheListSideAndTheStateStandsOnIt
         const QImage image = tag->grab().toImage();
         EXPECT_EQ(image.pixelColor(3, image.height() / 2).rgb(), c.fill.rgb()) << "the tag's own rounded fill";
     }
+}
+
+// The state's ink follows a change of look made while the list stands, as its fill does.
+TEST_F(DiscountActivityPagesTest, TheStateTagsInkFollowsTheLook)
+{
+    server.on(R::kActivityListCode, [](const LoopbackRequest&) {
+        return LoopbackReply::ok(pageOf({activity(u"A1"_s, false, true), activity(u"S1"_s, true, false)}));
+    });
+    LookScope look(UiStyle::modern);
+    push(new DiscountActivityPage);
+    ASSERT_TRUE(waitFor([&] { return shown(u"discountActivity.row.S1"_s) != nullptr; }));
+    NavHarness::settle();
+    const auto ink = [this](const char* row) {
+        QWidget* tag = shown(u"discountActivity.row."_s + QString::fromLatin1(row))
+                           ->findChild<QWidget*>(u"discountActivity.state"_s);
+        return tag->palette().color(QPalette::WindowText).rgb();
+    };
+    LookScope::apply(UiStyle::modern, Brightness::dark);
+    NavHarness::settle();
+    const ColorScheme& s = LookScope::theme().scheme;
+    EXPECT_EQ(ink("A1"), s.onPrimaryContainer.rgb()) << "running";
+    EXPECT_EQ(ink("S1"), s.onSurfaceVariant.rgb()) << "stopped";
 }

@@ -83,6 +83,8 @@ protected:
         ServicePageTest::SetUp();
         if (qEnvironmentVariable("TESSARO_SHOTS").isEmpty())
             GTEST_SKIP() << "pictures only when TESSARO_SHOTS names a folder";
+        // The editors close at once for a user without the gift rights.
+        grantEveryPermission();
         server.on(R::kAddGiftListCode, [](const LoopbackRequest&) {
             return LoopbackReply::ok(
                 pageOf({rechargeRule(u"G1"_s, u"充500送150"_s), rechargeRule(u"G2"_s, u"充100送20"_s)}));

@@ -43,6 +43,11 @@ public:
     };
     // Where the add page opens when the layout has no right pane.
     enum class AddFallback { dialog, push };
+    // When the editor beside the list reloads it.
+    enum class EditorReload {
+        onClose, // when it closes; the list waits for that rather than reloading on appear
+        onSubpageReturn, // when a page it opened returns; its close and an appear ignore it
+    };
 
     struct Spec
     {
@@ -63,6 +68,16 @@ public:
         AddFallback addFallback = AddFallback::dialog;
         bool emptyView = false; // the plain empty view when the list has no rows
         bool addInPane = true; // off: the add page is always the fallback
+        QString listName; // the rows' object name; "<keyPrefix>-list" when empty
+        // The rows' own view over list() (a grid of cards), its empty view its own; one record a row
+        // when not given.
+        std::function<PagedListView*(PagedListView::RowBuilder cell)> view;
+        std::function<QWidget*()> empty; // the list's own empty view, in place of `emptyView`
+        std::function<QWidget*()> emptyDetail; // the right pane while nothing is chosen
+        EditorReload editorReload = EditorReload::onClose;
+        // Every appearance reloads, a form open or not; a form closing then reloads only when the
+        // list has not appeared since it opened.
+        bool appearAlwaysReloads = false;
     };
 
     ~ManagedListPage() override
@@ -77,8 +92,9 @@ public:
     {
         if (!hasFocus() && !isAncestorOf(QApplication::focusWidget()))
             setFocus(Qt::OtherFocusReason);
+        ++appears_;
         // An add or edit page on its way back reloads when it closes.
-        if (!adding_ && !detailOpen_)
+        if (spec_.appearAlwaysReloads || (!adding_ && !detailOpen_))
             reload();
     }
 
@@ -114,7 +130,8 @@ public:
     QCoro::Task<void> choose(M record)
     {
         if (spec_.choose == Choose::inPlace || WindowClass::of(this) != WindowClass::medium) {
-            detailOpen_ = true;
+            detailOpen_ = spec_.editorReload == EditorReload::onClose;
+            detailAppears_ = appears_;
             layout_->select(QVariant::fromValue(record));
             co_return;
         }
@@ -153,9 +170,14 @@ protected:
         o.paneMode = true;
         o.controller = &controller_;
         o.listBuilder = [this, add](ListDetailLayout*) -> QWidget* {
-            auto* view = new PagedListView(
-                list_, [this](int index) { return cell(index); }, spec_.emptyView ? new EmptyView : nullptr);
-            view->setObjectName(spec_.keyPrefix + QStringLiteral("-list"));
+            const PagedListView::RowBuilder rows = [this](int index) { return cell(index); };
+            const auto emptyView = [this]() -> QWidget* {
+                if (spec_.empty)
+                    return spec_.empty();
+                return spec_.emptyView ? new EmptyView : nullptr;
+            };
+            PagedListView* view = spec_.view ? spec_.view(rows) : new PagedListView(list_, rows, emptyView());
+            view->setObjectName(spec_.listName.isEmpty() ? spec_.keyPrefix + QStringLiteral("-list") : spec_.listName);
             bindPagedListRefresh(this, list_);
             return spec_.side({.title = spec_.title,
                                .keyPrefix = spec_.keyPrefix,
@@ -169,12 +191,19 @@ protected:
         }
         o.itemIdentity = [identity = spec_.identity](const QVariant& item) { return identity(item.value<M>()); };
         o.detailPageBuilder = [edit = spec_.edit](const QVariant& item) -> AppPage* { return edit(item.value<M>()); };
+        o.emptyDetail = spec_.emptyDetail;
         o.onDetailClosed = [self](const PageResultValue&) {
             if (!self || self->adding_ || !self->detailOpen_)
                 return;
             self->detailOpen_ = false;
-            self->reload();
+            if (!self->appearedSince(self->detailAppears_))
+                self->reload();
         };
+        if (spec_.editorReload == EditorReload::onSubpageReturn)
+            o.onDetailSubpageReturn = [self] {
+                if (self)
+                    self->reload();
+            };
         layout_ = new ListDetailLayout(o, this);
         bindListDetailItems(layout_, list_);
         auto* box = new QVBoxLayout(this);
@@ -203,11 +232,13 @@ private:
     QCoro::Task<void> whileOpen(bool ManagedListPage::*flag, std::function<QCoro::Task<PageResultValue>()> open)
     {
         QPointer<ManagedListPage> self = this;
-        const auto closed = [self, flag] {
+        const int opened = appears_;
+        const auto closed = [self, flag, opened] {
             if (!self)
                 return;
             self->*flag = false;
-            self->reload();
+            if (!self->appearedSince(opened))
+                self->reload();
         };
         try {
             QCoro::Task<PageResultValue> shown = open();
@@ -218,6 +249,9 @@ private:
         }
         closed();
     }
+
+    // True when an appearance since `appears` has reloaded the list already.
+    bool appearedSince(int appears) const { return spec_.appearAlwaysReloads && appears_ != appears; }
 
     QWidget* cell(int index)
     {
@@ -238,4 +272,6 @@ private:
     ListDetailLayoutController controller_;
     bool adding_ = false;
     bool detailOpen_ = false;
+    int appears_ = 0; // how often the page appeared
+    int detailAppears_ = 0; // appears_ when the editor beside the list opened
 };
