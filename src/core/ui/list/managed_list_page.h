@@ -40,9 +40,10 @@ public:
     enum class Choose {
         inPlace, // beside the list (a page of its own on compact windows)
         dialogOnMedium, // as a dialog on medium windows, else in place
+        dialogUnlessWide, // as a dialog on compact and medium windows, beside the list on wide ones
     };
     // Where the add page opens when the layout has no right pane.
-    enum class AddFallback { dialog, push };
+    enum class AddFallback { dialog, push, side };
 
     struct Spec
     {
@@ -63,6 +64,19 @@ public:
         AddFallback addFallback = AddFallback::dialog;
         bool emptyView = false; // the plain empty view when the list has no rows
         bool addInPane = true; // off: the add page is always the fallback
+        // The view of the rows, given the list and each row's builder; a PagedListView when not given.
+        std::function<QWidget*(PagedListController<M>* list, std::function<QWidget*(int)> cell)> rows;
+        // The view of a list without rows, which may offer the add; overrides emptyView.
+        std::function<QWidget*(std::function<void()> onAdd)> empty;
+        // What stands around the list-detail layout (a scaffold with the page's own bar and add
+        // buttons); the layout alone when not given.
+        std::function<QWidget*(ListDetailLayout* layout, std::function<void()> onAdd)> frame;
+        // Moves the selection mark over the rows already built; without it every row is built again.
+        std::function<void()> markSelection;
+        // While it does not hold, neither an appearance nor a closed editor reloads (a page the
+        // editor opened is still up).
+        std::function<bool()> mayReload;
+        bool reloadOnDetailSubpage = false; // a page the editor opened returning reloads too
     };
 
     ~ManagedListPage() override
@@ -78,7 +92,7 @@ public:
         if (!hasFocus() && !isAncestorOf(QApplication::focusWidget()))
             setFocus(Qt::OtherFocusReason);
         // An add or edit page on its way back reloads when it closes.
-        if (!adding_ && !detailOpen_)
+        if (!adding_ && !detailOpen_ && mayReload())
             reload();
     }
 
@@ -96,13 +110,14 @@ public:
         AppPage* page = spec_.add();
         QPointer<AppPage> added = page;
         const bool push = spec_.addFallback == AddFallback::push;
-        const std::function<QCoro::Task<PageResultValue>()> fallback = [self, added,
-                                                                        push]() -> QCoro::Task<PageResultValue> {
+        const PresentKind kind = spec_.addFallback == AddFallback::side ? PresentKind::side : PresentKind::dialog;
+        const std::function<QCoro::Task<PageResultValue>()> fallback = [self, added, push,
+                                                                        kind]() -> QCoro::Task<PageResultValue> {
             if (!added || !self)
                 co_return PageResultValue();
             if (push)
                 co_return co_await AppNavigator::push(added, self);
-            co_return co_await AppNavigator::pushAdaptive(added, PresentKind::dialog, true, self);
+            co_return co_await AppNavigator::pushAdaptive(added, kind, true, self);
         };
         QCoro::Task<void> open = whileOpen(&ManagedListPage::adding_, [this, page, fallback] {
             return spec_.addInPane ? controller_.openInRightPane(page, fallback) : fallback();
@@ -113,7 +128,10 @@ public:
     // Opens `record`'s editor: beside the list, or as a dialog on the window classes the page names.
     QCoro::Task<void> choose(M record)
     {
-        if (spec_.choose == Choose::inPlace || WindowClass::of(this) != WindowClass::medium) {
+        const WindowClass c = WindowClass::of(this);
+        const bool inPlace = spec_.choose == Choose::inPlace
+            || (spec_.choose == Choose::dialogUnlessWide ? c.isWide() : c != WindowClass::medium);
+        if (inPlace) {
             detailOpen_ = true;
             layout_->select(QVariant::fromValue(record));
             co_return;
@@ -153,8 +171,9 @@ protected:
         o.paneMode = true;
         o.controller = &controller_;
         o.listBuilder = [this, add](ListDetailLayout*) -> QWidget* {
-            auto* view = new PagedListView(
-                list_, [this](int index) { return cell(index); }, spec_.emptyView ? new EmptyView : nullptr);
+            const auto cellAt = [this](int index) { return cell(index); };
+            QWidget* empty = spec_.empty ? spec_.empty(add) : spec_.emptyView ? new EmptyView : nullptr;
+            QWidget* view = spec_.rows ? spec_.rows(list_, cellAt) : new PagedListView(list_, cellAt, empty);
             view->setObjectName(spec_.keyPrefix + QStringLiteral("-list"));
             bindPagedListRefresh(this, list_);
             return spec_.side({.title = spec_.title,
@@ -173,13 +192,19 @@ protected:
             if (!self || self->adding_ || !self->detailOpen_)
                 return;
             self->detailOpen_ = false;
-            self->reload();
+            if (self->mayReload())
+                self->reload();
         };
+        if (spec_.reloadOnDetailSubpage)
+            o.onDetailSubpageReturn = [self] {
+                if (self && self->mayReload())
+                    self->reload();
+            };
         layout_ = new ListDetailLayout(o, this);
-        bindListDetailItems(layout_, list_);
+        bindListDetailItems<M>(layout_, list_, {}, spec_.markSelection);
         auto* box = new QVBoxLayout(this);
         box->setContentsMargins(0, 0, 0, 0);
-        box->addWidget(layout_);
+        box->addWidget(spec_.frame ? spec_.frame(layout_, add) : layout_);
 
         // F5, Ctrl+R and Meta+R come with the list's refresh binding.
         for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::META | Qt::Key_N)}) {
@@ -198,6 +223,8 @@ protected:
     }
 
 private:
+    bool mayReload() const { return !spec_.mayReload || spec_.mayReload(); }
+
     // Waits for a form this page opened; however it ends, the page's flag for it drops and the list
     // reloads, while the page stands.
     QCoro::Task<void> whileOpen(bool ManagedListPage::*flag, std::function<QCoro::Task<PageResultValue>()> open)
