@@ -29,11 +29,9 @@ namespace {
 
 QWidget* note(const QString& text, const QString& key, bool classic)
 {
-    auto* label = new QLabel((classic ? QString() : u"ⓘ "_s) + text);
-    label->setWordWrap(true);
-    label->setObjectName(key);
-    const AppTheme& t = AppTheme::of(label);
-    UiText::apply(label, t, t.textTheme.bodySmall, dashboardMuted(t));
+    const AppTheme& t = AppTheme::of(nullptr);
+    QLabel* label = UiText::label((classic ? QString() : u"ⓘ "_s) + text, t, t.textTheme.bodySmall, dashboardMuted(t),
+                                  key, {.wrap = true});
     QWidget* box = PageLayout::column({label}, PageLayout::Gap::none, PageLayout::Inset::card);
     box->setAutoFillBackground(true);
     QPalette p = box->palette();
@@ -45,11 +43,9 @@ QWidget* note(const QString& text, const QString& key, bool classic)
 
 QWidget* hiddenRow(const QString& label)
 {
-    auto* name = new QLabel(label);
-    auto* value = new QLabel(kHidden);
-    const AppTheme& t = AppTheme::of(name);
-    UiText::apply(name, t, t.textTheme.bodyMedium, t.scheme.onSurface);
-    UiText::apply(value, t, UiText::withWeight(t.textTheme.bodyMedium, 600), t.scheme.onSurface);
+    const AppTheme& t = AppTheme::of(nullptr);
+    QLabel* name = UiText::label(label, t, t.textTheme.bodyMedium, t.scheme.onSurface);
+    QLabel* value = UiText::label(kHidden, t, UiText::withWeight(t.textTheme.bodyMedium, 600), t.scheme.onSurface);
     QWidget* row = PageLayout::row({PageLayout::part(name, 1), value}, PageLayout::Gap::item);
     row->setObjectName(u"dashboard-hidden-row"_s);
     row->setAccessibleName(label + u": "_s + kHidden);
@@ -58,13 +54,10 @@ QWidget* hiddenRow(const QString& label)
 
 QWidget* amountRow(const QString& name, double amount, std::optional<double> share, const S& s)
 {
-    auto* label = new QLabel(name);
-    label->setWordWrap(true);
-    auto* value = new QLabel(DashboardOverview::money(amount));
-    value->setObjectName(u"dashboard-amount-value"_s);
-    const AppTheme& t = AppTheme::of(label);
-    UiText::apply(label, t, t.textTheme.bodyMedium, t.scheme.onSurface);
-    UiText::apply(value, t, UiText::withWeight(t.textTheme.bodyMedium, 600), t.scheme.onSurface);
+    const AppTheme& t = AppTheme::of(nullptr);
+    QLabel* label = UiText::label(name, t, t.textTheme.bodyMedium, t.scheme.onSurface, {}, {.wrap = true});
+    QLabel* value = UiText::label(DashboardOverview::money(amount), t, UiText::withWeight(t.textTheme.bodyMedium, 600),
+                                  t.scheme.onSurface, u"dashboard-amount-value"_s);
     QWidget* line = PageLayout::row({PageLayout::part(label, 1), value}, PageLayout::Gap::item);
     QWidget* row = line;
     if (share)
@@ -225,12 +218,11 @@ QList<QWidget*> DashboardOverview::content(const std::optional<DashboardData>& d
                                u"Includes negative amounts; refer to the underlying records."_s),
                         u"dashboard-note-negative"_s, classic));
     const auto updated = [&]() -> QWidget* {
-        auto* label = new QLabel(s.pick(u"数据更新时间"_s, u"資料更新時間"_s, u"Last updated"_s) + u": "_s
-                                 + dashboardMomentLabel(data->generatedAt(), s));
-        label->setObjectName(u"dashboard-updated"_s);
+        const AppTheme& t = AppTheme::of(nullptr);
+        QLabel* label = UiText::label(s.pick(u"数据更新时间"_s, u"資料更新時間"_s, u"Last updated"_s) + u": "_s
+                                          + dashboardMomentLabel(data->generatedAt(), s),
+                                      t, t.textTheme.bodySmall, dashboardMuted(t), u"dashboard-updated"_s);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        const AppTheme& t = AppTheme::of(label);
-        UiText::apply(label, t, t.textTheme.bodySmall, dashboardMuted(t));
         return label;
     };
     if (classic && f.anyShown)

@@ -167,9 +167,7 @@ QWidget* GoodsServiceDetailsPage::rowsContent()
         parts.append(table);
     } else {
         for (const GoodsServiceRow& row : d.rows()) {
-            auto* name = new QLabel(row.name);
-            name->setWordWrap(true);
-            UiText::apply(name, t, t.textTheme.titleSmall, t.scheme.onSurface);
+            QLabel* name = UiText::label(row.name, t, t.textTheme.titleSmall, t.scheme.onSurface, {}, {.wrap = true});
             QWidget* card =
                 PageLayout::column({name, fieldLine(headers.at(1), displayCode(row.code)),
                                     fieldLine(headers.at(2), goodsServiceMoney(row.amount), amountColor(row.amount)),

@@ -85,14 +85,12 @@ QWidget* rankingCard(const GoodsServiceData& data, bool shown, const S& s)
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const GoodsServiceRow& r = rows.at(i);
             const QString label = QString::number(i + 1) + u". "_s + GoodsServiceVisuals::rankingLabel(r);
-            auto* name = new QLabel(label);
-            name->setWordWrap(true);
-            auto* amount = new QLabel(goodsServiceMoney(r.amount));
-            amount->setObjectName(u"goods-service-rank-amount"_s);
-            const AppTheme& t = AppTheme::of(name);
-            UiText::apply(name, t, t.textTheme.bodyMedium, t.scheme.onSurface);
+            const AppTheme& t = AppTheme::of(nullptr);
+            QLabel* name = UiText::label(label, t, t.textTheme.bodyMedium, t.scheme.onSurface, {}, {.wrap = true});
             name->setMaximumHeight(QFontMetrics(UiText::font(t, t.textTheme.bodyMedium)).lineSpacing() * 2);
-            UiText::apply(amount, t, UiText::withWeight(t.textTheme.bodyMedium, 600), t.scheme.onSurface);
+            QLabel* amount =
+                UiText::label(goodsServiceMoney(r.amount), t, UiText::withWeight(t.textTheme.bodyMedium, 600),
+                              t.scheme.onSurface, u"goods-service-rank-amount"_s);
             auto* bar = new DivergingBar(lo, hi, r.amount);
             bar->setObjectName(u"goods-service-bar-"_s + r.goodsId);
             QWidget* row =
@@ -124,11 +122,8 @@ QWidget* scopeCard(GoodsServiceKind kind, const S& s)
     column->setContentsMargins(QMargins());
     column->setSpacing(PageLayout::spacingOf(PageLayout::Gap::tight));
     for (const QString& n : notes) {
-        auto* text = new QLabel(u"ⓘ "_s + n);
-        text->setWordWrap(true);
-        const AppTheme& t = AppTheme::of(text);
-        UiText::apply(text, t, t.textTheme.bodySmall, dashboardMuted(t));
-        column->addWidget(text);
+        const AppTheme& t = AppTheme::of(nullptr);
+        column->addWidget(UiText::label(u"ⓘ "_s + n, t, t.textTheme.bodySmall, dashboardMuted(t), {}, {.wrap = true}));
     }
     return sectionCard(s.pick(u"统计口径"_s, u"統計口徑"_s, u"Metric scope"_s), list, u"goods-service-scope"_s);
 }

@@ -231,9 +231,8 @@ QWidget* MemberReportPage::membersCard()
         parts.append(table);
     } else {
         for (const MemberReportRow& row : d.rows()) {
-            auto* name = new QLabel(row.memberName);
-            name->setWordWrap(true);
-            UiText::apply(name, t, t.textTheme.titleSmall, t.scheme.onSurface);
+            QLabel* name =
+                UiText::label(row.memberName, t, t.textTheme.titleSmall, t.scheme.onSurface, {}, {.wrap = true});
             auto* card = new QWidget;
             auto* c = new QVBoxLayout(card);
             c->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::card, this));
