@@ -90,8 +90,9 @@ protected:
             noteAnswer(kind);
             failures_.remove(kind);
         } else {
-            failures_.insert(kind, pendingFailure_ ? pendingFailure_
-                                                   : std::make_exception_ptr(std::runtime_error(family_.missingAnswer)));
+            failures_.insert(kind,
+                             pendingFailure_ ? pendingFailure_
+                                             : std::make_exception_ptr(std::runtime_error(family_.missingAnswer)));
         }
         pendingData_.reset();
         pendingFailure_ = nullptr;

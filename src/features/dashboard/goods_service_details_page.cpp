@@ -65,22 +65,15 @@ QString displayCode(const QString& code)
 
 GoodsServiceDetailsPage::GoodsServiceDetailsPage(const GoodsServiceData& seed, const QDateTime& beginDate,
                                                  const QDateTime& endDate, QWidget* parent)
-    : AppPage(parent), PageLifecycle(this), seed_(seed), beginDate_(beginDate), endDate_(endDate)
+    : DashboardDetailsPage(parent), seed_(seed), beginDate_(beginDate), endDate_(endDate)
 {
     setObjectName(u"GoodsServiceDetailsPage"_s);
     shopIsCurrent_ = Session::instance().shopId() == seed_.shopId();
-    setupContent();
+    mountFrame({.title = goodsServiceTitle(L10n::current(), seed_.kind()), .brandHeader = true, .tightColumn = true});
     connect(&Session::instance(), &Session::changed, this, [this] { refreshAccessState(); });
     connect(&Purview::instance(), &Purview::changed, this, [this] { refreshAccessState(); });
     if (shopIsCurrent_ && hasPermission())
         scheduleInitialLoad();
-}
-
-GoodsServiceDetailsPage::~GoodsServiceDetailsPage()
-{
-    *alive_ = false;
-    ++generation_;
-    cancelScheduledRequest();
 }
 
 bool GoodsServiceDetailsPage::hasPermission() const
@@ -91,29 +84,6 @@ bool GoodsServiceDetailsPage::hasPermission() const
 bool GoodsServiceDetailsPage::isCurrentShop() const
 {
     return shopIsCurrent_ && Session::instance().shopId() == seed_.shopId() && !seed_.shopId().trimmed().isEmpty();
-}
-
-void GoodsServiceDetailsPage::setupContent()
-{
-    const S& s = L10n::current();
-    refreshAction_ = new NavAction({.icon = Glyph::refresh,
-                                    .tooltip = s.pick(u"刷新仪表盘"_s, u"重新整理儀表板"_s, u"Refresh dashboard"_s),
-                                    .onPressed = [this] { refresh(); }});
-    refreshAction_->setObjectName(u"dashboard-details-refresh"_s);
-    auto* body = new QWidget;
-    column_ = new QVBoxLayout(body);
-    column_->setContentsMargins(QMargins());
-    column_->setSpacing(0);
-    DashboardCardScope::setVerticalMargin(body, 4);
-    NavScaffoldOptions o;
-    o.title = goodsServiceTitle(s, seed_.kind());
-    o.body = PageBody::scrolling(body, 1280);
-    o.brandHeader = true;
-    o.artwork = u"assets/storefront_ambient.png"_s;
-    o.headerHeight = 212;
-    o.actions = {refreshAction_};
-    NavScaffold::mount(this, o);
-    rebuild();
 }
 
 QWidget* GoodsServiceDetailsPage::rowsContent()
@@ -217,33 +187,9 @@ bool GoodsServiceDetailsPage::tableFits() const
     return std::max(width(), 1) / std::max(1.0, double(UiText::scale())) >= 840;
 }
 
-void GoodsServiceDetailsPage::resizeEvent(QResizeEvent* event)
-{
-    AppPage::resizeEvent(event);
-    if (builtAsTable_ && *builtAsTable_ != tableFits())
-        rebuild();
-}
-
 void GoodsServiceDetailsPage::rebuild()
 {
-    pagingFocus_.note(this, content_);
-    retireWidget(content_);
-    builtAsTable_.reset();
-    QList<QWidget*> parts;
-    if (QWidget* shop = shopHeader())
-        parts.append(shop);
-    if (loading_)
-        parts.append(progressBar());
-    const auto failureCard = [this] {
-        QPointer<GoodsServiceDetailsPage> self = this;
-        DashboardLoadFailure::Options o{.failure = failure_, .loading = loading_};
-        if (!loading_)
-            o.onRetry = [self] {
-                if (self)
-                    self->retry();
-            };
-        return new DashboardLoadFailure(o);
-    };
+    QList<QWidget*> parts = startParts();
     if (!hasPermission()) {
         parts.append(messageCard(MessageIcon::lock, permissionText(), {}, u"dashboard-permission-card"_s));
     } else if (!isCurrentShop()) {
@@ -269,17 +215,7 @@ void GoodsServiceDetailsPage::rebuild()
         if (failure_)
             parts.append(failureCard());
     }
-    content_ = new QWidget;
-    auto* c = new QVBoxLayout(content_);
-    c->setContentsMargins(PageLayout::inset(PageLayout::Gap::none, PageLayout::Gap::section, this));
-    c->setSpacing(PageLayout::spacingOf(PageLayout::Gap::item, this));
-    for (QWidget* w : parts)
-        c->addWidget(w);
-    c->addStretch(1);
-    column_->addWidget(content_);
-    fitPlacedTables(content_);
-    pagingFocus_.restore(this, content_);
-    refreshAction_->setEnabled(!loading_ && isCurrentShop() && hasPermission());
+    placeParts(parts, !loading_ && isCurrentShop() && hasPermission());
 }
 
 void GoodsServiceDetailsPage::viewWillAppear()
@@ -332,11 +268,9 @@ void GoodsServiceDetailsPage::clearForShopChange()
     shopIsCurrent_ = false;
     ++generation_;
     page_ = 1;
-    cancelScheduledRequest();
+    cancelRequest();
     data_.reset();
-    failure_ = nullptr;
-    rateLimit_ = nullptr;
-    rateLimitedShop_.reset();
+    clearFailure();
     loading_ = false;
     rebuild();
 }
@@ -346,21 +280,12 @@ void GoodsServiceDetailsPage::clearForPermissionLoss()
     if (!data_ && !loading_ && !failure_ && !rateLimit_)
         return;
     ++generation_;
-    cancelScheduledRequest();
+    cancelRequest();
     data_.reset();
+    clearFailure();
     failure_ = std::make_exception_ptr(PermissionLossError());
-    rateLimit_ = nullptr;
-    rateLimitedShop_.reset();
     loading_ = false;
     rebuild();
-}
-
-void GoodsServiceDetailsPage::cancelScheduledRequest()
-{
-    if (const auto c = std::exchange(cancel_, nullptr); c && !c->isDone())
-        c->finish();
-    if (const auto t = std::exchange(token_, nullptr))
-        DashboardRequestScheduler::unregisterToken(t->id());
 }
 
 bool GoodsServiceDetailsPage::requestContextIsValid(int generation, const QString& shop,
@@ -392,11 +317,9 @@ QCoro::Task<void> GoodsServiceDetailsPage::load(qint64 page)
         co_return;
     }
     const QString shop = seed_.shopId();
-    if (rateLimitedShop_ == shop) {
-        if (const DashboardRateLimitFailure* limit = dashboardRateLimitOf(rateLimit_); limit && limit->isActive())
-            co_return;
-    }
-    cancelScheduledRequest();
+    if (rateLimitRuns(shop))
+        co_return;
+    cancelRequest();
     const int generation = ++generation_;
     const auto cancel = std::make_shared<Completion>();
     const auto token = std::make_shared<DashboardRequestToken>();
@@ -404,9 +327,7 @@ QCoro::Task<void> GoodsServiceDetailsPage::load(qint64 page)
     token_ = token;
     page_ = page;
     loading_ = true;
-    failure_ = nullptr;
-    rateLimit_ = nullptr;
-    rateLimitedShop_.reset();
+    clearFailure();
     rebuild();
 
     const std::shared_ptr<bool> alive = alive_;
@@ -431,13 +352,9 @@ QCoro::Task<void> GoodsServiceDetailsPage::load(qint64 page)
             if (!failure) {
                 data_ = answer->projectForSections({u"details"_s});
                 page_ = answer->page();
-                failure_ = nullptr;
-                rateLimit_ = nullptr;
-                rateLimitedShop_.reset();
+                clearFailure();
             } else {
-                failure_ = normalizeDashboardFailure(failure);
-                rateLimit_ = dashboardRateLimitOf(failure_) ? failure_ : nullptr;
-                rateLimitedShop_ = rateLimit_ ? std::optional(shop) : std::nullopt;
+                noteFailure(failure, shop);
             }
         }
     } else if (lease) {
