@@ -103,15 +103,8 @@ void DashboardMemberSections::onAuthorizationChanged()
         return;
     }
     // Another shop: loading resumes once the dashboard hands it over.
-    ++generation_;
-    cancelPendingWork();
-    activeKind_.reset();
-    clearResults();
-    requested_.clear();
-    loading_.clear();
-    queue_.clear();
     snapshot_ = currentPermissionSnapshot();
-    rebuild();
+    restart(false);
 }
 
 void DashboardMemberSections::viewDetails(MemberReportKind kind)

@@ -4,7 +4,7 @@
 #include "core/net/api.h"
 #include "core/pay/pay_biz_order.h"
 #include "features/dashboard/dashboard_chart_permissions.h"
-#include "features/dashboard/dashboard_clock.h"
+#include "features/dashboard/dashboard_page_request.h"
 
 #include <QSet>
 #include <algorithm>
@@ -283,26 +283,14 @@ GoodsServiceData GoodsServiceData::projectForSections(const QStringList& allowed
 JsonMap GoodsServiceRepository::params(const QDateTime& beginDate, const QDateTime& endDate, GoodsServiceKind kind,
                                        qint64 page, const QStringList& sections, const QString& shopId)
 {
-    if (DashboardReader::blank(shopId))
-        DashboardReader::fail(u"ShopID must not be empty."_s);
-    if (page < 1)
-        DashboardReader::fail(u"Page must be at least 1."_s);
-    const QDate begin = DashboardReader::requestDay(beginDate);
-    const QDate end = DashboardReader::requestDay(endDate);
-    DashboardReader::checkRange(begin, end, u"Request"_s);
-    if (end > DashboardClock::debugNow().date())
-        DashboardReader::fail(u"Request EndDate must not be in the future."_s);
+    DashboardPageRequest::checkShopAndPage(shopId, page);
+    const std::pair<QDate, QDate> days = DashboardPageRequest::days(beginDate, endDate);
     if (sections.isEmpty())
         DashboardReader::fail(u"Sections must not be empty."_s);
     QStringList ordered;
     if (!DashboardReader::inCatalogOrder(sections, GoodsServiceKinds::sections(kind), &ordered))
         DashboardReader::fail(u"Sections contains unknown keys."_s);
-    return JsonMap{{u"ShopID"_s, shopId},
-                   {u"BeginDate"_s, PayBizOrder::dateText(begin)},
-                   {u"EndDate"_s, PayBizOrder::dateText(end)},
-                   {u"Page"_s, page},
-                   {u"PageSize"_s, GoodsServiceData::kPageSize},
-                   {u"Sections"_s, ordered.join(u',')}};
+    return DashboardPageRequest::params(shopId, days, page, GoodsServiceData::kPageSize, ordered);
 }
 
 void GoodsServiceRepository::checkVersion(const JsonMap& data)
@@ -319,10 +307,9 @@ void GoodsServiceRepository::checkEcho(const GoodsServiceData& data, GoodsServic
     bool granted = true;
     for (const QString& key : data.allowedSections())
         granted = granted && requested.contains(key);
-    if (!granted || data.kind() != kind || data.shopId() != params.value(u"ShopID"_s).stringValue()
-        || data.beginDate() != params.value(u"BeginDate"_s).stringValue()
-        || data.endDate() != params.value(u"EndDate"_s).stringValue()
-        || data.page() != params.value(u"Page"_s).intValue() || data.pageSize() != GoodsServiceData::kPageSize)
+    if (!granted || data.kind() != kind
+        || !DashboardPageRequest::echoes(data.shopId(), data.beginDate(), data.endDate(), data.page(), data.pageSize(),
+                                         params, GoodsServiceData::kPageSize))
         DashboardReader::fail(u"Goods/service response does not match the requested report, shop, dates, or page."_s);
 }
 

@@ -4,7 +4,7 @@
 #include "core/net/api.h"
 #include "core/pay/pay_biz_order.h"
 #include "features/dashboard/dashboard_chart_permissions.h"
-#include "features/dashboard/dashboard_clock.h"
+#include "features/dashboard/dashboard_page_request.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -405,22 +405,10 @@ MemberReportData MemberReportData::queryContext(const QDateTime& beginDate, cons
 JsonMap MemberReportRepository::params(const QDateTime& beginDate, const QDateTime& endDate, MemberReportKind kind,
                                        qint64 page, const QStringList& sections, const QString& shopId)
 {
-    if (DashboardReader::blank(shopId))
-        DashboardReader::fail(u"ShopID must not be empty."_s);
-    if (page < 1)
-        DashboardReader::fail(u"Page must be at least 1."_s);
+    DashboardPageRequest::checkShopAndPage(shopId, page);
     const QStringList ordered = MemberReportKinds::orderedSections(kind, sections);
-    const QDate begin = DashboardReader::requestDay(beginDate);
-    const QDate end = DashboardReader::requestDay(endDate);
-    DashboardReader::checkRange(begin, end, u"Request"_s);
-    if (end > DashboardClock::debugNow().date())
-        DashboardReader::fail(u"Request EndDate must not be in the future."_s);
-    return JsonMap{{u"ShopID"_s, shopId},
-                   {u"BeginDate"_s, PayBizOrder::dateText(begin)},
-                   {u"EndDate"_s, PayBizOrder::dateText(end)},
-                   {u"Page"_s, page},
-                   {u"PageSize"_s, MemberReportData::kPageSize},
-                   {u"Sections"_s, ordered.join(u',')}};
+    const std::pair<QDate, QDate> days = DashboardPageRequest::days(beginDate, endDate);
+    return DashboardPageRequest::params(shopId, days, page, MemberReportData::kPageSize, ordered);
 }
 
 void MemberReportRepository::checkEcho(const MemberReportData& data, MemberReportKind kind, const JsonMap& params)
@@ -432,10 +420,9 @@ void MemberReportRepository::checkEcho(const MemberReportData& data, MemberRepor
         if (!requested.contains(key))
             DashboardReader::fail(u"Member report response contains an unrequested section."_s);
     }
-    if (data.kind() != kind || data.shopId() != params.value(u"ShopID"_s).stringValue()
-        || data.beginDate() != params.value(u"BeginDate"_s).stringValue()
-        || data.endDate() != params.value(u"EndDate"_s).stringValue()
-        || data.page() != params.value(u"Page"_s).intValue() || data.pageSize() != MemberReportData::kPageSize)
+    if (data.kind() != kind
+        || !DashboardPageRequest::echoes(data.shopId(), data.beginDate(), data.endDate(), data.page(), data.pageSize(),
+                                         params, MemberReportData::kPageSize))
         DashboardReader::fail(u"Member report response does not match the requested shop, dates, or page."_s);
 }
 
