@@ -309,6 +309,14 @@ QWidget* pagingBar(const Paging& paging)
     return bar;
 }
 
+void fillLow(QWidget* widget, const AppTheme& theme)
+{
+    widget->setAutoFillBackground(true);
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, ColorOps::orElse(theme.scheme.surfaceContainerLow, theme.scheme.surface));
+    widget->setPalette(p);
+}
+
 QWidget* fieldLine(const QString& label, const QString& value, const QColor& valueColor)
 {
     const AppTheme& t = AppTheme::of(nullptr);

@@ -10,6 +10,7 @@
 
 class QPushButton;
 class QLabel;
+struct AppTheme;
 
 namespace DashboardBlocks {
 
@@ -69,6 +70,8 @@ private:
 };
 // The page count of `total` rows, `pageSize` a page: 1 for none.
 qint64 pageCount(qint64 total, qint64 pageSize);
+// Fills the widget's background with the theme's low surface (a row card, a note).
+void fillLow(QWidget* widget, const AppTheme& theme);
 // A label and a value spread to both ends, wrapping under each other when narrow.
 QWidget* fieldLine(const QString& label, const QString& value, const QColor& valueColor = {});
 

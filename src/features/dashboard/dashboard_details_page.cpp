@@ -98,6 +98,35 @@ QWidget* DashboardDetailsPage::failureCard()
     return new DashboardLoadFailure(o);
 }
 
+QWidget* DashboardDetailsPage::pager(const QString& status, qint64 page, qint64 pages)
+{
+    QPointer<DashboardDetailsPage> self = this;
+    return pagingBar({.status = status,
+                      .previousEnabled = !loading_ && page >= 2,
+                      .nextEnabled = !loading_ && page < pages,
+                      .onPrevious =
+                          [self] {
+                              if (self)
+                                  self->changePage(self->page_ - 1);
+                          },
+                      .onNext =
+                          [self] {
+                              if (self)
+                                  self->changePage(self->page_ + 1);
+                          }});
+}
+
+QWidget* DashboardDetailsPage::partsColumn(const QList<QWidget*>& parts)
+{
+    auto* host = new QWidget;
+    auto* c = new QVBoxLayout(host);
+    c->setContentsMargins(QMargins());
+    c->setSpacing(PageLayout::spacingOf(PageLayout::Gap::item, this));
+    for (QWidget* w : parts)
+        c->addWidget(w);
+    return host;
+}
+
 void DashboardDetailsPage::cancelRequest()
 {
     if (const auto c = std::exchange(cancel_, nullptr); c && !c->isDone())

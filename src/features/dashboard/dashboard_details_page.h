@@ -30,6 +30,8 @@ public:
     qint64 page() const { return page_; }
     virtual void refresh() = 0;
     virtual void retry() = 0;
+    // Another page of the rows, unless it is out of range or a load runs.
+    virtual void changePage(qint64 page) = 0;
 
 protected:
     explicit DashboardDetailsPage(QWidget* parent);
@@ -53,6 +55,10 @@ protected:
     void placeParts(const QList<QWidget*>& parts, bool refreshable);
     // The failure with a retry while nothing loads.
     QWidget* failureCard();
+    // The paging bar under the rows of page `page` of `pages`.
+    QWidget* pager(const QString& status, qint64 page, qint64 pages);
+    // The rows' parts one under the other.
+    QWidget* partsColumn(const QList<QWidget*>& parts);
 
     void cancelRequest();
     void clearFailure();

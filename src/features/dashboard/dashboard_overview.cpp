@@ -33,10 +33,7 @@ QWidget* note(const QString& text, const QString& key, bool classic)
     QLabel* label = UiText::label((classic ? QString() : u"ⓘ "_s) + text, t, t.textTheme.bodySmall, dashboardMuted(t),
                                   key, {.wrap = true});
     QWidget* box = PageLayout::column({label}, PageLayout::Gap::none, PageLayout::Inset::card);
-    box->setAutoFillBackground(true);
-    QPalette p = box->palette();
-    p.setColor(QPalette::Window, ColorOps::orElse(t.scheme.surfaceContainerLow, t.scheme.surface));
-    box->setPalette(p);
+    fillLow(box, t);
     box->setAccessibleName(text);
     return box;
 }

@@ -38,8 +38,7 @@ JsonMap DashboardPageRequest::params(const QString& shopId, const std::pair<QDat
 bool DashboardPageRequest::echoes(const QString& shopId, const QString& beginDate, const QString& endDate, qint64 page,
                                   qint64 pageSize, const JsonMap& params, qint64 requestedPageSize)
 {
-    return shopId == params.value(u"ShopID"_s).stringValue()
-        && beginDate == params.value(u"BeginDate"_s).stringValue()
+    return shopId == params.value(u"ShopID"_s).stringValue() && beginDate == params.value(u"BeginDate"_s).stringValue()
         && endDate == params.value(u"EndDate"_s).stringValue() && page == params.value(u"Page"_s).intValue()
         && pageSize == requestedPageSize;
 }

@@ -146,35 +146,14 @@ QWidget* GoodsServiceDetailsPage::rowsContent()
                                     fieldLine(headers.at(4), Fmt::zi(Json(row.orders)))},
                                    PageLayout::Gap::snug, PageLayout::Inset::card);
             card->setObjectName(u"goods-service-row-card"_s);
-            card->setAutoFillBackground(true);
-            QPalette p = card->palette();
-            p.setColor(QPalette::Window, ColorOps::orElse(t.scheme.surfaceContainerLow, t.scheme.surface));
-            card->setPalette(p);
+            fillLow(card, t);
             parts.append(card);
         }
     }
     const qint64 total = d.total().value_or(0);
     const qint64 pages = pageCount(total, d.pageSize());
-    QPointer<GoodsServiceDetailsPage> self = this;
-    parts.append(pagingBar({.status = s.goodsServiceDetailsPageStatus(d.page(), pages, total),
-                            .previousEnabled = !loading_ && d.page() >= 2,
-                            .nextEnabled = !loading_ && d.page() < pages,
-                            .onPrevious =
-                                [self] {
-                                    if (self)
-                                        self->changePage(self->page_ - 1);
-                                },
-                            .onNext =
-                                [self] {
-                                    if (self)
-                                        self->changePage(self->page_ + 1);
-                                }}));
-    auto* host = new QWidget;
-    auto* c = new QVBoxLayout(host);
-    c->setContentsMargins(QMargins());
-    c->setSpacing(PageLayout::spacingOf(PageLayout::Gap::item, this));
-    for (QWidget* w : parts)
-        c->addWidget(w);
+    parts.append(pager(s.goodsServiceDetailsPageStatus(d.page(), pages, total), d.page(), pages));
+    QWidget* host = partsColumn(parts);
     if (modern && wide)
         return new DashboardCard({.nested = false, .inset = 16, .headerGap = 16}, host);
     return host;

@@ -24,7 +24,7 @@ public:
     const std::optional<GoodsServiceData>& data() const { return data_; }
     void refresh() override;
     void retry() override;
-    void changePage(qint64 page);
+    void changePage(qint64 page) override;
 
 private:
     void rebuild() override;

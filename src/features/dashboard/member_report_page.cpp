@@ -207,37 +207,16 @@ QWidget* MemberReportPage::membersCard()
             for (RowField f : fields)
                 c->addWidget(fieldLine(fieldLabel(s, f), fieldValue(s, row, f)));
             card->setObjectName(u"member-report-row-card"_s);
-            card->setAutoFillBackground(true);
-            QPalette p = card->palette();
-            p.setColor(QPalette::Window, ColorOps::orElse(t.scheme.surfaceContainerLow, t.scheme.surface));
-            card->setPalette(p);
+            fillLow(card, t);
             parts.append(card);
         }
     }
     if (d.total()) {
         const qint64 total = *d.total();
         const qint64 pages = pageCount(total, d.pageSize());
-        QPointer<MemberReportPage> self = this;
-        parts.append(pagingBar({.status = s.memberReportPageStatus(d.page(), pages, total),
-                                .previousEnabled = !loading_ && d.page() >= 2,
-                                .nextEnabled = !loading_ && d.page() < pages,
-                                .onPrevious =
-                                    [self] {
-                                        if (self)
-                                            self->changePage(self->page_ - 1);
-                                    },
-                                .onNext =
-                                    [self] {
-                                        if (self)
-                                            self->changePage(self->page_ + 1);
-                                    }}));
+        parts.append(pager(s.memberReportPageStatus(d.page(), pages, total), d.page(), pages));
     }
-    auto* host = new QWidget;
-    auto* c = new QVBoxLayout(host);
-    c->setContentsMargins(QMargins());
-    c->setSpacing(PageLayout::spacingOf(PageLayout::Gap::item, this));
-    for (QWidget* w : parts)
-        c->addWidget(w);
+    QWidget* host = partsColumn(parts);
     auto* card = new DashboardCard({.title = s.pick(u"会员明细"_s, u"會員明細"_s, u"Member details"_s),
                                     .nested = false,
                                     .inset = 16,

@@ -39,7 +39,7 @@ public:
     bool hasPermission() const;
     void refresh() override;
     void retry() override;
-    void changePage(qint64 page);
+    void changePage(qint64 page) override;
 
 private:
     QSet<QString> localSections() const;
