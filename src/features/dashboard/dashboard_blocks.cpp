@@ -13,6 +13,7 @@
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 #include "features/dashboard/dashboard_card.h"
+#include "features/reports/widgets/report_charts.h"
 #include "shared/models/login_model.h"
 
 #include <QApplication>
@@ -307,6 +308,31 @@ QWidget* pagingBar(const Paging& paging)
     QWidget* bar = PageLayout::row({PageLayout::part(status, 1), previous, next}, PageLayout::Gap::item);
     bar->setObjectName(u"dashboard-paging"_s);
     return bar;
+}
+
+QWidget* sectionCard(const QString& title, QWidget* content, const QString& key)
+{
+    auto* card = new DashboardCard({.title = title, .nested = true, .inset = 16, .headerGap = 16}, content);
+    card->setObjectName(key);
+    return card;
+}
+
+QWidget* trendChart(const QList<ReportLinePoint>& points, const QString& seriesLabel, bool money)
+{
+    ReportLineChart::Options o;
+    o.points = points;
+    o.height = 200;
+    o.seriesLabel = seriesLabel;
+    o.showCaption = false;
+    o.emptyText = noDataText();
+    o.money = money;
+    auto* block = new QWidget;
+    auto* c = new QVBoxLayout(block);
+    c->setContentsMargins(QMargins());
+    c->setSpacing(0);
+    c->addWidget(new ReportLineChart(o));
+    block->setMinimumHeight(240);
+    return block;
 }
 
 void fillLow(QWidget* widget, const AppTheme& theme)

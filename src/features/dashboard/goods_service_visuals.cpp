@@ -25,13 +25,6 @@ using namespace DashboardBlocks;
 
 namespace {
 
-QWidget* sectionCard(const QString& title, QWidget* content, const QString& key)
-{
-    auto* card = new DashboardCard({.title = title, .nested = true, .inset = 16, .headerGap = 16}, content);
-    card->setObjectName(key);
-    return card;
-}
-
 QWidget* trendCard(const GoodsServiceData& data, bool shown, const S& s)
 {
     QWidget* content = nullptr;
@@ -40,19 +33,8 @@ QWidget* trendCard(const GoodsServiceData& data, bool shown, const S& s)
     } else if (data.trend().isEmpty()) {
         content = centredText(noDataText());
     } else {
-        ReportLineChart::Options o;
-        o.points = GoodsServiceVisuals::fillTrendDays(data);
-        o.height = 200;
-        o.seriesLabel = s.pick(u"销售金额"_s, u"銷售金額"_s, u"Sales"_s);
-        o.showCaption = false;
-        o.emptyText = noDataText();
-        o.money = true;
-        auto* block = new QWidget;
-        auto* c = new QVBoxLayout(block);
-        c->setContentsMargins(QMargins());
-        c->addWidget(new ReportLineChart(o));
-        block->setMinimumHeight(240);
-        content = block;
+        content = trendChart(GoodsServiceVisuals::fillTrendDays(data), s.pick(u"销售金额"_s, u"銷售金額"_s, u"Sales"_s),
+                             true);
     }
     return sectionCard(s.pick(u"销售金额趋势"_s, u"銷售金額趨勢"_s, u"Daily sales amount"_s), content,
                        u"goods-service-trend"_s);

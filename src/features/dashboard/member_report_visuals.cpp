@@ -79,21 +79,9 @@ QWidget* trendCard(const MemberReportData& data, const S& s)
         QList<ReportLinePoint> points;
         for (const MemberReportPoint& p : data.trend())
             points.append({p.date.startOfDay(), p.value});
-        ReportLineChart::Options o;
-        o.points = points;
-        o.height = 200;
-        o.seriesLabel = seriesLabel(s, data.kind());
-        o.showCaption = false;
-        o.emptyText = noDataText();
-        o.money = data.kind() == MemberReportKind::spending;
-        auto* chart = new ReportLineChart(o);
-        auto* block = column({chart}, 0);
-        block->setMinimumHeight(240);
-        content = block;
+        content = trendChart(points, seriesLabel(s, data.kind()), data.kind() == MemberReportKind::spending);
     }
-    auto* card = new DashboardCard({.title = trendTitle(s), .nested = true, .inset = 16, .headerGap = 16}, content);
-    card->setObjectName(u"member-report-trend"_s);
-    return card;
+    return sectionCard(trendTitle(s), content, u"member-report-trend"_s);
 }
 
 QWidget* groupsCard(const MemberReportData& data, bool visible, const S& s)
@@ -124,9 +112,7 @@ QWidget* groupsCard(const MemberReportData& data, bool visible, const S& s)
         }
         content = column(rows, PageLayout::spacingOf(PageLayout::Gap::item));
     }
-    auto* card = new DashboardCard({.title = groupsTitle(s), .nested = true, .inset = 16, .headerGap = 16}, content);
-    card->setObjectName(u"member-report-groups"_s);
-    return card;
+    return sectionCard(groupsTitle(s), content, u"member-report-groups"_s);
 }
 
 QWidget* rulesCard(const MemberReportData& data, const S& s)
@@ -137,13 +123,8 @@ QWidget* rulesCard(const MemberReportData& data, const S& s)
         lines.append(UiText::label(u"ⓘ "_s + MemberReportVisuals::ruleText(s, code), t, t.textTheme.bodySmall,
                                    dashboardMuted(t), u"member-report-rule-"_s + code, {.wrap = true}));
     }
-    auto* card = new DashboardCard({.title = s.pick(u"统计口径"_s, u"統計口徑"_s, u"Metric definitions"_s),
-                                    .nested = true,
-                                    .inset = 16,
-                                    .headerGap = 16},
-                                   column(lines, PageLayout::spacingOf(PageLayout::Gap::tight)));
-    card->setObjectName(u"member-report-rules"_s);
-    return card;
+    return sectionCard(s.pick(u"统计口径"_s, u"統計口徑"_s, u"Metric definitions"_s),
+                       column(lines, PageLayout::spacingOf(PageLayout::Gap::tight)), u"member-report-rules"_s);
 }
 
 } // namespace
