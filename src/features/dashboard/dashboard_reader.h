@@ -61,6 +61,15 @@ public:
     // The first and last day of a request for one shop: the shop named, both days read, 1 to 31 days.
     static std::pair<QDate, QDate> requestDays(const QDateTime& beginDate, const QDateTime& endDate,
                                                const QString& shopId);
+    // The shop and the days an answer's "Result" is for: a shop named, 1 to 31 days.
+    struct Scope
+    {
+        QString shopId;
+        QDate begin, end;
+    };
+    Scope scope(const JsonMap& result) const;
+    // A report answer's page (from 1) and page size (1 to 100).
+    std::pair<qint64, qint64> paging(const JsonMap& result) const;
     // The sections of `have` that `allowed` names, in the order of `have`.
     static QStringList keptSections(const QStringList& have, const QStringList& allowed);
 

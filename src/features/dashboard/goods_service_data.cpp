@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <algorithm>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -105,12 +106,9 @@ GoodsServiceData GoodsServiceData::fromResponse(const JsonMap& data)
     else
         DashboardReader::fail(u"Result.Report is not supported: "_s + report + u'.');
 
-    f.shopId = read.text(result.value(u"ShopID"_s), u"Result.ShopID"_s);
-    if (DashboardReader::blank(f.shopId))
-        DashboardReader::fail(u"Result.ShopID must not be empty."_s);
-    const QDate begin = read.date(result.value(u"BeginDate"_s), u"Result.BeginDate"_s);
-    const QDate end = read.date(result.value(u"EndDate"_s), u"Result.EndDate"_s);
-    DashboardReader::checkRange(begin, end, u"Result"_s);
+    const DashboardReader::Scope scope = read.scope(result);
+    const QDate begin = scope.begin, end = scope.end;
+    f.shopId = scope.shopId;
     f.generatedAt = DashboardReader::timestamp(result.value(u"GeneratedAt"_s), u"Result.GeneratedAt"_s,
                                                DashboardReader::Timestamp::strict);
 
@@ -139,10 +137,7 @@ GoodsServiceData GoodsServiceData::fromResponse(const JsonMap& data)
         DashboardReader::fail(sectionsPath + u" must follow directory order."_s);
     const auto holds = [&](const QString& key) { return f.allowedSections.contains(key); };
 
-    f.page = read.integer(result.value(u"Page"_s), u"Result.Page"_s, 1);
-    f.pageSize = read.integer(result.value(u"PageSize"_s), u"Result.PageSize"_s, 1);
-    if (f.pageSize > 100)
-        DashboardReader::fail(u"Result.PageSize must not exceed 100."_s);
+    std::tie(f.page, f.pageSize) = read.paging(result);
 
     QStringList authorized;
     for (const QString& key : GoodsServiceKinds::metricKeys()) {

@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -250,12 +251,9 @@ MemberReportData MemberReportData::fromResponse(const JsonMap& data)
     }
     const auto holds = [&](const QString& key) { return f.sections.contains(key); };
 
-    f.shopId = read.text(result.value(u"ShopID"_s), u"Result.ShopID"_s);
-    if (DashboardReader::blank(f.shopId))
-        DashboardReader::fail(u"Result.ShopID must not be empty."_s);
-    const QDate begin = read.date(result.value(u"BeginDate"_s), u"Result.BeginDate"_s);
-    const QDate end = read.date(result.value(u"EndDate"_s), u"Result.EndDate"_s);
-    DashboardReader::checkRange(begin, end, u"Result"_s);
+    const DashboardReader::Scope scope = read.scope(result);
+    const QDate begin = scope.begin, end = scope.end;
+    f.shopId = scope.shopId;
 
     const QDate observedFrom = read.date(result.value(u"ObservedFrom"_s), u"Result.ObservedFrom"_s);
     const QDate observedUntil = read.date(result.value(u"ObservedUntil"_s), u"Result.ObservedUntil"_s);
@@ -264,10 +262,7 @@ MemberReportData MemberReportData::fromResponse(const JsonMap& data)
 
     f.generatedAt = DashboardReader::timestamp(result.value(u"GeneratedAt"_s), u"Result.GeneratedAt"_s,
                                                DashboardReader::Timestamp::strict);
-    f.page = read.integer(result.value(u"Page"_s), u"Result.Page"_s, 1);
-    f.pageSize = read.integer(result.value(u"PageSize"_s), u"Result.PageSize"_s, 1);
-    if (f.pageSize > 100)
-        DashboardReader::fail(u"Result.PageSize must not exceed 100."_s);
+    std::tie(f.page, f.pageSize) = read.paging(result);
 
     if (holds(u"details"_s))
         f.total = read.integer(result.value(u"Total"_s), u"Result.Total"_s);
