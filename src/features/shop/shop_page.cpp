@@ -1273,6 +1273,169 @@ QWidget* modernFrame(ShopPage* page, QWidget* column, bool collapsing)
     return new NavScaffold(o);
 }
 
+// The store (tap to switch) and the support button over the classic header.
+QHBoxLayout* classicTop(ShopPage* page, const QColor& ink)
+{
+    const AppTheme& t = AppTheme::of(page);
+    QPointer<ShopPage> self = page;
+    auto* top = new QHBoxLayout;
+    auto* title = new ShopTitleButton(Session::instance().loginModelOrEmpty().ShopName(),
+                                      UiText::withSize(UiText::withWeight(t.textTheme.titleLarge, 700), 20), [self] {
+                                          if (self)
+                                              launchDetached([self]() -> QCoro::Task<void> {
+                                                  if (self)
+                                                      co_await self->switchShop();
+                                              });
+                                      });
+    title->setColor(ink);
+    top->addWidget(title, 1);
+    auto* support = new PaintedButton(QString(), PaintedButton::textLook([ink](const QWidget*) { return ink; }));
+    support->setObjectName(u"classic-shop-customer-service"_s);
+    support->setIcon(UiGlyphs::icon(Glyph::support, ink, 24));
+    support->setToolTip(L10n::text(u"联系客服"_s, u"聯絡客服"_s, u"Contact customer service"_s));
+    support->setAccessibleName(support->toolTip());
+    QObject::connect(support, &QPushButton::clicked, page, [self] {
+        if (self)
+            launchDetached([self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->contactCustomerService();
+            });
+    });
+    top->addWidget(support);
+    return top;
+}
+
+// The classic header: the store and support, then the figures, then the reports button.
+QWidget* classicHeader(ShopPage* page, const QColor& ink, std::function<void()>& refill)
+{
+    QPointer<ShopPage> self = page;
+    auto* header = new ClassicHeader;
+    auto* hv = new QVBoxLayout(header);
+    hv->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::card, page));
+    hv->setSpacing(PageLayout::spacingOf(Gap::item, page));
+    hv->addLayout(classicTop(page, ink));
+    QList<std::pair<Figure, ClassicFigure*>> shown;
+    const auto figure = [&](Figure f, std::function<void()> tap) {
+        auto* w = new ClassicFigure(shownFigure(f).key, labelOf(f), std::move(tap));
+        shown.append({f, w});
+        return w;
+    };
+    const auto pair = [](QWidget* left, QWidget* right) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(left, 1);
+        row->addWidget(right, 1);
+        return row;
+    };
+    hv->addWidget(figure(Figure::gain, [self] { self ? self->openGain() : void(); }));
+    // Built left to right, so Tab reads them in that order.
+    QWidget* daySale = figure(Figure::daySale, [self] { self ? self->openDaySale() : void(); });
+    QWidget* vipSale = figure(Figure::vipSale, [self] { self ? self->openVipSale() : void(); });
+    hv->addLayout(pair(daySale, vipSale));
+    QWidget* expense = figure(Figure::shopExpense, [self] { self ? self->openShopExpense() : void(); });
+    QWidget* recharge = figure(Figure::vipRecharge, [self] { self ? self->openVipRecharge() : void(); });
+    hv->addLayout(pair(expense, recharge));
+    hv->addWidget(reportsButton(ink, [self] { self ? self->openGain() : void(); }), 0, Qt::AlignHCenter);
+    refill = [self, shown] {
+        if (!self)
+            return;
+        for (const auto& [f, w] : shown)
+            w->setValue(self->figureTexts().value(int(f)));
+    };
+    return header;
+}
+
+// The two shortcut blocks, side by side.
+QHBoxLayout* classicShortcuts(ShopPage* page)
+{
+    QPointer<ShopPage> self = page;
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    auto* recharge = new ClassicShortcut(0, u"n会员充值-白"_s, rechargeShownTitle(), rechargeLabel(),
+                                         [self] { self ? self->openCard(0, self) : void(); });
+    auto* checkout = new ClassicShortcut(1, u"n收银结帐-白"_s, checkoutLabel(), checkoutLabel(),
+                                         [self] { self ? self->openCard(1, self) : void(); });
+    recharge->setObjectName(u"shop-shortcut-0"_s);
+    checkout->setObjectName(u"shop-shortcut-1"_s);
+    row->addWidget(recharge, 1);
+    row->addWidget(checkout, 1);
+    return row;
+}
+
+// The company's broadcast on a tinted strip, only when there is one.
+QWidget* classicBroadcast(const QWidget* page)
+{
+    const QString said = Session::instance().loginModelOrEmpty().Broadcast();
+    if (said.isEmpty())
+        return nullptr;
+    const AppTheme& t = AppTheme::of(page);
+    auto* strip = new FillStrip([](const AppTheme& theme) { return theme.scheme.secondaryContainer; });
+    strip->setObjectName(u"shop-broadcast"_s);
+    QLabel* text = UiText::label(ShownText::cut(said), t.textTheme.bodyMedium, t.scheme.onSecondaryContainer,
+                                 u"shop-broadcast-text"_s, {.wrap = true, .plain = true});
+    PageLayout::column({text}, Gap::none, PageLayout::Inset::card, strip);
+    QMetaObject::invokeMethod(
+        text, [text, said] { Announcer::announce(text, said); }, Qt::QueuedConnection);
+    return strip;
+}
+
+QWidget* classicEntry(ShopPage* page, const NavEntry& entry)
+{
+    QPointer<ShopPage> self = page;
+    auto from = std::make_shared<QPointer<QWidget>>();
+    auto* tile = new MenuTile({.image = entry.image ? *entry.image : shopNavImage(entry.id),
+                               .title = entry.title(L10n::current()),
+                               .classic = true,
+                               .classicSide = 45,
+                               .style = UiText::withSize(AppTheme::of(page).textTheme.bodyMedium, 14),
+                               .wrap = true,
+                               .onTap = [self, from, entry] { self ? self->openEntry(*from, entry) : void(); }});
+    *from = tile;
+    tile->setObjectName(u"shop-menu-entry-"_s + entry.id);
+    return tile;
+}
+
+// A grid of four equal columns; the last row is filled with empty cells.
+QWidget* classicGrid(ShopPage* page, const QString& key, const QList<NavEntry>& entries)
+{
+    auto* holder = new QWidget;
+    holder->setObjectName(key);
+    auto* g = new QGridLayout(holder);
+    g->setContentsMargins(PageLayout::inset(Gap::tight, Gap::item, page));
+    g->setHorizontalSpacing(0);
+    g->setVerticalSpacing(PageLayout::spacingOf(Gap::item, page));
+    QList<NavEntry> shown;
+    for (const NavEntry& e : entries)
+        if (e.visible())
+            shown.append(e);
+    const int cells = int((shown.size() + 3) / 4) * 4;
+    for (int i = 0; i < cells; ++i) {
+        QWidget* cell = i < shown.size() ? classicEntry(page, shown.at(i)) : new QWidget;
+        if (i >= shown.size())
+            cell->setObjectName(u"shop-menu-empty-cell"_s);
+        // Top-aligned, so a row's pictures stand level when one title takes two lines.
+        g->addWidget(cell, i / 4, i % 4, Qt::AlignTop);
+    }
+    for (int c = 0; c < 4; ++c)
+        g->setColumnStretch(c, 1);
+    return holder;
+}
+
+// The marketing grid's heading on its own colour.
+QWidget* classicMarketingHeading(const QWidget* page)
+{
+    const AppTheme& t = AppTheme::of(page);
+    auto* strip = new FillStrip([](const AppTheme& theme) { return classicColorsOf(theme).marketing; });
+    strip->setObjectName(u"shop-marketing-heading"_s);
+    QLabel* text =
+        UiText::label(marketingTitle(), UiText::withSize(UiText::withWeight(t.textTheme.titleMedium, 700), 18),
+                      Qt::white, {}, {.plain = true});
+    text->setAlignment(Qt::AlignCenter);
+    auto* sv = new QVBoxLayout(strip);
+    sv->setContentsMargins(PageLayout::inset(Gap::card, Gap::item, page));
+    sv->addWidget(text);
+    return strip;
+}
+
 } // namespace
 
 QWidget* ShopPage::modernContent()
@@ -1298,173 +1461,17 @@ QWidget* ShopPage::modernContent()
 
 QWidget* ShopPage::classicContent()
 {
-    const AppTheme& t = AppTheme::of(this);
-    const LoginModel model = Session::instance().loginModelOrEmpty();
-    const ClassicColorsSet colours = classicColorsOf(t);
-    QPointer<ShopPage> self = this;
-
     auto* content = new QWidget;
     auto* box = new QVBoxLayout(content);
     box->setContentsMargins(0, 0, 0, PageLayout::spacingOf(Gap::card, this));
     box->setSpacing(0);
-
-    // The header: the store and support, then the figures, then the reports button.
-    auto* header = new ClassicHeader;
-    auto* hv = new QVBoxLayout(header);
-    hv->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::card, this));
-    hv->setSpacing(PageLayout::spacingOf(Gap::item, this));
-    {
-        auto* top = new QHBoxLayout;
-        auto* title = new ShopTitleButton(
-            model.ShopName(), UiText::withSize(UiText::withWeight(t.textTheme.titleLarge, 700), 20), [self] {
-                if (self)
-                    launchDetached([self]() -> QCoro::Task<void> {
-                        if (self)
-                            co_await self->switchShop();
-                    });
-            });
-        title->setColor(colours.headerText);
-        top->addWidget(title, 1);
-        auto* support = new PaintedButton(
-            QString(), PaintedButton::textLook([ink = colours.headerText](const QWidget*) { return ink; }));
-        support->setObjectName(u"classic-shop-customer-service"_s);
-        support->setIcon(UiGlyphs::icon(Glyph::support, colours.headerText, 24));
-        support->setToolTip(L10n::text(u"联系客服"_s, u"聯絡客服"_s, u"Contact customer service"_s));
-        support->setAccessibleName(support->toolTip());
-        connect(support, &QPushButton::clicked, this, [self] {
-            if (self)
-                launchDetached([self]() -> QCoro::Task<void> {
-                    if (self)
-                        co_await self->contactCustomerService();
-                });
-        });
-        top->addWidget(support);
-        hv->addLayout(top);
-    }
-    QList<std::pair<Figure, ClassicFigure*>> shown;
-    const auto figure = [&](Figure f, std::function<void()> tap) {
-        auto* w = new ClassicFigure(shownFigure(f).key, labelOf(f), std::move(tap));
-        shown.append({f, w});
-        return w;
-    };
-    hv->addWidget(figure(Figure::gain, [self] { self ? self->openGain() : void(); }));
-    {
-        auto* row = new QHBoxLayout;
-        row->addWidget(figure(Figure::daySale, [self] { self ? self->openDaySale() : void(); }), 1);
-        row->addWidget(figure(Figure::vipSale, [self] { self ? self->openVipSale() : void(); }), 1);
-        hv->addLayout(row);
-    }
-    {
-        auto* row = new QHBoxLayout;
-        row->addWidget(figure(Figure::shopExpense, [self] { self ? self->openShopExpense() : void(); }), 1);
-        row->addWidget(figure(Figure::vipRecharge, [self] { self ? self->openVipRecharge() : void(); }), 1);
-        hv->addLayout(row);
-    }
-    hv->addWidget(reportsButton(colours.headerText,
-                                [self] {
-                                    if (self)
-                                        self->openGain();
-                                }),
-                  0, Qt::AlignHCenter);
-    box->addWidget(header);
-    refillFigures_ = [self, shown] {
-        if (!self)
-            return;
-        for (const auto& [f, w] : shown)
-            w->setValue(self->figures_.value(int(f)));
-    };
-
-    // The two shortcut blocks.
-    {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(0);
-        auto* recharge = new ClassicShortcut(0, u"n会员充值-白"_s, rechargeShownTitle(), rechargeLabel(), [self] {
-            if (self)
-                self->openCard(0, self);
-        });
-        auto* checkout = new ClassicShortcut(1, u"n收银结帐-白"_s, checkoutLabel(), checkoutLabel(), [self] {
-            if (self)
-                self->openCard(1, self);
-        });
-        recharge->setObjectName(u"shop-shortcut-0"_s);
-        checkout->setObjectName(u"shop-shortcut-1"_s);
-        row->addWidget(recharge, 1);
-        row->addWidget(checkout, 1);
-        box->addLayout(row);
-    }
-
-    if (!model.Broadcast().isEmpty()) {
-        auto* strip = new FillStrip([](const AppTheme& theme) { return theme.scheme.secondaryContainer; });
-        strip->setObjectName(u"shop-broadcast"_s);
-        auto* sv = new QVBoxLayout(strip);
-        sv->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::card, this));
-        QLabel* text = UiText::label(ShownText::cut(model.Broadcast()), t.textTheme.bodyMedium,
-                                     t.scheme.onSecondaryContainer, u"shop-broadcast-text"_s, {.plain = true});
-        text->setWordWrap(true);
-        sv->addWidget(text);
-        box->addWidget(strip);
-        const QString said = model.Broadcast();
-        QMetaObject::invokeMethod(
-            text, [text, said] { Announcer::announce(text, said); }, Qt::QueuedConnection);
-    }
-
-    // A grid of four equal columns; the last row is filled with empty cells.
-    const auto grid = [&](const QString& key, const QList<NavEntry>& entries) {
-        auto* holder = new QWidget;
-        holder->setObjectName(key);
-        auto* g = new QGridLayout(holder);
-        g->setContentsMargins(PageLayout::inset(Gap::tight, Gap::item, this));
-        g->setHorizontalSpacing(0);
-        g->setVerticalSpacing(PageLayout::spacingOf(Gap::item, this));
-        QList<NavEntry> shownEntries;
-        for (const NavEntry& e : entries)
-            if (e.visible())
-                shownEntries.append(e);
-        const int cells = int((shownEntries.size() + 3) / 4) * 4;
-        for (int i = 0; i < cells; ++i) {
-            QWidget* cell = nullptr;
-            if (i < shownEntries.size()) {
-                const NavEntry entry = shownEntries.at(i);
-                auto from = std::make_shared<QPointer<QWidget>>();
-                const QString image = entry.image ? *entry.image : shopNavImage(entry.id);
-                auto* tile = new MenuTile({.image = image,
-                                           .title = entry.title(L10n::current()),
-                                           .classic = true,
-                                           .classicSide = 45,
-                                           .style = UiText::withSize(t.textTheme.bodyMedium, 14),
-                                           .wrap = true,
-                                           .onTap = [self, from, entry] {
-                                               if (self)
-                                                   self->openEntry(*from, entry);
-                                           }});
-                *from = tile;
-                tile->setObjectName(u"shop-menu-entry-"_s + entry.id);
-                cell = tile;
-            } else {
-                cell = new QWidget;
-                cell->setObjectName(u"shop-menu-empty-cell"_s);
-            }
-            // Top-aligned, so a row's pictures stand level when one title takes two lines.
-            g->addWidget(cell, i / 4, i % 4, Qt::AlignTop);
-        }
-        for (int c = 0; c < 4; ++c)
-            g->setColumnStretch(c, 1);
-        return holder;
-    };
-    box->addWidget(grid(u"shop-menu-section-daily"_s, shopDailyNavEntries()));
-    {
-        auto* strip = new FillStrip([](const AppTheme& theme) { return classicColorsOf(theme).marketing; });
-        strip->setObjectName(u"shop-marketing-heading"_s);
-        auto* sv = new QVBoxLayout(strip);
-        sv->setContentsMargins(PageLayout::inset(Gap::card, Gap::item, this));
-        QLabel* text =
-            UiText::label(marketingTitle(), UiText::withSize(UiText::withWeight(t.textTheme.titleMedium, 700), 18),
-                          Qt::white, {}, {.plain = true});
-        text->setAlignment(Qt::AlignCenter);
-        sv->addWidget(text);
-        box->addWidget(strip);
-    }
-    box->addWidget(grid(u"shop-menu-section-marketing"_s, shopMarketingNavEntries()));
+    box->addWidget(classicHeader(this, classicColorsOf(AppTheme::of(this)).headerText, refillFigures_));
+    box->addLayout(classicShortcuts(this));
+    if (QWidget* broadcast = classicBroadcast(this))
+        box->addWidget(broadcast);
+    box->addWidget(classicGrid(this, u"shop-menu-section-daily"_s, shopDailyNavEntries()));
+    box->addWidget(classicMarketingHeading(this));
+    box->addWidget(classicGrid(this, u"shop-menu-section-marketing"_s, shopMarketingNavEntries()));
     box->addStretch(1);
 
     auto* surface = new FillStrip([](const AppTheme& theme) { return theme.scheme.surface; });
