@@ -1165,6 +1165,17 @@ QWidget* supportCard(ShopPage* page, int side)
     return card;
 }
 
+// The company's broadcast in the ink, said once it shows: the store's own text, cut to a screenful
+// (a wrapped label would lay out all of it).
+QLabel* broadcastText(const AppTheme& t, const QString& said, const QColor& ink)
+{
+    QLabel* text = UiText::label(ShownText::cut(said), t.textTheme.bodyMedium, ink, u"shop-broadcast-text"_s,
+                                 {.wrap = true, .plain = true});
+    QMetaObject::invokeMethod(
+        text, [text, said] { Announcer::announce(text, said); }, Qt::QueuedConnection);
+    return text;
+}
+
 // The company's broadcast, only when there is one.
 QWidget* broadcastCard(const QWidget* page)
 {
@@ -1174,15 +1185,11 @@ QWidget* broadcastCard(const QWidget* page)
     const AppTheme& t = AppTheme::of(page);
     auto* icon = new QLabel;
     icon->setPixmap(UiGlyphs::pixmap(Glyph::list, t.scheme.tertiary, 24, page->devicePixelRatioF()));
-    // The store's broadcast is the server's text: a wrapped label would lay out all of it.
-    QLabel* text = UiText::label(ShownText::cut(said), t.textTheme.bodyMedium, t.scheme.onSurface,
-                                 u"shop-broadcast-text"_s, {.wrap = true, .plain = true});
     auto* card = new ShopCard;
     card->setObjectName(u"shop-broadcast"_s);
-    PageLayout::row({PageLayout::part(icon, 0, Qt::AlignTop), PageLayout::part(text, 1)}, Gap::item,
-                    PageLayout::Inset::card, card);
-    QMetaObject::invokeMethod(
-        text, [text, said] { Announcer::announce(text, said); }, Qt::QueuedConnection);
+    PageLayout::row(
+        {PageLayout::part(icon, 0, Qt::AlignTop), PageLayout::part(broadcastText(t, said, t.scheme.onSurface), 1)},
+        Gap::item, PageLayout::Inset::card, card);
     return card;
 }
 
@@ -1367,14 +1374,11 @@ QWidget* classicBroadcast(const QWidget* page)
     const QString said = Session::instance().loginModelOrEmpty().Broadcast();
     if (said.isEmpty())
         return nullptr;
-    const AppTheme& t = AppTheme::of(page);
     auto* strip = new FillStrip([](const AppTheme& theme) { return theme.scheme.secondaryContainer; });
     strip->setObjectName(u"shop-broadcast"_s);
-    QLabel* text = UiText::label(ShownText::cut(said), t.textTheme.bodyMedium, t.scheme.onSecondaryContainer,
-                                 u"shop-broadcast-text"_s, {.wrap = true, .plain = true});
-    PageLayout::column({text}, Gap::none, PageLayout::Inset::card, strip);
-    QMetaObject::invokeMethod(
-        text, [text, said] { Announcer::announce(text, said); }, Qt::QueuedConnection);
+    const AppTheme& t = AppTheme::of(page);
+    PageLayout::column({broadcastText(t, said, t.scheme.onSecondaryContainer)}, Gap::none, PageLayout::Inset::card,
+                       strip);
     return strip;
 }
 
