@@ -122,23 +122,13 @@ GoodsServiceMetrics readGoodsMetrics(const DashboardReader& read, const JsonMap&
 QList<GoodsServiceTrendPoint> readGoodsTrend(const DashboardReader& read, const JsonMap& result, const QDate& begin,
                                              const QDate& end)
 {
-    QList<GoodsServiceTrendPoint> out;
-    const JsonList trend = read.array(result.value(u"Trend"_s), u"Result.Trend"_s);
-    for (qsizetype i = 0; i < trend.size(); ++i) {
-        const QString at = DashboardReader::element(u"Result.Trend"_s, i);
-        const JsonMap point = read.object(trend.at(i), at);
-        GoodsServiceTrendPoint p;
-        p.date = read.date(point.value(u"Date"_s), at + u".Date"_s);
-        if (p.date < begin || p.date > end)
-            DashboardReader::fail(at + u".Date must be within the requested range."_s);
-        if (!out.isEmpty() && p.date <= out.last().date)
-            DashboardReader::fail(at + u".Date must be unique and in ascending order."_s);
-        p.amount = read.number(point.value(u"Amount"_s), at + u".Amount"_s);
-        read.number(point.value(u"Quantity"_s), at + u".Quantity"_s);
-        read.integer(point.value(u"Orders"_s), at + u".Orders"_s);
-        out.append(p);
-    }
-    return out;
+    return read.dailyPoints<GoodsServiceTrendPoint>(
+        result, begin, end, u"requested range"_s,
+        [&read](const JsonMap& point, const QString& at, GoodsServiceTrendPoint& p) {
+            p.amount = read.number(point.value(u"Amount"_s), at + u".Amount"_s);
+            read.number(point.value(u"Quantity"_s), at + u".Quantity"_s);
+            read.integer(point.value(u"Orders"_s), at + u".Orders"_s);
+        });
 }
 
 } // namespace

@@ -164,21 +164,11 @@ QList<std::pair<QString, Json>> readMemberMetrics(const DashboardReader& read, c
 QList<MemberReportPoint> readMemberTrend(const DashboardReader& read, const JsonMap& result, const QDate& observedFrom,
                                          const QDate& observedUntil)
 {
-    QList<MemberReportPoint> out;
-    const JsonList trend = read.array(result.value(u"Trend"_s), u"Result.Trend"_s);
-    for (qsizetype i = 0; i < trend.size(); ++i) {
-        const QString path = DashboardReader::element(u"Result.Trend"_s, i);
-        const JsonMap point = read.object(trend.at(i), path);
-        MemberReportPoint p;
-        p.date = read.date(point.value(u"Date"_s), path + u".Date"_s);
-        if (p.date < observedFrom || p.date > observedUntil)
-            DashboardReader::fail(path + u".Date must be within the observation window."_s);
-        if (!out.isEmpty() && p.date <= out.last().date)
-            DashboardReader::fail(path + u".Date must be unique and in ascending order."_s);
-        p.value = read.number(point.value(u"Value"_s), path + u".Value"_s);
-        out.append(p);
-    }
-    return out;
+    return read.dailyPoints<MemberReportPoint>(
+        result, observedFrom, observedUntil, u"observation window"_s,
+        [&read](const JsonMap& point, const QString& path, MemberReportPoint& p) {
+            p.value = read.number(point.value(u"Value"_s), path + u".Value"_s);
+        });
 }
 
 // The member distribution: the kind's group codes, each once.
