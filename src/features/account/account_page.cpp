@@ -54,6 +54,20 @@ bool wide(const QWidget* w)
     return WindowClass::of(w) >= WindowClass::expanded;
 }
 
+std::optional<QString> accountId(const AccountModel& row)
+{
+    return AccountExpense::rawStr(row, u"PAYTYPEID"_s);
+}
+
+// The shop's accounts come in one answer, as one page.
+QCoro::Task<PageResult<AccountModel>> balances(int)
+{
+    QCoro::Task<QList<AccountModel>> call = AccountRequests::fetchBalances();
+    PageResult<AccountModel> result;
+    result.items = co_await std::move(call);
+    co_return result;
+}
+
 // One account's row: a tap selects it; the row whose journal stands beside the list is drawn marked.
 class AccountTile : public TapArea
 {
@@ -94,64 +108,71 @@ private:
 
 } // namespace
 
-AccountPage::AccountPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+AccountPage::AccountPage(QWidget* parent) : ManagedListPage(parent)
 {
-    setObjectName(u"AccountPage"_s);
-    setupContent();
+    setup({.route = u"AccountPage"_s,
+           .title = L10n::text(u"资金账户"_s, u"資金帳戶"_s, u"Funding accounts"_s),
+           .keyPrefix = u"account"_s,
+           .fetch = &balances,
+           .row = [this](const AccountModel& row, int, bool, std::function<void()> tap) -> QWidget* {
+               return tile(row, std::move(tap));
+           },
+           .identity = [](const AccountModel& row) { return accountId(row) ? QVariant(*accountId(row)) : QVariant(); },
+           .edit = [](const AccountModel& row) -> AppPage* {
+               return new InputAccountPage(AccountRequests::loginShopId(), accountId(row), true);
+           },
+           .add = []() -> AppPage* { return new AddPayTypePage(true); },
+           .side = [this](ManagedListSide side) { return this->side(std::move(side)); },
+           .choose = Choose::inPlace,
+           .rows = [this](PagedListController<AccountModel>*,
+                          std::function<QWidget*(int)> cell) { return rowsView(std::move(cell)); },
+           .frame = [this](ListDetailLayout* layout, std::function<void()> add) { return frame(layout, add); },
+           .markSelection = [this] { markSelection(); }});
+    placeActions();
 }
 
-AccountPage::~AccountPage()
+QWidget* AccountPage::side(ManagedListSide side)
 {
-    // The layout outlives this body: its last selection change must not reach the rows.
-    disconnect(layout_, nullptr, this, nullptr);
-    controller_.detach(layout_);
+    auto* list = new QWidget;
+    auto* col = new QVBoxLayout(list);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto* addButton = NavAction::add(side.onAdd);
+    addButton->setObjectName(u"account-add-wide"_s);
+    strip_ = PageLayout::row({PageLayout::stretch(), addButton}, Gap::none, Inset::row);
+    strip_->setMinimumHeight(56);
+    col->addWidget(strip_);
+    col->addWidget(side.list, 1);
+    return list;
 }
 
-void AccountPage::setupContent()
+QWidget* AccountPage::rowsView(std::function<QWidget*(int)> cell)
+{
+    cell_ = std::move(cell);
+    auto* rows = new ListColumn;
+    auto* column = new QVBoxLayout(rows);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    rowsBox_ = new QVBoxLayout;
+    rowsBox_->setSpacing(0);
+    column->addLayout(rowsBox_);
+    column->addStretch(1);
+    rowsHost_ = rows;
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(rows);
+    connect(list(), &PagedListNotifier::changed, scroll, [this] {
+        // A load under way leaves the tiles as they are.
+        if (list()->loadCount() != builtLoads_ || list()->loadFailure() != builtFailure_)
+            rebuildRows();
+    });
+    return scroll;
+}
+
+QWidget* AccountPage::frame(ListDetailLayout* layout, const std::function<void()>& add)
 {
     QPointer<AccountPage> self = this;
-    const auto add = starts(self, &AccountPage::openAdd);
-    ListDetailLayout::Options o;
-    o.paneMode = true;
-    o.controller = &controller_;
-    o.listBuilder = [this, add](ListDetailLayout*) -> QWidget* {
-        auto* list = new QWidget;
-        auto* col = new QVBoxLayout(list);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(0);
-        auto* addButton = NavAction::add(add);
-        addButton->setObjectName(u"account-add-wide"_s);
-        strip_ = PageLayout::row({PageLayout::stretch(), addButton}, Gap::none, Inset::row);
-        strip_->setMinimumHeight(56);
-        col->addWidget(strip_);
-        auto* rows = new ListColumn;
-        auto* column = new QVBoxLayout(rows);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        rowsBox_ = new QVBoxLayout;
-        rowsBox_->setSpacing(0);
-        column->addLayout(rowsBox_);
-        column->addStretch(1);
-        rowsHost_ = rows;
-        auto* scroll = new QScrollArea;
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setWidget(rows);
-        scroll->setObjectName(u"account-list"_s);
-        col->addWidget(scroll, 1);
-        return list;
-    };
-    o.itemIdentity = [](const QVariant& item) {
-        const std::optional<QString> id = AccountExpense::rawStr(item.value<AccountModel>(), u"PAYTYPEID"_s);
-        return id ? QVariant(*id) : QVariant();
-    };
-    o.detailPageBuilder = [](const QVariant& item) -> AppPage* {
-        return new InputAccountPage(AccountRequests::loginShopId(),
-                                    AccountExpense::rawStr(item.value<AccountModel>(), u"PAYTYPEID"_s), true);
-    };
-    layout_ = new ListDetailLayout(o, this);
-    connect(layout_, &ListDetailLayout::selectionChanged, this, [this] { markSelection(); });
-
     const QStringList labels = {L10n::text(u"期初调整"_s, u"期初調整"_s, u"Opening balance adjustment"_s),
                                 L10n::text(u"资金互转"_s, u"資金互轉"_s, u"Funds transfer"_s),
                                 L10n::text(u"资金流水"_s, u"資金流水"_s, u"Account transactions"_s)};
@@ -164,7 +185,6 @@ void AccountPage::setupContent()
     barLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, bar_);
     barLayout_->setContentsMargins(PageLayout::inset(Gap::section, Gap::section, bar_));
     barLayout_->setSpacing(PageLayout::spacingOf(Gap::item, bar_));
-    QList<QWidget*> barActions;
     for (int i = 0; i < labels.size(); ++i) {
         auto* button = new QPushButton(labels.at(i));
         button->setObjectName(names.at(i));
@@ -184,12 +204,11 @@ void AccountPage::setupContent()
 
     NavScaffoldOptions s;
     s.title = L10n::text(u"资金账户"_s, u"資金帳戶"_s, u"Funding accounts"_s);
-    s.body = layout_;
+    s.body = layout;
     s.bottomBar = bar_;
     s.floatingButton = fab_;
     s.actions = QList<QWidget*>{mediumAdd_} + wideActions_;
-    NavScaffold::mount(this, s);
-    placeActions();
+    return new NavScaffold(s);
 }
 
 bool AccountPage::stacksButtons() const
@@ -214,13 +233,13 @@ void AccountPage::placeActions()
 
 void AccountPage::resizeEvent(QResizeEvent* event)
 {
-    AppPage::resizeEvent(event);
+    ManagedListPage::resizeEvent(event);
     placeActions();
 }
 
 void AccountPage::changeEvent(QEvent* event)
 {
-    AppPage::changeEvent(event);
+    ManagedListPage::changeEvent(event);
     // A new text scale may stack the bottom buttons or put them back in a row.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         placeActions();
@@ -229,36 +248,15 @@ void AccountPage::changeEvent(QEvent* event)
 void AccountPage::viewWillAppear()
 {
     placeActions();
-    launchDetached([self = QPointer<AccountPage>(this)]() -> QCoro::Task<void> {
-        if (self)
-            co_await self->loadData();
-    });
-}
-
-QCoro::Task<void> AccountPage::loadData()
-{
-    QPointer<AccountPage> self = this;
-    QList<AccountModel> rows;
-    try {
-        QCoro::Task<QList<AccountModel>> call = AccountRequests::fetchBalances();
-        rows = co_await std::move(call);
-    } catch (const ApiException& e) {
-        // The rows on screen stay; the next appearance tries again.
-        Hud::message(e.message());
-        if (self && self->rows_.isEmpty())
-            self->showFailure(e.message());
-        co_return;
-    }
-    if (!self)
-        co_return;
-    rows_ = rows;
-    rebuildRows();
+    ManagedListPage::viewWillAppear();
 }
 
 void AccountPage::rebuildRows()
 {
     if (!rowsBox_)
         return;
+    builtLoads_ = list()->loadCount();
+    builtFailure_ = list()->loadFailure();
     while (QLayoutItem* item = rowsBox_->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             // A block that goes builds no more rows of the old list.
@@ -269,34 +267,18 @@ void AccountPage::rebuildRows()
         }
         delete item;
     }
-    QVariantList items;
-    items.reserve(rows_.size());
-    for (const AccountModel& row : rows_)
-        items.append(QVariant::fromValue(row));
-    // Tiles only near the view: a shop's accounts are few, an answer is not bounded.
-    addRowBlock(rowsHost_, rowsBox_, 0, int(rows_.size()), [this](int i) { return tile(rows_.at(i)); });
-    layout_->setItems(items);
-}
-
-void AccountPage::showFailure(const QString& message)
-{
-    if (!rowsBox_)
+    const int count = int(rows().size());
+    if (LoadFailureView::failedFirstLoad(*list(), count)) {
+        auto* failure = new LoadFailureView([this] { reload(); }, rowsHost_);
+        failure->setFailure(list()->loadFailure());
+        rowsBox_->addWidget(failure);
         return;
-    rebuildRows();
-    QPointer<AccountPage> self = this;
-    auto* failure = new LoadFailureView(
-        [self] {
-            launchDetached([self]() -> QCoro::Task<void> {
-                if (self)
-                    co_await self->loadData();
-            });
-        },
-        rowsHost_);
-    failure->setFailure(message);
-    rowsBox_->addWidget(failure);
+    }
+    // Tiles only near the view: a shop's accounts are few, an answer is not bounded.
+    addRowBlock(rowsHost_, rowsBox_, 0, count, cell_);
 }
 
-QWidget* AccountPage::tile(const AccountModel& row)
+QWidget* AccountPage::tile(const AccountModel& row, std::function<void()> tap)
 {
     const S& s = L10n::current();
     const QString prefix = s.pick(u"期初 "_s, u"期初 "_s, u"Opening amount "_s);
@@ -313,36 +295,26 @@ QWidget* AccountPage::tile(const AccountModel& row)
     QWidget* text = PageLayout::column({title, opening}, Gap::tight);
     QWidget* content = PageLayout::row({ReportImage::payType(row.PAYTYPENAME()), PageLayout::part(text, 1), balance},
                                        Gap::item, Inset::row);
-    QPointer<AccountPage> self = this;
-    auto* tileRow = new AccountTile(content, [self, row] {
-        if (self)
-            self->layout_->select(QVariant::fromValue(row));
-    });
+    auto* tileRow = new AccountTile(content, std::move(tap));
     tileRow->setObjectName(u"account-row"_s);
-    tileRow->setProperty("accountId", AccountExpense::rawStr(row, u"PAYTYPEID"_s).value_or(QString()));
+    tileRow->setProperty("accountId", accountId(row).value_or(QString()));
     tileRow->setSelected(isSelected(row));
     return tileRow;
 }
 
 bool AccountPage::isSelected(const AccountModel& row) const
 {
-    const QVariant chosen = layout_ ? layout_->selectedItem() : QVariant();
-    if (!chosen.isValid() || !wide(this))
-        return false;
-    const std::optional<QString> id = AccountExpense::rawStr(row, u"PAYTYPEID"_s);
-    return id && AccountExpense::rawStr(chosen.value<AccountModel>(), u"PAYTYPEID"_s) == id;
+    return wide(this) && accountId(row) && isChosen(row);
 }
 
 void AccountPage::markSelection()
 {
     for (AccountTile* tile : findChildren<AccountTile*>(u"account-row"_s)) {
         const QString id = tile->property("accountId").toString();
-        const int i = int(std::find_if(rows_.cbegin(), rows_.cend(),
-                                       [&id](const AccountModel& r) {
-                                           return AccountExpense::rawStr(r, u"PAYTYPEID"_s).value_or(QString()) == id;
-                                       })
-                          - rows_.cbegin());
-        tile->setSelected(i < rows_.size() && isSelected(rows_.at(i)));
+        const QList<AccountModel>& all = rows();
+        const auto found = std::find_if(
+            all.cbegin(), all.cend(), [&id](const AccountModel& r) { return accountId(r).value_or(QString()) == id; });
+        tile->setSelected(found != all.cend() && isSelected(*found));
     }
 }
 
@@ -363,16 +335,5 @@ QCoro::Task<void> AccountPage::openMove()
 QCoro::Task<void> AccountPage::openJournal()
 {
     QCoro::Task<PageResultValue> shown = AppNavigator::push(new InputAccountPage, this);
-    co_await std::move(shown);
-}
-
-QCoro::Task<void> AccountPage::openAdd()
-{
-    auto* page = new AddPayTypePage(true);
-    if (wide(this)) {
-        AppNavigator::pushAdaptivePane(page);
-        co_return;
-    }
-    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(page, PresentKind::dialog, true, this);
     co_await std::move(shown);
 }

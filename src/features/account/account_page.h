@@ -3,9 +3,7 @@
 // The funding accounts of the signed-in shop with their opening amounts and balances; leads to the
 // opening balance, the transfer, the journal and adding an account.
 
-#include "core/ui/adaptive/list_detail_layout.h"
-#include "core/ui/app_page.h"
-#include "core/ui/nav/page_lifecycle.h"
+#include "core/ui/list/managed_list_page.h"
 #include "shared/models/bill_models.h"
 
 #include <QList>
@@ -13,27 +11,21 @@
 
 class NavAction;
 class QBoxLayout;
-class QPushButton;
 class QVBoxLayout;
 
-class AccountPage : public AppPage, public PageLifecycle
+class AccountPage : public ManagedListPage<AccountModel>
 {
     Q_OBJECT
 public:
     explicit AccountPage(QWidget* parent = nullptr);
-    ~AccountPage() override;
-    QString routeName() const override { return QStringLiteral("AccountPage"); }
     // Every appearance loads: after a form, the journal or an added account closed.
     void viewWillAppear() override;
 
-    QCoro::Task<void> loadData();
     QCoro::Task<void> openFirst();
     QCoro::Task<void> openMove();
     QCoro::Task<void> openJournal();
-    QCoro::Task<void> openAdd();
 
-    const QList<AccountModel>& rows() const { return rows_; }
-    ListDetailLayout* layout() const { return layout_; }
+    const QList<AccountModel>& rows() const { return list()->items; }
     QWidget* bottomBar() const { return bar_; }
     // Whether the bottom buttons stand one above the other (compact windows, text scale above 1.4).
     bool stacksButtons() const;
@@ -43,19 +35,21 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void setupContent();
+    QWidget* side(ManagedListSide side);
+    QWidget* rowsView(std::function<QWidget*(int)> cell);
+    QWidget* frame(ListDetailLayout* layout, const std::function<void()>& add);
+    // The tiles again after a load; a load that failed before any account came shows why, and a
+    // retry, in place of the tiles.
     void rebuildRows();
-    // A load that failed before any account came: why, and a retry, in place of the tiles.
-    void showFailure(const QString& message);
     void placeActions();
-    QWidget* tile(const AccountModel& row);
+    QWidget* tile(const AccountModel& row, std::function<void()> tap);
     // Whether the row's journal is the one beside the list (wide windows only).
     bool isSelected(const AccountModel& row) const;
     void markSelection();
 
-    QList<AccountModel> rows_;
-    ListDetailLayout* layout_ = nullptr;
-    ListDetailLayoutController controller_;
+    std::function<QWidget*(int)> cell_;
+    int builtLoads_ = -1;
+    QString builtFailure_;
     QWidget* rowsHost_ = nullptr;
     QVBoxLayout* rowsBox_ = nullptr;
     QWidget* strip_ = nullptr;

@@ -13,6 +13,7 @@
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 #include "features/dashboard/dashboard_card.h"
+#include "features/reports/widgets/report_charts.h"
 #include "shared/models/login_model.h"
 
 #include <QApplication>
@@ -85,12 +86,10 @@ private:
 
 QLabel* centredText(const QString& text, int height, bool mutedText)
 {
-    auto* label = new QLabel(text);
-    label->setObjectName(u"dashboard-centred-text"_s);
+    const AppTheme& t = AppTheme::of(nullptr);
+    QLabel* label = UiText::label(text, t, t.textTheme.bodyMedium, mutedText ? dashboardMuted(t) : t.scheme.onSurface,
+                                  u"dashboard-centred-text"_s, {.wrap = true});
     label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    const AppTheme& t = AppTheme::of(label);
-    UiText::apply(label, t, t.textTheme.bodyMedium, mutedText ? dashboardMuted(t) : t.scheme.onSurface);
     if (height > 0)
         label->setMinimumHeight(height);
     label->setAccessibleName(text);
@@ -152,10 +151,8 @@ QWidget* messageCard(MessageIcon icon, const QString& text, std::function<void()
     const AppTheme& t = AppTheme::of(iconLabel);
     iconLabel->setPixmap(
         UiGlyphs::pixmap(icon == MessageIcon::lock ? Glyph::lock : Glyph::shop, dashboardMuted(t), 24));
-    auto* message = new QLabel(text);
-    message->setObjectName(u"dashboard-message-text"_s);
-    message->setWordWrap(true);
-    UiText::apply(message, t, t.textTheme.bodyLarge, t.scheme.onSurface);
+    QLabel* message =
+        UiText::label(text, t, t.textTheme.bodyLarge, t.scheme.onSurface, u"dashboard-message-text"_s, {.wrap = true});
     QWidget* line = PageLayout::row({iconLabel, PageLayout::part(message, 1)}, PageLayout::Gap::item);
     QWidget* content = line;
     if (retry) {
@@ -181,11 +178,9 @@ QWidget* shopHeader()
     auto* icon = new QLabel;
     const AppTheme& t = AppTheme::of(icon);
     icon->setPixmap(UiGlyphs::pixmap(Glyph::shop, dashboardMuted(t), 20));
-    auto* label = new QLabel(name);
-    label->setObjectName(u"dashboard-shop-name"_s);
-    label->setWordWrap(true);
+    QLabel* label =
+        UiText::label(name, t, t.textTheme.titleSmall, t.scheme.onSurface, u"dashboard-shop-name"_s, {.wrap = true});
     label->setMaximumHeight(QFontMetrics(UiText::font(t, t.textTheme.titleSmall)).lineSpacing() * 2);
-    UiText::apply(label, t, t.textTheme.titleSmall, t.scheme.onSurface);
     QWidget* row = PageLayout::row({icon, PageLayout::part(label, 1)}, PageLayout::Gap::item);
     row->setObjectName(u"dashboard-shop-header"_s);
     row->setAccessibleName(name);
@@ -197,8 +192,8 @@ QWidget* loadingRow()
     auto* icon = new QLabel;
     const AppTheme& t = AppTheme::of(icon);
     icon->setPixmap(UiGlyphs::pixmap(Glyph::history, dashboardMuted(t), 18));
-    auto* text = new QLabel(L10n::text(u"加载中"_s, u"載入中"_s, u"Loading"_s));
-    UiText::apply(text, t, t.textTheme.bodyMedium, dashboardMuted(t));
+    QLabel* text =
+        UiText::label(L10n::text(u"加载中"_s, u"載入中"_s, u"Loading"_s), t, t.textTheme.bodyMedium, dashboardMuted(t));
     QWidget* row = PageLayout::row({icon, PageLayout::part(text, 1)}, PageLayout::Gap::item, PageLayout::Inset::card);
     row->setObjectName(u"dashboard-section-loading"_s);
     return row;
@@ -288,10 +283,9 @@ qint64 pageCount(qint64 total, qint64 pageSize)
 
 QWidget* pagingBar(const Paging& paging)
 {
-    auto* status = new QLabel(paging.status);
-    status->setObjectName(u"dashboard-paging-status"_s);
-    const AppTheme& t = AppTheme::of(status);
-    UiText::apply(status, t, t.textTheme.bodyMedium, dashboardMuted(t));
+    const AppTheme& t = AppTheme::of(nullptr);
+    QLabel* status =
+        UiText::label(paging.status, t, t.textTheme.bodyMedium, dashboardMuted(t), u"dashboard-paging-status"_s);
     const auto button = [&](const QString& text, Glyph glyph, bool enabled, const QString& key,
                             std::function<void()> onPress) {
         auto* b = new PaintedButton(
@@ -316,14 +310,45 @@ QWidget* pagingBar(const Paging& paging)
     return bar;
 }
 
+QWidget* sectionCard(const QString& title, QWidget* content, const QString& key)
+{
+    auto* card = new DashboardCard({.title = title, .nested = true, .inset = 16, .headerGap = 16}, content);
+    card->setObjectName(key);
+    return card;
+}
+
+QWidget* trendChart(const QList<ReportLinePoint>& points, const QString& seriesLabel, bool money)
+{
+    ReportLineChart::Options o;
+    o.points = points;
+    o.height = 200;
+    o.seriesLabel = seriesLabel;
+    o.showCaption = false;
+    o.emptyText = noDataText();
+    o.money = money;
+    auto* block = new QWidget;
+    auto* c = new QVBoxLayout(block);
+    c->setContentsMargins(QMargins());
+    c->setSpacing(0);
+    c->addWidget(new ReportLineChart(o));
+    block->setMinimumHeight(240);
+    return block;
+}
+
+void fillLow(QWidget* widget, const AppTheme& theme)
+{
+    widget->setAutoFillBackground(true);
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, ColorOps::orElse(theme.scheme.surfaceContainerLow, theme.scheme.surface));
+    widget->setPalette(p);
+}
+
 QWidget* fieldLine(const QString& label, const QString& value, const QColor& valueColor)
 {
-    auto* l = new QLabel(label);
-    auto* v = new QLabel(value);
-    const AppTheme& t = AppTheme::of(l);
-    UiText::apply(l, t, t.textTheme.bodyMedium, dashboardMuted(t));
-    UiText::apply(v, t, t.textTheme.bodyMedium, valueColor.isValid() ? valueColor : t.scheme.onSurface);
-    v->setObjectName(u"dashboard-field-value"_s);
+    const AppTheme& t = AppTheme::of(nullptr);
+    QLabel* l = UiText::label(label, t, t.textTheme.bodyMedium, dashboardMuted(t));
+    QLabel* v = UiText::label(value, t, t.textTheme.bodyMedium, valueColor.isValid() ? valueColor : t.scheme.onSurface,
+                              u"dashboard-field-value"_s);
     auto* line = new FieldLine(l, v);
     line->setObjectName(u"dashboard-field-line"_s);
     line->setAccessibleName(label + u": "_s + value);

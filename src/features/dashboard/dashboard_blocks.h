@@ -4,12 +4,26 @@
 // card, the View details button, the message card, the shop line and the paging bar of the two
 // details pages.
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
 class QPushButton;
 class QLabel;
+struct AppTheme;
+struct ReportLinePoint;
+
+// What a goods/services or a member report's visuals are given.
+struct DashboardReportVisualsOptions
+{
+    std::function<void()> onViewDetails;
+    bool nested = true;
+    QStringList visibleSections;
+    bool showDetailsButton = false; // the member reports' own; goods and services show it with onViewDetails
+    QString detailsButtonKey;
+};
 
 namespace DashboardBlocks {
 
@@ -69,6 +83,12 @@ private:
 };
 // The page count of `total` rows, `pageSize` a page: 1 for none.
 qint64 pageCount(qint64 total, qint64 pageSize);
+// A section of a report: its title over the content, nested in the report's card.
+QWidget* sectionCard(const QString& title, QWidget* content, const QString& key);
+// The daily trend of a report: a line of `seriesLabel` over the days, 240 high.
+QWidget* trendChart(const QList<ReportLinePoint>& points, const QString& seriesLabel, bool money);
+// Fills the widget's background with the theme's low surface (a row card, a note).
+void fillLow(QWidget* widget, const AppTheme& theme);
 // A label and a value spread to both ends, wrapping under each other when narrow.
 QWidget* fieldLine(const QString& label, const QString& value, const QColor& valueColor = {});
 

@@ -67,13 +67,9 @@ DashboardData DashboardData::fromResponse(const JsonMap& data)
     f.allowedSections = readSections(read, result, f.schemaVersion);
     const QStringList& held = f.allowedSections;
 
-    f.shopId = read.text(result.value(u"ShopID"_s), u"Result.ShopID"_s);
-    if (DashboardReader::blank(f.shopId))
-        DashboardReader::fail(u"Result.ShopID must not be empty."_s);
-
-    const QDate begin = read.date(result.value(u"BeginDate"_s), u"Result.BeginDate"_s);
-    const QDate end = read.date(result.value(u"EndDate"_s), u"Result.EndDate"_s);
-    DashboardReader::checkRange(begin, end, u"Result"_s);
+    const DashboardReader::Scope scope = read.scope(result);
+    const QDate begin = scope.begin, end = scope.end;
+    f.shopId = scope.shopId;
     f.generatedAt = DashboardReader::timestamp(result.value(u"GeneratedAt"_s), u"Result.GeneratedAt"_s,
                                                DashboardReader::Timestamp::loose);
 

@@ -28,11 +28,21 @@ QStringList withoutDetails(QStringList sections)
 
 } // namespace
 
-DashboardGoodsServiceSections::DashboardGoodsServiceSections(QWidget* parent) : DashboardReportBlock(2, parent)
+DashboardGoodsServiceSections::DashboardGoodsServiceSections(QWidget* parent)
+    : DashboardKindSections({.kinds = 2,
+                             .gridKey = u"dashboard-goods-service-grid"_s,
+                             .cardKeyPrefix = u"dashboard-goods-service-section-"_s,
+                             .name = [](int kind) { return GoodsServiceKinds::name(kKinds[kind]); },
+                             .title = [](const S& set, int kind) { return goodsServiceTitle(set, kKinds[kind]); },
+                             .load =
+                                 [](const DashboardBlockInputs& in, int kind, const QStringList& sections) {
+                                     return GoodsServiceRepository::load(in.beginDate, in.endDate, kKinds[kind], 1,
+                                                                         sections, in.shopId);
+                                 },
+                             .missingAnswer = "Goods/service response missing."},
+                            parent)
 {
     setObjectName(u"DashboardGoodsServiceSections"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(QMargins());
     snapshot_ = {localSections(GoodsServiceKind::goods), localSections(GoodsServiceKind::services)};
     connect(&Purview::instance(), &Purview::changed, this, &DashboardGoodsServiceSections::onPurviewChanged);
     rebuild();
@@ -69,64 +79,14 @@ bool DashboardGoodsServiceSections::canLoadCurrentShop() const
     return Purview::instance().completed() && sessionShopIsInput();
 }
 
-std::optional<GoodsServiceData> DashboardGoodsServiceSections::dataOf(GoodsServiceKind kind) const
+bool DashboardGoodsServiceSections::keepsAnswer(int kind) const
 {
-    const auto it = data_.find(int(kind));
-    if (it == data_.end())
-        return std::nullopt;
-    return *it;
+    return inputs_.active && !chartSections(kind).isEmpty();
 }
 
-QCoro::Task<void> DashboardGoodsServiceSections::fetch(int kind, QStringList sections)
+GoodsServiceData DashboardGoodsServiceSections::kept(int kind, const GoodsServiceData& answer) const
 {
-    pendingData_.reset();
-    pendingFailure_ = nullptr;
-    // The page may close while the answer is on its way: nothing is written into a block that is gone.
-    QPointer<DashboardGoodsServiceSections> self = this;
-    const DashboardBlockInputs in = inputs_;
-    std::optional<GoodsServiceData> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await GoodsServiceRepository::load(in.beginDate, in.endDate, kKinds[kind], 1, sections, in.shopId);
-    } catch (...) {
-        failure = normalizeDashboardFailure(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    pendingData_ = std::move(answer);
-    pendingFailure_ = failure;
-}
-
-void DashboardGoodsServiceSections::keep(int kind)
-{
-    if (!inputs_.active || chartSections(kind).isEmpty()) {
-        drop(kind);
-        return;
-    }
-    if (pendingData_) {
-        data_.insert(kind, pendingData_->projectForSections(localSections(kKinds[kind])));
-        noteAnswer(kind);
-        failures_.remove(kind);
-    } else {
-        failures_.insert(kind,
-                         pendingFailure_
-                             ? pendingFailure_
-                             : std::make_exception_ptr(std::runtime_error("Goods/service response missing.")));
-    }
-    pendingData_.reset();
-    pendingFailure_ = nullptr;
-}
-
-void DashboardGoodsServiceSections::drop(int)
-{
-    pendingData_.reset();
-    pendingFailure_ = nullptr;
-}
-
-void DashboardGoodsServiceSections::clearResults()
-{
-    data_.clear();
-    failures_.clear();
+    return answer.projectForSections(localSections(kKinds[kind]));
 }
 
 void DashboardGoodsServiceSections::onPurviewChanged()
@@ -175,22 +135,6 @@ void DashboardGoodsServiceSections::onPurviewChanged()
     startQueueIfNeeded();
 }
 
-void DashboardGoodsServiceSections::retry(GoodsServiceKind kind)
-{
-    const int k = int(kind);
-    const std::exception_ptr failure = failures_.value(k);
-    if (!failure || loading_.contains(k))
-        return;
-    if (const DashboardRateLimitFailure* limit = dashboardRateLimitOf(failure); limit && limit->isActive())
-        return;
-    failures_.remove(k);
-    requested_.remove(k);
-    if (!queue_.contains(k))
-        queue_.append(k);
-    rebuild();
-    startQueueIfNeeded();
-}
-
 void DashboardGoodsServiceSections::viewDetails(GoodsServiceKind kind)
 {
     if (!canReadDetails(kind) || !sessionShopIsInput())
@@ -215,9 +159,9 @@ QWidget* DashboardGoodsServiceSections::withDetailsAction(QWidget* content, Good
                               pad ? PageLayout::Inset::card : PageLayout::Inset::none);
 }
 
-QWidget* DashboardGoodsServiceSections::reportCard(GoodsServiceKind kind)
+QWidget* DashboardGoodsServiceSections::reportCard(int k)
 {
-    const int k = int(kind);
+    const GoodsServiceKind kind = kKinds[k];
     const QStringList readable = localSections(kind);
     const QString key = u"dashboard-goods-service-details-"_s + GoodsServiceKinds::name(kind);
     const std::optional<GoodsServiceData> stored = dataOf(kind);
@@ -245,9 +189,9 @@ QWidget* DashboardGoodsServiceSections::reportCard(GoodsServiceKind kind)
         false);
 }
 
-DashboardReportBlock::ContentKey DashboardGoodsServiceSections::contentKey(GoodsServiceKind kind) const
+DashboardReportBlock::ContentKey DashboardGoodsServiceSections::contentKey(int k) const
 {
-    const int k = int(kind);
+    const GoodsServiceKind kind = kKinds[k];
     const QStringList readable = localSections(kind);
     const QString details = canReadDetails(kind) ? u"details "_s : u"none "_s;
     const bool stored = data_.contains(k);
@@ -262,18 +206,4 @@ DashboardReportBlock::ContentKey DashboardGoodsServiceSections::contentKey(Goods
     if (!failure)
         return {details + answer};
     return {details + u"failure"_s, failure};
-}
-
-void DashboardGoodsServiceSections::rebuild()
-{
-    const LayoutSettleScope settle(this);
-    const S& s = L10n::current();
-    QStringList titles, keys;
-    for (GoodsServiceKind kind : kKinds) {
-        titles.append(goodsServiceTitle(s, kind));
-        keys.append(u"dashboard-goods-service-section-"_s + GoodsServiceKinds::name(kind));
-    }
-    showCards(u"dashboard-goods-service-grid"_s, titles, keys);
-    for (GoodsServiceKind kind : kKinds)
-        placeContent(int(kind), contentKey(kind), [this, kind] { return reportCard(kind); });
 }

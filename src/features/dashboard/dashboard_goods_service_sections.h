@@ -4,13 +4,10 @@
 // page 1 of its report in the sections the user may read, loaded one after the other through the
 // request gate, and a View details action into the details page.
 
-#include "features/dashboard/dashboard_report_block.h"
+#include "features/dashboard/dashboard_kind_sections.h"
 #include "features/dashboard/goods_service_data.h"
 
-#include <QHash>
-#include <exception>
-
-class DashboardGoodsServiceSections : public DashboardReportBlock
+class DashboardGoodsServiceSections : public DashboardKindSections<GoodsServiceData>
 {
     Q_OBJECT
 public:
@@ -22,29 +19,25 @@ public:
     static QStringList chartSectionsOf(GoodsServiceKind kind);
     static bool canReadDetails(GoodsServiceKind kind);
 
-    bool hasData(GoodsServiceKind kind) const { return data_.contains(int(kind)); }
-    std::optional<GoodsServiceData> dataOf(GoodsServiceKind kind) const;
-    void retry(GoodsServiceKind kind);
+    bool hasData(GoodsServiceKind kind) const { return DashboardKindSections::hasData(int(kind)); }
+    std::optional<GoodsServiceData> dataOf(GoodsServiceKind kind) const
+    {
+        return DashboardKindSections::dataOf(int(kind));
+    }
+    void retry(GoodsServiceKind kind) { retryKind(int(kind)); }
     void viewDetails(GoodsServiceKind kind);
 
 protected:
     QStringList chartSections(int kind) const override;
     bool canLoadCurrentShop() const override;
-    QCoro::Task<void> fetch(int kind, QStringList sections) override;
-    void keep(int kind) override;
-    void drop(int kind) override;
-    void rebuild() override;
-    void clearResults() override;
+    bool keepsAnswer(int kind) const override;
+    GoodsServiceData kept(int kind, const GoodsServiceData& answer) const override;
+    ContentKey contentKey(int kind) const override;
+    QWidget* reportCard(int kind) override;
 
 private:
     void onPurviewChanged();
-    QWidget* reportCard(GoodsServiceKind kind);
     QWidget* withDetailsAction(QWidget* content, GoodsServiceKind kind, bool pad);
-    ContentKey contentKey(GoodsServiceKind kind) const;
 
-    QHash<int, GoodsServiceData> data_;
-    QHash<int, std::exception_ptr> failures_;
-    std::optional<GoodsServiceData> pendingData_;
-    std::exception_ptr pendingFailure_;
     QList<QStringList> snapshot_;
 };

@@ -39,11 +39,19 @@ QString payDate(const QDateTime& d)
 } // namespace
 
 DashboardMemberSections::DashboardMemberSections(QWidget* parent)
-    : DashboardReportBlock(int(MemberReportKinds::all().size()), parent)
+    : DashboardKindSections({.kinds = int(MemberReportKinds::all().size()),
+                             .gridKey = u"dashboard-member-grid"_s,
+                             .cardKeyPrefix = u"dashboard-member-section-"_s,
+                             .name = [](int kind) { return MemberReportKinds::name(kindAt(kind)); },
+                             .title = [](const S& set, int kind) { return memberReportTitle(set, kindAt(kind)); },
+                             .load =
+                                 [](const DashboardBlockInputs& in, int kind, const QStringList& sections) {
+                                     return MemberReportRepository::load(in.beginDate, in.endDate, kindAt(kind), 1,
+                                                                         sections, in.shopId);
+                                 }},
+                            parent)
 {
     setObjectName(u"DashboardMemberSections"_s);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(QMargins());
     snapshot_ = currentPermissionSnapshot();
     connect(&Purview::instance(), &Purview::changed, this, &DashboardMemberSections::onAuthorizationChanged);
     connect(&Session::instance(), &Session::changed, this, &DashboardMemberSections::onAuthorizationChanged);
@@ -84,53 +92,6 @@ QSet<QString> DashboardMemberSections::currentPermissionSnapshot() const
     return out;
 }
 
-QCoro::Task<void> DashboardMemberSections::fetch(int kind, QStringList sections)
-{
-    pendingData_.reset();
-    pendingFailure_ = nullptr;
-    // The page may close while the answer is on its way: nothing is written into a block that is gone.
-    QPointer<DashboardMemberSections> self = this;
-    const DashboardBlockInputs in = inputs_;
-    std::optional<MemberReportData> answer;
-    std::exception_ptr failure;
-    try {
-        answer = co_await MemberReportRepository::load(in.beginDate, in.endDate, kindAt(kind), 1, sections, in.shopId);
-    } catch (...) {
-        failure = normalizeDashboardFailure(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    pendingData_ = std::move(answer);
-    pendingFailure_ = failure;
-}
-
-void DashboardMemberSections::keep(int kind)
-{
-    if (pendingData_) {
-        data_.insert(kind, *pendingData_);
-        noteAnswer(kind);
-        failures_.remove(kind);
-    } else {
-        failures_.insert(kind,
-                         pendingFailure_ ? pendingFailure_
-                                         : std::make_exception_ptr(std::runtime_error("Report response missing.")));
-    }
-    pendingData_.reset();
-    pendingFailure_ = nullptr;
-}
-
-void DashboardMemberSections::drop(int)
-{
-    pendingData_.reset();
-    pendingFailure_ = nullptr;
-}
-
-void DashboardMemberSections::clearResults()
-{
-    data_.clear();
-    failures_.clear();
-}
-
 void DashboardMemberSections::onAuthorizationChanged()
 {
     if (sessionShopIsInput()) {
@@ -142,31 +103,8 @@ void DashboardMemberSections::onAuthorizationChanged()
         return;
     }
     // Another shop: loading resumes once the dashboard hands it over.
-    ++generation_;
-    cancelPendingWork();
-    activeKind_.reset();
-    clearResults();
-    requested_.clear();
-    loading_.clear();
-    queue_.clear();
     snapshot_ = currentPermissionSnapshot();
-    rebuild();
-}
-
-void DashboardMemberSections::retry(MemberReportKind kind)
-{
-    const int k = int(kind);
-    const std::exception_ptr failure = failures_.value(k);
-    if (chartSections(k).isEmpty() || !failure || loading_.contains(k))
-        return;
-    if (const DashboardRateLimitFailure* limit = dashboardRateLimitOf(failure); limit && limit->isActive())
-        return;
-    failures_.remove(k);
-    requested_.remove(k);
-    if (!queue_.contains(k))
-        queue_.append(k);
-    rebuild();
-    startQueueIfNeeded();
+    restart(false);
 }
 
 void DashboardMemberSections::viewDetails(MemberReportKind kind)
@@ -189,9 +127,9 @@ void DashboardMemberSections::viewDetails(MemberReportKind kind)
     [[maybe_unused]] auto pushed = AppNavigator::push(page, this);
 }
 
-DashboardReportBlock::ContentKey DashboardMemberSections::contentKey(MemberReportKind kind) const
+DashboardReportBlock::ContentKey DashboardMemberSections::contentKey(int k) const
 {
-    const int k = int(kind);
+    const MemberReportKind kind = kindAt(k);
     const QStringList readable = localSections(kind);
     const QStringList charts = chartSectionsOf(kind);
     if (readable.isEmpty() || (charts.isEmpty() && inputs_.shopId.trimmed().isEmpty()))
@@ -206,9 +144,9 @@ DashboardReportBlock::ContentKey DashboardMemberSections::contentKey(MemberRepor
     return {u"failure"_s, failure};
 }
 
-QWidget* DashboardMemberSections::reportCard(MemberReportKind kind)
+QWidget* DashboardMemberSections::reportCard(int k)
 {
-    const int k = int(kind);
+    const MemberReportKind kind = kindAt(k);
     const QStringList readable = localSections(kind);
     const QStringList charts = chartSectionsOf(kind);
     const QString name = MemberReportKinds::name(kind);
@@ -241,18 +179,4 @@ QWidget* DashboardMemberSections::reportCard(MemberReportKind kind)
                                         .detailsButtonKey = u"dashboard-report-"_s + name});
     }
     return new DashboardLoadFailure({.failure = failure, .onRetry = [this, kind] { retry(kind); }, .nested = true});
-}
-
-void DashboardMemberSections::rebuild()
-{
-    const LayoutSettleScope settle(this);
-    const S& s = L10n::current();
-    QStringList titles, keys;
-    for (MemberReportKind kind : MemberReportKinds::all()) {
-        titles.append(memberReportTitle(s, kind));
-        keys.append(u"dashboard-member-section-"_s + MemberReportKinds::name(kind));
-    }
-    showCards(u"dashboard-member-grid"_s, titles, keys);
-    for (MemberReportKind kind : MemberReportKinds::all())
-        placeContent(int(kind), contentKey(kind), [this, kind] { return reportCard(kind); });
 }

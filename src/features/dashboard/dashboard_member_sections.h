@@ -4,13 +4,12 @@
 // page 1 of its report in the sections the user may read, loaded one kind at a time through the
 // request gate, and a View details action into the member report page.
 
-#include "features/dashboard/dashboard_report_block.h"
+#include "features/dashboard/dashboard_kind_sections.h"
 #include "features/dashboard/member_report_data.h"
 
-#include <QHash>
-#include <exception>
+#include <QSet>
 
-class DashboardMemberSections : public DashboardReportBlock
+class DashboardMemberSections : public DashboardKindSections<MemberReportData>
 {
     Q_OBJECT
 public:
@@ -21,29 +20,20 @@ public:
     static QStringList localSections(MemberReportKind kind);
     static QStringList chartSectionsOf(MemberReportKind kind);
 
-    bool hasData(MemberReportKind kind) const { return data_.contains(int(kind)); }
-    bool hasFailure(MemberReportKind kind) const { return bool(failures_.value(int(kind))); }
-    void retry(MemberReportKind kind);
+    bool hasData(MemberReportKind kind) const { return DashboardKindSections::hasData(int(kind)); }
+    bool hasFailure(MemberReportKind kind) const { return DashboardKindSections::hasFailure(int(kind)); }
+    void retry(MemberReportKind kind) { retryKind(int(kind)); }
     void viewDetails(MemberReportKind kind);
 
 protected:
     QStringList chartSections(int kind) const override;
     bool canLoadCurrentShop() const override;
-    QCoro::Task<void> fetch(int kind, QStringList sections) override;
-    void keep(int kind) override;
-    void drop(int kind) override;
-    void rebuild() override;
-    void clearResults() override;
+    ContentKey contentKey(int kind) const override;
+    QWidget* reportCard(int kind) override;
 
 private:
     QSet<QString> currentPermissionSnapshot() const;
     void onAuthorizationChanged();
-    QWidget* reportCard(MemberReportKind kind);
-    ContentKey contentKey(MemberReportKind kind) const;
 
-    QHash<int, MemberReportData> data_;
-    QHash<int, std::exception_ptr> failures_;
-    std::optional<MemberReportData> pendingData_;
-    std::exception_ptr pendingFailure_;
     QSet<QString> snapshot_;
 };

@@ -29,27 +29,20 @@ namespace {
 
 QWidget* note(const QString& text, const QString& key, bool classic)
 {
-    auto* label = new QLabel((classic ? QString() : u"ⓘ "_s) + text);
-    label->setWordWrap(true);
-    label->setObjectName(key);
-    const AppTheme& t = AppTheme::of(label);
-    UiText::apply(label, t, t.textTheme.bodySmall, dashboardMuted(t));
+    const AppTheme& t = AppTheme::of(nullptr);
+    QLabel* label = UiText::label((classic ? QString() : u"ⓘ "_s) + text, t, t.textTheme.bodySmall, dashboardMuted(t),
+                                  key, {.wrap = true});
     QWidget* box = PageLayout::column({label}, PageLayout::Gap::none, PageLayout::Inset::card);
-    box->setAutoFillBackground(true);
-    QPalette p = box->palette();
-    p.setColor(QPalette::Window, ColorOps::orElse(t.scheme.surfaceContainerLow, t.scheme.surface));
-    box->setPalette(p);
+    fillLow(box, t);
     box->setAccessibleName(text);
     return box;
 }
 
 QWidget* hiddenRow(const QString& label)
 {
-    auto* name = new QLabel(label);
-    auto* value = new QLabel(kHidden);
-    const AppTheme& t = AppTheme::of(name);
-    UiText::apply(name, t, t.textTheme.bodyMedium, t.scheme.onSurface);
-    UiText::apply(value, t, UiText::withWeight(t.textTheme.bodyMedium, 600), t.scheme.onSurface);
+    const AppTheme& t = AppTheme::of(nullptr);
+    QLabel* name = UiText::label(label, t, t.textTheme.bodyMedium, t.scheme.onSurface);
+    QLabel* value = UiText::label(kHidden, t, UiText::withWeight(t.textTheme.bodyMedium, 600), t.scheme.onSurface);
     QWidget* row = PageLayout::row({PageLayout::part(name, 1), value}, PageLayout::Gap::item);
     row->setObjectName(u"dashboard-hidden-row"_s);
     row->setAccessibleName(label + u": "_s + kHidden);
@@ -58,13 +51,10 @@ QWidget* hiddenRow(const QString& label)
 
 QWidget* amountRow(const QString& name, double amount, std::optional<double> share, const S& s)
 {
-    auto* label = new QLabel(name);
-    label->setWordWrap(true);
-    auto* value = new QLabel(DashboardOverview::money(amount));
-    value->setObjectName(u"dashboard-amount-value"_s);
-    const AppTheme& t = AppTheme::of(label);
-    UiText::apply(label, t, t.textTheme.bodyMedium, t.scheme.onSurface);
-    UiText::apply(value, t, UiText::withWeight(t.textTheme.bodyMedium, 600), t.scheme.onSurface);
+    const AppTheme& t = AppTheme::of(nullptr);
+    QLabel* label = UiText::label(name, t, t.textTheme.bodyMedium, t.scheme.onSurface, {}, {.wrap = true});
+    QLabel* value = UiText::label(DashboardOverview::money(amount), t, UiText::withWeight(t.textTheme.bodyMedium, 600),
+                                  t.scheme.onSurface, u"dashboard-amount-value"_s);
     QWidget* line = PageLayout::row({PageLayout::part(label, 1), value}, PageLayout::Gap::item);
     QWidget* row = line;
     if (share)
@@ -177,18 +167,11 @@ std::optional<std::pair<double, double>> DashboardOverview::mixShares(double mem
     return std::pair{member / (member + guest), guest / (member + guest)};
 }
 
-QList<QWidget*> DashboardOverview::content(const std::optional<DashboardData>& data, DashboardTrendMetric trend,
-                                           std::function<void(DashboardTrendMetric)> selectTrend, bool classic,
-                                           int width)
-{
-    const S& s = L10n::current();
-    const Flags f = flagsOf(data);
-    QList<QWidget*> out;
-    if (data && f.empty)
-        out.append(note(noDataText(), u"dashboard-note-empty"_s, classic));
+namespace {
 
-    // The four tiles stand in one row from a width of 600.
-    const double scale = std::max(1.0, double(UiText::scale()));
+// The four tiles, in one row from a width of 600.
+QWidget* metricsGrid(const std::optional<DashboardData>& data, double scale, const S& s)
+{
     auto* grid = new AdaptiveGrid({.spacing = 12, .runSpacing = 12, .minTileWidthOf = [scale](double w) {
                                        return w >= 600 ? (w - 36) / 4 : 150 * scale;
                                    }});
@@ -208,14 +191,153 @@ QList<QWidget*> DashboardOverview::content(const std::optional<DashboardData>& d
         {s.pick(u"新增会员"_s, u"新增會員"_s, u"New members"_s), u"registration"_s, 0,
          sum.regCount ? std::optional<double>(double(*sum.regCount)) : std::nullopt, false}};
     for (const Tile& t : tiles) {
-        const bool shown = canDisplay(data, t.section) && t.value;
-        const QString text = !shown ? kHidden : t.money ? money(*t.value) : Fmt::zi(Json(qint64(*t.value)));
+        const bool shown = DashboardOverview::canDisplay(data, t.section) && t.value;
+        const QString text = !shown ? kHidden
+            : t.money               ? DashboardOverview::money(*t.value)
+                                    : Fmt::zi(Json(qint64(*t.value)));
         auto* tile = new DashboardMetricTile(
             {.label = t.label, .value = text, .isMoney = shown && t.money, .nested = false, .tone = t.tone});
         tile->setObjectName(u"dashboard-metric-"_s + t.section);
         grid->addTile(tile);
     }
-    out.append(grid);
+    return grid;
+}
+
+QWidget* updatedLabel(const DashboardData& data, const S& s)
+{
+    const AppTheme& t = AppTheme::of(nullptr);
+    QLabel* label = UiText::label(s.pick(u"数据更新时间"_s, u"資料更新時間"_s, u"Last updated"_s) + u": "_s
+                                      + dashboardMomentLabel(data.generatedAt(), s),
+                                  t, t.textTheme.bodySmall, dashboardMuted(t), u"dashboard-updated"_s);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+// The two chips that pick the trend's metric.
+QWidget* trendSelector(DashboardTrendMetric shown, const std::function<void(DashboardTrendMetric)>& selectTrend,
+                       const QString& salesLabel, const QString& rechargeLabel)
+{
+    auto* salesChip = new FilterChip(salesLabel);
+    auto* rechargeChip = new FilterChip(rechargeLabel);
+    salesChip->setObjectName(u"dashboard-trend-sales"_s);
+    rechargeChip->setObjectName(u"dashboard-trend-recharge"_s);
+    salesChip->setChecked(shown == DashboardTrendMetric::sales);
+    rechargeChip->setChecked(shown == DashboardTrendMetric::recharge);
+    QObject::connect(salesChip, &QAbstractButton::clicked, salesChip, [selectTrend, salesChip] {
+        salesChip->setChecked(true);
+        selectTrend(DashboardTrendMetric::sales);
+    });
+    QObject::connect(rechargeChip, &QAbstractButton::clicked, rechargeChip, [selectTrend, rechargeChip] {
+        rechargeChip->setChecked(true);
+        selectTrend(DashboardTrendMetric::recharge);
+    });
+    return PageLayout::row({salesChip, rechargeChip}, PageLayout::Gap::tight);
+}
+
+QWidget* overviewTrendChart(const DashboardData& data, DashboardTrendMetric shown, const QString& seriesLabel,
+                            bool classic, int width, double scale)
+{
+    QList<ReportLinePoint> points;
+    for (const DashboardTrendPoint& p : data.trend())
+        points.append(
+            {p.date.startOfDay(), (shown == DashboardTrendMetric::sales ? p.saleMoney : p.addMoney).value_or(0)});
+    ReportLineChart::Options o;
+    o.points = points;
+    o.seriesLabel = seriesLabel;
+    o.showCaption = false;
+    o.emptyText = noDataText();
+    o.money = true;
+    o.modern = !classic;
+    o.height = (classic ? 240 : (width >= 600 ? 220 : 120)) * scale;
+    auto* chart = new ReportLineChart(o);
+    chart->setObjectName(u"dashboard-trend-chart"_s);
+    return chart;
+}
+
+// The daily trend of the metric asked for, else of the one the user may read.
+QWidget* overviewTrendCard(const std::optional<DashboardData>& data, DashboardTrendMetric trend,
+                           const std::function<void(DashboardTrendMetric)>& selectTrend, bool classic, int width,
+                           double scale, const S& s)
+{
+    const QString salesLabel = s.pick(u"销售金额"_s, u"銷售金額"_s, u"Sales"_s);
+    const QString rechargeLabel = s.pick(u"会员充值"_s, u"會員充值"_s, u"Member recharges"_s);
+    const bool sales = DashboardOverview::canDisplay(data, u"salesTrend"_s);
+    const bool recharges = DashboardOverview::canDisplay(data, u"rechargeTrend"_s);
+    const QString trendTitle = s.pick(u"每日趋势"_s, u"每日趨勢"_s, u"Daily trend"_s);
+    if (!sales && !recharges)
+        return card(trendTitle, stack({hiddenRow(salesLabel), hiddenRow(rechargeLabel)}), u"dashboard-trend"_s);
+    const DashboardTrendMetric shown = trend == DashboardTrendMetric::sales
+        ? (sales ? DashboardTrendMetric::sales : DashboardTrendMetric::recharge)
+        : (recharges ? DashboardTrendMetric::recharge : DashboardTrendMetric::sales);
+    QWidget* selector = sales && recharges ? trendSelector(shown, selectTrend, salesLabel, rechargeLabel) : nullptr;
+    QList<QWidget*> rows;
+    if (!sales)
+        rows.append(hiddenRow(salesLabel));
+    if (!recharges)
+        rows.append(hiddenRow(rechargeLabel));
+    if (!data->trend().isEmpty())
+        rows.append(overviewTrendChart(*data, shown, shown == DashboardTrendMetric::sales ? salesLabel : rechargeLabel,
+                                       classic, width, scale));
+    else
+        rows.append(centredText(noDataText()));
+    return card(trendTitle, stack(rows), u"dashboard-trend"_s, selector, classic ? 16 : 12, classic ? 16 : 4);
+}
+
+QWidget* mixCard(const std::optional<DashboardData>& data, const S& s)
+{
+    const QString mixTitle = s.pick(u"消费构成"_s, u"消費構成"_s, u"Sales mix"_s);
+    if (!DashboardOverview::canDisplay(data, u"customerMix"_s))
+        return hidden(mixTitle, u"dashboard-mix"_s);
+    const DashboardSummary sum = data->summary();
+    const double member = sum.saleVipMoney.value_or(0), guest = sum.saleGuestMoney.value_or(0);
+    const auto shares = DashboardOverview::mixShares(member, guest);
+    const QString memberLabel = s.pick(u"会员消费"_s, u"會員消費"_s, u"Member sales"_s);
+    const QString guestLabel = s.pick(u"散客消费"_s, u"散客消費"_s, u"Guest sales"_s);
+    QWidget* c = card(mixTitle,
+                      stack({amountRow(memberLabel, member, shares ? std::optional(shares->first) : std::nullopt, s),
+                             amountRow(guestLabel, guest, shares ? std::optional(shares->second) : std::nullopt, s)}),
+                      u"dashboard-mix"_s);
+    c->setAccessibleName(mixTitle + u". "_s + memberLabel + u": "_s + A11yFormat::money(Json(member), s) + u". "_s
+                         + guestLabel + u": "_s + A11yFormat::money(Json(guest), s) + u"."_s);
+    return c;
+}
+
+QWidget* paymentsCard(const std::optional<DashboardData>& data, const S& s)
+{
+    const QString payTitle = s.pick(u"收款方式"_s, u"收款方式"_s, u"Payment methods"_s);
+    if (!DashboardOverview::canDisplay(data, u"payments"_s))
+        return hidden(payTitle, u"dashboard-payments"_s);
+    if (data->payments().isEmpty())
+        return card(payTitle, centredText(noDataText()), u"dashboard-payments"_s);
+    const QList<double> shares = DashboardOverview::paymentShares(data->payments());
+    QList<QWidget*> rows;
+    QStringList spoken;
+    for (qsizetype i = 0; i < data->payments().size(); ++i) {
+        const DashboardPayment& p = data->payments().at(i);
+        const QString name = p.name.trimmed().isEmpty()
+            ? s.pick(u"未知支付方式"_s, u"未知付款方式"_s, u"Unknown payment method"_s)
+            : p.name;
+        rows.append(amountRow(name, p.money, shares.at(i), s));
+        spoken.append(name + u": "_s + A11yFormat::money(Json(p.money), s));
+    }
+    QWidget* c = card(payTitle, stack(rows), u"dashboard-payments"_s);
+    c->setAccessibleName(spoken.join(u". "_s));
+    return c;
+}
+
+} // namespace
+
+QList<QWidget*> DashboardOverview::content(const std::optional<DashboardData>& data, DashboardTrendMetric trend,
+                                           std::function<void(DashboardTrendMetric)> selectTrend, bool classic,
+                                           int width)
+{
+    const S& s = L10n::current();
+    const Flags f = flagsOf(data);
+    const double scale = std::max(1.0, double(UiText::scale()));
+    QList<QWidget*> out;
+    if (data && f.empty)
+        out.append(note(noDataText(), u"dashboard-note-empty"_s, classic));
+    out.append(metricsGrid(data, scale, s));
     if (f.summaryShown)
         out.append(note(s.pick(u"充值与消费分开统计，金额不代表利润"_s, u"充值與消費分開統計，金額不代表利潤"_s,
                                u"Recharges and sales are separate. These amounts are not profit."_s),
@@ -224,117 +346,17 @@ QList<QWidget*> DashboardOverview::content(const std::optional<DashboardData>& d
         out.append(note(s.pick(u"包含负数金额，以明细记录为准"_s, u"包含負數金額，以明細記錄為準"_s,
                                u"Includes negative amounts; refer to the underlying records."_s),
                         u"dashboard-note-negative"_s, classic));
-    const auto updated = [&]() -> QWidget* {
-        auto* label = new QLabel(s.pick(u"数据更新时间"_s, u"資料更新時間"_s, u"Last updated"_s) + u": "_s
-                                 + dashboardMomentLabel(data->generatedAt(), s));
-        label->setObjectName(u"dashboard-updated"_s);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        const AppTheme& t = AppTheme::of(label);
-        UiText::apply(label, t, t.textTheme.bodySmall, dashboardMuted(t));
-        return label;
-    };
+    // The classic look says when the figures were made above the trend, the modern one under it.
     if (classic && f.anyShown)
-        out.append(updated());
-
-    // The trend card.
-    const QString salesLabel = s.pick(u"销售金额"_s, u"銷售金額"_s, u"Sales"_s);
-    const QString rechargeLabel = s.pick(u"会员充值"_s, u"會員充值"_s, u"Member recharges"_s);
-    const bool sales = canDisplay(data, u"salesTrend"_s), recharges = canDisplay(data, u"rechargeTrend"_s);
-    const QString trendTitle = s.pick(u"每日趋势"_s, u"每日趨勢"_s, u"Daily trend"_s);
-    if (!sales && !recharges) {
-        out.append(card(trendTitle, stack({hiddenRow(salesLabel), hiddenRow(rechargeLabel)}), u"dashboard-trend"_s));
-    } else {
-        const DashboardTrendMetric shown = trend == DashboardTrendMetric::sales
-            ? (sales ? DashboardTrendMetric::sales : DashboardTrendMetric::recharge)
-            : (recharges ? DashboardTrendMetric::recharge : DashboardTrendMetric::sales);
-        QWidget* selector = nullptr;
-        if (sales && recharges) {
-            auto* salesChip = new FilterChip(salesLabel);
-            auto* rechargeChip = new FilterChip(rechargeLabel);
-            salesChip->setObjectName(u"dashboard-trend-sales"_s);
-            rechargeChip->setObjectName(u"dashboard-trend-recharge"_s);
-            salesChip->setChecked(shown == DashboardTrendMetric::sales);
-            rechargeChip->setChecked(shown == DashboardTrendMetric::recharge);
-            QObject::connect(salesChip, &QAbstractButton::clicked, salesChip, [selectTrend, salesChip] {
-                salesChip->setChecked(true);
-                selectTrend(DashboardTrendMetric::sales);
-            });
-            QObject::connect(rechargeChip, &QAbstractButton::clicked, rechargeChip, [selectTrend, rechargeChip] {
-                rechargeChip->setChecked(true);
-                selectTrend(DashboardTrendMetric::recharge);
-            });
-            selector = PageLayout::row({salesChip, rechargeChip}, PageLayout::Gap::tight);
-        }
-        QList<QWidget*> rows;
-        if (!sales)
-            rows.append(hiddenRow(salesLabel));
-        if (!recharges)
-            rows.append(hiddenRow(rechargeLabel));
-        if (!data->trend().isEmpty()) {
-            QList<ReportLinePoint> points;
-            for (const DashboardTrendPoint& p : data->trend())
-                points.append({p.date.startOfDay(),
-                               (shown == DashboardTrendMetric::sales ? p.saleMoney : p.addMoney).value_or(0)});
-            ReportLineChart::Options o;
-            o.points = points;
-            o.seriesLabel = shown == DashboardTrendMetric::sales ? salesLabel : rechargeLabel;
-            o.showCaption = false;
-            o.emptyText = noDataText();
-            o.money = true;
-            o.modern = !classic;
-            o.height = (classic ? 240 : (width >= 600 ? 220 : 120)) * scale;
-            auto* chart = new ReportLineChart(o);
-            chart->setObjectName(u"dashboard-trend-chart"_s);
-            rows.append(chart);
-        } else {
-            rows.append(centredText(noDataText()));
-        }
-        out.append(card(trendTitle, stack(rows), u"dashboard-trend"_s, selector, classic ? 16 : 12, classic ? 16 : 4));
-    }
+        out.append(updatedLabel(*data, s));
+    out.append(overviewTrendCard(data, trend, selectTrend, classic, width, scale, s));
     if (!classic && f.anyShown)
-        out.append(updated());
-
+        out.append(updatedLabel(*data, s));
     // Sales mix and payment methods.
     auto* lower = new AdaptiveGrid({.minTileWidth = 560, .spacing = 16, .runSpacing = 16});
     lower->setObjectName(u"dashboard-lower-grid"_s);
-    const QString mixTitle = s.pick(u"消费构成"_s, u"消費構成"_s, u"Sales mix"_s);
-    if (!canDisplay(data, u"customerMix"_s)) {
-        lower->addTile(hidden(mixTitle, u"dashboard-mix"_s));
-    } else {
-        const double member = sum.saleVipMoney.value_or(0), guest = sum.saleGuestMoney.value_or(0);
-        const auto shares = mixShares(member, guest);
-        const QString memberLabel = s.pick(u"会员消费"_s, u"會員消費"_s, u"Member sales"_s);
-        const QString guestLabel = s.pick(u"散客消费"_s, u"散客消費"_s, u"Guest sales"_s);
-        QWidget* c =
-            card(mixTitle,
-                 stack({amountRow(memberLabel, member, shares ? std::optional(shares->first) : std::nullopt, s),
-                        amountRow(guestLabel, guest, shares ? std::optional(shares->second) : std::nullopt, s)}),
-                 u"dashboard-mix"_s);
-        c->setAccessibleName(mixTitle + u". "_s + memberLabel + u": "_s + A11yFormat::money(Json(member), s) + u". "_s
-                             + guestLabel + u": "_s + A11yFormat::money(Json(guest), s) + u"."_s);
-        lower->addTile(c);
-    }
-    const QString payTitle = s.pick(u"收款方式"_s, u"收款方式"_s, u"Payment methods"_s);
-    if (!canDisplay(data, u"payments"_s)) {
-        lower->addTile(hidden(payTitle, u"dashboard-payments"_s));
-    } else if (data->payments().isEmpty()) {
-        lower->addTile(card(payTitle, centredText(noDataText()), u"dashboard-payments"_s));
-    } else {
-        const QList<double> shares = paymentShares(data->payments());
-        QList<QWidget*> rows;
-        QStringList spoken;
-        for (qsizetype i = 0; i < data->payments().size(); ++i) {
-            const DashboardPayment& p = data->payments().at(i);
-            const QString name = p.name.trimmed().isEmpty()
-                ? s.pick(u"未知支付方式"_s, u"未知付款方式"_s, u"Unknown payment method"_s)
-                : p.name;
-            rows.append(amountRow(name, p.money, shares.at(i), s));
-            spoken.append(name + u": "_s + A11yFormat::money(Json(p.money), s));
-        }
-        QWidget* c = card(payTitle, stack(rows), u"dashboard-payments"_s);
-        c->setAccessibleName(spoken.join(u". "_s));
-        lower->addTile(c);
-    }
+    lower->addTile(mixCard(data, s));
+    lower->addTile(paymentsCard(data, s));
     out.append(lower);
     return out;
 }

@@ -277,9 +277,40 @@ void DashboardPage::rebuild()
     const LayoutSettleScope settle(this);
     const bool classic = UiStyleProbe::isClassic(this);
     const int scrollPosition = scroll_->verticalScrollBar()->value();
-    // The two blocks keep their state and their place across rebuilds; only what stands above them
-    // changes. Under the application's style sheet, moving a subtree to another parent restyles
-    // every widget in it, which cost a range change most of its time.
+    mountBlocks();
+    if (remakeHead_ || !head_)
+        makeHead(classic);
+    showRange();
+
+    QList<QWidget*> parts{identity_, selector_};
+    // Replaced parts leave once their successors stand.
+    QList<QWidget*> leaving;
+    if (loading_)
+        parts.append(progress_);
+    const bool allowed = overviewAllowed();
+    if (QWidget* card = permissionPart(leaving))
+        parts.append(card);
+    refreshFailureCard(allowed, leaving);
+    if (allowed && !data_ && failure_)
+        parts.append(failureCard_);
+    if (QWidget* notice = refreshingPart(allowed, leaving))
+        parts.append(notice);
+    parts.append(overviewPart(allowed, classic, leaving));
+    if (allowed && data_ && failure_)
+        parts.append(failureCard_);
+
+    placeParts(parts);
+    for (QWidget* w : std::as_const(leaving))
+        retireInPlace(w);
+    refreshAction_->setEnabled(!loading_);
+    scroll_->verticalScrollBar()->setValue(scrollPosition);
+    pushInputs();
+}
+
+// Under the application's style sheet, moving a subtree to another parent restyles every widget in
+// it, which cost a range change most of its time: only what stands above the blocks changes.
+void DashboardPage::mountBlocks()
+{
     if (!content_) {
         content_ = new QWidget;
         auto* c = new QVBoxLayout(content_);
@@ -295,106 +326,105 @@ void DashboardPage::rebuild()
         column_->addWidget(content_);
         content_->show();
     }
-    if (remakeHead_ || !head_)
-        makeHead(classic);
+}
+
+void DashboardPage::showRange()
+{
     const int selected = int(range_);
     if (rangeSegments_)
         rangeSegments_->setSelected(selected);
     for (int i = 0; i < rangeChips_.size(); ++i)
         rangeChips_.at(i)->setChecked(i == selected);
+}
 
-    QList<QWidget*> parts{identity_, selector_};
-    // Replaced parts leave once their successors stand.
-    QList<QWidget*> leaving;
-    if (loading_)
-        parts.append(progress_);
-
-    const bool allowed = overviewAllowed();
-    if (!hasAnyDashboardPermission()) {
-        const QString text = permissionText();
-        if (!permissionCard_ || permissionCard_->accessibleName() != text) {
-            leaving.append(permissionCard_);
-            QPointer<DashboardPage> self = this;
-            permissionCard_ = messageCard(
-                MessageIcon::lock, text,
-                [self] {
-                    if (self)
-                        self->retry();
-                },
-                u"dashboard-permission-card"_s);
-        }
-        parts.append(permissionCard_);
-    } else {
+// Without any dashboard permission: why, with a retry; made again only when the text changes.
+QWidget* DashboardPage::permissionPart(QList<QWidget*>& leaving)
+{
+    if (hasAnyDashboardPermission()) {
         leaving.append(std::exchange(permissionCard_, nullptr));
+        return nullptr;
     }
+    const QString text = permissionText();
+    if (!permissionCard_ || permissionCard_->accessibleName() != text) {
+        leaving.append(permissionCard_);
+        QPointer<DashboardPage> self = this;
+        permissionCard_ = messageCard(
+            MessageIcon::lock, text,
+            [self] {
+                if (self)
+                    self->retry();
+            },
+            u"dashboard-permission-card"_s);
+    }
+    return permissionCard_;
+}
 
-    // The failure card counts down on its own; it is made again only for another failure or when a
-    // load starts or ends, which takes its Retry away or gives it back.
-    if (allowed && failure_) {
-        if (!failureCard_ || failureShown_ != failure_ || failureLoading_ != loading_) {
-            leaving.append(failureCard_);
-            QPointer<DashboardPage> self = this;
-            DashboardLoadFailure::Options o{.failure = failure_, .loading = loading_};
-            if (!loading_)
-                o.onRetry = [self] {
-                    if (self)
-                        self->retry();
-                };
-            failureCard_ = new DashboardLoadFailure(o);
-            failureCard_->setObjectName(u"dashboard-failure"_s);
-            failureShown_ = failure_;
-            failureLoading_ = loading_;
-        }
-    } else {
+// The failure card counts down on its own; it is made again only for another failure or when a
+// load starts or ends, which takes its Retry away or gives it back.
+void DashboardPage::refreshFailureCard(bool allowed, QList<QWidget*>& leaving)
+{
+    if (!allowed || !failure_) {
         leaving.append(std::exchange(failureCard_, nullptr));
         failureShown_ = nullptr;
+        return;
     }
-    if (allowed && !data_ && failure_)
-        parts.append(failureCard_);
+    if (failureCard_ && failureShown_ == failure_ && failureLoading_ == loading_)
+        return;
+    leaving.append(failureCard_);
+    QPointer<DashboardPage> self = this;
+    DashboardLoadFailure::Options o{.failure = failure_, .loading = loading_};
+    if (!loading_)
+        o.onRetry = [self] {
+            if (self)
+                self->retry();
+        };
+    failureCard_ = new DashboardLoadFailure(o);
+    failureCard_->setObjectName(u"dashboard-failure"_s);
+    failureShown_ = failure_;
+    failureLoading_ = loading_;
+}
 
-    if (allowed && !data_ && loading_) {
-        // Announced once as it appears.
-        if (!refreshing_)
-            refreshing_ = refreshingNotice();
-        parts.append(refreshing_);
-    } else {
-        leaving.append(std::exchange(refreshing_, nullptr));
-    }
-
-    // The overview waits hidden while a first load runs, and is drawn again only when what it
-    // shows changed: the data, the trend, the readable sections or the chart's size class.
+// While a first load runs: the notice, announced once as it appears.
+QWidget* DashboardPage::refreshingPart(bool allowed, QList<QWidget*>& leaving)
+{
     if (!(allowed && !data_ && loading_)) {
-        const int width = std::max(0, scroll_->viewport()->width());
-        // Without data every card is hidden alike, whatever was dropped.
-        const OverviewKey key{data_ ? dataSerial_ : -1, int(trendMetric_),
-                              allowedDashboardSections(DashboardCodes::kOverview), width >= 600, UiText::scale()};
-        if (overviewKey_ != key) {
-            leaving.append(overview_);
-            QPointer<DashboardPage> self = this;
-            overview_ = DashboardOverview::content(
-                data_, trendMetric_,
-                [self](DashboardTrendMetric m) {
-                    if (self)
-                        self->selectTrend(m);
-                },
-                classic, width);
-            overviewKey_ = key;
-        }
-        parts.append(overview_);
-    } else if (overviewKey_ && overviewKey_->dataSerial != -1) {
-        // Figures of dropped data are never drawn again: they go rather than wait hidden.
-        leaving.append(std::exchange(overview_, {}));
-        overviewKey_.reset();
+        leaving.append(std::exchange(refreshing_, nullptr));
+        return nullptr;
     }
-    if (allowed && data_ && failure_)
-        parts.append(failureCard_);
+    if (!refreshing_)
+        refreshing_ = refreshingNotice();
+    return refreshing_;
+}
 
-    placeParts(parts);
-    for (QWidget* w : std::as_const(leaving))
-        retireInPlace(w);
-    refreshAction_->setEnabled(!loading_);
-    scroll_->verticalScrollBar()->setValue(scrollPosition);
-    pushInputs();
+// The overview waits hidden while a first load runs, and is drawn again only when what it shows
+// changed: the data, the trend, the readable sections or the chart's size class.
+QList<QWidget*> DashboardPage::overviewPart(bool allowed, bool classic, QList<QWidget*>& leaving)
+{
+    if (allowed && !data_ && loading_) {
+        if (overviewKey_ && overviewKey_->dataSerial != -1) {
+            // Figures of dropped data are never drawn again: they go rather than wait hidden.
+            leaving.append(std::exchange(overview_, {}));
+            overviewKey_.reset();
+        }
+        return {};
+    }
+    const int width = std::max(0, scroll_->viewport()->width());
+    // Without data every card is hidden alike, whatever was dropped.
+    const OverviewKey key{data_ ? dataSerial_ : -1, int(trendMetric_),
+                          allowedDashboardSections(DashboardCodes::kOverview), width >= 600, UiText::scale()};
+    if (overviewKey_ != key) {
+        leaving.append(overview_);
+        QPointer<DashboardPage> self = this;
+        overview_ = DashboardOverview::content(
+            data_, trendMetric_,
+            [self](DashboardTrendMetric m) {
+                if (self)
+                    self->selectTrend(m);
+            },
+            classic, width);
+        overviewKey_ = key;
+    }
+    return overview_;
 }
 
 // Puts the parts in the column in this order; the widgets it holds besides them are hidden and

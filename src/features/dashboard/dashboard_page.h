@@ -87,6 +87,15 @@ private:
     void setupContent();
     void remakeScaffold();
     void rebuild();
+    // The two report blocks in the column, once; they keep their state and place across rebuilds.
+    void mountBlocks();
+    void showRange();
+    // The parts of a rebuild, each made again only when what it shows changed; a part replaced
+    // joins `leaving`.
+    QWidget* permissionPart(QList<QWidget*>& leaving);
+    void refreshFailureCard(bool allowed, QList<QWidget*>& leaving);
+    QWidget* refreshingPart(bool allowed, QList<QWidget*>& leaving);
+    QList<QWidget*> overviewPart(bool allowed, bool classic, QList<QWidget*>& leaving);
     void makeHead(bool classic);
     void placeParts(const QList<QWidget*>& parts);
     void dropData();

@@ -195,6 +195,27 @@ std::pair<QDate, QDate> DashboardReader::requestDays(const QDateTime& beginDate,
     return {begin, end};
 }
 
+DashboardReader::Scope DashboardReader::scope(const JsonMap& result) const
+{
+    Scope s;
+    s.shopId = text(result.value(u"ShopID"_s), u"Result.ShopID"_s);
+    if (blank(s.shopId))
+        fail(u"Result.ShopID must not be empty."_s);
+    s.begin = date(result.value(u"BeginDate"_s), u"Result.BeginDate"_s);
+    s.end = date(result.value(u"EndDate"_s), u"Result.EndDate"_s);
+    checkRange(s.begin, s.end, u"Result"_s);
+    return s;
+}
+
+std::pair<qint64, qint64> DashboardReader::paging(const JsonMap& result) const
+{
+    const qint64 page = integer(result.value(u"Page"_s), u"Result.Page"_s, 1);
+    const qint64 pageSize = integer(result.value(u"PageSize"_s), u"Result.PageSize"_s, 1);
+    if (pageSize > 100)
+        fail(u"Result.PageSize must not exceed 100."_s);
+    return {page, pageSize};
+}
+
 QStringList DashboardReader::keptSections(const QStringList& have, const QStringList& allowed)
 {
     QStringList kept;

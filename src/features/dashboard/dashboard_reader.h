@@ -9,9 +9,11 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -61,6 +63,37 @@ public:
     // The first and last day of a request for one shop: the shop named, both days read, 1 to 31 days.
     static std::pair<QDate, QDate> requestDays(const QDateTime& beginDate, const QDateTime& endDate,
                                                const QString& shopId);
+    // The shop and the days an answer's "Result" is for: a shop named, 1 to 31 days.
+    struct Scope
+    {
+        QString shopId;
+        QDate begin, end;
+    };
+    Scope scope(const JsonMap& result) const;
+    // A report answer's page (from 1) and page size (1 to 100).
+    std::pair<qint64, qint64> paging(const JsonMap& result) const;
+    // The report points of "Result.Trend": each a "Date" from `from` to `until` (`window` names that
+    // span in the failure), one a day in ascending order; `rest` reads the point's other fields.
+    template <class P>
+    QList<P> dailyPoints(const JsonMap& result, const QDate& from, const QDate& until, const QString& window,
+                         const std::function<void(const JsonMap& point, const QString& path, P& p)>& rest) const
+    {
+        QList<P> out;
+        const JsonList trend = array(result.value(QStringLiteral("Trend")), QStringLiteral("Result.Trend"));
+        for (qsizetype i = 0; i < trend.size(); ++i) {
+            const QString path = element(QStringLiteral("Result.Trend"), i);
+            const JsonMap point = object(trend.at(i), path);
+            P p;
+            p.date = date(point.value(QStringLiteral("Date")), path + QStringLiteral(".Date"));
+            if (p.date < from || p.date > until)
+                fail(path + QStringLiteral(".Date must be within the ") + window + u'.');
+            if (!out.isEmpty() && p.date <= out.last().date)
+                fail(path + QStringLiteral(".Date must be unique and in ascending order."));
+            rest(point, path, p);
+            out.append(p);
+        }
+        return out;
+    }
     // The sections of `have` that `allowed` names, in the order of `have`.
     static QStringList keptSections(const QStringList& have, const QStringList& allowed);
 

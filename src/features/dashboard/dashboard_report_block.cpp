@@ -161,7 +161,7 @@ void DashboardReportBlock::endInFlight()
     activeKind_.reset();
 }
 
-void DashboardReportBlock::restart()
+void DashboardReportBlock::restart(bool resume)
 {
     ++generation_;
     cancelPendingWork();
@@ -171,7 +171,8 @@ void DashboardReportBlock::restart()
     loading_.clear();
     queue_.clear();
     rebuild();
-    startQueueIfNeeded();
+    if (resume)
+        startQueueIfNeeded();
 }
 
 bool DashboardReportBlock::hasPendingWork() const

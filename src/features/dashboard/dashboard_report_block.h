@@ -91,8 +91,9 @@ protected:
     bool anyChartSections() const;
     void startQueueIfNeeded();
     void cancelPendingWork();
-    // New inputs or a changed permission set: everything starts from nothing.
-    void restart();
+    // New inputs or a changed permission set: everything starts from nothing, and loads again at
+    // once unless `resume` is off.
+    void restart(bool resume = true);
     void endInFlight();
 
     int kindCount_;

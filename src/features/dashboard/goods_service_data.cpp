@@ -4,10 +4,11 @@
 #include "core/net/api.h"
 #include "core/pay/pay_biz_order.h"
 #include "features/dashboard/dashboard_chart_permissions.h"
-#include "features/dashboard/dashboard_clock.h"
+#include "features/dashboard/dashboard_page_request.h"
 
 #include <QSet>
 #include <algorithm>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +48,87 @@ void checkOrder(const QList<GoodsServiceRow>& rows, const QString& path)
         if (!follows)
             DashboardReader::fail(path + u" must be sorted by amount descending and GoodsID ascending."_s);
     }
+}
+
+// The sections an answer holds: directory keys, each once, in directory order.
+QStringList readGoodsSections(const DashboardReader& read, const JsonMap& result, const QStringList& directory)
+{
+    QStringList sections;
+    const QString sectionsPath = u"Result.AllowedSections"_s;
+    const JsonList list = read.array(result.value(u"AllowedSections"_s), sectionsPath);
+    if (list.isEmpty())
+        DashboardReader::fail(sectionsPath + u" must not be empty."_s);
+    bool ordered = true;
+    int last = -1;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QString at = DashboardReader::element(sectionsPath, i);
+        if (!list.at(i).isString())
+            DashboardReader::fail(at + u" must be a string."_s);
+        const QString key = list.at(i).stringValue();
+        const int index = int(directory.indexOf(key));
+        if (index < 0)
+            DashboardReader::fail(at + u" is not a directory section."_s);
+        if (sections.contains(key))
+            DashboardReader::fail(at + u" must be unique."_s);
+        ordered = ordered && index > last;
+        last = index;
+        sections.append(key);
+    }
+    if (!ordered)
+        DashboardReader::fail(sectionsPath + u" must follow directory order."_s);
+    return sections;
+}
+
+// The metrics the sections authorize, and no others.
+GoodsServiceMetrics readGoodsMetrics(const DashboardReader& read, const JsonMap& result, const QStringList& allowed)
+{
+    GoodsServiceMetrics m;
+    QStringList authorized;
+    for (const QString& key : GoodsServiceKinds::metricKeys()) {
+        if (allowed.contains(key))
+            authorized.append(key);
+    }
+    if (authorized.isEmpty()) {
+        if (result.contains(u"Metrics"_s))
+            DashboardReader::fail(u"Result.Metrics must be omitted without metric permissions."_s);
+    } else {
+        const JsonMap metrics = read.object(result.value(u"Metrics"_s), u"Result.Metrics"_s);
+        for (const QString& key : metrics.keys()) {
+            if (!authorized.contains(key))
+                DashboardReader::fail(u"Result.Metrics."_s + key + u" is not an authorized metric."_s);
+        }
+        const auto real = [&](const QString& key) -> std::optional<double> {
+            if (!authorized.contains(key))
+                return std::nullopt;
+            return read.number(metrics.value(key), u"Result.Metrics."_s + key);
+        };
+        const auto whole = [&](const QString& key) -> std::optional<qint64> {
+            if (!authorized.contains(key))
+                return std::nullopt;
+            return read.integer(metrics.value(key), u"Result.Metrics."_s + key);
+        };
+        m.amount = real(u"amount"_s);
+        m.quantity = real(u"quantity"_s);
+        m.orders = whole(u"orders"_s);
+        m.items = whole(u"items"_s);
+        m.countQuantity = real(u"countQuantity"_s);
+        m.countValue = real(u"countValue"_s);
+        m.periodQuantity = real(u"periodQuantity"_s);
+    }
+    return m;
+}
+
+// The daily points inside the range, one a day in ascending order.
+QList<GoodsServiceTrendPoint> readGoodsTrend(const DashboardReader& read, const JsonMap& result, const QDate& begin,
+                                             const QDate& end)
+{
+    return read.dailyPoints<GoodsServiceTrendPoint>(
+        result, begin, end, u"requested range"_s,
+        [&read](const JsonMap& point, const QString& at, GoodsServiceTrendPoint& p) {
+            p.amount = read.number(point.value(u"Amount"_s), at + u".Amount"_s);
+            read.number(point.value(u"Quantity"_s), at + u".Quantity"_s);
+            read.integer(point.value(u"Orders"_s), at + u".Orders"_s);
+        });
 }
 
 } // namespace
@@ -105,94 +187,21 @@ GoodsServiceData GoodsServiceData::fromResponse(const JsonMap& data)
     else
         DashboardReader::fail(u"Result.Report is not supported: "_s + report + u'.');
 
-    f.shopId = read.text(result.value(u"ShopID"_s), u"Result.ShopID"_s);
-    if (DashboardReader::blank(f.shopId))
-        DashboardReader::fail(u"Result.ShopID must not be empty."_s);
-    const QDate begin = read.date(result.value(u"BeginDate"_s), u"Result.BeginDate"_s);
-    const QDate end = read.date(result.value(u"EndDate"_s), u"Result.EndDate"_s);
-    DashboardReader::checkRange(begin, end, u"Result"_s);
+    const DashboardReader::Scope scope = read.scope(result);
+    const QDate begin = scope.begin, end = scope.end;
+    f.shopId = scope.shopId;
     f.generatedAt = DashboardReader::timestamp(result.value(u"GeneratedAt"_s), u"Result.GeneratedAt"_s,
                                                DashboardReader::Timestamp::strict);
 
-    const QStringList directory = GoodsServiceKinds::sections(f.kind);
-    const QString sectionsPath = u"Result.AllowedSections"_s;
-    const JsonList list = read.array(result.value(u"AllowedSections"_s), sectionsPath);
-    if (list.isEmpty())
-        DashboardReader::fail(sectionsPath + u" must not be empty."_s);
-    bool ordered = true;
-    int last = -1;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QString at = DashboardReader::element(sectionsPath, i);
-        if (!list.at(i).isString())
-            DashboardReader::fail(at + u" must be a string."_s);
-        const QString key = list.at(i).stringValue();
-        const int index = int(directory.indexOf(key));
-        if (index < 0)
-            DashboardReader::fail(at + u" is not a directory section."_s);
-        if (f.allowedSections.contains(key))
-            DashboardReader::fail(at + u" must be unique."_s);
-        ordered = ordered && index > last;
-        last = index;
-        f.allowedSections.append(key);
-    }
-    if (!ordered)
-        DashboardReader::fail(sectionsPath + u" must follow directory order."_s);
+    f.allowedSections = readGoodsSections(read, result, GoodsServiceKinds::sections(f.kind));
     const auto holds = [&](const QString& key) { return f.allowedSections.contains(key); };
 
-    f.page = read.integer(result.value(u"Page"_s), u"Result.Page"_s, 1);
-    f.pageSize = read.integer(result.value(u"PageSize"_s), u"Result.PageSize"_s, 1);
-    if (f.pageSize > 100)
-        DashboardReader::fail(u"Result.PageSize must not exceed 100."_s);
+    std::tie(f.page, f.pageSize) = read.paging(result);
 
-    QStringList authorized;
-    for (const QString& key : GoodsServiceKinds::metricKeys()) {
-        if (holds(key))
-            authorized.append(key);
-    }
-    if (authorized.isEmpty()) {
-        if (result.contains(u"Metrics"_s))
-            DashboardReader::fail(u"Result.Metrics must be omitted without metric permissions."_s);
-    } else {
-        const JsonMap metrics = read.object(result.value(u"Metrics"_s), u"Result.Metrics"_s);
-        for (const QString& key : metrics.keys()) {
-            if (!authorized.contains(key))
-                DashboardReader::fail(u"Result.Metrics."_s + key + u" is not an authorized metric."_s);
-        }
-        const auto real = [&](const QString& key) -> std::optional<double> {
-            if (!authorized.contains(key))
-                return std::nullopt;
-            return read.number(metrics.value(key), u"Result.Metrics."_s + key);
-        };
-        const auto whole = [&](const QString& key) -> std::optional<qint64> {
-            if (!authorized.contains(key))
-                return std::nullopt;
-            return read.integer(metrics.value(key), u"Result.Metrics."_s + key);
-        };
-        f.metrics.amount = real(u"amount"_s);
-        f.metrics.quantity = real(u"quantity"_s);
-        f.metrics.orders = whole(u"orders"_s);
-        f.metrics.items = whole(u"items"_s);
-        f.metrics.countQuantity = real(u"countQuantity"_s);
-        f.metrics.countValue = real(u"countValue"_s);
-        f.metrics.periodQuantity = real(u"periodQuantity"_s);
-    }
+    f.metrics = readGoodsMetrics(read, result, f.allowedSections);
 
     if (holds(u"trend"_s)) {
-        const JsonList trend = read.array(result.value(u"Trend"_s), u"Result.Trend"_s);
-        for (qsizetype i = 0; i < trend.size(); ++i) {
-            const QString at = DashboardReader::element(u"Result.Trend"_s, i);
-            const JsonMap point = read.object(trend.at(i), at);
-            GoodsServiceTrendPoint p;
-            p.date = read.date(point.value(u"Date"_s), at + u".Date"_s);
-            if (p.date < begin || p.date > end)
-                DashboardReader::fail(at + u".Date must be within the requested range."_s);
-            if (!f.trend.isEmpty() && p.date <= f.trend.last().date)
-                DashboardReader::fail(at + u".Date must be unique and in ascending order."_s);
-            p.amount = read.number(point.value(u"Amount"_s), at + u".Amount"_s);
-            read.number(point.value(u"Quantity"_s), at + u".Quantity"_s);
-            read.integer(point.value(u"Orders"_s), at + u".Orders"_s);
-            f.trend.append(p);
-        }
+        f.trend = readGoodsTrend(read, result, begin, end);
     } else if (result.contains(u"Trend"_s)) {
         DashboardReader::fail(u"Result.Trend must be omitted without access."_s);
     }
@@ -283,26 +292,14 @@ GoodsServiceData GoodsServiceData::projectForSections(const QStringList& allowed
 JsonMap GoodsServiceRepository::params(const QDateTime& beginDate, const QDateTime& endDate, GoodsServiceKind kind,
                                        qint64 page, const QStringList& sections, const QString& shopId)
 {
-    if (DashboardReader::blank(shopId))
-        DashboardReader::fail(u"ShopID must not be empty."_s);
-    if (page < 1)
-        DashboardReader::fail(u"Page must be at least 1."_s);
-    const QDate begin = DashboardReader::requestDay(beginDate);
-    const QDate end = DashboardReader::requestDay(endDate);
-    DashboardReader::checkRange(begin, end, u"Request"_s);
-    if (end > DashboardClock::debugNow().date())
-        DashboardReader::fail(u"Request EndDate must not be in the future."_s);
+    DashboardPageRequest::checkShopAndPage(shopId, page);
+    const std::pair<QDate, QDate> days = DashboardPageRequest::days(beginDate, endDate);
     if (sections.isEmpty())
         DashboardReader::fail(u"Sections must not be empty."_s);
     QStringList ordered;
     if (!DashboardReader::inCatalogOrder(sections, GoodsServiceKinds::sections(kind), &ordered))
         DashboardReader::fail(u"Sections contains unknown keys."_s);
-    return JsonMap{{u"ShopID"_s, shopId},
-                   {u"BeginDate"_s, PayBizOrder::dateText(begin)},
-                   {u"EndDate"_s, PayBizOrder::dateText(end)},
-                   {u"Page"_s, page},
-                   {u"PageSize"_s, GoodsServiceData::kPageSize},
-                   {u"Sections"_s, ordered.join(u',')}};
+    return DashboardPageRequest::params(shopId, days, page, GoodsServiceData::kPageSize, ordered);
 }
 
 void GoodsServiceRepository::checkVersion(const JsonMap& data)
@@ -319,10 +316,9 @@ void GoodsServiceRepository::checkEcho(const GoodsServiceData& data, GoodsServic
     bool granted = true;
     for (const QString& key : data.allowedSections())
         granted = granted && requested.contains(key);
-    if (!granted || data.kind() != kind || data.shopId() != params.value(u"ShopID"_s).stringValue()
-        || data.beginDate() != params.value(u"BeginDate"_s).stringValue()
-        || data.endDate() != params.value(u"EndDate"_s).stringValue()
-        || data.page() != params.value(u"Page"_s).intValue() || data.pageSize() != GoodsServiceData::kPageSize)
+    if (!granted || data.kind() != kind
+        || !DashboardPageRequest::echoes(data.shopId(), data.beginDate(), data.endDate(), data.page(), data.pageSize(),
+                                         params, GoodsServiceData::kPageSize))
         DashboardReader::fail(u"Goods/service response does not match the requested report, shop, dates, or page."_s);
 }
 

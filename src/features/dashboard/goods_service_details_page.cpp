@@ -65,22 +65,15 @@ QString displayCode(const QString& code)
 
 GoodsServiceDetailsPage::GoodsServiceDetailsPage(const GoodsServiceData& seed, const QDateTime& beginDate,
                                                  const QDateTime& endDate, QWidget* parent)
-    : AppPage(parent), PageLifecycle(this), seed_(seed), beginDate_(beginDate), endDate_(endDate)
+    : DashboardDetailsPage(parent), seed_(seed), beginDate_(beginDate), endDate_(endDate)
 {
     setObjectName(u"GoodsServiceDetailsPage"_s);
     shopIsCurrent_ = Session::instance().shopId() == seed_.shopId();
-    setupContent();
+    mountFrame({.title = goodsServiceTitle(L10n::current(), seed_.kind()), .brandHeader = true, .tightColumn = true});
     connect(&Session::instance(), &Session::changed, this, [this] { refreshAccessState(); });
     connect(&Purview::instance(), &Purview::changed, this, [this] { refreshAccessState(); });
     if (shopIsCurrent_ && hasPermission())
         scheduleInitialLoad();
-}
-
-GoodsServiceDetailsPage::~GoodsServiceDetailsPage()
-{
-    *alive_ = false;
-    ++generation_;
-    cancelScheduledRequest();
 }
 
 bool GoodsServiceDetailsPage::hasPermission() const
@@ -91,29 +84,6 @@ bool GoodsServiceDetailsPage::hasPermission() const
 bool GoodsServiceDetailsPage::isCurrentShop() const
 {
     return shopIsCurrent_ && Session::instance().shopId() == seed_.shopId() && !seed_.shopId().trimmed().isEmpty();
-}
-
-void GoodsServiceDetailsPage::setupContent()
-{
-    const S& s = L10n::current();
-    refreshAction_ = new NavAction({.icon = Glyph::refresh,
-                                    .tooltip = s.pick(u"刷新仪表盘"_s, u"重新整理儀表板"_s, u"Refresh dashboard"_s),
-                                    .onPressed = [this] { refresh(); }});
-    refreshAction_->setObjectName(u"dashboard-details-refresh"_s);
-    auto* body = new QWidget;
-    column_ = new QVBoxLayout(body);
-    column_->setContentsMargins(QMargins());
-    column_->setSpacing(0);
-    DashboardCardScope::setVerticalMargin(body, 4);
-    NavScaffoldOptions o;
-    o.title = goodsServiceTitle(s, seed_.kind());
-    o.body = PageBody::scrolling(body, 1280);
-    o.brandHeader = true;
-    o.artwork = u"assets/storefront_ambient.png"_s;
-    o.headerHeight = 212;
-    o.actions = {refreshAction_};
-    NavScaffold::mount(this, o);
-    rebuild();
 }
 
 QWidget* GoodsServiceDetailsPage::rowsContent()
@@ -167,9 +137,7 @@ QWidget* GoodsServiceDetailsPage::rowsContent()
         parts.append(table);
     } else {
         for (const GoodsServiceRow& row : d.rows()) {
-            auto* name = new QLabel(row.name);
-            name->setWordWrap(true);
-            UiText::apply(name, t, t.textTheme.titleSmall, t.scheme.onSurface);
+            QLabel* name = UiText::label(row.name, t, t.textTheme.titleSmall, t.scheme.onSurface, {}, {.wrap = true});
             QWidget* card =
                 PageLayout::column({name, fieldLine(headers.at(1), displayCode(row.code)),
                                     fieldLine(headers.at(2), goodsServiceMoney(row.amount), amountColor(row.amount)),
@@ -178,35 +146,14 @@ QWidget* GoodsServiceDetailsPage::rowsContent()
                                     fieldLine(headers.at(4), Fmt::zi(Json(row.orders)))},
                                    PageLayout::Gap::snug, PageLayout::Inset::card);
             card->setObjectName(u"goods-service-row-card"_s);
-            card->setAutoFillBackground(true);
-            QPalette p = card->palette();
-            p.setColor(QPalette::Window, ColorOps::orElse(t.scheme.surfaceContainerLow, t.scheme.surface));
-            card->setPalette(p);
+            fillLow(card, t);
             parts.append(card);
         }
     }
     const qint64 total = d.total().value_or(0);
     const qint64 pages = pageCount(total, d.pageSize());
-    QPointer<GoodsServiceDetailsPage> self = this;
-    parts.append(pagingBar({.status = s.goodsServiceDetailsPageStatus(d.page(), pages, total),
-                            .previousEnabled = !loading_ && d.page() >= 2,
-                            .nextEnabled = !loading_ && d.page() < pages,
-                            .onPrevious =
-                                [self] {
-                                    if (self)
-                                        self->changePage(self->page_ - 1);
-                                },
-                            .onNext =
-                                [self] {
-                                    if (self)
-                                        self->changePage(self->page_ + 1);
-                                }}));
-    auto* host = new QWidget;
-    auto* c = new QVBoxLayout(host);
-    c->setContentsMargins(QMargins());
-    c->setSpacing(PageLayout::spacingOf(PageLayout::Gap::item, this));
-    for (QWidget* w : parts)
-        c->addWidget(w);
+    parts.append(pager(s.goodsServiceDetailsPageStatus(d.page(), pages, total), d.page(), pages));
+    QWidget* host = partsColumn(parts);
     if (modern && wide)
         return new DashboardCard({.nested = false, .inset = 16, .headerGap = 16}, host);
     return host;
@@ -219,33 +166,9 @@ bool GoodsServiceDetailsPage::tableFits() const
     return std::max(width(), 1) / std::max(1.0, double(UiText::scale())) >= 840;
 }
 
-void GoodsServiceDetailsPage::resizeEvent(QResizeEvent* event)
-{
-    AppPage::resizeEvent(event);
-    if (builtAsTable_ && *builtAsTable_ != tableFits())
-        rebuild();
-}
-
 void GoodsServiceDetailsPage::rebuild()
 {
-    pagingFocus_.note(this, content_);
-    retireWidget(content_);
-    builtAsTable_.reset();
-    QList<QWidget*> parts;
-    if (QWidget* shop = shopHeader())
-        parts.append(shop);
-    if (loading_)
-        parts.append(progressBar());
-    const auto failureCard = [this] {
-        QPointer<GoodsServiceDetailsPage> self = this;
-        DashboardLoadFailure::Options o{.failure = failure_, .loading = loading_};
-        if (!loading_)
-            o.onRetry = [self] {
-                if (self)
-                    self->retry();
-            };
-        return new DashboardLoadFailure(o);
-    };
+    QList<QWidget*> parts = startParts();
     if (!hasPermission()) {
         parts.append(messageCard(MessageIcon::lock, permissionText(), {}, u"dashboard-permission-card"_s));
     } else if (!isCurrentShop()) {
@@ -271,17 +194,7 @@ void GoodsServiceDetailsPage::rebuild()
         if (failure_)
             parts.append(failureCard());
     }
-    content_ = new QWidget;
-    auto* c = new QVBoxLayout(content_);
-    c->setContentsMargins(PageLayout::inset(PageLayout::Gap::none, PageLayout::Gap::section, this));
-    c->setSpacing(PageLayout::spacingOf(PageLayout::Gap::item, this));
-    for (QWidget* w : parts)
-        c->addWidget(w);
-    c->addStretch(1);
-    column_->addWidget(content_);
-    fitPlacedTables(content_);
-    pagingFocus_.restore(this, content_);
-    refreshAction_->setEnabled(!loading_ && isCurrentShop() && hasPermission());
+    placeParts(parts, !loading_ && isCurrentShop() && hasPermission());
 }
 
 void GoodsServiceDetailsPage::viewWillAppear()
@@ -334,11 +247,9 @@ void GoodsServiceDetailsPage::clearForShopChange()
     shopIsCurrent_ = false;
     ++generation_;
     page_ = 1;
-    cancelScheduledRequest();
+    cancelRequest();
     data_.reset();
-    failure_ = nullptr;
-    rateLimit_ = nullptr;
-    rateLimitedShop_.reset();
+    clearFailure();
     loading_ = false;
     rebuild();
 }
@@ -348,21 +259,12 @@ void GoodsServiceDetailsPage::clearForPermissionLoss()
     if (!data_ && !loading_ && !failure_ && !rateLimit_)
         return;
     ++generation_;
-    cancelScheduledRequest();
+    cancelRequest();
     data_.reset();
+    clearFailure();
     failure_ = std::make_exception_ptr(PermissionLossError());
-    rateLimit_ = nullptr;
-    rateLimitedShop_.reset();
     loading_ = false;
     rebuild();
-}
-
-void GoodsServiceDetailsPage::cancelScheduledRequest()
-{
-    if (const auto c = std::exchange(cancel_, nullptr); c && !c->isDone())
-        c->finish();
-    if (const auto t = std::exchange(token_, nullptr))
-        DashboardRequestScheduler::unregisterToken(t->id());
 }
 
 bool GoodsServiceDetailsPage::requestContextIsValid(int generation, const QString& shop,
@@ -394,11 +296,9 @@ QCoro::Task<void> GoodsServiceDetailsPage::load(qint64 page)
         co_return;
     }
     const QString shop = seed_.shopId();
-    if (rateLimitedShop_ == shop) {
-        if (const DashboardRateLimitFailure* limit = dashboardRateLimitOf(rateLimit_); limit && limit->isActive())
-            co_return;
-    }
-    cancelScheduledRequest();
+    if (rateLimitRuns(shop))
+        co_return;
+    cancelRequest();
     const int generation = ++generation_;
     const auto cancel = std::make_shared<Completion>();
     const auto token = std::make_shared<DashboardRequestToken>();
@@ -406,9 +306,7 @@ QCoro::Task<void> GoodsServiceDetailsPage::load(qint64 page)
     token_ = token;
     page_ = page;
     loading_ = true;
-    failure_ = nullptr;
-    rateLimit_ = nullptr;
-    rateLimitedShop_.reset();
+    clearFailure();
     rebuild();
 
     const std::shared_ptr<bool> alive = alive_;
@@ -433,13 +331,9 @@ QCoro::Task<void> GoodsServiceDetailsPage::load(qint64 page)
             if (!failure) {
                 data_ = answer->projectForSections({u"details"_s});
                 page_ = answer->page();
-                failure_ = nullptr;
-                rateLimit_ = nullptr;
-                rateLimitedShop_.reset();
+                clearFailure();
             } else {
-                failure_ = normalizeDashboardFailure(failure);
-                rateLimit_ = dashboardRateLimitOf(failure_) ? failure_ : nullptr;
-                rateLimitedShop_ = rateLimit_ ? std::optional(shop) : std::nullopt;
+                noteFailure(failure, shop);
             }
         }
     } else if (lease) {

@@ -25,13 +25,6 @@ using namespace DashboardBlocks;
 
 namespace {
 
-QWidget* sectionCard(const QString& title, QWidget* content, const QString& key)
-{
-    auto* card = new DashboardCard({.title = title, .nested = true, .inset = 16, .headerGap = 16}, content);
-    card->setObjectName(key);
-    return card;
-}
-
 QWidget* trendCard(const GoodsServiceData& data, bool shown, const S& s)
 {
     QWidget* content = nullptr;
@@ -40,19 +33,8 @@ QWidget* trendCard(const GoodsServiceData& data, bool shown, const S& s)
     } else if (data.trend().isEmpty()) {
         content = centredText(noDataText());
     } else {
-        ReportLineChart::Options o;
-        o.points = GoodsServiceVisuals::fillTrendDays(data);
-        o.height = 200;
-        o.seriesLabel = s.pick(u"销售金额"_s, u"銷售金額"_s, u"Sales"_s);
-        o.showCaption = false;
-        o.emptyText = noDataText();
-        o.money = true;
-        auto* block = new QWidget;
-        auto* c = new QVBoxLayout(block);
-        c->setContentsMargins(QMargins());
-        c->addWidget(new ReportLineChart(o));
-        block->setMinimumHeight(240);
-        content = block;
+        content = trendChart(GoodsServiceVisuals::fillTrendDays(data), s.pick(u"销售金额"_s, u"銷售金額"_s, u"Sales"_s),
+                             true);
     }
     return sectionCard(s.pick(u"销售金额趋势"_s, u"銷售金額趨勢"_s, u"Daily sales amount"_s), content,
                        u"goods-service-trend"_s);
@@ -85,14 +67,12 @@ QWidget* rankingCard(const GoodsServiceData& data, bool shown, const S& s)
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const GoodsServiceRow& r = rows.at(i);
             const QString label = QString::number(i + 1) + u". "_s + GoodsServiceVisuals::rankingLabel(r);
-            auto* name = new QLabel(label);
-            name->setWordWrap(true);
-            auto* amount = new QLabel(goodsServiceMoney(r.amount));
-            amount->setObjectName(u"goods-service-rank-amount"_s);
-            const AppTheme& t = AppTheme::of(name);
-            UiText::apply(name, t, t.textTheme.bodyMedium, t.scheme.onSurface);
+            const AppTheme& t = AppTheme::of(nullptr);
+            QLabel* name = UiText::label(label, t, t.textTheme.bodyMedium, t.scheme.onSurface, {}, {.wrap = true});
             name->setMaximumHeight(QFontMetrics(UiText::font(t, t.textTheme.bodyMedium)).lineSpacing() * 2);
-            UiText::apply(amount, t, UiText::withWeight(t.textTheme.bodyMedium, 600), t.scheme.onSurface);
+            QLabel* amount =
+                UiText::label(goodsServiceMoney(r.amount), t, UiText::withWeight(t.textTheme.bodyMedium, 600),
+                              t.scheme.onSurface, u"goods-service-rank-amount"_s);
             auto* bar = new DivergingBar(lo, hi, r.amount);
             bar->setObjectName(u"goods-service-bar-"_s + r.goodsId);
             QWidget* row =
@@ -124,11 +104,8 @@ QWidget* scopeCard(GoodsServiceKind kind, const S& s)
     column->setContentsMargins(QMargins());
     column->setSpacing(PageLayout::spacingOf(PageLayout::Gap::tight));
     for (const QString& n : notes) {
-        auto* text = new QLabel(u"ⓘ "_s + n);
-        text->setWordWrap(true);
-        const AppTheme& t = AppTheme::of(text);
-        UiText::apply(text, t, t.textTheme.bodySmall, dashboardMuted(t));
-        column->addWidget(text);
+        const AppTheme& t = AppTheme::of(nullptr);
+        column->addWidget(UiText::label(u"ⓘ "_s + n, t, t.textTheme.bodySmall, dashboardMuted(t), {}, {.wrap = true}));
     }
     return sectionCard(s.pick(u"统计口径"_s, u"統計口徑"_s, u"Metric scope"_s), list, u"goods-service-scope"_s);
 }

@@ -4,6 +4,7 @@
 // day of the range, a ranking whose bars grow left or right of a zero line, and what the figures
 // leave out.
 
+#include "features/dashboard/dashboard_blocks.h"
 #include "features/dashboard/goods_service_data.h"
 #include "features/reports/widgets/report_charts.h"
 
@@ -22,13 +23,7 @@ class GoodsServiceVisuals : public QWidget
 {
     Q_OBJECT
 public:
-    struct Options
-    {
-        std::function<void()> onViewDetails;
-        bool nested = true;
-        QStringList visibleSections;
-        QString detailsButtonKey;
-    };
+    using Options = DashboardReportVisualsOptions;
     GoodsServiceVisuals(const GoodsServiceData& data, Options options, QWidget* parent = nullptr);
 
     // One point per calendar day from the report's begin to its end, 0 where the trend has none.

@@ -4,10 +4,11 @@
 #include "core/net/api.h"
 #include "core/pay/pay_biz_order.h"
 #include "features/dashboard/dashboard_chart_permissions.h"
-#include "features/dashboard/dashboard_clock.h"
+#include "features/dashboard/dashboard_page_request.h"
 
 #include <QRegularExpression>
 #include <QSet>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -114,6 +115,140 @@ std::optional<QString> nullableDate(const DashboardReader& read, const JsonMap& 
         DashboardReader::fail(path + u" must be a YYYY-MM-DD string or null."_s);
     read.date(v, path);
     return v.stringValue();
+}
+
+// The sections a schema 2 answer holds: catalog keys, each once, in catalog order.
+QStringList readMemberSections(const DashboardReader& read, const JsonMap& result, const QStringList& catalog,
+                               const QString& report)
+{
+    QStringList sections;
+    const QString path = u"Result.AllowedSections"_s;
+    const JsonList list = read.array(result.value(u"AllowedSections"_s), path);
+    if (list.isEmpty())
+        DashboardReader::fail(path + u" must not be empty."_s);
+    int last = -1;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QString at = DashboardReader::element(path, i);
+        if (!list.at(i).isString())
+            DashboardReader::fail(at + u" must be a section key."_s);
+        const QString key = list.at(i).stringValue();
+        const int index = int(catalog.indexOf(key));
+        if (index < 0)
+            DashboardReader::fail(at + u" is not valid for "_s + report + u'.');
+        if (sections.contains(key))
+            DashboardReader::fail(at + u" must be unique."_s);
+        if (index <= last)
+            DashboardReader::fail(path + u" must use catalog order."_s);
+        last = index;
+        sections.append(key);
+    }
+    return sections;
+}
+
+// The kind's metrics in schema order, each required.
+QList<std::pair<QString, Json>> readMemberMetrics(const DashboardReader& read, const JsonMap& result,
+                                                  MemberReportKind kind)
+{
+    QList<std::pair<QString, Json>> out;
+    const JsonMap metrics = read.object(result.value(u"Metrics"_s), u"Result.Metrics"_s);
+    for (const auto& [key, shape] : MemberReportKinds::metricSchema(kind)) {
+        const QString path = u"Result.Metrics."_s + key;
+        if (!metrics.contains(key))
+            DashboardReader::fail(path + u" is required."_s);
+        out.append({key, readMetric(read, metrics.value(key), path, shape)});
+    }
+    return out;
+}
+
+// The daily points inside the observation window, one a day in ascending order.
+QList<MemberReportPoint> readMemberTrend(const DashboardReader& read, const JsonMap& result, const QDate& observedFrom,
+                                         const QDate& observedUntil)
+{
+    return read.dailyPoints<MemberReportPoint>(
+        result, observedFrom, observedUntil, u"observation window"_s,
+        [&read](const JsonMap& point, const QString& path, MemberReportPoint& p) {
+            p.value = read.number(point.value(u"Value"_s), path + u".Value"_s);
+        });
+}
+
+// The member distribution: the kind's group codes, each once.
+QList<MemberReportGroup> readMemberGroups(const DashboardReader& read, const JsonMap& result, const QStringList& codes,
+                                          const QString& report)
+{
+    QList<MemberReportGroup> out;
+    const JsonList groups = read.array(result.value(u"Groups"_s), u"Result.Groups"_s);
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const QString path = DashboardReader::element(u"Result.Groups"_s, i);
+        const JsonMap group = read.object(groups.at(i), path);
+        MemberReportGroup g;
+        g.code = read.text(group.value(u"Code"_s), path + u".Code"_s);
+        if (!codes.contains(g.code))
+            DashboardReader::fail(path + u".Code is not valid for "_s + report + u'.');
+        if (seen.contains(g.code))
+            DashboardReader::fail(path + u".Code must be unique."_s);
+        seen.insert(g.code);
+        g.count = read.integer(group.value(u"Count"_s), path + u".Count"_s);
+        out.append(g);
+    }
+    return out;
+}
+
+// A page of members, never more than the page size or the total, and never their contact data.
+QList<MemberReportRow> readMemberRows(const DashboardReader& read, const JsonMap& result, qint64 pageSize,
+                                      std::optional<qint64> total)
+{
+    QList<MemberReportRow> out;
+    const JsonList rows = read.array(result.value(u"Rows"_s), u"Result.Rows"_s);
+    if (rows.size() > pageSize || (total && rows.size() > *total))
+        DashboardReader::fail(u"Result.Rows must not exceed PageSize or Total."_s);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QString path = DashboardReader::element(u"Result.Rows"_s, i);
+        const JsonMap row = read.object(rows.at(i), path);
+        for (const QString& key : row.keys()) {
+            if (personalField(key))
+                DashboardReader::fail(path + u" must not contain personal contact or identity data."_s);
+        }
+        read.text(row.value(u"MemberID"_s), path + u".MemberID"_s);
+        MemberReportRow r;
+        r.memberName = read.text(row.value(u"MemberName"_s), path + u".MemberName"_s);
+        r.registeredDate = nullableDate(read, row, u"RegisteredDate"_s, path);
+        r.lastVisitDate = nullableDate(read, row, u"LastVisitDate"_s, path);
+        r.visitDays = read.integer(row.value(u"VisitDays"_s), path + u".VisitDays"_s);
+        r.orderCount = read.integer(row.value(u"OrderCount"_s), path + u".OrderCount"_s);
+        r.amount = read.number(row.value(u"Amount"_s), path + u".Amount"_s);
+        const QString daysPath = path + u".DaysSinceLastVisit"_s;
+        if (!row.contains(u"DaysSinceLastVisit"_s))
+            DashboardReader::fail(daysPath + u" is required."_s);
+        if (!row.value(u"DaysSinceLastVisit"_s).isNull())
+            r.daysSinceLastVisit = read.integer(row.value(u"DaysSinceLastVisit"_s), daysPath);
+        out.append(r);
+    }
+    return out;
+}
+
+// The counting rules: safe identifiers, each once, the kind's own among them.
+QStringList readMemberRules(const DashboardReader& read, const JsonMap& result, MemberReportKind kind)
+{
+    QStringList out;
+    const JsonList rules = read.array(result.value(u"RuleCodes"_s), u"Result.RuleCodes"_s);
+    static const QRegularExpression safe(u"^[A-Za-z][A-Za-z0-9_-]*$"_s);
+    for (qsizetype i = 0; i < rules.size(); ++i) {
+        const QString at = DashboardReader::element(u"Result.RuleCodes"_s, i);
+        if (!rules.at(i).isString() || !safe.match(rules.at(i).stringValue()).hasMatch())
+            DashboardReader::fail(at + u" must be a safe rule code identifier."_s);
+        if (out.contains(rules.at(i).stringValue()))
+            DashboardReader::fail(at + u" must be unique."_s);
+        out.append(rules.at(i).stringValue());
+    }
+    QStringList missing;
+    for (const QString& code : MemberReportKinds::ruleCodes(kind)) {
+        if (!out.contains(code))
+            missing.append(code);
+    }
+    if (!missing.isEmpty())
+        DashboardReader::fail(u"Result.RuleCodes must include "_s + missing.join(u", "_s) + u'.');
+    return out;
 }
 
 } // namespace
@@ -224,38 +359,12 @@ MemberReportData MemberReportData::fromResponse(const JsonMap& data)
     f.kind = *kind;
     const QStringList catalog = MemberReportKinds::sections(f.kind);
 
-    if (!v2) {
-        f.sections = catalog;
-    } else {
-        const QString path = u"Result.AllowedSections"_s;
-        const JsonList list = read.array(result.value(u"AllowedSections"_s), path);
-        if (list.isEmpty())
-            DashboardReader::fail(path + u" must not be empty."_s);
-        int last = -1;
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            const QString at = DashboardReader::element(path, i);
-            if (!list.at(i).isString())
-                DashboardReader::fail(at + u" must be a section key."_s);
-            const QString key = list.at(i).stringValue();
-            const int index = int(catalog.indexOf(key));
-            if (index < 0)
-                DashboardReader::fail(at + u" is not valid for "_s + report + u'.');
-            if (f.sections.contains(key))
-                DashboardReader::fail(at + u" must be unique."_s);
-            if (index <= last)
-                DashboardReader::fail(path + u" must use catalog order."_s);
-            last = index;
-            f.sections.append(key);
-        }
-    }
+    f.sections = v2 ? readMemberSections(read, result, catalog, report) : catalog;
     const auto holds = [&](const QString& key) { return f.sections.contains(key); };
 
-    f.shopId = read.text(result.value(u"ShopID"_s), u"Result.ShopID"_s);
-    if (DashboardReader::blank(f.shopId))
-        DashboardReader::fail(u"Result.ShopID must not be empty."_s);
-    const QDate begin = read.date(result.value(u"BeginDate"_s), u"Result.BeginDate"_s);
-    const QDate end = read.date(result.value(u"EndDate"_s), u"Result.EndDate"_s);
-    DashboardReader::checkRange(begin, end, u"Result"_s);
+    const DashboardReader::Scope scope = read.scope(result);
+    const QDate begin = scope.begin, end = scope.end;
+    f.shopId = scope.shopId;
 
     const QDate observedFrom = read.date(result.value(u"ObservedFrom"_s), u"Result.ObservedFrom"_s);
     const QDate observedUntil = read.date(result.value(u"ObservedUntil"_s), u"Result.ObservedUntil"_s);
@@ -264,45 +373,23 @@ MemberReportData MemberReportData::fromResponse(const JsonMap& data)
 
     f.generatedAt = DashboardReader::timestamp(result.value(u"GeneratedAt"_s), u"Result.GeneratedAt"_s,
                                                DashboardReader::Timestamp::strict);
-    f.page = read.integer(result.value(u"Page"_s), u"Result.Page"_s, 1);
-    f.pageSize = read.integer(result.value(u"PageSize"_s), u"Result.PageSize"_s, 1);
-    if (f.pageSize > 100)
-        DashboardReader::fail(u"Result.PageSize must not exceed 100."_s);
+    std::tie(f.page, f.pageSize) = read.paging(result);
 
     if (holds(u"details"_s))
         f.total = read.integer(result.value(u"Total"_s), u"Result.Total"_s);
     else if (v2)
         omitted(result, u"Total"_s, u"details"_s);
 
-    if (holds(u"summary"_s)) {
-        const JsonMap metrics = read.object(result.value(u"Metrics"_s), u"Result.Metrics"_s);
-        for (const auto& [key, shape] : MemberReportKinds::metricSchema(f.kind)) {
-            const QString path = u"Result.Metrics."_s + key;
-            if (!metrics.contains(key))
-                DashboardReader::fail(path + u" is required."_s);
-            f.metrics.append({key, readMetric(read, metrics.value(key), path, shape)});
-        }
-    } else {
-        // Also for schema 1, whose sections always hold a summary: this branch is schema 2 only.
+    // Also for schema 1, whose sections always hold a summary: the omission check is schema 2's only.
+    if (holds(u"summary"_s))
+        f.metrics = readMemberMetrics(read, result, f.kind);
+    else
         omitted(result, u"Metrics"_s, u"summary"_s);
-    }
 
     if (v2 && !holds(u"trend"_s)) {
         omitted(result, u"Trend"_s, u"trend"_s);
     } else {
-        const JsonList trend = read.array(result.value(u"Trend"_s), u"Result.Trend"_s);
-        for (qsizetype i = 0; i < trend.size(); ++i) {
-            const QString path = DashboardReader::element(u"Result.Trend"_s, i);
-            const JsonMap point = read.object(trend.at(i), path);
-            MemberReportPoint p;
-            p.date = read.date(point.value(u"Date"_s), path + u".Date"_s);
-            if (p.date < observedFrom || p.date > observedUntil)
-                DashboardReader::fail(path + u".Date must be within the observation window."_s);
-            if (!f.trend.isEmpty() && p.date <= f.trend.last().date)
-                DashboardReader::fail(path + u".Date must be unique and in ascending order."_s);
-            p.value = read.number(point.value(u"Value"_s), path + u".Value"_s);
-            f.trend.append(p);
-        }
+        f.trend = readMemberTrend(read, result, observedFrom, observedUntil);
         if (!MemberReportKinds::hasTrend(f.kind) && !f.trend.isEmpty())
             DashboardReader::fail(u"Result.Trend must be empty for the "_s + report + u" report."_s);
     }
@@ -310,71 +397,16 @@ MemberReportData MemberReportData::fromResponse(const JsonMap& data)
     if (v2 && !holds(u"groups"_s)) {
         omitted(result, u"Groups"_s, u"groups"_s);
     } else {
-        const JsonList groups = read.array(result.value(u"Groups"_s), u"Result.Groups"_s);
-        const QStringList& codes = MemberReportKinds::groupCodes(f.kind);
-        QSet<QString> seen;
-        for (qsizetype i = 0; i < groups.size(); ++i) {
-            const QString path = DashboardReader::element(u"Result.Groups"_s, i);
-            const JsonMap group = read.object(groups.at(i), path);
-            MemberReportGroup g;
-            g.code = read.text(group.value(u"Code"_s), path + u".Code"_s);
-            if (!codes.contains(g.code))
-                DashboardReader::fail(path + u".Code is not valid for "_s + report + u'.');
-            if (seen.contains(g.code))
-                DashboardReader::fail(path + u".Code must be unique."_s);
-            seen.insert(g.code);
-            g.count = read.integer(group.value(u"Count"_s), path + u".Count"_s);
-            f.groups.append(g);
-        }
+        f.groups = readMemberGroups(read, result, MemberReportKinds::groupCodes(f.kind), report);
     }
 
     if (v2 && !holds(u"details"_s)) {
         omitted(result, u"Rows"_s, u"details"_s);
     } else {
-        const JsonList rows = read.array(result.value(u"Rows"_s), u"Result.Rows"_s);
-        if (rows.size() > f.pageSize || (f.total && rows.size() > *f.total))
-            DashboardReader::fail(u"Result.Rows must not exceed PageSize or Total."_s);
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            const QString path = DashboardReader::element(u"Result.Rows"_s, i);
-            const JsonMap row = read.object(rows.at(i), path);
-            for (const QString& key : row.keys()) {
-                if (personalField(key))
-                    DashboardReader::fail(path + u" must not contain personal contact or identity data."_s);
-            }
-            read.text(row.value(u"MemberID"_s), path + u".MemberID"_s);
-            MemberReportRow r;
-            r.memberName = read.text(row.value(u"MemberName"_s), path + u".MemberName"_s);
-            r.registeredDate = nullableDate(read, row, u"RegisteredDate"_s, path);
-            r.lastVisitDate = nullableDate(read, row, u"LastVisitDate"_s, path);
-            r.visitDays = read.integer(row.value(u"VisitDays"_s), path + u".VisitDays"_s);
-            r.orderCount = read.integer(row.value(u"OrderCount"_s), path + u".OrderCount"_s);
-            r.amount = read.number(row.value(u"Amount"_s), path + u".Amount"_s);
-            const QString daysPath = path + u".DaysSinceLastVisit"_s;
-            if (!row.contains(u"DaysSinceLastVisit"_s))
-                DashboardReader::fail(daysPath + u" is required."_s);
-            if (!row.value(u"DaysSinceLastVisit"_s).isNull())
-                r.daysSinceLastVisit = read.integer(row.value(u"DaysSinceLastVisit"_s), daysPath);
-            f.rows.append(r);
-        }
+        f.rows = readMemberRows(read, result, f.pageSize, f.total);
     }
 
-    const JsonList rules = read.array(result.value(u"RuleCodes"_s), u"Result.RuleCodes"_s);
-    static const QRegularExpression safe(u"^[A-Za-z][A-Za-z0-9_-]*$"_s);
-    for (qsizetype i = 0; i < rules.size(); ++i) {
-        const QString at = DashboardReader::element(u"Result.RuleCodes"_s, i);
-        if (!rules.at(i).isString() || !safe.match(rules.at(i).stringValue()).hasMatch())
-            DashboardReader::fail(at + u" must be a safe rule code identifier."_s);
-        if (f.ruleCodes.contains(rules.at(i).stringValue()))
-            DashboardReader::fail(at + u" must be unique."_s);
-        f.ruleCodes.append(rules.at(i).stringValue());
-    }
-    QStringList missing;
-    for (const QString& code : MemberReportKinds::ruleCodes(f.kind)) {
-        if (!f.ruleCodes.contains(code))
-            missing.append(code);
-    }
-    if (!missing.isEmpty())
-        DashboardReader::fail(u"Result.RuleCodes must include "_s + missing.join(u", "_s) + u'.');
+    f.ruleCodes = readMemberRules(read, result, f.kind);
 
     if (f.kind == MemberReportKind::value && holds(u"summary"_s)) {
         const bool insufficient = f.ruleCodes.contains(u"valueSampleInsufficient"_s);
@@ -405,22 +437,10 @@ MemberReportData MemberReportData::queryContext(const QDateTime& beginDate, cons
 JsonMap MemberReportRepository::params(const QDateTime& beginDate, const QDateTime& endDate, MemberReportKind kind,
                                        qint64 page, const QStringList& sections, const QString& shopId)
 {
-    if (DashboardReader::blank(shopId))
-        DashboardReader::fail(u"ShopID must not be empty."_s);
-    if (page < 1)
-        DashboardReader::fail(u"Page must be at least 1."_s);
+    DashboardPageRequest::checkShopAndPage(shopId, page);
     const QStringList ordered = MemberReportKinds::orderedSections(kind, sections);
-    const QDate begin = DashboardReader::requestDay(beginDate);
-    const QDate end = DashboardReader::requestDay(endDate);
-    DashboardReader::checkRange(begin, end, u"Request"_s);
-    if (end > DashboardClock::debugNow().date())
-        DashboardReader::fail(u"Request EndDate must not be in the future."_s);
-    return JsonMap{{u"ShopID"_s, shopId},
-                   {u"BeginDate"_s, PayBizOrder::dateText(begin)},
-                   {u"EndDate"_s, PayBizOrder::dateText(end)},
-                   {u"Page"_s, page},
-                   {u"PageSize"_s, MemberReportData::kPageSize},
-                   {u"Sections"_s, ordered.join(u',')}};
+    const std::pair<QDate, QDate> days = DashboardPageRequest::days(beginDate, endDate);
+    return DashboardPageRequest::params(shopId, days, page, MemberReportData::kPageSize, ordered);
 }
 
 void MemberReportRepository::checkEcho(const MemberReportData& data, MemberReportKind kind, const JsonMap& params)
@@ -432,10 +452,9 @@ void MemberReportRepository::checkEcho(const MemberReportData& data, MemberRepor
         if (!requested.contains(key))
             DashboardReader::fail(u"Member report response contains an unrequested section."_s);
     }
-    if (data.kind() != kind || data.shopId() != params.value(u"ShopID"_s).stringValue()
-        || data.beginDate() != params.value(u"BeginDate"_s).stringValue()
-        || data.endDate() != params.value(u"EndDate"_s).stringValue()
-        || data.page() != params.value(u"Page"_s).intValue() || data.pageSize() != MemberReportData::kPageSize)
+    if (data.kind() != kind
+        || !DashboardPageRequest::echoes(data.shopId(), data.beginDate(), data.endDate(), data.page(), data.pageSize(),
+                                         params, MemberReportData::kPageSize))
         DashboardReader::fail(u"Member report response does not match the requested shop, dates, or page."_s);
 }
 

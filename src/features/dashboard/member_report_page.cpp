@@ -106,7 +106,7 @@ QString fieldValue(const S& s, const MemberReportRow& r, RowField f)
 
 MemberReportPage::MemberReportPage(MemberReportKind kind, const MemberReportData& initialData, MemberReportRange range,
                                    const QDateTime& beginDate, const QDateTime& endDate, QWidget* parent)
-    : AppPage(parent), PageLifecycle(this), kind_(kind), range_(range), begin_(beginDate), end_(endDate)
+    : DashboardDetailsPage(parent), kind_(kind), range_(range), begin_(beginDate), end_(endDate)
 {
     setObjectName(u"MemberReportPage"_s);
     shopId_ = Session::instance().shopId();
@@ -120,14 +120,7 @@ MemberReportPage::MemberReportPage(MemberReportKind kind, const MemberReportData
     }
     connect(&Session::instance(), &Session::changed, this, &MemberReportPage::onSessionChanged);
     connect(&Purview::instance(), &Purview::changed, this, &MemberReportPage::syncPermissionSnapshot);
-    setupContent();
-}
-
-MemberReportPage::~MemberReportPage()
-{
-    *alive_ = false;
-    ++generation_;
-    cancelRequest();
+    mountFrame({.title = L10n::current().pick(u"会员明细"_s, u"會員明細"_s, u"Member details"_s)});
 }
 
 MemberReportPage* MemberReportPage::details(const MemberReportData& data, const QDateTime& beginDate,
@@ -171,33 +164,6 @@ bool MemberReportPage::hasPermission() const
     return localSections().contains(u"details"_s);
 }
 
-bool MemberReportPage::rateLimitRuns() const
-{
-    if (rateLimitedShop_ != shopId_)
-        return false;
-    const DashboardRateLimitFailure* limit = dashboardRateLimitOf(rateLimit_);
-    return limit && limit->isActive();
-}
-
-void MemberReportPage::setupContent()
-{
-    const S& s = L10n::current();
-    refreshAction_ = new NavAction({.icon = Glyph::refresh,
-                                    .tooltip = s.pick(u"刷新仪表盘"_s, u"重新整理儀表板"_s, u"Refresh dashboard"_s),
-                                    .onPressed = [this] { refresh(); }});
-    refreshAction_->setObjectName(u"dashboard-details-refresh"_s);
-    auto* body = new QWidget;
-    column_ = new QVBoxLayout(body);
-    column_->setContentsMargins(QMargins());
-    DashboardCardScope::setVerticalMargin(body, 4);
-    NavScaffoldOptions o;
-    o.title = s.pick(u"会员明细"_s, u"會員明細"_s, u"Member details"_s);
-    o.body = PageBody::scrolling(body, 1280);
-    o.actions = {refreshAction_};
-    NavScaffold::mount(this, o);
-    rebuild();
-}
-
 QWidget* MemberReportPage::membersCard()
 {
     const S& s = L10n::current();
@@ -231,9 +197,8 @@ QWidget* MemberReportPage::membersCard()
         parts.append(table);
     } else {
         for (const MemberReportRow& row : d.rows()) {
-            auto* name = new QLabel(row.memberName);
-            name->setWordWrap(true);
-            UiText::apply(name, t, t.textTheme.titleSmall, t.scheme.onSurface);
+            QLabel* name =
+                UiText::label(row.memberName, t, t.textTheme.titleSmall, t.scheme.onSurface, {}, {.wrap = true});
             auto* card = new QWidget;
             auto* c = new QVBoxLayout(card);
             c->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::card, this));
@@ -242,37 +207,16 @@ QWidget* MemberReportPage::membersCard()
             for (RowField f : fields)
                 c->addWidget(fieldLine(fieldLabel(s, f), fieldValue(s, row, f)));
             card->setObjectName(u"member-report-row-card"_s);
-            card->setAutoFillBackground(true);
-            QPalette p = card->palette();
-            p.setColor(QPalette::Window, ColorOps::orElse(t.scheme.surfaceContainerLow, t.scheme.surface));
-            card->setPalette(p);
+            fillLow(card, t);
             parts.append(card);
         }
     }
     if (d.total()) {
         const qint64 total = *d.total();
         const qint64 pages = pageCount(total, d.pageSize());
-        QPointer<MemberReportPage> self = this;
-        parts.append(pagingBar({.status = s.memberReportPageStatus(d.page(), pages, total),
-                                .previousEnabled = !loading_ && d.page() >= 2,
-                                .nextEnabled = !loading_ && d.page() < pages,
-                                .onPrevious =
-                                    [self] {
-                                        if (self)
-                                            self->changePage(self->page_ - 1);
-                                    },
-                                .onNext =
-                                    [self] {
-                                        if (self)
-                                            self->changePage(self->page_ + 1);
-                                    }}));
+        parts.append(pager(s.memberReportPageStatus(d.page(), pages, total), d.page(), pages));
     }
-    auto* host = new QWidget;
-    auto* c = new QVBoxLayout(host);
-    c->setContentsMargins(QMargins());
-    c->setSpacing(PageLayout::spacingOf(PageLayout::Gap::item, this));
-    for (QWidget* w : parts)
-        c->addWidget(w);
+    QWidget* host = partsColumn(parts);
     auto* card = new DashboardCard({.title = s.pick(u"会员明细"_s, u"會員明細"_s, u"Member details"_s),
                                     .nested = false,
                                     .inset = 16,
@@ -287,33 +231,9 @@ bool MemberReportPage::tableFits() const
     return WindowClass::of(this) != WindowClass::compact;
 }
 
-void MemberReportPage::resizeEvent(QResizeEvent* event)
-{
-    AppPage::resizeEvent(event);
-    if (builtAsTable_ && *builtAsTable_ != tableFits())
-        rebuild();
-}
-
 void MemberReportPage::rebuild()
 {
-    pagingFocus_.note(this, content_);
-    retireWidget(content_);
-    builtAsTable_.reset();
-    QList<QWidget*> parts;
-    if (QWidget* shop = shopHeader())
-        parts.append(shop);
-    if (loading_)
-        parts.append(progressBar());
-    const auto failureCard = [this] {
-        QPointer<MemberReportPage> self = this;
-        DashboardLoadFailure::Options o{.failure = failure_, .loading = loading_};
-        if (!loading_)
-            o.onRetry = [self] {
-                if (self)
-                    self->retry();
-            };
-        return new DashboardLoadFailure(o);
-    };
+    QList<QWidget*> parts = startParts();
     if (hasPermission()) {
         if (!data_ && failure_)
             parts.append(failureCard());
@@ -337,17 +257,7 @@ void MemberReportPage::rebuild()
         if (Purview::instance().completed())
             parts.append(new MemberReportRedactedVisuals(kind_, false));
     }
-    content_ = new QWidget;
-    auto* c = new QVBoxLayout(content_);
-    c->setContentsMargins(PageLayout::inset(PageLayout::Gap::none, PageLayout::Gap::section, this));
-    c->setSpacing(PageLayout::spacingOf(PageLayout::Gap::item, this));
-    for (QWidget* w : parts)
-        c->addWidget(w);
-    c->addStretch(1);
-    column_->addWidget(content_);
-    fitPlacedTables(content_);
-    pagingFocus_.restore(this, content_);
-    refreshAction_->setEnabled(!loading_);
+    placeParts(parts, !loading_);
 }
 
 void MemberReportPage::viewWillAppear()
@@ -385,23 +295,13 @@ void MemberReportPage::viewWillDisappear()
     }
 }
 
-void MemberReportPage::cancelRequest()
-{
-    if (const auto c = std::exchange(cancel_, nullptr); c && !c->isDone())
-        c->finish();
-    if (const auto t = std::exchange(token_, nullptr))
-        DashboardRequestScheduler::unregisterToken(t->id());
-}
-
 void MemberReportPage::clearForNewContext()
 {
     ++generation_;
     cancelRequest();
     page_ = 1;
     data_.reset();
-    failure_ = nullptr;
-    rateLimit_ = nullptr;
-    rateLimitedShop_.reset();
+    clearFailure();
     loading_ = false;
     rebuild();
 }
@@ -454,7 +354,7 @@ void MemberReportPage::syncPermissionSnapshot()
         rebuild();
         return;
     }
-    const std::exception_ptr keep = rateLimitRuns() ? rateLimit_ : nullptr;
+    const std::exception_ptr keep = rateLimitRuns(shopId_) ? rateLimit_ : nullptr;
     data_.reset();
     failure_ = keep;
     rateLimit_ = keep;
@@ -478,15 +378,14 @@ QCoro::Task<void> MemberReportPage::load(qint64 page, bool clearExisting)
     if (shopId_.trimmed().isEmpty() || !begin_.isValid() || !end_.isValid()) {
         ++generation_;
         loading_ = false;
+        clearFailure();
         failure_ = std::make_exception_ptr(DashboardFormatError(u"Current shop or report dates are unavailable."_s));
-        rateLimit_ = nullptr;
-        rateLimitedShop_.reset();
         if (clearExisting)
             data_.reset();
         rebuild();
         co_return;
     }
-    if (rateLimitRuns())
+    if (rateLimitRuns(shopId_))
         co_return;
     cancelRequest();
     const int generation = ++generation_;
@@ -494,9 +393,7 @@ QCoro::Task<void> MemberReportPage::load(qint64 page, bool clearExisting)
     const QDateTime begin = begin_, end = end_;
     page_ = page;
     loading_ = true;
-    failure_ = nullptr;
-    rateLimit_ = nullptr;
-    rateLimitedShop_.reset();
+    clearFailure();
     if (clearExisting)
         data_.reset();
     rebuild();
@@ -532,13 +429,9 @@ QCoro::Task<void> MemberReportPage::load(qint64 page, bool clearExisting)
     if (Session::instance().shopId() == shop && hasPermission()) {
         if (answer) {
             data_ = answer;
-            failure_ = nullptr;
-            rateLimit_ = nullptr;
-            rateLimitedShop_.reset();
+            clearFailure();
         } else {
-            failure_ = normalizeDashboardFailure(failure);
-            rateLimit_ = dashboardRateLimitOf(failure_) ? failure_ : nullptr;
-            rateLimitedShop_ = rateLimit_ ? std::optional(shop) : std::nullopt;
+            noteFailure(failure, shop);
         }
         loading_ = false;
         rebuild();
@@ -557,7 +450,7 @@ void MemberReportPage::retry()
 
 void MemberReportPage::refresh()
 {
-    if (rateLimitRuns())
+    if (rateLimitRuns(shopId_))
         return;
     const auto [begin, end] = freezeRange(range_, DashboardClock::debugNow());
     begin_ = begin;
@@ -574,7 +467,7 @@ void MemberReportPage::changePage(qint64 target)
     const qint64 last = total > 0 ? pageCount(total, data_->pageSize()) : 1;
     if (target > last)
         return;
-    if (rateLimitRuns())
+    if (rateLimitRuns(shopId_))
         return;
     [[maybe_unused]] auto started = load(target, false);
 }

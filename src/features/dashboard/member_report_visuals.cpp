@@ -79,21 +79,9 @@ QWidget* trendCard(const MemberReportData& data, const S& s)
         QList<ReportLinePoint> points;
         for (const MemberReportPoint& p : data.trend())
             points.append({p.date.startOfDay(), p.value});
-        ReportLineChart::Options o;
-        o.points = points;
-        o.height = 200;
-        o.seriesLabel = seriesLabel(s, data.kind());
-        o.showCaption = false;
-        o.emptyText = noDataText();
-        o.money = data.kind() == MemberReportKind::spending;
-        auto* chart = new ReportLineChart(o);
-        auto* block = column({chart}, 0);
-        block->setMinimumHeight(240);
-        content = block;
+        content = trendChart(points, seriesLabel(s, data.kind()), data.kind() == MemberReportKind::spending);
     }
-    auto* card = new DashboardCard({.title = trendTitle(s), .nested = true, .inset = 16, .headerGap = 16}, content);
-    card->setObjectName(u"member-report-trend"_s);
-    return card;
+    return sectionCard(trendTitle(s), content, u"member-report-trend"_s);
 }
 
 QWidget* groupsCard(const MemberReportData& data, bool visible, const S& s)
@@ -110,11 +98,10 @@ QWidget* groupsCard(const MemberReportData& data, bool visible, const S& s)
             const MemberReportGroup& g = data.groups().at(i);
             const QString label = MemberReportVisuals::groupLabel(s, g.code);
             const QString count = Fmt::zi(Json(g.count));
-            auto* name = new QLabel(label);
-            auto* value = new QLabel(count);
-            const AppTheme& t = AppTheme::of(name);
-            UiText::apply(name, t, t.textTheme.bodyMedium, t.scheme.onSurface);
-            UiText::apply(value, t, UiText::withWeight(t.textTheme.bodyMedium, 600), t.scheme.onSurface);
+            const AppTheme& t = AppTheme::of(nullptr);
+            QLabel* name = UiText::label(label, t, t.textTheme.bodyMedium, t.scheme.onSurface);
+            QLabel* value =
+                UiText::label(count, t, UiText::withWeight(t.textTheme.bodyMedium, 600), t.scheme.onSurface);
             auto* bar = new DashboardShareBar(shares.at(i), false);
             QWidget* row =
                 PageLayout::column({PageLayout::row({PageLayout::part(name, 1), value}, PageLayout::Gap::item), bar},
@@ -125,29 +112,19 @@ QWidget* groupsCard(const MemberReportData& data, bool visible, const S& s)
         }
         content = column(rows, PageLayout::spacingOf(PageLayout::Gap::item));
     }
-    auto* card = new DashboardCard({.title = groupsTitle(s), .nested = true, .inset = 16, .headerGap = 16}, content);
-    card->setObjectName(u"member-report-groups"_s);
-    return card;
+    return sectionCard(groupsTitle(s), content, u"member-report-groups"_s);
 }
 
 QWidget* rulesCard(const MemberReportData& data, const S& s)
 {
     QList<QWidget*> lines;
     for (const QString& code : data.ruleCodes()) {
-        auto* text = new QLabel(u"ⓘ "_s + MemberReportVisuals::ruleText(s, code));
-        text->setWordWrap(true);
-        const AppTheme& t = AppTheme::of(text);
-        UiText::apply(text, t, t.textTheme.bodySmall, dashboardMuted(t));
-        text->setObjectName(u"member-report-rule-"_s + code);
-        lines.append(text);
+        const AppTheme& t = AppTheme::of(nullptr);
+        lines.append(UiText::label(u"ⓘ "_s + MemberReportVisuals::ruleText(s, code), t, t.textTheme.bodySmall,
+                                   dashboardMuted(t), u"member-report-rule-"_s + code, {.wrap = true}));
     }
-    auto* card = new DashboardCard({.title = s.pick(u"统计口径"_s, u"統計口徑"_s, u"Metric definitions"_s),
-                                    .nested = true,
-                                    .inset = 16,
-                                    .headerGap = 16},
-                                   column(lines, PageLayout::spacingOf(PageLayout::Gap::tight)));
-    card->setObjectName(u"member-report-rules"_s);
-    return card;
+    return sectionCard(s.pick(u"统计口径"_s, u"統計口徑"_s, u"Metric definitions"_s),
+                       column(lines, PageLayout::spacingOf(PageLayout::Gap::tight)), u"member-report-rules"_s);
 }
 
 } // namespace
@@ -409,15 +386,11 @@ MemberReportMetadata::MemberReportMetadata(const MemberReportData& data, bool ne
 {
     setObjectName(u"MemberReportMetadata"_s);
     const S& s = L10n::current();
-    auto* window = new QLabel(windowText(data, s));
-    auto* generated = new QLabel(generatedText(data, s));
-    window->setObjectName(u"member-report-window"_s);
-    generated->setObjectName(u"member-report-generated"_s);
-    window->setWordWrap(true);
-    generated->setWordWrap(true);
-    const AppTheme& t = AppTheme::of(window);
-    UiText::apply(window, t, t.textTheme.bodyLarge, t.scheme.onSurface);
-    UiText::apply(generated, t, t.textTheme.bodySmall, dashboardMuted(t));
+    const AppTheme& t = AppTheme::of(nullptr);
+    QLabel* window = UiText::label(windowText(data, s), t, t.textTheme.bodyLarge, t.scheme.onSurface,
+                                   u"member-report-window"_s, {.wrap = true});
+    QLabel* generated = UiText::label(generatedText(data, s), t, t.textTheme.bodySmall, dashboardMuted(t),
+                                      u"member-report-generated"_s, {.wrap = true});
     auto* card = new DashboardCard({.nested = nested, .inset = 16, .headerGap = 16},
                                    PageLayout::column({window, generated}, PageLayout::Gap::tight));
     auto* layout = new QVBoxLayout(this);

@@ -5,6 +5,7 @@
 // report with every number hidden, for a user who may not read it.
 
 #include "core/model/json.h"
+#include "features/dashboard/dashboard_blocks.h"
 #include "features/dashboard/member_report_data.h"
 
 #include <QString>
@@ -29,14 +30,7 @@ class MemberReportVisuals : public QWidget
 {
     Q_OBJECT
 public:
-    struct Options
-    {
-        std::function<void()> onViewDetails;
-        bool nested = true;
-        QStringList visibleSections;
-        bool showDetailsButton = false;
-        QString detailsButtonKey;
-    };
+    using Options = DashboardReportVisualsOptions;
     MemberReportVisuals(const MemberReportData& data, Options options, QWidget* parent = nullptr);
 
     static QList<MemberMetricSpec> metricSpecs(const S& set, MemberReportKind kind);

@@ -47,15 +47,13 @@ CouponPage::CouponPage(QWidget* parent) : ManagedListPage(parent)
            .addInPane = false,
            .listName = u"coupon.list"_s,
            // Several coupons a row on wide windows.
-           .view =
-               [this](PagedListView::RowBuilder cell) {
-                   rows_ = new PagedGridRows(list(), this);
-                   auto* view =
-                       new PagedListView(rows_, [this, cell](int row) { return rows_->rowWidget(row, cell, 0); });
-                   view->installEventFilter(this);
-                   listView_ = view;
-                   return view;
-               },
+           .rows = [this](PagedListController<CouponModel>*, std::function<QWidget*(int)> cell) -> QWidget* {
+               rows_ = new PagedGridRows(list(), this);
+               auto* view = new PagedListView(rows_, [this, cell](int row) { return rows_->rowWidget(row, cell, 0); });
+               view->installEventFilter(this);
+               listView_ = view;
+               return view;
+           },
            .editorReload = EditorReload::onSubpageReturn});
 }
 

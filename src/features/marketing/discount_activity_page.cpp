@@ -82,7 +82,7 @@ DiscountActivityPage::DiscountActivityPage(QWidget* parent) : ManagedListPage(pa
            .choose = Choose::inPlace,
            .addInPane = false,
            .listName = u"discountActivity.list"_s,
-           .empty = [this] { return emptyView(); },
+           .empty = [this](const std::function<void()>&) { return emptyView(); },
            .editorReload = EditorReload::onSubpageReturn});
 }
 

@@ -64,98 +64,36 @@ QWidget* emptyShops(std::function<void()> onAdd)
 
 // ---- ShopInfoPage -------------------------------------------------------------------------------
 
-ShopInfoPage::ShopInfoPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+ShopInfoPage::ShopInfoPage(QWidget* parent) : ManagedListPage(parent)
 {
-    setObjectName(u"ShopInfoPage"_s);
-    QPointer<ShopInfoPage> self = this;
-    list_ = new PagedListController<ShopModel>([](int page) { return SettingsRequests::shops(page); },
-                                               [self](std::exception_ptr error) {
-                                                   if (self)
-                                                       Hud::message(PagedListNotifier::errorText(error));
-                                               });
-    list_->setParent(this);
-    setupContent();
-}
-
-ShopInfoPage::~ShopInfoPage()
-{
-    list_->dispose();
-}
-
-void ShopInfoPage::setupContent()
-{
-    QPointer<ShopInfoPage> self = this;
-    ListDetailLayout::Options o;
-    o.paneMode = true;
-    o.listBuilder = [this, self](ListDetailLayout*) -> QWidget* {
-        auto* view = new PagedListView(
-            list_, [this](int index) { return cell(index); }, emptyShops([self] {
-                if (self)
-                    self->openAdd();
-            }));
-        view->setObjectName(u"shop-info-list"_s);
-        bindPagedListRefresh(this, list_);
-        auto* add = NavAction::add([self] {
-            if (self)
-                self->openAdd();
-        });
-        add->setObjectName(u"shop-info-add"_s);
-        NavScaffoldOptions s;
-        s.title = L10n::text(u"门店档案"_s, u"門店檔案"_s, u"Store profiles"_s);
-        s.body = new PageBody(view, 960);
-        s.actions = {add};
-        return new NavScaffold(s);
-    };
-    o.itemIdentity = [](const QVariant& item) { return QVariant(item.value<ShopModel>().ID()); };
-    o.detailPageBuilder = [](const QVariant& item) -> AppPage* {
-        return new EditShopInfoPage(item.value<ShopModel>());
-    };
-    // A page the edit form opened (a region chooser) closing is no reason to load the list again.
-    o.onDetailSubpageReturn = [self] {
-        if (self && ShopInfoForm::openRegionChoosers() == 0)
-            self->reload();
-    };
-    // The edit page closing (saved, deleted or left) brings the list up to date.
-    o.onDetailClosed = [self](const PageResultValue&) {
-        if (self && ShopInfoForm::openRegionChoosers() == 0)
-            self->reload();
-    };
-    layout_ = new ListDetailLayout(o, this);
-    bindListDetailItems(layout_, list_);
-    auto* box = new QVBoxLayout(this);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->addWidget(layout_);
-}
-
-void ShopInfoPage::viewWillAppear()
-{
-    if (ShopInfoForm::openRegionChoosers() == 0)
-        reload();
-}
-
-void ShopInfoPage::reload()
-{
-    list_->reload();
-}
-
-void ShopInfoPage::openAdd()
-{
-    // Its result is not read: the list reloads when it shows again.
-    AppNavigator::pushAdaptive(new AddShopInfoPage, PresentKind::side, true, this);
-}
-
-QWidget* ShopInfoPage::cell(int index)
-{
-    const ShopModel shop = list_->items.at(index);
-    QPointer<ShopInfoPage> self = this;
-    auto* row = new SbShopCell(shop, [self, shop] {
-        if (self)
-            self->layout_->select(QVariant::fromValue(shop));
-    });
-    const QVariant chosen = layout_ ? layout_->selectedItem() : QVariant();
-    row->setSelected(chosen.isValid() && chosen.value<ShopModel>().ID() == shop.ID());
-    row->setObjectName(u"shop-info-row-"_s + shop.ID());
-    return row;
+    setup({.route = u"ShopInfoPage"_s,
+           .title = L10n::text(u"门店档案"_s, u"門店檔案"_s, u"Store profiles"_s),
+           .keyPrefix = u"shop-info"_s,
+           .fetch = [](int page) { return SettingsRequests::shops(page); },
+           .row = [](const ShopModel& shop, int, bool chosen, std::function<void()> tap) -> QWidget* {
+               auto* row = new SbShopCell(shop, std::move(tap));
+               row->setSelected(chosen);
+               row->setObjectName(u"shop-info-row-"_s + shop.ID());
+               return row;
+           },
+           .edit = [](const ShopModel& shop) -> AppPage* { return new EditShopInfoPage(shop); },
+           .add = []() -> AppPage* { return new AddShopInfoPage; },
+           .side = [](ManagedListSide side) -> QWidget* {
+               auto* add = NavAction::add(side.onAdd);
+               add->setObjectName(u"shop-info-add"_s);
+               NavScaffoldOptions s;
+               s.title = side.title;
+               s.body = new PageBody(side.list, 960);
+               s.actions = {add};
+               return new NavScaffold(s);
+           },
+           .choose = Choose::inPlace,
+           .addFallback = AddFallback::side,
+           .addInPane = false,
+           .empty = &emptyShops,
+           // A region chooser the edit form opened closing is no reason to load the list again.
+           .mayReload = [] { return ShopInfoForm::openRegionChoosers() == 0; },
+           .editorReload = EditorReload::onCloseAndSubpageReturn});
 }
 
 // ---- AddShopInfoPage ----------------------------------------------------------------------------

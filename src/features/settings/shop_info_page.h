@@ -1,40 +1,23 @@
 #pragma once
 
 #include "core/ui/app_page.h"
-#include "core/ui/list/paged_list_controller.h"
-#include "core/ui/nav/page_lifecycle.h"
+#include "core/ui/list/managed_list_page.h"
 #include "shared/models/shop_model.h"
 
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 class BottomButtonBar;
-class ListDetailLayout;
 class QPushButton;
 class ShopInfoForm;
 
 // The company's shops ("门店档案"): the list, and beside it (or over it on narrow windows) the edit
 // page of the chosen shop. The add action opens the add page as a side sheet.
-class ShopInfoPage : public AppPage, public PageLifecycle
+class ShopInfoPage : public ManagedListPage<ShopModel>
 {
     Q_OBJECT
 public:
     explicit ShopInfoPage(QWidget* parent = nullptr);
-    ~ShopInfoPage() override;
-    QString routeName() const override { return QStringLiteral("ShopInfoPage"); }
-    void viewWillAppear() override;
-
-    PagedListController<ShopModel>* list() const { return list_; }
-    ListDetailLayout* layout() const { return layout_; }
-    void openAdd();
-
-private:
-    void setupContent();
-    QWidget* cell(int index);
-    void reload();
-
-    PagedListController<ShopModel>* list_ = nullptr;
-    ListDetailLayout* layout_ = nullptr;
 };
 
 // Adds a shop; closes itself once saved.

@@ -960,274 +960,28 @@ void ShopPage::setupContent()
         setFocus();
 }
 
-QWidget* ShopPage::modernContent()
+namespace {
+
+// The header follows the list's viewport: as wide as it, over its top.
+struct HeaderFollow : QObject
 {
-    const AppTheme& t = AppTheme::of(this);
-    const LoginModel model = Session::instance().loginModelOrEmpty();
-    const WindowClass wc = WindowClass::of(this);
-    const int side = wc.sidePadding();
-    const bool collapsing = !wc.isWide();
-    QPointer<ShopPage> self = this;
-
-    auto* title = new ShopTitleButton(model.ShopName(), UiText::withWeight(t.textTheme.titleLarge, 700), [self] {
-        if (self)
-            launchDetached([self]() -> QCoro::Task<void> {
-                if (self)
-                    co_await self->switchShop();
-            });
-    });
-
-    auto* column = new QWidget;
-    column->setObjectName(u"shop-brand-page-background"_s);
-    auto* box = new QVBoxLayout(column);
-    box->setContentsMargins(side, 0, side, PageLayout::spacingOf(Gap::loose, this));
-    box->setSpacing(PageLayout::spacingOf(Gap::loose, this));
-
-    // Room for the header that stands over the top of the list.
-    auto* space = new QWidget;
-    space->setObjectName(u"shop-brand-header-space"_s);
-    space->setFixedHeight(int(std::ceil(collapsing ? ModernHeader::expandedHeight() : 56)));
-    box->addWidget(space);
-
-    // Today's figures.
+    HeaderFollow(QWidget* stack, QScrollArea* scroll, ModernHeader* header)
+        : QObject(stack), scroll_(scroll), header_(header)
     {
-        auto* section = new QWidget;
-        section->setObjectName(u"shop-figures-section"_s);
-        auto* v = new QVBoxLayout(section);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(PageLayout::spacingOf(Gap::card, this));
-        auto* heading = new QWidget;
-        auto* h = new QHBoxLayout(heading);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(UiText::label(L10n::text(u"今日概况"_s, u"今日概況"_s, u"Today's overview"_s),
-                                   UiText::withWeight(t.textTheme.titleMedium, 700), t.scheme.onSurface,
-                                   u"shop-figures-heading"_s, {.plain = true}));
-        h->addStretch(1);
-        h->addWidget(reportsButton({}, [self] {
-            if (self)
-                self->openGain();
-        }));
-        v->addWidget(heading);
-        auto* holder = new QWidget;
-        holder->setObjectName(u"shop-figures"_s);
-        auto* holderBox = new QVBoxLayout(holder);
-        holderBox->setContentsMargins(0, 0, 0, 0);
-        v->addWidget(holder);
-        box->addWidget(section);
-        refillFigures_ = [self, holder, holderBox] {
-            if (!self)
-                return;
-            // A reload replaces the tiles: the keyboard keeps its place on the same figure.
-            const QWidget* focused = QApplication::focusWidget();
-            const QString focusedKey = focused && holder->isAncestorOf(focused) ? focused->objectName() : QString();
-            while (QLayoutItem* item = holderBox->takeAt(0)) {
-                if (QWidget* w = item->widget()) {
-                    w->hide();
-                    w->deleteLater();
-                }
-                delete item;
-            }
-            const AppTheme& theme = AppTheme::of(holder);
-            const QFont valueFont = UiText::font(theme,
-                                                 WindowClass::of(holder).isWide() ? theme.textTheme.headlineMedium
-                                                                                  : theme.textTheme.headlineSmall);
-            double widest = 0;
-            for (const QString& text : self->figures_)
-                widest = std::max(widest, QFontMetricsF(valueFont).horizontalAdvance(text));
-            auto* grid = new AdaptiveGrid(
-                {.spacing = 12, .runSpacing = 12, .equalHeight = true, .minTileWidthOf = [widest](double width) {
-                     return std::max({150.0, (width + 12) / 5 - 12.1, widest + 88});
-                 }});
-            grid->setObjectName(u"shop-figures-grid"_s);
-            const QList<std::function<void()>> taps = {
-                [self] { self ? self->openDaySale() : void(); },
-                [self] { self ? self->openShopExpense() : void(); },
-                [self] { self ? self->openVipRecharge() : void(); },
-                [self] { self ? self->openVipSale() : void(); },
-                [self] { self ? self->openGain() : void(); },
-            };
-            const QColor accents[] = {theme.scheme.primary, theme.scheme.tertiary, theme.scheme.secondary,
-                                      semanticColorsOf(theme).success, theme.scheme.error};
-            int n = 0;
-            for (const ShownFigure& f : shownFigures()) {
-                const QString text = self->figures_.value(int(f.figure));
-                const QColor accent = accents[n++ % 5];
-                auto* tile = new StatTile({.label = L10n::text(f.zh, f.zhHant, f.en),
-                                           .value = text,
-                                           .onTap = taps.value(int(f.figure)),
-                                           .money = text != ShopRequests::kMasked,
-                                           .icon = UiGlyphs::icon(f.icon, accent, 20),
-                                           .valueColor = accent});
-                tile->setObjectName(f.key);
-                tile->setFocusPolicy(Qt::StrongFocus);
-                tile->setCursor(Qt::PointingHandCursor);
-                grid->addTile(tile);
-            }
-            holderBox->addWidget(grid);
-            // New tiles join the end of the focus chain; the page puts them back in reading order.
-            orderModernFocus(self);
-            for (QWidget* tile : grid->tiles())
-                if (!focusedKey.isEmpty() && tile->objectName() == focusedKey)
-                    tile->setFocus(Qt::OtherFocusReason);
-        };
+        stack->installEventFilter(this);
     }
-
-    // The two quick actions, always side by side.
+    bool eventFilter(QObject*, QEvent* e) override
     {
-        auto* section = new QWidget;
-        auto* v = new QVBoxLayout(section);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(PageLayout::spacingOf(Gap::card, this));
-        v->addWidget(UiText::label(L10n::text(u"快捷操作"_s, u"快速操作"_s, u"Quick actions"_s),
-                                   UiText::withWeight(t.textTheme.titleMedium, 700), t.scheme.onSurface,
-                                   u"shop-quick-heading"_s, {.plain = true}));
-        auto* grid = new AdaptiveGrid({.minTileWidth = 1, .spacing = 16, .runSpacing = 16, .maxColumns = 2});
-        grid->setObjectName(u"shop-quick-grid"_s);
-        const bool keyText = keyTexts_;
-        auto* recharge = new QuickCard(Glyph::ticket, rechargeShownTitle(),
-                                       L10n::text(u"便捷会员储值"_s, u"便捷會員儲值"_s, u"Easy member recharges"_s),
-                                       rechargeLabel(), u"Ctrl+1"_s, keyText, [self] {
-                                           if (self)
-                                               self->openCard(0, self);
-                                       });
-        auto* checkout = new QuickCard(Glyph::shop, checkoutLabel(),
-                                       L10n::text(u"快速收银结账"_s, u"快速收銀結帳"_s, u"Quick checkout"_s),
-                                       checkoutLabel(), u"Ctrl+2"_s, keyText, [self] {
-                                           if (self)
-                                               self->openCard(1, self);
-                                       });
-        recharge->setObjectName(u"shop-shortcut-0"_s);
-        checkout->setObjectName(u"shop-shortcut-1"_s);
-        grid->addTile(recharge);
-        grid->addTile(checkout);
-        v->addWidget(grid);
-        box->addWidget(section);
+        if (e->type() == QEvent::Resize || e->type() == QEvent::Show)
+            header_->setGeometry(0, 0, scroll_->viewport()->width(), header_->height());
+        return false;
     }
+    QScrollArea* scroll_;
+    ModernHeader* header_;
+};
 
-    // Contact support: texts and button side by side when there is room.
-    {
-        auto* card = new ShopCard;
-        card->setObjectName(u"shop-support-card"_s);
-        auto* grid = new QGridLayout(card);
-        grid->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::card, this));
-        grid->setHorizontalSpacing(PageLayout::spacingOf(Gap::card, this));
-        grid->setVerticalSpacing(PageLayout::spacingOf(Gap::item, this));
-        auto* icon = new QLabel;
-        icon->setPixmap(UiGlyphs::pixmap(Glyph::support, t.scheme.primary, 28, devicePixelRatioF()));
-        auto* texts = new QWidget;
-        auto* tv = new QVBoxLayout(texts);
-        tv->setContentsMargins(0, 0, 0, 0);
-        tv->setSpacing(PageLayout::spacingOf(Gap::hair, this));
-        QLabel* head = UiText::label(
-            L10n::text(u"有问题，随时联系我们"_s, u"有問題，隨時聯繫我們"_s, u"Questions? We are here to help"_s),
-            UiText::withWeight(t.textTheme.titleSmall, 600), t.scheme.onSurface, {}, {.plain = true});
-        head->setWordWrap(true);
-        QLabel* line = UiText::label(L10n::text(u"在线客服，为您提供帮助"_s, u"線上客服，為您提供幫助"_s,
-                                                u"Contact our customer support team"_s),
-                                     t.textTheme.bodySmall, t.scheme.onSurfaceVariant, {}, {.plain = true});
-        line->setWordWrap(true);
-        tv->addWidget(head);
-        tv->addWidget(line);
-        auto* button = new PaintedButton(
-            L10n::text(u"联系客服"_s, u"聯繫客服"_s, u"Contact support"_s),
-            PaintedButton::outlinedLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; },
-                                        [](const QWidget* w) { return AppTheme::of(w).scheme.outline; }));
-        button->setObjectName(u"shop-support-button"_s);
-        connect(button, &QPushButton::clicked, this, [self] {
-            if (self)
-                launchDetached([self]() -> QCoro::Task<void> {
-                    if (self)
-                        co_await self->contactCustomerService();
-                });
-        });
-        grid->addWidget(icon, 0, 0, Qt::AlignTop);
-        grid->addWidget(texts, 0, 1);
-        // Wide enough: one row; else the button under the texts.
-        const bool oneRow = width() - 2 * side > 300 && UiText::scale() < 1.4;
-        if (oneRow)
-            grid->addWidget(button, 0, 2, Qt::AlignVCenter);
-        else
-            grid->addWidget(button, 1, 1, Qt::AlignLeft);
-        grid->setColumnStretch(1, 1);
-        box->addWidget(card);
-    }
-
-    // The company's broadcast, only when there is one.
-    if (!model.Broadcast().isEmpty()) {
-        auto* card = new ShopCard;
-        card->setObjectName(u"shop-broadcast"_s);
-        auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::card, this));
-        row->setSpacing(PageLayout::spacingOf(Gap::item, this));
-        auto* icon = new QLabel;
-        icon->setPixmap(UiGlyphs::pixmap(Glyph::list, t.scheme.tertiary, 24, devicePixelRatioF()));
-        // The store's broadcast is the server's text: a wrapped label would lay out all of it.
-        QLabel* text = UiText::label(ShownText::cut(model.Broadcast()), t.textTheme.bodyMedium, t.scheme.onSurface,
-                                     u"shop-broadcast-text"_s, {.plain = true});
-        text->setWordWrap(true);
-        row->addWidget(icon, 0, Qt::AlignTop);
-        row->addWidget(text, 1);
-        box->addWidget(card);
-        const QString said = model.Broadcast();
-        QMetaObject::invokeMethod(
-            text, [text, said] { Announcer::announce(text, said); }, Qt::QueuedConnection);
-    }
-
-    // The two grids of entries.
-    {
-        auto* sections = new AdaptiveGrid({.spacing = 24, .runSpacing = 24, .minTileWidthOf = [](double width) {
-                                               return std::max(420.0, (width - 24) / 2);
-                                           }});
-        sections->setObjectName(u"shop-menu-sections"_s);
-        const bool english = MenuTile::englishInForce();
-        const TextStyle style = t.textTheme.labelLarge;
-        const struct
-        {
-            QString key, title;
-            const QList<NavEntry>* entries;
-            bool tertiary;
-        } groups[] = {
-            {u"shop-menu-section-daily"_s, L10n::text(u"日常管理"_s, u"日常管理"_s, u"Daily management"_s),
-             &shopDailyNavEntries(), false},
-            {u"shop-menu-section-marketing"_s, marketingTitle(), &shopMarketingNavEntries(), true},
-        };
-        for (const auto& g : groups) {
-            auto* card = new SectionCard({.title = g.title, .margin = QMargins()});
-            card->setObjectName(g.key);
-            QStringList titles;
-            for (const NavEntry& e : *g.entries)
-                titles << e.title(L10n::current());
-            const double least = MenuTile::leastWidth(titles, UiText::font(t, style), english, 8, 96);
-            auto* tiles = new AdaptiveGrid({.minTileWidth = least, .spacing = 4, .runSpacing = 12});
-            for (const NavEntry& e : *g.entries) {
-                const QString entryTitle = e.title(L10n::current());
-                auto from = std::make_shared<QPointer<QWidget>>();
-                const NavEntry entry = e;
-                auto* tile = new MenuTile({.image = shopNavImage(e.id),
-                                           .title = entryTitle,
-                                           .style = style,
-                                           .wrap = english,
-                                           .tertiary = g.tertiary,
-                                           .onTap = [self, from, entry] {
-                                               if (self)
-                                                   self->openEntry(*from, entry);
-                                           }});
-                *from = tile;
-                tile->setObjectName(u"shop-menu-entry-"_s + e.id);
-                tile->iconBox()->findChild<QWidget*>()->setObjectName(u"shop-icon-"_s + shopNavImage(e.id));
-                tiles->addTile(tile);
-            }
-            auto* inset = new QWidget;
-            auto* ib = new QVBoxLayout(inset);
-            ib->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::page, this));
-            ib->addWidget(tiles);
-            card->addChild(inset);
-            sections->addTile(card);
-        }
-        box->addWidget(sections);
-    }
-    box->addStretch(1);
-
+QScrollArea* shopScroll(QWidget* column)
+{
     auto* scroll = new QScrollArea;
     scroll->setObjectName(u"shop-scroll"_s);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -1240,38 +994,285 @@ QWidget* ShopPage::modernContent()
     scroll->viewport()->setAutoFillBackground(false);
     column->setAutoFillBackground(false);
     scroll->setWidget(column);
+    return scroll;
+}
 
+// A section's heading in the modern look.
+QLabel* modernHeading(const QWidget* page, const QString& text, const QString& key)
+{
+    const AppTheme& t = AppTheme::of(page);
+    return UiText::label(text, UiText::withWeight(t.textTheme.titleMedium, 700), t.scheme.onSurface, key,
+                         {.plain = true});
+}
+
+QWidget* figureTile(ShopPage* page, const ShownFigure& f, const QColor& accent)
+{
+    QPointer<ShopPage> self = page;
+    const QList<std::function<void()>> taps = {
+        [self] { self ? self->openDaySale() : void(); },     [self] { self ? self->openShopExpense() : void(); },
+        [self] { self ? self->openVipRecharge() : void(); }, [self] { self ? self->openVipSale() : void(); },
+        [self] { self ? self->openGain() : void(); },
+    };
+    const QString text = page->figureTexts().value(int(f.figure));
+    auto* tile = new StatTile({.label = L10n::text(f.zh, f.zhHant, f.en),
+                               .value = text,
+                               .onTap = taps.value(int(f.figure)),
+                               .money = text != ShopRequests::kMasked,
+                               .icon = UiGlyphs::icon(f.icon, accent, 20),
+                               .valueColor = accent});
+    tile->setObjectName(f.key);
+    tile->setFocusPolicy(Qt::StrongFocus);
+    tile->setCursor(Qt::PointingHandCursor);
+    return tile;
+}
+
+// Five tiles a row where they fit, each at least as wide as the widest figure needs.
+AdaptiveGrid* figuresGrid(ShopPage* page, const AppTheme& theme, bool wide)
+{
+    const QFont valueFont = UiText::font(theme, wide ? theme.textTheme.headlineMedium : theme.textTheme.headlineSmall);
+    double widest = 0;
+    for (const QString& text : page->figureTexts())
+        widest = std::max(widest, QFontMetricsF(valueFont).horizontalAdvance(text));
+    auto* grid = new AdaptiveGrid(
+        {.spacing = 12, .runSpacing = 12, .equalHeight = true, .minTileWidthOf = [widest](double width) {
+             return std::max({150.0, (width + 12) / 5 - 12.1, widest + 88});
+         }});
+    grid->setObjectName(u"shop-figures-grid"_s);
+    const QColor accents[] = {theme.scheme.primary, theme.scheme.tertiary, theme.scheme.secondary,
+                              semanticColorsOf(theme).success, theme.scheme.error};
+    int n = 0;
+    for (const ShownFigure& f : shownFigures())
+        grid->addTile(figureTile(page, f, accents[n++ % 5]));
+    return grid;
+}
+
+// A reload replaces the tiles: the keyboard keeps its place on the same figure.
+void fillFigures(ShopPage* page, QWidget* holder, QVBoxLayout* holderBox)
+{
+    const QWidget* focused = QApplication::focusWidget();
+    const QString focusedKey = focused && holder->isAncestorOf(focused) ? focused->objectName() : QString();
+    while (QLayoutItem* item = holderBox->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    AdaptiveGrid* grid = figuresGrid(page, AppTheme::of(holder), WindowClass::of(holder).isWide());
+    holderBox->addWidget(grid);
+    // New tiles join the end of the focus chain; the page puts them back in reading order.
+    orderModernFocus(page);
+    for (QWidget* tile : grid->tiles())
+        if (!focusedKey.isEmpty() && tile->objectName() == focusedKey)
+            tile->setFocus(Qt::OtherFocusReason);
+}
+
+// Today's figures: the heading with the reports button, and the tiles, filled on every load.
+QWidget* figuresSection(ShopPage* page, std::function<void()>& refill)
+{
+    QPointer<ShopPage> self = page;
+    QWidget* heading =
+        PageLayout::row({modernHeading(page, L10n::text(u"今日概况"_s, u"今日概況"_s, u"Today's overview"_s),
+                                       u"shop-figures-heading"_s),
+                         PageLayout::stretch(), reportsButton({}, [self] { self ? self->openGain() : void(); })});
+    auto* holder = new QWidget;
+    holder->setObjectName(u"shop-figures"_s);
+    auto* holderBox = new QVBoxLayout(holder);
+    holderBox->setContentsMargins(0, 0, 0, 0);
+    auto* section = new QWidget;
+    section->setObjectName(u"shop-figures-section"_s);
+    PageLayout::column({heading, holder}, Gap::card, PageLayout::Inset::none, section);
+    refill = [self, holder, holderBox] {
+        if (self)
+            fillFigures(self, holder, holderBox);
+    };
+    return section;
+}
+
+// The two quick actions, always side by side.
+QWidget* quickSection(ShopPage* page, bool keyTexts)
+{
+    QPointer<ShopPage> self = page;
+    auto* grid = new AdaptiveGrid({.minTileWidth = 1, .spacing = 16, .runSpacing = 16, .maxColumns = 2});
+    grid->setObjectName(u"shop-quick-grid"_s);
+    auto* recharge =
+        new QuickCard(Glyph::ticket, rechargeShownTitle(),
+                      L10n::text(u"便捷会员储值"_s, u"便捷會員儲值"_s, u"Easy member recharges"_s), rechargeLabel(),
+                      u"Ctrl+1"_s, keyTexts, [self] { self ? self->openCard(0, self) : void(); });
+    auto* checkout = new QuickCard(
+        Glyph::shop, checkoutLabel(), L10n::text(u"快速收银结账"_s, u"快速收銀結帳"_s, u"Quick checkout"_s),
+        checkoutLabel(), u"Ctrl+2"_s, keyTexts, [self] { self ? self->openCard(1, self) : void(); });
+    recharge->setObjectName(u"shop-shortcut-0"_s);
+    checkout->setObjectName(u"shop-shortcut-1"_s);
+    grid->addTile(recharge);
+    grid->addTile(checkout);
+    return PageLayout::column(
+        {modernHeading(page, L10n::text(u"快捷操作"_s, u"快速操作"_s, u"Quick actions"_s), u"shop-quick-heading"_s),
+         grid},
+        Gap::card);
+}
+
+QWidget* supportTexts(const AppTheme& t)
+{
+    QLabel* head = UiText::label(
+        L10n::text(u"有问题，随时联系我们"_s, u"有問題，隨時聯繫我們"_s, u"Questions? We are here to help"_s),
+        UiText::withWeight(t.textTheme.titleSmall, 600), t.scheme.onSurface, {}, {.wrap = true, .plain = true});
+    QLabel* line = UiText::label(
+        L10n::text(u"在线客服，为您提供帮助"_s, u"線上客服，為您提供幫助"_s, u"Contact our customer support team"_s),
+        t.textTheme.bodySmall, t.scheme.onSurfaceVariant, {}, {.wrap = true, .plain = true});
+    return PageLayout::column({head, line}, Gap::hair);
+}
+
+QWidget* supportButton(ShopPage* page)
+{
+    auto* button =
+        new PaintedButton(L10n::text(u"联系客服"_s, u"聯繫客服"_s, u"Contact support"_s),
+                          PaintedButton::outlinedLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; },
+                                                      [](const QWidget* w) { return AppTheme::of(w).scheme.outline; }));
+    button->setObjectName(u"shop-support-button"_s);
+    QPointer<ShopPage> self = page;
+    QObject::connect(button, &QPushButton::clicked, page, [self] {
+        if (self)
+            launchDetached([self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->contactCustomerService();
+            });
+    });
+    return button;
+}
+
+// Contact support: texts and button side by side when there is room.
+QWidget* supportCard(ShopPage* page, int side)
+{
+    const AppTheme& t = AppTheme::of(page);
+    auto* card = new ShopCard;
+    card->setObjectName(u"shop-support-card"_s);
+    auto* grid = new QGridLayout(card);
+    grid->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::card, page));
+    grid->setHorizontalSpacing(PageLayout::spacingOf(Gap::card, page));
+    grid->setVerticalSpacing(PageLayout::spacingOf(Gap::item, page));
+    auto* icon = new QLabel;
+    icon->setPixmap(UiGlyphs::pixmap(Glyph::support, t.scheme.primary, 28, page->devicePixelRatioF()));
+    grid->addWidget(icon, 0, 0, Qt::AlignTop);
+    grid->addWidget(supportTexts(t), 0, 1);
+    QWidget* button = supportButton(page);
+    // Wide enough: one row; else the button under the texts.
+    if (page->width() - 2 * side > 300 && UiText::scale() < 1.4)
+        grid->addWidget(button, 0, 2, Qt::AlignVCenter);
+    else
+        grid->addWidget(button, 1, 1, Qt::AlignLeft);
+    grid->setColumnStretch(1, 1);
+    return card;
+}
+
+// The company's broadcast in the ink, said once it shows: the store's own text, cut to a screenful
+// (a wrapped label would lay out all of it).
+QLabel* broadcastText(const AppTheme& t, const QString& said, const QColor& ink)
+{
+    QLabel* text = UiText::label(ShownText::cut(said), t.textTheme.bodyMedium, ink, u"shop-broadcast-text"_s,
+                                 {.wrap = true, .plain = true});
+    QMetaObject::invokeMethod(
+        text, [text, said] { Announcer::announce(text, said); }, Qt::QueuedConnection);
+    return text;
+}
+
+// The company's broadcast, only when there is one.
+QWidget* broadcastCard(const QWidget* page)
+{
+    const QString said = Session::instance().loginModelOrEmpty().Broadcast();
+    if (said.isEmpty())
+        return nullptr;
+    const AppTheme& t = AppTheme::of(page);
+    auto* icon = new QLabel;
+    icon->setPixmap(UiGlyphs::pixmap(Glyph::list, t.scheme.tertiary, 24, page->devicePixelRatioF()));
+    auto* card = new ShopCard;
+    card->setObjectName(u"shop-broadcast"_s);
+    PageLayout::row(
+        {PageLayout::part(icon, 0, Qt::AlignTop), PageLayout::part(broadcastText(t, said, t.scheme.onSurface), 1)},
+        Gap::item, PageLayout::Inset::card, card);
+    return card;
+}
+
+QWidget* menuEntry(ShopPage* page, const NavEntry& entry, bool english, bool tertiary)
+{
+    QPointer<ShopPage> self = page;
+    auto from = std::make_shared<QPointer<QWidget>>();
+    auto* tile = new MenuTile({.image = shopNavImage(entry.id),
+                               .title = entry.title(L10n::current()),
+                               .style = AppTheme::of(page).textTheme.labelLarge,
+                               .wrap = english,
+                               .tertiary = tertiary,
+                               .onTap = [self, from, entry] { self ? self->openEntry(*from, entry) : void(); }});
+    *from = tile;
+    tile->setObjectName(u"shop-menu-entry-"_s + entry.id);
+    tile->iconBox()->findChild<QWidget*>()->setObjectName(u"shop-icon-"_s + shopNavImage(entry.id));
+    return tile;
+}
+
+QWidget* menuSection(ShopPage* page, const QString& key, const QString& title, const QList<NavEntry>& entries,
+                     bool tertiary)
+{
+    const AppTheme& t = AppTheme::of(page);
+    const bool english = MenuTile::englishInForce();
+    QStringList titles;
+    for (const NavEntry& e : entries)
+        titles << e.title(L10n::current());
+    const double least = MenuTile::leastWidth(titles, UiText::font(t, t.textTheme.labelLarge), english, 8, 96);
+    auto* tiles = new AdaptiveGrid({.minTileWidth = least, .spacing = 4, .runSpacing = 12});
+    for (const NavEntry& e : entries)
+        tiles->addTile(menuEntry(page, e, english, tertiary));
+    auto* card = new SectionCard({.title = title, .margin = QMargins()});
+    card->setObjectName(key);
+    card->addChild(PageLayout::column({tiles}, Gap::none, PageLayout::Inset::page));
+    return card;
+}
+
+// The two grids of entries, side by side where two of 420 fit.
+QWidget* menuSections(ShopPage* page)
+{
+    auto* sections = new AdaptiveGrid({.spacing = 24, .runSpacing = 24, .minTileWidthOf = [](double width) {
+                                           return std::max(420.0, (width - 24) / 2);
+                                       }});
+    sections->setObjectName(u"shop-menu-sections"_s);
+    sections->addTile(menuSection(page, u"shop-menu-section-daily"_s,
+                                  L10n::text(u"日常管理"_s, u"日常管理"_s, u"Daily management"_s),
+                                  shopDailyNavEntries(), false));
+    sections->addTile(
+        menuSection(page, u"shop-menu-section-marketing"_s, marketingTitle(), shopMarketingNavEntries(), true));
+    return sections;
+}
+
+ShopTitleButton* shopTitle(ShopPage* page)
+{
+    const AppTheme& t = AppTheme::of(page);
+    QPointer<ShopPage> self = page;
+    return new ShopTitleButton(Session::instance().loginModelOrEmpty().ShopName(),
+                               UiText::withWeight(t.textTheme.titleLarge, 700), [self] {
+                                   if (self)
+                                       launchDetached([self]() -> QCoro::Task<void> {
+                                           if (self)
+                                               co_await self->switchShop();
+                                       });
+                               });
+}
+
+// The list scrolls under the header, which stands over its top and collapses as it scrolls.
+QWidget* modernFrame(ShopPage* page, QWidget* column, bool collapsing)
+{
+    QScrollArea* scroll = shopScroll(column);
     auto* stack = new QWidget;
     auto* stackBox = new QVBoxLayout(stack);
     stackBox->setContentsMargins(0, 0, 0, 0);
     stackBox->addWidget(scroll);
-    auto* header = new ModernHeader(collapsing, title, stack);
+    auto* header = new ModernHeader(collapsing, shopTitle(page), stack);
     header->raise();
-    // The header stands over the list's top, as wide as the list's viewport.
-    struct Follow : QObject
-    {
-        Follow(QWidget* stack, QScrollArea* scroll, ModernHeader* header)
-            : QObject(stack), scroll_(scroll), header_(header)
-        {
-            stack->installEventFilter(this);
-        }
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Resize || e->type() == QEvent::Show)
-                header_->setGeometry(0, 0, scroll_->viewport()->width(), header_->height());
-            return false;
-        }
-        QScrollArea* scroll_;
-        ModernHeader* header_;
-    };
-    new Follow(stack, scroll, header);
-    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, header, [header, scroll](int v) {
+    new HeaderFollow(stack, scroll, header);
+    QObject::connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, header, [header, scroll](int v) {
         header->setOffset(v);
         header->setGeometry(0, 0, scroll->viewport()->width(), header->height());
     });
-
     NavScaffoldOptions o;
-    o.title = model.ShopName();
+    o.title = Session::instance().loginModelOrEmpty().ShopName();
     o.body = stack;
     o.topBar = new QWidget;
     o.topBar->setFixedHeight(0);
@@ -1279,175 +1280,202 @@ QWidget* ShopPage::modernContent()
     return new NavScaffold(o);
 }
 
-QWidget* ShopPage::classicContent()
+// The store (tap to switch) and the support button over the classic header.
+QHBoxLayout* classicTop(ShopPage* page, const QColor& ink)
 {
-    const AppTheme& t = AppTheme::of(this);
-    const LoginModel model = Session::instance().loginModelOrEmpty();
-    const ClassicColorsSet colours = classicColorsOf(t);
-    QPointer<ShopPage> self = this;
+    const AppTheme& t = AppTheme::of(page);
+    QPointer<ShopPage> self = page;
+    auto* top = new QHBoxLayout;
+    auto* title = new ShopTitleButton(Session::instance().loginModelOrEmpty().ShopName(),
+                                      UiText::withSize(UiText::withWeight(t.textTheme.titleLarge, 700), 20), [self] {
+                                          if (self)
+                                              launchDetached([self]() -> QCoro::Task<void> {
+                                                  if (self)
+                                                      co_await self->switchShop();
+                                              });
+                                      });
+    title->setColor(ink);
+    top->addWidget(title, 1);
+    auto* support = new PaintedButton(QString(), PaintedButton::textLook([ink](const QWidget*) { return ink; }));
+    support->setObjectName(u"classic-shop-customer-service"_s);
+    support->setIcon(UiGlyphs::icon(Glyph::support, ink, 24));
+    support->setToolTip(L10n::text(u"联系客服"_s, u"聯絡客服"_s, u"Contact customer service"_s));
+    support->setAccessibleName(support->toolTip());
+    QObject::connect(support, &QPushButton::clicked, page, [self] {
+        if (self)
+            launchDetached([self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->contactCustomerService();
+            });
+    });
+    top->addWidget(support);
+    return top;
+}
 
-    auto* content = new QWidget;
-    auto* box = new QVBoxLayout(content);
-    box->setContentsMargins(0, 0, 0, PageLayout::spacingOf(Gap::card, this));
-    box->setSpacing(0);
-
-    // The header: the store and support, then the figures, then the reports button.
+// The classic header: the store and support, then the figures, then the reports button.
+QWidget* classicHeader(ShopPage* page, const QColor& ink, std::function<void()>& refill)
+{
+    QPointer<ShopPage> self = page;
     auto* header = new ClassicHeader;
     auto* hv = new QVBoxLayout(header);
-    hv->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::card, this));
-    hv->setSpacing(PageLayout::spacingOf(Gap::item, this));
-    {
-        auto* top = new QHBoxLayout;
-        auto* title = new ShopTitleButton(
-            model.ShopName(), UiText::withSize(UiText::withWeight(t.textTheme.titleLarge, 700), 20), [self] {
-                if (self)
-                    launchDetached([self]() -> QCoro::Task<void> {
-                        if (self)
-                            co_await self->switchShop();
-                    });
-            });
-        title->setColor(colours.headerText);
-        top->addWidget(title, 1);
-        auto* support = new PaintedButton(
-            QString(), PaintedButton::textLook([ink = colours.headerText](const QWidget*) { return ink; }));
-        support->setObjectName(u"classic-shop-customer-service"_s);
-        support->setIcon(UiGlyphs::icon(Glyph::support, colours.headerText, 24));
-        support->setToolTip(L10n::text(u"联系客服"_s, u"聯絡客服"_s, u"Contact customer service"_s));
-        support->setAccessibleName(support->toolTip());
-        connect(support, &QPushButton::clicked, this, [self] {
-            if (self)
-                launchDetached([self]() -> QCoro::Task<void> {
-                    if (self)
-                        co_await self->contactCustomerService();
-                });
-        });
-        top->addWidget(support);
-        hv->addLayout(top);
-    }
+    hv->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::card, page));
+    hv->setSpacing(PageLayout::spacingOf(Gap::item, page));
+    hv->addLayout(classicTop(page, ink));
     QList<std::pair<Figure, ClassicFigure*>> shown;
     const auto figure = [&](Figure f, std::function<void()> tap) {
         auto* w = new ClassicFigure(shownFigure(f).key, labelOf(f), std::move(tap));
         shown.append({f, w});
         return w;
     };
+    const auto pair = [](QWidget* left, QWidget* right) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(left, 1);
+        row->addWidget(right, 1);
+        return row;
+    };
     hv->addWidget(figure(Figure::gain, [self] { self ? self->openGain() : void(); }));
-    {
-        auto* row = new QHBoxLayout;
-        row->addWidget(figure(Figure::daySale, [self] { self ? self->openDaySale() : void(); }), 1);
-        row->addWidget(figure(Figure::vipSale, [self] { self ? self->openVipSale() : void(); }), 1);
-        hv->addLayout(row);
-    }
-    {
-        auto* row = new QHBoxLayout;
-        row->addWidget(figure(Figure::shopExpense, [self] { self ? self->openShopExpense() : void(); }), 1);
-        row->addWidget(figure(Figure::vipRecharge, [self] { self ? self->openVipRecharge() : void(); }), 1);
-        hv->addLayout(row);
-    }
-    hv->addWidget(reportsButton(colours.headerText,
-                                [self] {
-                                    if (self)
-                                        self->openGain();
-                                }),
-                  0, Qt::AlignHCenter);
-    box->addWidget(header);
-    refillFigures_ = [self, shown] {
+    // Built left to right, so Tab reads them in that order.
+    QWidget* daySale = figure(Figure::daySale, [self] { self ? self->openDaySale() : void(); });
+    QWidget* vipSale = figure(Figure::vipSale, [self] { self ? self->openVipSale() : void(); });
+    hv->addLayout(pair(daySale, vipSale));
+    QWidget* expense = figure(Figure::shopExpense, [self] { self ? self->openShopExpense() : void(); });
+    QWidget* recharge = figure(Figure::vipRecharge, [self] { self ? self->openVipRecharge() : void(); });
+    hv->addLayout(pair(expense, recharge));
+    hv->addWidget(reportsButton(ink, [self] { self ? self->openGain() : void(); }), 0, Qt::AlignHCenter);
+    refill = [self, shown] {
         if (!self)
             return;
         for (const auto& [f, w] : shown)
-            w->setValue(self->figures_.value(int(f)));
+            w->setValue(self->figureTexts().value(int(f)));
     };
+    return header;
+}
 
-    // The two shortcut blocks.
-    {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(0);
-        auto* recharge = new ClassicShortcut(0, u"n会员充值-白"_s, rechargeShownTitle(), rechargeLabel(), [self] {
-            if (self)
-                self->openCard(0, self);
-        });
-        auto* checkout = new ClassicShortcut(1, u"n收银结帐-白"_s, checkoutLabel(), checkoutLabel(), [self] {
-            if (self)
-                self->openCard(1, self);
-        });
-        recharge->setObjectName(u"shop-shortcut-0"_s);
-        checkout->setObjectName(u"shop-shortcut-1"_s);
-        row->addWidget(recharge, 1);
-        row->addWidget(checkout, 1);
-        box->addLayout(row);
-    }
+// The two shortcut blocks, side by side.
+QHBoxLayout* classicShortcuts(ShopPage* page)
+{
+    QPointer<ShopPage> self = page;
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    auto* recharge = new ClassicShortcut(0, u"n会员充值-白"_s, rechargeShownTitle(), rechargeLabel(),
+                                         [self] { self ? self->openCard(0, self) : void(); });
+    auto* checkout = new ClassicShortcut(1, u"n收银结帐-白"_s, checkoutLabel(), checkoutLabel(),
+                                         [self] { self ? self->openCard(1, self) : void(); });
+    recharge->setObjectName(u"shop-shortcut-0"_s);
+    checkout->setObjectName(u"shop-shortcut-1"_s);
+    row->addWidget(recharge, 1);
+    row->addWidget(checkout, 1);
+    return row;
+}
 
-    if (!model.Broadcast().isEmpty()) {
-        auto* strip = new FillStrip([](const AppTheme& theme) { return theme.scheme.secondaryContainer; });
-        strip->setObjectName(u"shop-broadcast"_s);
-        auto* sv = new QVBoxLayout(strip);
-        sv->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::card, this));
-        QLabel* text = UiText::label(ShownText::cut(model.Broadcast()), t.textTheme.bodyMedium,
-                                     t.scheme.onSecondaryContainer, u"shop-broadcast-text"_s, {.plain = true});
-        text->setWordWrap(true);
-        sv->addWidget(text);
-        box->addWidget(strip);
-        const QString said = model.Broadcast();
-        QMetaObject::invokeMethod(
-            text, [text, said] { Announcer::announce(text, said); }, Qt::QueuedConnection);
-    }
+// The company's broadcast on a tinted strip, only when there is one.
+QWidget* classicBroadcast(const QWidget* page)
+{
+    const QString said = Session::instance().loginModelOrEmpty().Broadcast();
+    if (said.isEmpty())
+        return nullptr;
+    auto* strip = new FillStrip([](const AppTheme& theme) { return theme.scheme.secondaryContainer; });
+    strip->setObjectName(u"shop-broadcast"_s);
+    const AppTheme& t = AppTheme::of(page);
+    PageLayout::column({broadcastText(t, said, t.scheme.onSecondaryContainer)}, Gap::none, PageLayout::Inset::card,
+                       strip);
+    return strip;
+}
 
-    // A grid of four equal columns; the last row is filled with empty cells.
-    const auto grid = [&](const QString& key, const QList<NavEntry>& entries) {
-        auto* holder = new QWidget;
-        holder->setObjectName(key);
-        auto* g = new QGridLayout(holder);
-        g->setContentsMargins(PageLayout::inset(Gap::tight, Gap::item, this));
-        g->setHorizontalSpacing(0);
-        g->setVerticalSpacing(PageLayout::spacingOf(Gap::item, this));
-        QList<NavEntry> shownEntries;
-        for (const NavEntry& e : entries)
-            if (e.visible())
-                shownEntries.append(e);
-        const int cells = int((shownEntries.size() + 3) / 4) * 4;
-        for (int i = 0; i < cells; ++i) {
-            QWidget* cell = nullptr;
-            if (i < shownEntries.size()) {
-                const NavEntry entry = shownEntries.at(i);
-                auto from = std::make_shared<QPointer<QWidget>>();
-                const QString image = entry.image ? *entry.image : shopNavImage(entry.id);
-                auto* tile = new MenuTile({.image = image,
-                                           .title = entry.title(L10n::current()),
-                                           .classic = true,
-                                           .classicSide = 45,
-                                           .style = UiText::withSize(t.textTheme.bodyMedium, 14),
-                                           .wrap = true,
-                                           .onTap = [self, from, entry] {
-                                               if (self)
-                                                   self->openEntry(*from, entry);
-                                           }});
-                *from = tile;
-                tile->setObjectName(u"shop-menu-entry-"_s + entry.id);
-                cell = tile;
-            } else {
-                cell = new QWidget;
-                cell->setObjectName(u"shop-menu-empty-cell"_s);
-            }
-            // Top-aligned, so a row's pictures stand level when one title takes two lines.
-            g->addWidget(cell, i / 4, i % 4, Qt::AlignTop);
-        }
-        for (int c = 0; c < 4; ++c)
-            g->setColumnStretch(c, 1);
-        return holder;
-    };
-    box->addWidget(grid(u"shop-menu-section-daily"_s, shopDailyNavEntries()));
-    {
-        auto* strip = new FillStrip([](const AppTheme& theme) { return classicColorsOf(theme).marketing; });
-        strip->setObjectName(u"shop-marketing-heading"_s);
-        auto* sv = new QVBoxLayout(strip);
-        sv->setContentsMargins(PageLayout::inset(Gap::card, Gap::item, this));
-        QLabel* text =
-            UiText::label(marketingTitle(), UiText::withSize(UiText::withWeight(t.textTheme.titleMedium, 700), 18),
-                          Qt::white, {}, {.plain = true});
-        text->setAlignment(Qt::AlignCenter);
-        sv->addWidget(text);
-        box->addWidget(strip);
+QWidget* classicEntry(ShopPage* page, const NavEntry& entry)
+{
+    QPointer<ShopPage> self = page;
+    auto from = std::make_shared<QPointer<QWidget>>();
+    auto* tile = new MenuTile({.image = entry.image ? *entry.image : shopNavImage(entry.id),
+                               .title = entry.title(L10n::current()),
+                               .classic = true,
+                               .classicSide = 45,
+                               .style = UiText::withSize(AppTheme::of(page).textTheme.bodyMedium, 14),
+                               .wrap = true,
+                               .onTap = [self, from, entry] { self ? self->openEntry(*from, entry) : void(); }});
+    *from = tile;
+    tile->setObjectName(u"shop-menu-entry-"_s + entry.id);
+    return tile;
+}
+
+// A grid of four equal columns; the last row is filled with empty cells.
+QWidget* classicGrid(ShopPage* page, const QString& key, const QList<NavEntry>& entries)
+{
+    auto* holder = new QWidget;
+    holder->setObjectName(key);
+    auto* g = new QGridLayout(holder);
+    g->setContentsMargins(PageLayout::inset(Gap::tight, Gap::item, page));
+    g->setHorizontalSpacing(0);
+    g->setVerticalSpacing(PageLayout::spacingOf(Gap::item, page));
+    QList<NavEntry> shown;
+    for (const NavEntry& e : entries)
+        if (e.visible())
+            shown.append(e);
+    const int cells = int((shown.size() + 3) / 4) * 4;
+    for (int i = 0; i < cells; ++i) {
+        QWidget* cell = i < shown.size() ? classicEntry(page, shown.at(i)) : new QWidget;
+        if (i >= shown.size())
+            cell->setObjectName(u"shop-menu-empty-cell"_s);
+        // Top-aligned, so a row's pictures stand level when one title takes two lines.
+        g->addWidget(cell, i / 4, i % 4, Qt::AlignTop);
     }
-    box->addWidget(grid(u"shop-menu-section-marketing"_s, shopMarketingNavEntries()));
+    for (int c = 0; c < 4; ++c)
+        g->setColumnStretch(c, 1);
+    return holder;
+}
+
+// The marketing grid's heading on its own colour.
+QWidget* classicMarketingHeading(const QWidget* page)
+{
+    const AppTheme& t = AppTheme::of(page);
+    auto* strip = new FillStrip([](const AppTheme& theme) { return classicColorsOf(theme).marketing; });
+    strip->setObjectName(u"shop-marketing-heading"_s);
+    QLabel* text =
+        UiText::label(marketingTitle(), UiText::withSize(UiText::withWeight(t.textTheme.titleMedium, 700), 18),
+                      Qt::white, {}, {.plain = true});
+    text->setAlignment(Qt::AlignCenter);
+    auto* sv = new QVBoxLayout(strip);
+    sv->setContentsMargins(PageLayout::inset(Gap::card, Gap::item, page));
+    sv->addWidget(text);
+    return strip;
+}
+
+} // namespace
+
+QWidget* ShopPage::modernContent()
+{
+    const WindowClass wc = WindowClass::of(this);
+    const bool collapsing = !wc.isWide();
+    auto* column = new QWidget;
+    column->setObjectName(u"shop-brand-page-background"_s);
+    auto* box = new QVBoxLayout(column);
+    box->setContentsMargins(wc.sidePadding(), 0, wc.sidePadding(), PageLayout::spacingOf(Gap::loose, this));
+    box->setSpacing(PageLayout::spacingOf(Gap::loose, this));
+    // Room for the header that stands over the top of the list.
+    auto* space = new QWidget;
+    space->setObjectName(u"shop-brand-header-space"_s);
+    space->setFixedHeight(int(std::ceil(collapsing ? ModernHeader::expandedHeight() : 56)));
+    for (QWidget* part : {space, figuresSection(this, refillFigures_), quickSection(this, keyTexts_),
+                          supportCard(this, wc.sidePadding()), broadcastCard(this), menuSections(this)})
+        if (part)
+            box->addWidget(part);
+    box->addStretch(1);
+    return modernFrame(this, column, collapsing);
+}
+
+QWidget* ShopPage::classicContent()
+{
+    auto* content = new QWidget;
+    auto* box = new QVBoxLayout(content);
+    box->setContentsMargins(0, 0, 0, PageLayout::spacingOf(Gap::card, this));
+    box->setSpacing(0);
+    box->addWidget(classicHeader(this, classicColorsOf(AppTheme::of(this)).headerText, refillFigures_));
+    box->addLayout(classicShortcuts(this));
+    if (QWidget* broadcast = classicBroadcast(this))
+        box->addWidget(broadcast);
+    box->addWidget(classicGrid(this, u"shop-menu-section-daily"_s, shopDailyNavEntries()));
+    box->addWidget(classicMarketingHeading(this));
+    box->addWidget(classicGrid(this, u"shop-menu-section-marketing"_s, shopMarketingNavEntries()));
     box->addStretch(1);
 
     auto* surface = new FillStrip([](const AppTheme& theme) { return theme.scheme.surface; });

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -138,6 +139,31 @@ TEST_F(AccountBookTest, ThousandsOfAccountsAreAFewTiles)
     EXPECT_GT(tiles, 0);
     EXPECT_LE(tiles, 400) << "5,000 accounts, a few screens of them built";
     EXPECT_TRUE(texts(u"account-balance"_s).contains(u"¥0.00"_s)) << "the first account shows";
+}
+
+// A first load that fails shows why with a retry where the tiles would stand; the retry loads
+// again and the tiles take its place. A later failure keeps the tiles it has.
+TEST_F(AccountBookTest, AFailedFirstLoadShowsWhyAndARetryInPlaceOfTheTiles)
+{
+    server.once(R::kBalancesCode, LoopbackReply::fail(u"余额查询失败"_s));
+    openWindow(QSize(600, 800));
+    auto* page = push(new AccountPage);
+    ASSERT_TRUE(waitFor([&] { return shown<QLabel>(u"pagedListFailureText"_s) != nullptr; }));
+    EXPECT_EQ(shown<QLabel>(u"pagedListFailureText"_s)->text(), u"余额查询失败"_s);
+    EXPECT_TRUE(told(u"余额查询失败"_s));
+    EXPECT_TRUE(page->rows().isEmpty());
+
+    click(shown(u"pagedListRetry"_s));
+    ASSERT_TRUE(waitFor([&] { return texts(u"account-balance"_s).size() == 2; }));
+    EXPECT_EQ(shown(u"pagedListFailure"_s), nullptr) << "the tiles replace the failure";
+
+    server.once(R::kBalancesCode, LoopbackReply::fail(u"余额查询失败"_s));
+    const int before = sent(R::kBalancesCode);
+    page->viewWillAppear();
+    ASSERT_TRUE(waitSent(R::kBalancesCode, before + 1));
+    NavHarness::settle();
+    EXPECT_EQ(texts(u"account-balance"_s).size(), 2) << "a failed reload keeps the tiles";
+    EXPECT_EQ(shown(u"pagedListFailure"_s), nullptr);
 }
 
 TEST_F(AccountBookTest, CompactBottomButtonsStackOnlyAboveScaleOnePointFour)

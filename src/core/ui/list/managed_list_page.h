@@ -40,13 +40,15 @@ public:
     enum class Choose {
         inPlace, // beside the list (a page of its own on compact windows)
         dialogOnMedium, // as a dialog on medium windows, else in place
+        dialogUnlessWide, // as a dialog on compact and medium windows, beside the list on wide ones
     };
     // Where the add page opens when the layout has no right pane.
-    enum class AddFallback { dialog, push };
+    enum class AddFallback { dialog, push, side };
     // When the editor beside the list reloads it.
     enum class EditorReload {
         onClose, // when it closes; the list waits for that rather than reloading on appear
         onSubpageReturn, // when a page it opened returns; its close and an appear ignore it
+        onCloseAndSubpageReturn, // both
     };
 
     struct Spec
@@ -69,11 +71,20 @@ public:
         bool emptyView = false; // the plain empty view when the list has no rows
         bool addInPane = true; // off: the add page is always the fallback
         QString listName; // the rows' object name; "<keyPrefix>-list" when empty
-        // The rows' own view over list() (a grid of cards), its empty view its own; one record a row
-        // when not given.
-        std::function<PagedListView*(PagedListView::RowBuilder cell)> view;
-        std::function<QWidget*()> empty; // the list's own empty view, in place of `emptyView`
+        // The view of the rows, given the list and each row's builder (a grid of cards); a
+        // PagedListView when not given.
+        std::function<QWidget*(PagedListController<M>* list, std::function<QWidget*(int)> cell)> rows;
+        // The view of a list without rows, which may offer the add; overrides emptyView.
+        std::function<QWidget*(std::function<void()> onAdd)> empty;
         std::function<QWidget*()> emptyDetail; // the right pane while nothing is chosen
+        // What stands around the list-detail layout (a scaffold with the page's own bar and add
+        // buttons); the layout alone when not given.
+        std::function<QWidget*(ListDetailLayout* layout, std::function<void()> onAdd)> frame;
+        // Moves the selection mark over the rows already built; without it every row is built again.
+        std::function<void()> markSelection;
+        // While it does not hold, neither an appearance nor a closed editor reloads (a page the
+        // editor opened is still up).
+        std::function<bool()> mayReload;
         EditorReload editorReload = EditorReload::onClose;
         // Every appearance reloads, a form open or not; a form closing then reloads only when the
         // list has not appeared since it opened.
@@ -94,7 +105,7 @@ public:
             setFocus(Qt::OtherFocusReason);
         ++appears_;
         // An add or edit page on its way back reloads when it closes.
-        if (spec_.appearAlwaysReloads || (!adding_ && !detailOpen_))
+        if ((spec_.appearAlwaysReloads || (!adding_ && !detailOpen_)) && mayReload())
             reload();
     }
 
@@ -112,13 +123,14 @@ public:
         AppPage* page = spec_.add();
         QPointer<AppPage> added = page;
         const bool push = spec_.addFallback == AddFallback::push;
-        const std::function<QCoro::Task<PageResultValue>()> fallback = [self, added,
-                                                                        push]() -> QCoro::Task<PageResultValue> {
+        const PresentKind kind = spec_.addFallback == AddFallback::side ? PresentKind::side : PresentKind::dialog;
+        const std::function<QCoro::Task<PageResultValue>()> fallback = [self, added, push,
+                                                                        kind]() -> QCoro::Task<PageResultValue> {
             if (!added || !self)
                 co_return PageResultValue();
             if (push)
                 co_return co_await AppNavigator::push(added, self);
-            co_return co_await AppNavigator::pushAdaptive(added, PresentKind::dialog, true, self);
+            co_return co_await AppNavigator::pushAdaptive(added, kind, true, self);
         };
         QCoro::Task<void> open = whileOpen(&ManagedListPage::adding_, [this, page, fallback] {
             return spec_.addInPane ? controller_.openInRightPane(page, fallback) : fallback();
@@ -129,8 +141,11 @@ public:
     // Opens `record`'s editor: beside the list, or as a dialog on the window classes the page names.
     QCoro::Task<void> choose(M record)
     {
-        if (spec_.choose == Choose::inPlace || WindowClass::of(this) != WindowClass::medium) {
-            detailOpen_ = spec_.editorReload == EditorReload::onClose;
+        const WindowClass c = WindowClass::of(this);
+        const bool inPlace = spec_.choose == Choose::inPlace
+            || (spec_.choose == Choose::dialogUnlessWide ? c.isWide() : c != WindowClass::medium);
+        if (inPlace) {
+            detailOpen_ = spec_.editorReload != EditorReload::onSubpageReturn;
             detailAppears_ = appears_;
             layout_->select(QVariant::fromValue(record));
             co_return;
@@ -170,13 +185,9 @@ protected:
         o.paneMode = true;
         o.controller = &controller_;
         o.listBuilder = [this, add](ListDetailLayout*) -> QWidget* {
-            const PagedListView::RowBuilder rows = [this](int index) { return cell(index); };
-            const auto emptyView = [this]() -> QWidget* {
-                if (spec_.empty)
-                    return spec_.empty();
-                return spec_.emptyView ? new EmptyView : nullptr;
-            };
-            PagedListView* view = spec_.view ? spec_.view(rows) : new PagedListView(list_, rows, emptyView());
+            const auto cellAt = [this](int index) { return cell(index); };
+            QWidget* empty = spec_.empty ? spec_.empty(add) : spec_.emptyView ? new EmptyView : nullptr;
+            QWidget* view = spec_.rows ? spec_.rows(list_, cellAt) : new PagedListView(list_, cellAt, empty);
             view->setObjectName(spec_.listName.isEmpty() ? spec_.keyPrefix + QStringLiteral("-list") : spec_.listName);
             bindPagedListRefresh(this, list_);
             return spec_.side({.title = spec_.title,
@@ -196,19 +207,19 @@ protected:
             if (!self || self->adding_ || !self->detailOpen_)
                 return;
             self->detailOpen_ = false;
-            if (!self->appearedSince(self->detailAppears_))
+            if (!self->appearedSince(self->detailAppears_) && self->mayReload())
                 self->reload();
         };
-        if (spec_.editorReload == EditorReload::onSubpageReturn)
+        if (spec_.editorReload != EditorReload::onClose)
             o.onDetailSubpageReturn = [self] {
-                if (self)
+                if (self && self->mayReload())
                     self->reload();
             };
         layout_ = new ListDetailLayout(o, this);
-        bindListDetailItems(layout_, list_);
+        bindListDetailItems<M>(layout_, list_, {}, spec_.markSelection);
         auto* box = new QVBoxLayout(this);
         box->setContentsMargins(0, 0, 0, 0);
-        box->addWidget(layout_);
+        box->addWidget(spec_.frame ? spec_.frame(layout_, add) : layout_);
 
         // F5, Ctrl+R and Meta+R come with the list's refresh binding.
         for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::META | Qt::Key_N)}) {
@@ -227,6 +238,8 @@ protected:
     }
 
 private:
+    bool mayReload() const { return !spec_.mayReload || spec_.mayReload(); }
+
     // Waits for a form this page opened; however it ends, the page's flag for it drops and the list
     // reloads, while the page stands.
     QCoro::Task<void> whileOpen(bool ManagedListPage::*flag, std::function<QCoro::Task<PageResultValue>()> open)
