@@ -116,6 +116,21 @@ QColor onSurfaceVariant(const AppTheme& t)
     return t.scheme.onSurfaceVariant.isValid() ? t.scheme.onSurfaceVariant : t.scheme.onSurface;
 }
 
+// Below this, whole cents and their sums stay exact in a double and a qint64.
+constexpr qint64 kCentsBound = qint64(1) << 52;
+
+// The amount in cents when it is a whole number of them: the shortest decimal of such a double is
+// that number of cents, so adding them as integers gives what adding the decimals would.
+std::optional<qint64> wholeCents(double v)
+{
+    if (!(std::fabs(v) < 1e12))
+        return std::nullopt;
+    const double cents = std::round(v * 100);
+    if (cents / 100 != v)
+        return std::nullopt;
+    return qint64(cents);
+}
+
 // A widget whose arrangement follows its width, again at every resize.
 class WidthArranged : public QWidget
 {
@@ -460,15 +475,22 @@ QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillI
                 return row;
             },
             0);
+        // Whole cents (nearly every amount) add up exactly as integers: a decimal a line was a
+        // third of the time a bill of 100,000 lines took to show.
+        qint64 sumCents = 0;
         for (int i = 0; i < goods.size(); ++i) {
             const double pay = goods[i].PAYPRICE();
-            if (sumPay && J::amount(Json(pay)))
-                *sumPay += Decimal::fromDouble(pay);
-            else
+            if (!sumPay || !J::amount(Json(pay)))
                 sumPay.reset();
+            else if (const std::optional<qint64> cents = wholeCents(pay); cents && std::abs(sumCents) < kCentsBound)
+                sumCents += *cents;
+            else
+                *sumPay += Decimal::fromDouble(pay);
             sumQty += goods[i].QTY();
             sumPoints += goods[i].PAYINTEGRAL() * goods[i].QTY();
         }
+        if (sumPay && sumCents != 0)
+            *sumPay += Decimal::divide(Decimal(sumCents), Decimal(100), 2);
         const QString total = L10n::text(u"合计"_s, u"合計"_s, u"Total"_s);
         if (a == 1 || a == 2)
             lines << ln(total, sumPay ? money(Json(*sumPay)) : u"¥"_s + Fmt::kNoAmount);
@@ -757,21 +779,24 @@ QCoro::Task<void> BillInfoPage::load()
             throw ApiException(L10n::text(u"返回的单据编号与请求不符。"_s, u"返回的單據編號與請求不符。"_s,
                                           u"The returned bill ID does not match the request."_s));
         if (self && g == self->loadGeneration_) {
+            // Built once, loaded: a build still loading and then another one styled and laid out
+            // every line of a long bill twice.
             self->bill_ = model;
+            self->loading_ = false;
             self->rebuild();
+            co_return;
         }
     } catch (...) {
         failure = errorText(std::current_exception(), u"Error"_s);
     }
     if (!self || g != self->loadGeneration_)
         co_return; // a newer load or a closed page: this answer changes nothing
-    if (failure) {
+    if (failure)
         self->error_ = *failure;
-        self->rebuild();
-        Hud::error(*failure);
-    }
     self->loading_ = false;
     self->rebuild();
+    if (failure)
+        Hud::error(*failure);
 }
 
 void BillInfoPage::setBusy(bool busy)
