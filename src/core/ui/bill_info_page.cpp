@@ -28,6 +28,7 @@
 #include "core/ui/theme/theme_palette.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
+#include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/error_text.h"
 #include "core/utils/fmt.h"
@@ -394,7 +395,8 @@ QWidget* detailView(const BillInfoDetailModel& d, qint64 a, bool classic)
 
 // ---- the sections ----------------------------------------------------------------------------
 
-QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillId, bool classic)
+QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillId, bool classic,
+                             QList<QPair<QPointer<QWidget>, int>>* lineBlocks)
 {
     const qint64 a = BillInfoPage::sectionType(bill);
     QList<QWidget*> out;
@@ -460,8 +462,8 @@ QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillI
         // Exact, and no total at all once one line's amount is none.
         std::optional<Decimal> sumPay = Decimal();
         // A bill's lines are widgets only near the view: an answer may hold any number of them.
-        lines << new LazyRowBlock(
-            0, int(goods.size()),
+        auto* block = new LazyRowBlock(
+            0, lineBlocks ? 0 : int(goods.size()),
             [goods, a, classic](int i) -> QWidget* {
                 QWidget* view = detailView(goods[i], a, classic);
                 if (i == 0)
@@ -475,6 +477,9 @@ QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillI
                 return row;
             },
             0);
+        if (lineBlocks)
+            lineBlocks->append({QPointer<QWidget>(block), int(goods.size())});
+        lines << block;
         // Whole cents (nearly every amount) add up exactly as integers: a decimal a line was a
         // third of the time a bill of 100,000 lines took to show.
         qint64 sumCents = 0;
@@ -942,8 +947,16 @@ QWidget* BillInfoPage::buildBody()
     }
     if (error_)
         col->addWidget(buildFailure());
-    col->addWidget(new BillSectionsView(billSections(*bill_, billId_, classic), !classic));
-    QScrollArea* scroll = PageBody::scrolling(column, classic ? 960 : 1280);
+    auto* sections = new BillSectionsView(billSections(*bill_, billId_, classic, &pendingLines_), !classic);
+    const int maxWidth = classic ? 960 : 1280;
+    // About the width the page body will give it: the page's within the body's padding and limit.
+    if (width() > 0) {
+        const WindowClass windowClass = WindowClass::of(this);
+        const int pad = classic && windowClass == WindowClass::compact ? 0 : windowClass.sidePadding();
+        sections->expectWidth(std::min(width() - 2 * pad, maxWidth));
+    }
+    col->addWidget(sections);
+    QScrollArea* scroll = PageBody::scrolling(column, maxWidth);
     scroll->setObjectName(u"bill-scroll"_s);
     new PullAtTop(scroll, [this] { startLoad(); });
     return scroll;
@@ -1040,6 +1053,9 @@ void BillInfoPage::rebuild()
     content_ = next;
     scaffold_ = next;
     host_->addWidget(next);
+    for (const auto& [block, count] : std::exchange(pendingLines_, {}))
+        if (block)
+            static_cast<LazyRowBlock*>(block.data())->extend(count);
 }
 
 // ---- the photo pager -------------------------------------------------------------------------

@@ -51,7 +51,7 @@ int LazyRowBlock::rowsIn(int run) const
 int LazyRowBlock::runHeight(int run, int width) const
 {
     const Run& r = runs_[std::size_t(run)];
-    if (r.widget)
+    if (r.widget && !detached())
         return layoutHeight(r.widget->layout(), width);
     if (r.knownHeight >= 0 && r.knownWidth == width)
         return r.knownHeight;
@@ -73,9 +73,17 @@ int LazyRowBlock::heightForWidth(int width) const
     return total;
 }
 
+bool LazyRowBlock::detached() const
+{
+    const QWidget* top = window();
+    return !top->isVisible() && !top->parentWidget();
+}
+
 int LazyRowBlock::widestRun(bool minimum) const
 {
     int w = 0;
+    if (detached())
+        return w;
     for (const int run : built_) {
         const QWidget* holder = runs_[std::size_t(run)].widget;
         w = std::max(w, minimum ? holder->minimumSizeHint().width() : holder->sizeHint().width());
@@ -121,10 +129,7 @@ void LazyRowBlock::build(int run)
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(spacing_);
     const int from = run * kRunRows;
-    // A block made on its own is put in place later, and a widget shown (or measured) is styled
-    // under the application's sheet then and again at every level it is put into: its rows show
-    // with it instead.
-    const bool placed = parentWidget() != nullptr;
+    const bool placed = !detached();
     for (int i = 0; i < rowsIn(run); ++i) {
         QWidget* row = builder_(first_ + from + i);
         rows->addWidget(row);
@@ -317,7 +322,7 @@ void LazyRowBlock::updateRows(bool buildMargin)
         updateLater();
     }
     if (changed) {
-        if (parentWidget())
+        if (!detached())
             placeRuns();
         updateGeometry();
     }

@@ -59,6 +59,10 @@ private:
         int knownHeight = -1;
     };
 
+    // Whether the block stands in a tree of its own that is put in place later. A widget shown or
+    // measured there is styled under the application's sheet, and again at every level the tree
+    // is put into, every widget of it: its rows are neither shown nor measured until then.
+    bool detached() const;
     int runCount() const;
     int rowsIn(int run) const;
     int runHeight(int run, int width) const;
