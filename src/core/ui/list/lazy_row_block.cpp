@@ -13,9 +13,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Rows of a list that is not shown yet are built up to here, about what a window shows first: three
-// screens of rows built before the first frame were most of the wait for it.
-constexpr int kHiddenRows = 2 * LazyRowBlock::kRunRows;
+// Rows of a list that is not shown yet are built up to here, one run; once shown it builds the
+// rest of what its view shows before it is painted. Three screens of rows built before the first
+// frame were most of the wait for it.
+constexpr int kHiddenRows = LazyRowBlock::kRunRows;
 
 int layoutHeight(const QLayout* layout, int width)
 {
