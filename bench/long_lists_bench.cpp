@@ -4,7 +4,8 @@
 // a 10 ms timer saw, heap a loaded row), 1,000 pages of 20 (the main thread's processor time a page
 // at the first ten, the middle and the last ten) and a scroll step right after a jump into the
 // middle. Each timed step is a bench::CountedStep, so bench/instructions.sh counts its instructions
-// (e.g. `bench/instructions.sh long_lists_bench 'BM_FirstRows/bill'`).
+// (e.g. `bench/instructions.sh long_lists_bench 'BM_FirstRows/bill'`; with LONG_LISTS_COUNT=first
+// only the first rows are counted, not the jump and the scroll steps after them).
 #include "bench_run.h"
 #include "bench_window.h"
 #include "core/app/app_navigator.h"
@@ -37,12 +38,14 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -301,15 +304,24 @@ QScrollBar* rowsBar(AppPage* page)
     return best;
 }
 
-// Turns the event loop until `done` or the bound; false on the bound.
+// Turns the event loop until `done` or the bound; false on the bound. Under callgrind it sleeps
+// while nothing is due (a short timer wakes it to look again): valgrind runs one thread at a time,
+// and a spinning wait counted the time the server's and the parser's threads took as the window's
+// instructions, more or fewer with every run.
 bool turnUntil(const std::function<bool()>& done, int boundMs = 120'000)
 {
     QElapsedTimer clock;
     clock.start();
+    QTimer wake;
+    if (RUNNING_ON_VALGRIND)
+        wake.start(5);
     while (!done()) {
         if (clock.elapsed() > boundMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (RUNNING_ON_VALGRIND)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        else
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
 }
@@ -322,6 +334,12 @@ struct Figures
     std::string missing;
 };
 std::map<std::string, Figures> figures;
+
+// Whether the steps after the first rows are counted too.
+bool countScrolling()
+{
+    return qEnvironmentVariable("LONG_LISTS_COUNT") != u"first"_s;
+}
 
 const ListCase* caseOf(const benchmark::State& state)
 {
@@ -368,7 +386,9 @@ void BM_FirstRows(benchmark::State& state)
         }
         clock.restart();
         {
-            bench::CountedStep counted;
+            std::optional<bench::CountedStep> counted;
+            if (countScrolling())
+                counted.emplace();
             bar->setValue(bar->maximum() / 2);
             FrameScheduler::settle();
             window.window.repaint();
@@ -378,7 +398,9 @@ void BM_FirstRows(benchmark::State& state)
         for (int step = 0; step < 20; ++step) {
             clock.restart();
             {
-                bench::CountedStep counted;
+                std::optional<bench::CountedStep> counted;
+                if (countScrolling())
+                    counted.emplace();
                 bar->setValue(bar->value() + bar->singleStep() * 3);
                 FrameScheduler::settle();
                 window.window.repaint();

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -641,26 +643,27 @@ public:
         return number(Json(qint64(v)));
     }
     bool number_float(number_float_t v, const string_t&) override { return number(Json(double(v))); }
-    bool string(string_t& v) override { return put(Json(QString::fromUtf8(v.data(), qsizetype(v.size())))); }
+    bool string(string_t& v) override { return put(Json(stringText(v))); }
     bool binary(binary_t&) override { return false; }
     bool start_object(std::size_t) override
     {
         if (stack_.size() >= size_t(Json::kMaxDepth))
             return false;
-        JsonMap m;
-        put(Json(m));
-        stack_.push_back({Json(m), QString()});
+        // Put in place once whole, at its own size: grown entry by entry, a row kept room for as
+        // many entries again.
+        stack_.push_back({Json(JsonMap()), QString()});
         return true;
     }
     bool key(string_t& k) override
     {
-        stack_.back().key = QString::fromUtf8(k.data(), qsizetype(k.size()));
+        stack_.back().key = keyText(k);
         return true;
     }
     bool end_object() override
     {
+        JsonMap whole = stack_.back().container.mapValue();
         stack_.pop_back();
-        return true;
+        return put(whole.size() > 4 ? Json(whole.shallowCopy()) : Json(whole));
     }
     bool start_array(std::size_t) override
     {
@@ -685,9 +688,39 @@ private:
         QString key;
     };
     std::vector<Frame> stack_;
+    // The rows of a list repeat their keys: each key is one shared string, not one per row (a
+    // third of the memory of a long answer's rows).
+    std::unordered_map<std::string, QString> keys_;
+    static constexpr size_t kMostKeys = 4096;
+    std::unordered_map<std::string, QString> texts_;
+    static constexpr size_t kShortText = 12;
     const std::vector<BigNumber>& bigNumbers_;
     size_t numbers_ = 0;
     size_t nextBig_ = 0;
+
+    // Short texts repeat down a list's rows too (a type, a unit, a name of the cashier).
+    QString stringText(const string_t& v)
+    {
+        if (v.size() > kShortText)
+            return QString::fromUtf8(v.data(), qsizetype(v.size()));
+        if (auto it = texts_.find(v); it != texts_.end())
+            return it->second;
+        QString text = QString::fromUtf8(v.data(), qsizetype(v.size()));
+        if (texts_.size() < kMostKeys)
+            texts_.emplace(v, text);
+        return text;
+    }
+
+    QString keyText(const string_t& k)
+    {
+        if (auto it = keys_.find(k); it != keys_.end())
+            return it->second;
+        QString text = QString::fromUtf8(k.data(), qsizetype(k.size()));
+        // Keys that are data (ids as keys) are not kept without bound.
+        if (keys_.size() < kMostKeys)
+            keys_.emplace(k, text);
+        return text;
+    }
 
     bool number(Json v)
     {

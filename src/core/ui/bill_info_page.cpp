@@ -28,6 +28,7 @@
 #include "core/ui/theme/theme_palette.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
+#include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/error_text.h"
 #include "core/utils/fmt.h"
@@ -114,6 +115,21 @@ QString dateText(const Json& raw, bool includeTime = false)
 QColor onSurfaceVariant(const AppTheme& t)
 {
     return t.scheme.onSurfaceVariant.isValid() ? t.scheme.onSurfaceVariant : t.scheme.onSurface;
+}
+
+// Below this, whole cents and their sums stay exact in a double and a qint64.
+constexpr qint64 kCentsBound = qint64(1) << 52;
+
+// The amount in cents when it is a whole number of them: the shortest decimal of such a double is
+// that number of cents, so adding them as integers gives what adding the decimals would.
+std::optional<qint64> wholeCents(double v)
+{
+    if (!(std::fabs(v) < 1e12))
+        return std::nullopt;
+    const double cents = std::round(v * 100);
+    if (cents / 100 != v)
+        return std::nullopt;
+    return qint64(cents);
 }
 
 // A widget whose arrangement follows its width, again at every resize.
@@ -382,7 +398,8 @@ QWidget* detailView(const BillInfoDetailModel& d, qint64 a, bool classic)
 
 // ---- the sections ----------------------------------------------------------------------------
 
-QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillId, bool classic)
+QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillId, bool classic,
+                             QList<QPair<QPointer<QWidget>, int>>* lineBlocks)
 {
     const qint64 a = BillInfoPage::sectionType(bill);
     QList<QWidget*> out;
@@ -448,8 +465,8 @@ QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillI
         // Exact, and no total at all once one line's amount is none.
         std::optional<Decimal> sumPay = Decimal();
         // A bill's lines are widgets only near the view: an answer may hold any number of them.
-        lines << new LazyRowBlock(
-            0, int(goods.size()),
+        auto* block = new LazyRowBlock(
+            0, lineBlocks ? 0 : int(goods.size()),
             [goods, a, classic](int i) -> QWidget* {
                 QWidget* view = detailView(goods[i], a, classic);
                 if (i == 0)
@@ -463,15 +480,25 @@ QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillI
                 return row;
             },
             0);
+        if (lineBlocks)
+            lineBlocks->append({QPointer<QWidget>(block), int(goods.size())});
+        lines << block;
+        // Whole cents (nearly every amount) add up exactly as integers: a decimal a line was a
+        // third of the time a bill of 100,000 lines took to show.
+        qint64 sumCents = 0;
         for (int i = 0; i < goods.size(); ++i) {
             const double pay = goods[i].PAYPRICE();
-            if (sumPay && J::amount(Json(pay)))
-                *sumPay += Decimal::fromDouble(pay);
-            else
+            if (!sumPay || !J::amount(Json(pay)))
                 sumPay.reset();
+            else if (const std::optional<qint64> cents = wholeCents(pay); cents && std::abs(sumCents) < kCentsBound)
+                sumCents += *cents;
+            else
+                *sumPay += Decimal::fromDouble(pay);
             sumQty += goods[i].QTY();
             sumPoints += goods[i].PAYINTEGRAL() * goods[i].QTY();
         }
+        if (sumPay && sumCents != 0)
+            *sumPay += Decimal::divide(Decimal(sumCents), Decimal(100), 2);
         const QString total = L10n::text(u"合计"_s, u"合計"_s, u"Total"_s);
         if (a == 1 || a == 2)
             lines << ln(total, sumPay ? money(Json(*sumPay)) : u"¥"_s + Fmt::kNoAmount);
@@ -760,21 +787,24 @@ QCoro::Task<void> BillInfoPage::load()
             throw ApiException(L10n::text(u"返回的单据编号与请求不符。"_s, u"返回的單據編號與請求不符。"_s,
                                           u"The returned bill ID does not match the request."_s));
         if (self && g == self->loadGeneration_) {
+            // Built once, loaded: a build still loading and then another one styled and laid out
+            // every line of a long bill twice.
             self->bill_ = model;
+            self->loading_ = false;
             self->rebuild();
+            co_return;
         }
     } catch (...) {
         failure = errorText(std::current_exception(), u"Error"_s);
     }
     if (!self || g != self->loadGeneration_)
         co_return; // a newer load or a closed page: this answer changes nothing
-    if (failure) {
+    if (failure)
         self->error_ = *failure;
-        self->rebuild();
-        Hud::error(*failure);
-    }
     self->loading_ = false;
     self->rebuild();
+    if (failure)
+        Hud::error(*failure);
 }
 
 void BillInfoPage::setBusy(bool busy)
@@ -920,8 +950,16 @@ QWidget* BillInfoPage::buildBody()
     }
     if (error_)
         col->addWidget(buildFailure());
-    col->addWidget(new BillSectionsView(billSections(*bill_, billId_, classic), !classic));
-    QScrollArea* scroll = PageBody::scrolling(column, classic ? 960 : 1280);
+    auto* sections = new BillSectionsView(billSections(*bill_, billId_, classic, &pendingLines_), !classic);
+    const int maxWidth = classic ? 960 : 1280;
+    // About the width the page body will give it: the page's within the body's padding and limit.
+    if (width() > 0) {
+        const WindowClass windowClass = WindowClass::of(this);
+        const int pad = classic && windowClass == WindowClass::compact ? 0 : windowClass.sidePadding();
+        sections->expectWidth(std::min(width() - 2 * pad, maxWidth));
+    }
+    col->addWidget(sections);
+    QScrollArea* scroll = PageBody::scrolling(column, maxWidth);
     scroll->setObjectName(u"bill-scroll"_s);
     new PullAtTop(scroll, [this] { startLoad(); });
     return scroll;
@@ -1018,6 +1056,9 @@ void BillInfoPage::rebuild()
     content_ = next;
     scaffold_ = next;
     host_->addWidget(next);
+    for (const auto& [block, count] : std::exchange(pendingLines_, {}))
+        if (block)
+            static_cast<LazyRowBlock*>(block.data())->extend(count);
 }
 
 // ---- the photo pager -------------------------------------------------------------------------

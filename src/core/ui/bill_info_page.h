@@ -8,6 +8,9 @@
 #include "core/ui/nav/page_lifecycle.h"
 #include "shared/models/bill_models.h"
 
+#include <QList>
+#include <QPair>
+#include <QPointer>
 #include <QStringList>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -78,6 +81,8 @@ private:
     NavScaffold* scaffold_ = nullptr;
     QVBoxLayout* host_ = nullptr;
     QWidget* content_ = nullptr;
+    // The line blocks of the body being built, filled once it stands in the page.
+    QList<QPair<QPointer<QWidget>, int>> pendingLines_;
 };
 
 // The sections of a bill in one column, or in a main and a side column from 1200 wide when a
@@ -89,6 +94,9 @@ public:
     static constexpr int kTwoColumnWidth = 1200;
     BillSectionsView(const QList<QWidget*>& sections, bool modern, QWidget* parent = nullptr);
     int columnCount() const { return columns_; }
+    // Arranges the sections for the width the view is about to get. Arranged again once shown, the
+    // sections would be styled anew under the application's sheet, every line of them.
+    void expectWidth(int width) { arrange(width); }
     static bool isSideSection(const QWidget* section);
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -106,7 +114,11 @@ private:
 };
 
 // The sections of a bill as the page shows them, in their order (for the page and its tests).
-QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillId, bool classic);
+// With `lineBlocks`, the blocks of the bill's lines (LazyRowBlock) come empty, each with the count of
+// lines it is to take once the sections stand in the page (its extend): lines built before would be
+// styled again under the application's sheet at every level the sections are put into.
+QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillId, bool classic,
+                             QList<QPair<QPointer<QWidget>, int>>* lineBlocks = nullptr);
 
 // One photo that zooms (1 to 5 times) about the pointer and pans within its edges; a double click
 // fits it again.

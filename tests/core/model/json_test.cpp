@@ -41,6 +41,30 @@ TEST(JsonParse, DuplicateKeyKeepsFirstPlaceAndLastValue)
     EXPECT_EQ(v->encode(), QByteArray(R"({"a":3,"b":2})"));
 }
 
+// A long answer's rows hold one string per key and per short repeated text, yet each row stays its
+// own: a change to one row leaves the others as they came, and nested maps keep their place.
+TEST(JsonParse, RowsShareTheirKeysAndShortTextsYetChangeAlone)
+{
+    const QByteArray text = R"([{"ID":"1","NAME":"收银员","A":1,"B":2,"C":3,"SUB":{"X":[1,{"Y":"收银员"}],"Z":null}},)"
+                            R"({"ID":"2","NAME":"收银员","A":1,"B":2,"C":3,"SUB":{"X":[],"Z":true}}])";
+    const auto v = Json::parse(QByteArrayView(text));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->encode(), text) << "every map in its place, its keys in their order";
+    JsonMap first = v->listValue().at(0).mapValue();
+    const JsonMap second = v->listValue().at(1).mapValue();
+    EXPECT_TRUE(first.keys().at(1).isSharedWith(second.keys().at(1)));
+    EXPECT_TRUE(first.value(u"NAME"_s).stringValue().isSharedWith(second.value(u"NAME"_s).stringValue()));
+
+    first.insert(u"NAME"_s, u"店长"_s);
+    QString name = first.value(u"ID"_s).stringValue();
+    name[0] = u'9';
+    EXPECT_EQ(second.value(u"NAME"_s).stringValue(), u"收银员"_s);
+    EXPECT_EQ(second.value(u"ID"_s).stringValue(), u"2"_s);
+    EXPECT_EQ(first.value(u"ID"_s).stringValue(), u"1"_s);
+    EXPECT_EQ(J::str(first.value(u"SUB"_s).mapValue().value(u"X"_s).listValue().at(1).mapValue().value(u"Y"_s)),
+              u"收银员"_s);
+}
+
 TEST(JsonEncode, EscapesAndRealForms)
 {
     JsonMap m{{"s", "a\"b\\c\n\x01"},  {"r", 12.0}, {"e", 1e-7}, {"big", 1e21}, {"nan", std::nan("")},

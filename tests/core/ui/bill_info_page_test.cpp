@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTest>
 #include <QWheelEvent>
@@ -327,6 +328,41 @@ TEST_F(BillInfoPageTest, ThousandsOfLinesAreAFewWidgets)
     for (auto* l : nav->window->findChildren<QLabel*>(u"bill-line-value"_s))
         total = total || l->text() == u"¥10000.00"_s || l->text() == u"¥10,000.00"_s;
     EXPECT_TRUE(total) << "the total still counts every line";
+    close(page);
+}
+
+// Every widget the page ever made for one section, seen as it is put in place.
+class SectionsSeen : public QObject
+{
+public:
+    explicit SectionsSeen(QString name) : name_(std::move(name)) { qApp->installEventFilter(this); }
+    ~SectionsSeen() override { qApp->removeEventFilter(this); }
+    QSet<QObject*> seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            if (QObject* child = static_cast<QChildEvent*>(event)->child(); child && child->objectName() == name_)
+                seen.insert(child);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QString name_;
+};
+
+// An answer builds the bill once: built while still loading and then again loaded, every line of
+// a long bill was styled and laid out twice.
+TEST_F(BillInfoPageTest, AnAnswerBuildsTheBillOnce)
+{
+    serve(saleBill());
+    SectionsSeen sections(u"bill-section-document"_s);
+    BillInfoPage* page = open(0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(sections.seen.size(), 1);
+    EXPECT_NE(find(u"bill-section-document"_s), nullptr);
+    EXPECT_EQ(find(u"bill-progress"_s), nullptr) << "the loaded bill shows no progress";
     close(page);
 }
 

@@ -13,8 +13,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Rows of a list that is not shown yet are built up to here at once, as a shown list would.
-constexpr int kHiddenRows = 3 * LazyRowBlock::kRunRows;
+// Rows of a list that is not shown yet are built up to here, one run; once shown it builds the
+// rest of what its view shows before it is painted. Three screens of rows built before the first
+// frame were most of the wait for it.
+constexpr int kHiddenRows = LazyRowBlock::kRunRows;
 
 int layoutHeight(const QLayout* layout, int width)
 {
@@ -50,7 +52,7 @@ int LazyRowBlock::rowsIn(int run) const
 int LazyRowBlock::runHeight(int run, int width) const
 {
     const Run& r = runs_[std::size_t(run)];
-    if (r.widget)
+    if (r.widget && !detached())
         return layoutHeight(r.widget->layout(), width);
     if (r.knownHeight >= 0 && r.knownWidth == width)
         return r.knownHeight;
@@ -60,21 +62,33 @@ int LazyRowBlock::runHeight(int run, int width) const
 
 int LazyRowBlock::heightForWidth(int width) const
 {
+    // A block not shown hears of no row that changed its height: it measures every time.
+    if (heightWidth_ == width && isVisible())
+        return height_;
     const int runs = runCount();
-    if (runs == 0)
-        return 0;
-    int total = spacing_ * (runs - 1);
+    int total = runs > 0 ? spacing_ * (runs - 1) : 0;
     for (int run = 0; run < runs; ++run)
         total += runHeight(run, width);
+    heightWidth_ = width;
+    height_ = total;
     return total;
+}
+
+bool LazyRowBlock::detached() const
+{
+    const QWidget* top = window();
+    return !top->isVisible() && !top->parentWidget();
 }
 
 int LazyRowBlock::widestRun(bool minimum) const
 {
     int w = 0;
-    for (const Run& r : runs_)
-        if (r.widget)
-            w = std::max(w, minimum ? r.widget->minimumSizeHint().width() : r.widget->sizeHint().width());
+    if (detached())
+        return w;
+    for (const int run : built_) {
+        const QWidget* holder = runs_[std::size_t(run)].widget;
+        w = std::max(w, minimum ? holder->minimumSizeHint().width() : holder->sizeHint().width());
+    }
     return w;
 }
 
@@ -116,14 +130,17 @@ void LazyRowBlock::build(int run)
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(spacing_);
     const int from = run * kRunRows;
+    const bool placed = !detached();
     for (int i = 0; i < rowsIn(run); ++i) {
         QWidget* row = builder_(first_ + from + i);
         rows->addWidget(row);
         // Rows hidden on purpose stay hidden.
-        if (!(row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+        if (placed && !(row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide)))
             row->show();
     }
     r.widget = holder;
+    built_.push_back(run);
+    forgetHeight();
 }
 
 void LazyRowBlock::release(int run)
@@ -134,6 +151,8 @@ void LazyRowBlock::release(int run)
     r.knownWidth = width();
     r.knownHeight = layoutHeight(r.widget->layout(), width());
     QWidget* holder = std::exchange(r.widget, nullptr);
+    built_.erase(std::remove(built_.begin(), built_.end(), run), built_.end());
+    forgetHeight();
     // Hidden at once and deleted later (a row may be the one whose tap got here). It stays where
     // it is meanwhile: a subtree taken out of the window is styled again under the application's
     // sheet, every widget of it, only to be deleted.
@@ -158,6 +177,7 @@ void LazyRowBlock::truncate(int count)
         runs_[std::size_t(run)] = Run();
     }
     runs_.resize(std::size_t(keptRuns));
+    forgetHeight();
     placeRuns();
     updateGeometry();
     updateLater();
@@ -187,6 +207,7 @@ void LazyRowBlock::extend(int more)
             runs_[std::size_t(lastRun)].knownHeight = -1;
         }
     }
+    forgetHeight();
     updateGeometry();
     updateLater();
 }
@@ -245,16 +266,17 @@ void LazyRowBlock::updateRows(bool buildMargin)
     watchArea();
     QAbstractScrollArea* a = watched_;
     const bool shown = a && a->isVisible() && isVisible() && width() > 0;
-    // In block coordinates: the runs the view shows, with half a view's height either side, are
-    // built at once; those within the margin beyond, one run per turn, nearest first; those past
-    // twice the margin are let go, unless they hold the keyboard focus.
+    // In block coordinates: the runs the view shows are built at once; those within the margin
+    // beyond, one run per turn, nearest first, once the view has been painted; those past twice the
+    // margin are let go in a later turn (a pass while the layout settles may see the block anywhere),
+    // unless they hold the keyboard focus.
     int top = 0;
     int bottom = 0;
     int margin = 0;
     if (shown) {
         QWidget* viewport = a->viewport();
-        top = mapFrom(viewport, QPoint(0, 0)).y() - viewport->height() / 2;
-        bottom = top + 2 * viewport->height();
+        top = mapFrom(viewport, QPoint(0, 0)).y();
+        bottom = top + viewport->height();
         margin = kMarginRows * (estimate_ + spacing_);
     }
     QWidget* focus = QApplication::focusWidget();
@@ -287,11 +309,11 @@ void LazyRowBlock::updateRows(bool buildMargin)
         } else if (wanted && !r.widget && (next < 0 || distance < nextDistance)) {
             next = run;
             nextDistance = distance;
-        } else if (!kept && r.widget && !(focus && r.widget->isAncestorOf(focus))) {
+        } else if (buildMargin && !kept && r.widget && !(focus && r.widget->isAncestorOf(focus))) {
             release(run);
             changed = true;
         }
-        y += runHeight(run, width()) + spacing_;
+        y += h + spacing_;
     }
     if (next >= 0) {
         if (buildMargin) {
@@ -301,7 +323,8 @@ void LazyRowBlock::updateRows(bool buildMargin)
         updateLater();
     }
     if (changed) {
-        placeRuns();
+        if (!detached())
+            placeRuns();
         updateGeometry();
     }
 }
@@ -315,14 +338,14 @@ void LazyRowBlock::placeRuns()
     // Rows not built stand in at the average height of those built at this width.
     qint64 measured = 0;
     int rows = 0;
-    for (int run = 0; run < runCount(); ++run) {
-        if (const QWidget* holder = runs_[std::size_t(run)].widget) {
-            measured += layoutHeight(holder->layout(), w) - qint64(spacing_) * (rowsIn(run) - 1);
-            rows += rowsIn(run);
-        }
+    for (const int run : built_) {
+        measured += layoutHeight(runs_[std::size_t(run)].widget->layout(), w) - qint64(spacing_) * (rowsIn(run) - 1);
+        rows += rowsIn(run);
     }
     if (rows > 0)
         estimate_ = std::max(1, int(measured / rows));
+    // The built runs' heights are measured anew here: a row in them may have changed its own.
+    forgetHeight();
     int y = 0;
     for (int run = 0; run < runCount(); ++run) {
         const int h = runHeight(run, w);
@@ -340,6 +363,7 @@ bool LazyRowBlock::event(QEvent* event)
 {
     // A row that changed its size asks its run to lay out again, and the run asks the block.
     if (event->type() == QEvent::LayoutRequest) {
+        forgetHeight();
         placeRuns();
         updateGeometry();
     }
@@ -363,6 +387,9 @@ void LazyRowBlock::moveEvent(QMoveEvent* event)
 void LazyRowBlock::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    forgetHeight();
+    // Runs built while the block stood on its own were not placed yet.
+    placeRuns();
     watchArea();
     updateRows(false);
     updateLater();

@@ -22,8 +22,9 @@ public:
 
     // Rows per run, and how many rows beyond the view are built too (a run at a time per turn of
     // the event loop, so Tab and a short scroll find them ready). A row under the application's
-    // sheet costs a few milliseconds: a wide margin was seconds of building nobody scrolled to.
-    static constexpr int kRunRows = 20;
+    // sheet costs a few milliseconds: a wide margin was seconds of building nobody scrolled to, and
+    // a run of twenty a turn was one long frame after another.
+    static constexpr int kRunRows = 10;
     static constexpr int kMarginRows = 40;
 
     LazyRowBlock(int first, int count, Builder builder, int spacing, QWidget* parent = nullptr);
@@ -58,6 +59,10 @@ private:
         int knownHeight = -1;
     };
 
+    // Whether the block stands in a tree of its own that is put in place later. A widget shown or
+    // measured there is styled under the application's sheet, and again at every level the tree
+    // is put into, every widget of it: its rows are neither shown nor measured until then.
+    bool detached() const;
     int runCount() const;
     int rowsIn(int run) const;
     int runHeight(int run, int width) const;
@@ -72,11 +77,19 @@ private:
     QAbstractScrollArea* area() const;
     void watchArea();
 
+    // The whole height is asked for again and again at one width while a page lays out: it is
+    // kept until anything it depends on changes.
+    void forgetHeight() { heightWidth_ = -1; }
+
     int first_ = 0;
     int count_ = 0;
     Builder builder_;
     int spacing_ = 0;
     std::vector<Run> runs_;
+    // The runs that hold widgets now: a few of the thousands a long list has.
+    std::vector<int> built_;
+    mutable int heightWidth_ = -1;
+    mutable int height_ = 0;
     // The height a row not built stands in with: the average of those built, at first about one
     // line of a list row with its padding.
     int estimate_ = 48;

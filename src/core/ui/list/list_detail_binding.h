@@ -18,9 +18,14 @@ void bindListDetailItems(ListDetailLayout* layout, PagedListController<M>* list,
 {
     auto syncing = std::make_shared<bool>(false);
     QObject::connect(list, &PagedListNotifier::changed, layout, [layout, list, syncing, afterItems] {
+        // The layout only looks for its selected or open item among them: with neither, a list of
+        // none tells it the same, and an answer of 100,000 rows was 100,000 conversions per change.
         QVariantList items;
-        for (const M& row : list->items)
-            items << QVariant::fromValue(row);
+        if (layout->selectedItem().isValid() || layout->detailItem().isValid()) {
+            items.reserve(list->items.size());
+            for (const M& row : list->items)
+                items << QVariant::fromValue(row);
+        }
         *syncing = true;
         layout->setItems(items);
         *syncing = false;

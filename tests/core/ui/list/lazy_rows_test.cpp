@@ -147,6 +147,31 @@ TEST_P(LazyRowsTest, AHundredThousandRowsAreAFewWidgetsAndCostNoLongFrame)
     EXPECT_LE(slowestStepMs, 500) << "a step took too long";
 }
 
+// The answer itself builds only what the first frame shows; the margin beyond comes a run a turn
+// after it, and a screen and a half of rows built before the first frame were most of its wait.
+TEST_P(LazyRowsTest, TheAnswerBuildsOnlyTheRowsInViewBeforeTheFirstFrame)
+{
+    int builtByAnswer = -1;
+    // Connected after the view: runs once the view has taken the rows in, before any later turn.
+    QObject::connect(&controller, &PagedListNotifier::changed, &window, [&] {
+        if (builtByAnswer < 0 && controller.itemCount() > 0)
+            builtByAnswer = built;
+    });
+    const Result answer = rows(kRows);
+    auto load = controller.loadData();
+    server.answerNext(answer);
+    awaitTask(std::move(load));
+    const int rowsInView = view->viewport()->height() / kRowHeight;
+    ASSERT_GE(builtByAnswer, 0);
+    EXPECT_GE(builtByAnswer, std::min(rowsInView, 2 * LazyRowBlock::kRunRows));
+    EXPECT_LE(builtByAnswer, rowsInView + 2 * LazyRowBlock::kRunRows) << "rows beyond the view built before its frame";
+
+    settleTurns();
+    EXPECT_EQ(rowAtMiddle(), u"Row 7"_s);
+    EXPECT_GT(built, builtByAnswer) << "the margin below the view is built in later turns";
+    EXPECT_LE(built, rowsInView + LazyRowBlock::kMarginRows + 2 * LazyRowBlock::kRunRows);
+}
+
 TEST_P(LazyRowsTest, TheFocusedRowStaysWhileItsListScrollsAway)
 {
     answer(2'000);
