@@ -716,6 +716,44 @@ TEST_F(ShopPageTest, TheClassicHeaderTextsReadOnTheirFillInTheDarkTheme)
     }
 }
 
+// The modern look's section headings, the support line and the broadcast read on the page in the dark
+// theme, built in it or switched to it under a built page, in both Chinese scripts.
+TEST_F(ShopPageTest, TheModernHeadingsReadOnThePageInTheDarkTheme)
+{
+    for (const bool switched : {false, true}) {
+        for (const S::Kind kind : {S::Kind::Zh, S::Kind::ZhHant}) {
+            SCOPED_TRACE(std::string(switched ? "switched from light" : "built dark")
+                         + (kind == S::Kind::Zh ? " zh" : " zh-Hant"));
+            LanguageScope language(kind);
+            LookScope look(UiStyle::modern, switched ? Brightness::light : Brightness::dark);
+            signIn(true, u"12"_s, u"2"_s, u"今日会员日，充值满 100 送 20"_s);
+            open(QSize(1366, 900));
+            if (switched) {
+                LookScope::apply(UiStyle::modern, Brightness::dark);
+                NavHarness::settle();
+            }
+            for (const char* name : {"shop-figures-heading", "shop-quick-heading"}) {
+                QWidget* heading = find(QString::fromLatin1(name));
+                ASSERT_NE(heading, nullptr) << name;
+                const QColor fill = shownColorAt(heading->parentWidget(), QPoint(1, 1));
+                EXPECT_GE(inkContrast(heading, fill), 4.5) << name;
+            }
+            QWidget* support = find(u"shop-support-card"_s);
+            ASSERT_NE(support, nullptr);
+            for (QLabel* line : support->findChildren<QLabel*>()) {
+                if (!line->text().isEmpty()) {
+                    EXPECT_GE(inkContrast(line, shownColorAt(support, QPoint(4, 4))), 4.5)
+                        << line->text().toStdString();
+                }
+            }
+            QWidget* strip = find(u"shop-broadcast"_s);
+            ASSERT_NE(strip, nullptr);
+            EXPECT_GE(inkContrast(find(u"shop-broadcast-text"_s), shownColorAt(strip, QPoint(4, 4))), 4.5);
+            nav.reset();
+        }
+    }
+}
+
 // The store's broadcast is the server's text: 10 MB of it once held the shop home for seconds.
 TEST_F(ShopPageTest, ATenMegabyteBroadcastAndStoreNameCostNoLongFrame)
 {
