@@ -4,6 +4,7 @@
 // tiles, share strips, the checkout bill card and the rows of report filters.
 
 #include "core/model/json_model.h"
+#include "core/ui/list/lazy_rows_grid.h"
 #include "core/ui/tap_area.h"
 #include "features/reports/widgets/report_texts.h"
 #include "features/reports/widgets/report_tone.h"
@@ -105,33 +106,17 @@ struct ReportsBColumn
 // The data table's grid: only the rows near its view hold their items and cell widgets, made as
 // they come near and dropped once far (a grid not shown yet holds its first rows). An item per
 // cell of every row made a long report cost a kilobyte and more a row.
-class ReportsBGrid : public QTableWidget
+class ReportsBGrid : public LazyRowsGrid
 {
 public:
-    static constexpr int kHiddenRows = 100;
-    using CellWidgets = std::function<QWidget*(int row, int column)>;
-
     ReportsBGrid(QList<QStringList> cells, QList<Qt::Alignment> alignments, QWidget* parent = nullptr);
-    // Widgets drawn over cells, made with their rows' items.
-    void setCellWidgets(CellWidgets make);
-    // The rows that hold items now: first to last, none when last < first.
-    std::pair<int, int> liveRows() const { return {first_, last_}; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    int rowsWithTexts() const override { return int(cells_.size()); }
+    QStringList rowTexts(int row) const override { return cells_.at(row); }
 
 private:
-    void placeRows();
-    void buildRow(int r);
-    void dropRow(int r);
-
     QList<QStringList> cells_;
-    QList<Qt::Alignment> alignments_;
-    CellWidgets cellWidgets_;
-    int first_ = 0;
-    int last_ = -1;
 };
 
 class ReportsBDataTable : public QFrame
