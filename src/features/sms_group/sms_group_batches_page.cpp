@@ -210,7 +210,7 @@ void SmsGroupBatchesPage::setupContent()
                                              });
         parts << row({part(line, 1), part(view, 0, Qt::AlignVCenter)}, Gap::item);
     }
-    SmsGroupWidgets::FeedView feed = SmsGroupWidgets::feedView(feed_);
+    SmsGroupWidgets::FeedView feed = SmsGroupWidgets::feedView(this, feed_);
     const QString total = QString::number(feed_.total());
     feed.prefix = u"sms-batches"_s;
     feed.totalText =
@@ -218,18 +218,6 @@ void SmsGroupBatchesPage::setupContent()
     feed.emptyText =
         L10n::text(u"没有符合条件的群发批次"_s, u"沒有符合條件的群發批次"_s, u"No campaign batches match"_s);
     feed.record = [this](qsizetype index) { return batchRow(feed_.items().at(index)); };
-    feed.retry = [self] {
-        launchDetached([self]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->reload();
-        });
-    };
-    feed.more = [self] {
-        launchDetached([self]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->loadMore();
-        });
-    };
     parts << SmsGroupWidgets::feedParts(feed);
 
     auto* content = new QWidget;

@@ -261,25 +261,13 @@ void SmsGroupUnsubListPage::setupContent()
     });
     addButton->setIcon(UiGlyphs::icon(Glyph::add, AppTheme::of(this).scheme.onPrimary, 18));
     QList<QWidget*> parts{row({addButton, stretch()})};
-    SmsGroupWidgets::FeedView feed = SmsGroupWidgets::feedView(feed_);
+    SmsGroupWidgets::FeedView feed = SmsGroupWidgets::feedView(this, feed_);
     const QString total = QString::number(feed_.total());
     feed.prefix = u"sms-unsub"_s;
     feed.totalText =
         L10n::text(u"共 "_s + total + u" 个号码"_s, u"共 "_s + total + u" 個號碼"_s, total + u" numbers"_s);
     feed.emptyText = L10n::text(u"退订名单是空的"_s, u"退訂名單是空的"_s, u"The unsubscribe list is empty"_s);
     feed.record = [this](qsizetype index) { return unsubTile(feed_.items().at(index)); };
-    feed.retry = [self] {
-        launchDetached([self]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->reload();
-        });
-    };
-    feed.more = [self] {
-        launchDetached([self]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->loadMore();
-        });
-    };
     parts << SmsGroupWidgets::feedParts(feed);
     auto* content = new QWidget;
     content->setObjectName(u"sms-unsub-list"_s);

@@ -4,8 +4,10 @@
 // margins, and the remounting of a page's frame after its state changed.
 
 #include "core/ui/nav_scaffold.h"
+#include "core/utils/detached_task.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -52,8 +54,9 @@ struct FeedView
     std::function<void()> more;
 };
 QList<QWidget*> feedParts(const FeedView& view);
-// The state half of a feed view from a `PagedFeed`.
-template <class Feed> FeedView feedView(const Feed& feed)
+// The state half of a feed view from a page's `PagedFeed`; its retry reloads the page and its
+// "加载更多" loads the page's next page, while the page stands.
+template <class Page, class Feed> FeedView feedView(Page* page, const Feed& feed)
 {
     FeedView view;
     view.error = feed.error();
@@ -61,6 +64,19 @@ template <class Feed> FeedView feedView(const Feed& feed)
     view.loading = feed.loading();
     view.hasMore = feed.hasMore();
     view.count = feed.items().size();
+    const QPointer<Page> self = page;
+    view.retry = [self] {
+        launchDetached([self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->reload();
+        });
+    };
+    view.more = [self] {
+        launchDetached([self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->loadMore();
+        });
+    };
     return view;
 }
 
