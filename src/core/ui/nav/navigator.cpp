@@ -120,7 +120,29 @@ void Navigator::push(Route* route)
     PageLifecycle::mountSubtree(route->view());
     if (route->hasBarrier())
         enterPresentation(route);
+    else if (route->isPageRoute())
+        enterPage(route);
     emit stackChanged();
+}
+
+void Navigator::enterPage(Route* route)
+{
+    // A page opens on its first stop: its frame only holds the keys, and a screen reader there
+    // hears a bare frame. In the next turn, so a page that focuses a control of its own when shown
+    // keeps it; a focus moved anywhere else meanwhile is left alone.
+    auto* view = qobject_cast<RouteView*>(route->view());
+    if (!view)
+        return;
+    auto enter = [frame = QPointer<QWidget>(view->frameWidget()), route = QPointer<Route>(route)] {
+        if (!frame || !route || !route->isCurrent() || QApplication::focusWidget() != frame)
+            return;
+        for (QWidget* stop : FocusWalk::chainStops(frame, frame))
+            if (stop != frame) {
+                stop->setFocus(Qt::TabFocusReason);
+                return;
+            }
+    };
+    QMetaObject::invokeMethod(this, enter, Qt::QueuedConnection);
 }
 
 void Navigator::enterPresentation(Route* route)

@@ -77,6 +77,7 @@ private:
     void dispose(Route* route, bool animateExit = false);
     void restoreFocus(Route* popped, Route* now);
     void enterPresentation(Route* route);
+    void enterPage(Route* route);
     void recoverLostFocus();
     QList<NavigatorObserver*> observersCopy() const { return observers_; }
 

@@ -1,18 +1,24 @@
-// Where the keyboard focus goes when a route is popped: back to what had it before the push, else
-// to the frame of the dialog beneath, and never away from a widget the page chose meanwhile.
+// Where the keyboard focus goes when a route is pushed (a control of its own, never its bare frame)
+// and popped: back to what had it before the push, else to the frame of the dialog beneath, and
+// never away from a widget the page chose meanwhile.
 
 #include "core/app/app_navigator.h"
+#include "core/ui/adaptive/adaptive_page_pane.h"
+#include "core/ui/focus_walk.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/nav/route_view.h"
 #include "support/nav_harness.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -147,3 +153,107 @@ TEST_F(NavigatorFocusTest, AFrameTakingOrLosingTheFocusRepaintsNothingOfItsPage)
 }
 
 } // namespace
+
+// A page opens on its first stop, not on the route's bare frame; a page that focused a control of
+// its own as it was shown keeps that one.
+struct OpeningCase
+{
+    const char* name;
+    bool focusesOwn; // the page puts the focus on its second button when shown
+    int expected; // the button the focus is on after the push
+};
+
+class ButtonsPage : public PlainPage
+{
+public:
+    explicit ButtonsPage(bool focusesOwn) : PlainPage(u"ButtonsPage"_s), focusesOwn_(focusesOwn)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(new QLabel(u"标题"_s, this));
+        for (const QString& text : {u"一"_s, u"二"_s})
+            layout->addWidget(buttons.emplace_back(new QPushButton(text, this)));
+    }
+    QList<QPushButton*> buttons;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        PlainPage::showEvent(event);
+        if (focusesOwn_)
+            buttons[1]->setFocus();
+    }
+
+private:
+    bool focusesOwn_;
+};
+
+class PageOpening : public NavigatorFocusTest, public ::testing::WithParamInterface<OpeningCase>
+{};
+
+TEST_P(PageOpening, LandsOnAControl)
+{
+    auto* opened = new ButtonsPage(GetParam().focusesOwn);
+    [[maybe_unused]] auto shown = AppNavigator::push(opened);
+    nav.settle();
+    EXPECT_EQ(QApplication::focusWidget(), opened->buttons[GetParam().expected]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Navigator, PageOpening,
+                         ::testing::Values(OpeningCase{"onItsFirstStop", false, 0},
+                                           OpeningCase{"keepingTheControlItFocused", true, 1}),
+                         [](const ::testing::TestParamInfo<OpeningCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// However a page is presented (a page, a dialog, a sheet, a side sheet, the right pane of a list), it
+// opens on a named control of its own and, once closed, gives the focus back to the control that
+// opened it, so the keys act at once.
+struct Presenting
+{
+    const char* name;
+    // Presents the page and returns how it is closed.
+    std::function<std::function<void()>(AppPage*)> open;
+};
+
+std::function<void()> presented(AppPage* page, PresentKind kind)
+{
+    [[maybe_unused]] auto shown = AppNavigator::pushAdaptive(page, kind);
+    return [page = QPointer<AppPage>(page)] {
+        if (page)
+            AppNavigator::pop(page);
+    };
+}
+
+class EveryPresentation : public NavigatorFocusTest, public ::testing::WithParamInterface<Presenting>
+{};
+
+TEST_P(EveryPresentation, OpensOnANamedControlAndClosesBackToItsOpener)
+{
+    auto* opened = new ButtonsPage(false);
+    const std::function<void()> close = GetParam().open(opened);
+    nav.settle();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(opened->isAncestorOf(focused)) << focused->metaObject()->className();
+    EXPECT_TRUE(FocusWalk::isStop(focused, opened)) << focused->metaObject()->className();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(focused);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty());
+
+    close();
+    nav.settle();
+    EXPECT_EQ(QApplication::focusWidget(), page->second);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Navigator, EveryPresentation,
+    ::testing::Values(Presenting{"page", [](AppPage* p) { return presented(p, PresentKind::full); }},
+                      Presenting{"dialog", [](AppPage* p) { return presented(p, PresentKind::dialog); }},
+                      Presenting{"sheet", [](AppPage* p) { return presented(p, PresentKind::bottomSheet); }},
+                      Presenting{"sideSheet", [](AppPage* p) { return presented(p, PresentKind::side); }},
+                      Presenting{"pane",
+                                 [](AppPage* p) {
+                                     auto pane = AppNavigator::pushAdaptivePane(p);
+                                     return std::function<void()>([pane] { EXPECT_TRUE(pane->close()); });
+                                 }}),
+    [](const ::testing::TestParamInfo<Presenting>& info) { return std::string(info.param.name); });
