@@ -1,6 +1,7 @@
 #include "core/ui/form/form_rows.h"
 
 #include "core/l10n/l10n.h"
+#include "core/ui/a11y.h"
 #include "core/ui/activation_keys.h"
 #include "core/ui/switches.h"
 #include "core/ui/theme/app_theme.h"
@@ -766,7 +767,7 @@ GradientSectionHeader::GradientSectionHeader(const QString& title, QWidget* pare
 {
     setObjectName(u"GradientSectionHeader"_s);
     setAccessibleName(title);
-    setAccessibleDescription(u"heading"_s);
+    A11y::heading(this);
     setWordWrap(true);
     applyTheme();
 }
