@@ -143,6 +143,7 @@ void FormRow::build()
     if (options_.onTap) {
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
+        A11y::setPress(this, [this] { options_.onTap ? options_.onTap() : void(); });
     }
     setAttribute(Qt::WA_Hover, bool(options_.onTap));
 }
@@ -193,6 +194,7 @@ void FormRow::setOnTap(std::function<void()> onTap)
         setCursor(Qt::PointingHandCursor);
     else
         unsetCursor();
+    A11y::setPress(this, options_.onTap ? std::function<void()>([this] { options_.onTap(); }) : nullptr);
 }
 
 void FormRow::applyTheme()
@@ -456,6 +458,7 @@ FormSelectRow::FormSelectRow(const QString& label, const QString& value, Options
     if (options_.onTap) {
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
+        A11y::setPress(this, [this] { options_.onTap(); });
     }
     // The rich-text label would take the press for its links and the row would never hear the tap.
     for (QWidget* part : {static_cast<QWidget*>(label_), static_cast<QWidget*>(valueLabel_),
