@@ -669,8 +669,10 @@ void A11y::nameByHeading(QAbstractButton* control)
     setNameSource(control, [guard] {
         if (!guard)
             return QString();
-        const QString action = guard->text().isEmpty() ? guard->toolTip() : plain(guard->text());
-        return forItem(action, nearestHeading(guard));
+        // A glyph drawn as the text ("▦") says nothing: the tip says what the control does.
+        const QString text = plain(guard->text());
+        const bool words = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+        return forItem(words || guard->toolTip().isEmpty() ? text : guard->toolTip(), nearestHeading(guard));
     });
 }
 

@@ -363,4 +363,36 @@ TEST(A11yText, ForItemSaysWhichItem)
     EXPECT_EQ(A11y::forItem(u"增加数量"_s, u"  "_s), u"增加数量"_s) << "no item, no dangling colon";
 }
 
+// A control repeated on every card says what it does with the card's title: its text, else its tip
+// when the text is only a glyph (the chart's table button drawn as "▦").
+TEST(A11yText, ARepeatedControlSaysItsCard)
+{
+    A11y::install();
+    const struct
+    {
+        const char* name;
+        QString text;
+        QString tip;
+        QString said;
+    } cases[] = {
+        {"text", u"查看明细"_s, u"打开明细"_s, u"查看明细：每日趋势"_s},
+        {"glyph", u"▦"_s, u"查看数据表"_s, u"查看数据表：每日趋势"_s},
+        {"iconOnly", QString(), u"查看数据表"_s, u"查看数据表：每日趋势"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget card;
+        auto* column = new QVBoxLayout(&card);
+        auto* title = new QLabel(u"每日趋势"_s);
+        A11y::heading(title);
+        column->addWidget(title);
+        auto* button = new QPushButton(c.text);
+        button->setToolTip(c.tip);
+        column->addWidget(button);
+        A11y::nameByHeading(button);
+        card.show();
+        EXPECT_EQ(a11y(button)->text(QAccessible::Name), c.said);
+    }
+}
+
 } // namespace
