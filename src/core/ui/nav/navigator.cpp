@@ -127,14 +127,19 @@ void Navigator::push(Route* route)
 
 void Navigator::enterPage(Route* route)
 {
-    // A page opens on its first stop: its frame only holds the keys, and a screen reader there
-    // hears a bare frame. In the next turn, so a page that focuses a control of its own when shown
-    // keeps it; a focus moved anywhere else meanwhile is left alone.
+    // A page opens on its first stop: its frame (or the page, for its shortcuts) only holds the keys,
+    // and a screen reader there hears a bare frame. In the next turn, so a page that focuses a control
+    // of its own when shown keeps it; a focus moved anywhere else meanwhile is left alone.
     auto* view = qobject_cast<RouteView*>(route->view());
     if (!view)
         return;
     auto enter = [frame = QPointer<QWidget>(view->frameWidget()), route = QPointer<Route>(route)] {
-        if (!frame || !route || !route->isCurrent() || QApplication::focusWidget() != frame)
+        if (!frame || !route || !route->isCurrent())
+            return;
+        // Still on the frame, or on the page itself, which holds the keys for its shortcuts: neither
+        // shows where the keyboard is.
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || (focused != frame && !(frame->isAncestorOf(focused) && !FocusWalk::isStop(focused, frame))))
             return;
         for (QWidget* stop : FocusWalk::chainStops(frame, frame))
             if (stop != frame) {

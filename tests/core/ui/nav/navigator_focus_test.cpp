@@ -154,20 +154,25 @@ TEST_F(NavigatorFocusTest, AFrameTakingOrLosingTheFocusRepaintsNothingOfItsPage)
 
 } // namespace
 
-// A page opens on its first stop, not on the route's bare frame; a page that focused a control of
-// its own as it was shown keeps that one.
+// A page opens on its first stop, not on the route's bare frame nor on the page itself, which a list
+// page focused for its shortcuts (the pay types opened on nothing a user could see); a page that
+// focused a control of its own as it was shown keeps that one.
+enum class OwnFocus { none, secondButton, itself };
+
 struct OpeningCase
 {
     const char* name;
-    bool focusesOwn; // the page puts the focus on its second button when shown
+    OwnFocus own; // what the page puts the focus on when shown
     int expected; // the button the focus is on after the push
 };
 
 class ButtonsPage : public PlainPage
 {
 public:
-    explicit ButtonsPage(bool focusesOwn) : PlainPage(u"ButtonsPage"_s), focusesOwn_(focusesOwn)
+    explicit ButtonsPage(OwnFocus own = OwnFocus::none) : PlainPage(u"ButtonsPage"_s), own_(own)
     {
+        if (own_ == OwnFocus::itself)
+            setFocusPolicy(Qt::StrongFocus);
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(new QLabel(u"标题"_s, this));
         for (const QString& text : {u"一"_s, u"二"_s})
@@ -179,12 +184,14 @@ protected:
     void showEvent(QShowEvent* event) override
     {
         PlainPage::showEvent(event);
-        if (focusesOwn_)
+        if (own_ == OwnFocus::secondButton)
             buttons[1]->setFocus();
+        else if (own_ == OwnFocus::itself)
+            setFocus();
     }
 
 private:
-    bool focusesOwn_;
+    OwnFocus own_;
 };
 
 class PageOpening : public NavigatorFocusTest, public ::testing::WithParamInterface<OpeningCase>
@@ -192,15 +199,16 @@ class PageOpening : public NavigatorFocusTest, public ::testing::WithParamInterf
 
 TEST_P(PageOpening, LandsOnAControl)
 {
-    auto* opened = new ButtonsPage(GetParam().focusesOwn);
+    auto* opened = new ButtonsPage(GetParam().own);
     [[maybe_unused]] auto shown = AppNavigator::push(opened);
     nav.settle();
     EXPECT_EQ(QApplication::focusWidget(), opened->buttons[GetParam().expected]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Navigator, PageOpening,
-                         ::testing::Values(OpeningCase{"onItsFirstStop", false, 0},
-                                           OpeningCase{"keepingTheControlItFocused", true, 1}),
+                         ::testing::Values(OpeningCase{"onItsFirstStop", OwnFocus::none, 0},
+                                           OpeningCase{"keepingTheControlItFocused", OwnFocus::secondButton, 1},
+                                           OpeningCase{"notOnThePageHoldingTheKeys", OwnFocus::itself, 0}),
                          [](const ::testing::TestParamInfo<OpeningCase>& info) {
                              return std::string(info.param.name);
                          });
@@ -229,7 +237,7 @@ class EveryPresentation : public NavigatorFocusTest, public ::testing::WithParam
 
 TEST_P(EveryPresentation, OpensOnANamedControlAndClosesBackToItsOpener)
 {
-    auto* opened = new ButtonsPage(false);
+    auto* opened = new ButtonsPage;
     const std::function<void()> close = GetParam().open(opened);
     nav.settle();
     QWidget* focused = QApplication::focusWidget();
