@@ -229,9 +229,11 @@ void Navigator::pop(const PageResultValue& result)
 
 void Navigator::restoreFocus(Route* popped, Route* now)
 {
+    // Back to the control that had the keyboard; a frame or page that only held the keys is no
+    // control, and the focus goes on to the page's first one as if none had it.
     QWidget* before = popped->focusBefore();
-    if (before && now && now->view() && now->view()->isAncestorOf(before) && before->isVisible()
-        && before->isEnabled()) {
+    if (before && now && now->view() && now->view()->isAncestorOf(before) && before->isVisible() && before->isEnabled()
+        && FocusWalk::isStop(before, now->view())) {
         before->setFocus(Qt::OtherFocusReason);
         return;
     }

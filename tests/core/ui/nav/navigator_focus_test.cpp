@@ -106,6 +106,20 @@ TEST_F(NavigatorFocusTest, ADialogOverADialogHandsTheFocusToTheFrameBeneathWhenI
                 || beneath->frameWidget()->isAncestorOf(QApplication::focusWidget()));
 }
 
+// Opened while only the page's frame held the keys, a closing route gives the focus to the page's
+// first control: back on the frame nothing would show where the keyboard is.
+TEST_F(NavigatorFocusTest, ClosingOverABareFrameLandsOnTheFirstControl)
+{
+    auto* view = qobject_cast<RouteView*>(nav.navigator->top()->view());
+    ASSERT_NE(view, nullptr);
+    view->frameWidget()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), view->frameWidget());
+    nav.push(u"Opened"_s);
+    nav.navigator->pop();
+    nav.settle();
+    EXPECT_EQ(QApplication::focusWidget(), page->first);
+}
+
 TEST_F(NavigatorFocusTest, AFocusMovedOutOfThePoppedRouteStaysWhereThePageMovedIt)
 {
     QPushButton* ok = nullptr;
