@@ -27,10 +27,16 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent)
     });
     // A focused control that is deleted, hidden or disabled with nothing to pass the keyboard to
     // leaves it with no one: Escape and Tab would then reach the window, past the route on top.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (!now)
             QMetaObject::invokeMethod(
-                this, [this] { recoverLostFocus(); }, Qt::QueuedConnection);
+                this,
+                [this, old = QPointer<QWidget>(old)] {
+                    // Taken away on purpose (a tap outside every field) only when the control
+                    // that had it is still there to take it.
+                    recoverLostFocus(!old || !old->isVisible() || !old->isEnabled());
+                },
+                Qt::QueuedConnection);
     });
 }
 
@@ -253,22 +259,35 @@ void Navigator::restoreFocus(Route* popped, Route* now)
     view->frameWidget()->setFocus(Qt::OtherFocusReason);
 }
 
-void Navigator::recoverLostFocus()
+void Navigator::recoverLostFocus(bool controlWent)
 {
     // Only a keyboard lost inside the active window: a window left for another keeps its place.
     QWidget* win = window();
     if (QApplication::focusWidget() || !isVisible() || QApplication::activeWindow() != win || win->focusWidget())
         return;
-    // A dialog or sheet on top takes it back on its frame, where Escape closes it and Tab stays
-    // inside; no field is focused for the user, who may have put the focus away on purpose.
     Route* route = top();
     auto* view = route ? qobject_cast<RouteView*>(route->view()) : nullptr;
-    if (!view || !view->isVisible() || !route->hasBarrier())
+    if (!view || !view->isVisible() || !(route->hasBarrier() || route->isPageRoute()))
         return;
     // The innermost navigator takes it back: a pane's own stack lies inside its route.
     for (const Navigator* inner : view->findChildren<Navigator*>())
         if (inner->isVisible())
             return;
+    // A dialog or sheet on top takes it back on its frame, where Escape closes it and Tab stays
+    // inside; no field is focused for the user, who may have put the focus away on purpose.
+    if (route->hasBarrier()) {
+        view->frameWidget()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // A page whose control went (its data came and it rebuilt its content) takes it back on its first
+    // control, where the keyboard shows and its keys act.
+    if (!controlWent)
+        return;
+    for (QWidget* stop : FocusWalk::chainStops(view->frameWidget(), view->frameWidget()))
+        if (stop != view->frameWidget()) {
+            stop->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     view->frameWidget()->setFocus(Qt::OtherFocusReason);
 }
 

@@ -78,7 +78,7 @@ private:
     void restoreFocus(Route* popped, Route* now);
     void enterPresentation(Route* route);
     void enterPage(Route* route);
-    void recoverLostFocus();
+    void recoverLostFocus(bool controlWent);
     QList<NavigatorObserver*> observersCopy() const { return observers_; }
 
     QList<Route*> routes_;

@@ -219,6 +219,21 @@ TEST_P(PageOpening, LandsOnAControl)
     EXPECT_EQ(QApplication::focusWidget(), opened->buttons[GetParam().expected]);
 }
 
+// A page that rebuilds the control the keyboard was on (its data came and it laid itself out anew)
+// leaves the focus on its first control, never nowhere.
+TEST_F(NavigatorFocusTest, AControlThePageRemovesLeavesTheFocusOnItsFirstControl)
+{
+    auto* opened = new ButtonsPage;
+    [[maybe_unused]] auto shown = AppNavigator::push(opened);
+    nav.settle();
+    opened->buttons[1]->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), opened->buttons[1]);
+    delete opened->buttons.takeLast();
+    nav.settle();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), opened->buttons[0]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Navigator, PageOpening,
                          ::testing::Values(OpeningCase{"onItsFirstStop", OwnFocus::none, 0},
                                            OpeningCase{"keepingTheControlItFocused", OwnFocus::secondButton, 1},
