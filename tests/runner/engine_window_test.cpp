@@ -2,6 +2,7 @@
 #include "core/app/app_navigator.h"
 #include "core/engine/engine_binding.h"
 #include "core/l10n/l10n.h"
+#include "core/ui/focus_walk.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/route_observer.h"
 #include "runner/qt_engine_window.h"
@@ -85,6 +86,12 @@ TEST(EngineWindow, StartsTheApplicationAndShowsOnlyAfterTheFirstFrame)
     const QStringList firstRun{QStringLiteral("LoginPage"), QStringLiteral("PrivacyDialog")};
     EXPECT_TRUE(waitFor([&] { return AppNavigator::stackObserver()->names() == firstRun; }))
         << AppNavigator::stackObserver()->names().join(u',').toStdString();
+
+    // The surface the pages are drawn on holds the keys while no control does, but Tab never stops
+    // on it: it shows nothing.
+    auto* surface = window.findChild<QWidget*>(QStringLiteral("engineView"));
+    ASSERT_NE(surface, nullptr);
+    EXPECT_FALSE(FocusWalk::isStop(surface, &window));
 
     // The login page is drawn: its text is in the window's picture.
     const QImage shot = window.grab().toImage();

@@ -1,5 +1,6 @@
 #include "core/report/report_segment_bar.h"
 
+#include "core/ui/a11y.h"
 #include "core/ui/segmented_control.h"
 #include "core/ui/switches.h"
 #include "core/ui/theme/app_theme.h"
@@ -29,7 +30,7 @@ ReportSegmentBar::ReportSegmentBar(Options o, QWidget* parent) : QWidget(parent)
         only->setAlignment(Qt::AlignCenter);
         only->setContentsMargins(8, 8, 8, 8);
         only->setAccessibleName(options_.titles.first());
-        only->setAccessibleDescription(u"selected"_s);
+        A11y::setSelected(only, true);
         const AppTheme& t = AppTheme::of(this);
         UiText::apply(only, t, UiText::withSize(t.textTheme.bodyMedium, 13), t.scheme.onSurface);
         row->addWidget(only, 1, Qt::AlignCenter);

@@ -38,6 +38,7 @@ struct Traits
     std::function<bool(const QWidget*)> hiddenChildren;
     std::function<QString()> name;
     std::function<QList<A11y::PaintedItem>()> items;
+    std::function<void()> press;
 };
 
 // Entries leave with their widget.
@@ -257,7 +258,9 @@ public:
             QAccessibleWidget::doAction(action);
             return;
         }
-        if (auto* button = qobject_cast<QAbstractButton*>(widget()))
+        if (const auto press = table().value(widget()).press)
+            press();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget()))
             button->click();
         else if (auto* tap = qobject_cast<TapArea*>(widget()))
             tap->activate();
@@ -271,7 +274,7 @@ private:
             return *traits.role;
         if (traits.dialog)
             return QAccessible::Dialog;
-        if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const TapArea*>(w))
+        if (traits.press || qobject_cast<const QAbstractButton*>(w) || qobject_cast<const TapArea*>(w))
             return QAccessible::Button;
         if (qobject_cast<const QLabel*>(w))
             return QAccessible::StaticText;
@@ -282,7 +285,7 @@ private:
     {
         if (!widget()->isEnabled())
             return false;
-        if (qobject_cast<QAbstractButton*>(widget()))
+        if (table().value(widget()).press || qobject_cast<QAbstractButton*>(widget()))
             return true;
         auto* tap = qobject_cast<TapArea*>(widget());
         return tap && tap->hasTap();
@@ -520,6 +523,19 @@ void A11y::setExpanded(QWidget* w, bool expanded)
     stateChanged(w, changed);
 }
 
+void A11y::setPress(QWidget* w, std::function<void()> press)
+{
+    Traits& t = traitsOf(w);
+    if (bool(t.press) == bool(press)) {
+        t.press = std::move(press);
+        return;
+    }
+    t.press = std::move(press);
+    // The role follows the press and is read once, when the interface is made.
+    if (QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(w))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
+}
+
 void A11y::setRequired(QWidget* w, bool required)
 {
     traitsOf(w).required = required;
@@ -653,8 +669,10 @@ void A11y::nameByHeading(QAbstractButton* control)
     setNameSource(control, [guard] {
         if (!guard)
             return QString();
-        const QString action = guard->text().isEmpty() ? guard->toolTip() : plain(guard->text());
-        return forItem(action, nearestHeading(guard));
+        // A glyph drawn as the text ("▦") says nothing: the tip says what the control does.
+        const QString text = plain(guard->text());
+        const bool words = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+        return forItem(words || guard->toolTip().isEmpty() ? text : guard->toolTip(), nearestHeading(guard));
     });
 }
 

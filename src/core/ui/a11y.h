@@ -29,6 +29,9 @@ public:
     static void setSelected(QWidget* w, bool selected);
     // A group that opens and closes (a sidebar section).
     static void setExpanded(QWidget* w, bool expanded);
+    // A widget that does something when tapped (a row, a tile painted as a button): read as a button
+    // a screen reader presses, the press doing what the tap does; an empty press takes that back.
+    static void setPress(QWidget* w, std::function<void()> press);
     // A field the form cannot go without; Qt has no such state, so it is said with the description.
     static void setRequired(QWidget* w, bool required);
     // A presentation over a barrier: a modal dialog named by the first heading inside it.

@@ -2,6 +2,7 @@
 // void are offered, the two actions with their re-checks, and the sections of the bill.
 #include "core/ui/bill_info_page.h"
 
+#include "core/ui/a11y.h"
 #include "core/ui/divider.h"
 
 #include "core/app/app_navigator.h"
@@ -222,7 +223,7 @@ public:
         col->setSpacing(0);
         auto* titleLabel = new QLabel(title, this);
         titleLabel->setObjectName(u"bill-section-title"_s);
-        titleLabel->setAccessibleDescription(u"heading"_s);
+        A11y::heading(titleLabel);
         if (classic) {
             UiText::apply(titleLabel, t, t.textTheme.titleMedium, t.scheme.onSurface);
             col->addWidget(titleLabel);

@@ -3,6 +3,7 @@
 #include "core/ui/focus_walk.h"
 
 #include "core/ui/a11y.h"
+#include "core/ui/app_page.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/nav/route_view.h"
 
@@ -80,6 +81,9 @@ bool FocusWalk::isStop(const QWidget* w, const QWidget* root)
 {
     // A route's frame holds the keys while nothing inside does; as a stop it would show nothing.
     if (auto* view = qobject_cast<const RouteView*>(w->parentWidget()); view && view->frameWidget() == w)
+        return false;
+    // Nor is a page that holds the keys for its shortcuts: a stop there shows nothing either.
+    if (qobject_cast<const AppPage*>(w))
         return false;
     return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(root) && !w->focusProxy()
         && !isScrollContainer(w);

@@ -71,6 +71,21 @@ QString backText()
     return L10n::text(u"返回"_s, u"返回"_s, u"Back"_s);
 }
 
+// The focus of a bar's button: a ring in the bar's foreground, which stands out from the bar by
+// design. The light overlay alone is hover's look too, and a keyboard user could not tell them apart.
+void paintFocusRing(QPainter& p, const QWidget* w, const QColor& fg, const QRectF& box, double radius)
+{
+    if (!w->hasFocus())
+        return;
+    const BorderSide& ring = AppTheme::of(w).components.buttonFocusRing;
+    const double width = std::max(2.0, ring.none ? 0.0 : ring.width);
+    QColor colour = fg;
+    colour.setAlphaF(1.0f);
+    p.setPen(QPen(colour, width));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box.adjusted(width / 2, width / 2, -width / 2, -width / 2), radius, radius);
+}
+
 // Leading buttons are flat in the bar's foreground; hover and focus show a light overlay of it.
 void paintLeading(QToolButton* b, const QColor& fg)
 {
@@ -81,6 +96,7 @@ void paintLeading(QToolButton* b, const QColor& fg)
         p.setPen(Qt::NoPen);
         p.setBrush(withAlpha(fg, b->isDown() ? 0.16 : 0.1));
         p.drawRoundedRect(QRectF(b->rect()), r, r);
+        paintFocusRing(p, b, fg, QRectF(b->rect()), r);
     }
     const QSize s = b->iconSize();
     const QRect target(QPoint((b->width() - s.width()) / 2, (b->height() - s.height()) / 2), s);
@@ -312,6 +328,7 @@ void NavAction::paintEvent(QPaintEvent*)
         p.setPen(Qt::NoPen);
         p.setBrush(overlay);
         p.drawRoundedRect(QRectF(rect()).adjusted(2, 4, -2, -4), 10, 10);
+        paintFocusRing(p, this, fg, QRectF(rect()).adjusted(2, 4, -2, -4), 10);
     }
     if (!options_.label.isEmpty()) {
         p.setPen(fg);

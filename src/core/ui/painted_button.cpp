@@ -81,9 +81,14 @@ void PaintedButton::paintEvent(QPaintEvent*)
     }
     if (hasFocus() && t.components.buttonFocusRing.color.isValid()) {
         const double w = std::max(1.0, t.components.buttonFocusRing.width);
-        p.setPen(QPen(ColorOps::ringOn(t.components.buttonFocusRing.color, l.fill, l.text), w));
+        const QColor ring = ColorOps::ringOn(t.components.buttonFocusRing.color, l.fill, l.text);
+        // A ring in the label's colour goes inside the fill: at the edge it melted into a light page
+        // around a filled button, and the focus did not show.
+        const double inset = w / 2 + (ring == t.components.buttonFocusRing.color ? 0 : 3);
+        p.setPen(QPen(ring, w));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), l.radius, l.radius);
+        p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                          std::max(0.0, l.radius - inset + w / 2), std::max(0.0, l.radius - inset + w / 2));
     }
     QRect content = rect().adjusted(l.padding, 0, -l.padding, 0);
     Qt::Alignment alignment = l.alignment;

@@ -317,7 +317,7 @@ void DashboardPage::mountBlocks()
         c->addWidget(goods_);
         memberHeading_ = new QLabel;
         memberHeading_->setObjectName(u"dashboard-member-heading"_s);
-        memberHeading_->setAccessibleDescription(u"heading"_s);
+        A11y::heading(memberHeading_);
         c->addWidget(memberHeading_);
         c->addWidget(members_);
         c->addStretch(1);

@@ -7,6 +7,7 @@
 #include "core/net/api_exception.h"
 #include "core/platform/server_image_view.h"
 #include "core/session/session.h"
+#include "core/ui/a11y.h"
 #include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
@@ -78,7 +79,9 @@ FormRow* valueTile(const QString& name, const QString& title, const QString& val
                               .minHeight = 64,
                               .padding = PageLayout::marginsOf(PageLayout::Inset::row, context)});
     tile->setObjectName(name);
-    tile->setAccessibleName(title);
+    // The row says its value with its title; one that opens something is a button (the kit's row).
+    QPointer<FormRow> guard = tile;
+    A11y::setNameSource(tile, [guard] { return guard ? A11y::visibleText(guard) : QString(); });
     return tile;
 }
 

@@ -12,6 +12,7 @@
 #include "core/platform/server_image_view.h"
 #include "core/session/session.h"
 #include "core/storage/prefs.h"
+#include "core/ui/a11y.h"
 #include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
@@ -126,6 +127,7 @@ public:
     void setSelected(bool on)
     {
         selected_ = on;
+        A11y::setSelected(this, on);
         update();
     }
     bool isSelected() const { return selected_; }
@@ -196,6 +198,7 @@ MyPageMenuTile::MyPageMenuTile(QString title, QString image, bool selected, std:
     setObjectName(u"my-menu-"_s + image_);
     setText(title_);
     setAccessibleName(title_);
+    A11y::setSelected(this, selected_);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -208,6 +211,7 @@ void MyPageMenuTile::setSelected(bool selected)
     if (selected_ == selected)
         return;
     selected_ = selected;
+    A11y::setSelected(this, selected);
     update();
 }
 

@@ -1,6 +1,7 @@
 #include "features/privacy/legal_document_page.h"
 
 #include "core/l10n/s.h"
+#include "core/ui/a11y.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
@@ -243,7 +244,7 @@ void LegalDocumentPage::showDocument(const LegalDocument& doc)
     auto* title =
         UiText::label(doc.title, t, t.textTheme.headlineSmall, t.scheme.onSurface, {}, {.wrap = true, .plain = true});
     title->setObjectName(u"legal-document-title"_s);
-    title->setAccessibleDescription(u"heading"_s);
+    A11y::heading(title);
     col->addWidget(title);
     col->addSpacing(PageLayout::spacingOf(Gap::item));
     auto* updated =
@@ -256,7 +257,7 @@ void LegalDocumentPage::showDocument(const LegalDocument& doc)
         auto* heading = UiText::label(section.heading, t, t.textTheme.titleLarge, t.scheme.onSurface, {},
                                       {.wrap = true, .plain = true});
         heading->setObjectName(u"legal-document-heading"_s);
-        heading->setAccessibleDescription(u"heading"_s);
+        A11y::heading(heading);
         col->addWidget(heading);
         col->addSpacing(PageLayout::spacingOf(Gap::item));
         for (const QString& paragraph : section.paragraphs) {

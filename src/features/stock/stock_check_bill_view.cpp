@@ -12,6 +12,7 @@
 #include "core/session/permission_codes.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
+#include "core/ui/a11y.h"
 #include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
@@ -397,7 +398,7 @@ QWidget* StockCheckBillView::itemsHeader()
     outer->addLayout(titleRow);
     itemsTitle_ = UiText::label(QString(), UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface,
                                 u"stock_check_items_title"_s, {.wrap = true});
-    itemsTitle_->setAccessibleDescription(u"heading"_s);
+    A11y::heading(itemsTitle_);
     titleRow->addWidget(itemsTitle_, 1);
     if (!editing_)
         return box;

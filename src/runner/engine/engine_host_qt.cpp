@@ -193,7 +193,9 @@ EngineHostViewControllerRef EngineHostViewControllerCreate(int width, int height
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     surface->resize(width, height);
-    surface->setFocusPolicy(Qt::StrongFocus);
+    // It holds the keys while nothing inside does, but it is no Tab stop: Tab round a page came to
+    // this bare surface, which shows nothing, before it went on to the page's first control.
+    surface->setFocusPolicy(Qt::ClickFocus);
     engine->viewHandle.widget = surface;
     engine->frameWatcher = new FrameWatcher(engine.get());
     surface->installEventFilter(engine->frameWatcher);

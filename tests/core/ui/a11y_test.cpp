@@ -3,10 +3,13 @@
 // click does.
 
 #include "core/ui/a11y.h"
+#include "core/ui/form/form_rows.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/segmented_control.h"
 #include "core/ui/switches.h"
 #include "core/ui/tap_area.h"
+#include "core/ui/theme/image_label_button.h"
+#include "core/ui/theme/section_header.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
@@ -136,6 +139,40 @@ Built textCell()
     return {std::unique_ptr<QWidget>(row), cell};
 }
 
+// A form row that opens something when tapped (an account row with its chevron): its title and value.
+Built tapRow()
+{
+    auto counter = std::make_shared<int>(0);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->addWidget(new QLabel(u"门店数量"_s));
+    column->addWidget(new QLabel(u"3"_s));
+    auto* row = new FormRow(content, {.onTap = [counter] { ++*counter; }});
+    row->resize(320, 64);
+    return {std::unique_ptr<QWidget>(row), row, [counter] { return *counter; }};
+}
+
+// A picture over its label, painted as one tile that reacts to a tap (a shortcut of the dashboard).
+Built imageTile()
+{
+    auto counter = std::make_shared<int>(0);
+    auto* tile = new ImageLabelButton(u"g扫一扫"_s, u"扫码"_s, [counter] { ++*counter; });
+    return {std::unique_ptr<QWidget>(tile), tile, [counter] { return *counter; }};
+}
+
+// The titles of a form's sections, in the modern and the classic look.
+Built gradientSection()
+{
+    auto* header = new GradientSectionHeader(u"基本信息"_s);
+    return {std::unique_ptr<QWidget>(header), header};
+}
+
+Built classicSection()
+{
+    auto* header = new ClassicSectionHeader(u"支付方式"_s);
+    return {std::unique_ptr<QWidget>(header), header->label()};
+}
+
 TEST_P(KitControls, TellTheirRoleNameAndPress)
 {
     const KitCase& c = GetParam();
@@ -172,7 +209,11 @@ INSTANTIATE_TEST_SUITE_P(
                       KitCase{"segment", segment, QAccessible::RadioButton, u"商品收银"_s, true},
                       KitCase{"switchSegment", switchSegment, QAccessible::RadioButton, u"按月"_s, true},
                       KitCase{"pageFrame", pageFrame, QAccessible::Client, u"会员列表"_s, false},
-                      KitCase{"textCell", textCell, QAccessible::Client, u"商品消费，微信"_s, false}),
+                      KitCase{"textCell", textCell, QAccessible::Client, u"商品消费，微信"_s, false},
+                      KitCase{"tapRow", tapRow, QAccessible::Button, u"门店数量，3"_s, true},
+                      KitCase{"imageTile", imageTile, QAccessible::Button, u"扫码"_s, true},
+                      KitCase{"gradientSection", gradientSection, QAccessible::Heading, u"基本信息"_s, false},
+                      KitCase{"classicSection", classicSection, QAccessible::Heading, u"支付方式"_s, false}),
     [](const ::testing::TestParamInfo<KitCase>& info) { return std::string(info.param.name); });
 
 // Pressing a segment through the screen reader picks it alone, as a click does.
@@ -320,6 +361,38 @@ TEST(A11yText, ForItemSaysWhichItem)
 {
     EXPECT_EQ(A11y::forItem(u"增加数量"_s, u"可乐 500ml"_s), u"增加数量：可乐 500ml"_s);
     EXPECT_EQ(A11y::forItem(u"增加数量"_s, u"  "_s), u"增加数量"_s) << "no item, no dangling colon";
+}
+
+// A control repeated on every card says what it does with the card's title: its text, else its tip
+// when the text is only a glyph (the chart's table button drawn as "▦").
+TEST(A11yText, ARepeatedControlSaysItsCard)
+{
+    A11y::install();
+    const struct
+    {
+        const char* name;
+        QString text;
+        QString tip;
+        QString said;
+    } cases[] = {
+        {"text", u"查看明细"_s, u"打开明细"_s, u"查看明细：每日趋势"_s},
+        {"glyph", u"▦"_s, u"查看数据表"_s, u"查看数据表：每日趋势"_s},
+        {"iconOnly", QString(), u"查看数据表"_s, u"查看数据表：每日趋势"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget card;
+        auto* column = new QVBoxLayout(&card);
+        auto* title = new QLabel(u"每日趋势"_s);
+        A11y::heading(title);
+        column->addWidget(title);
+        auto* button = new QPushButton(c.text);
+        button->setToolTip(c.tip);
+        column->addWidget(button);
+        A11y::nameByHeading(button);
+        card.show();
+        EXPECT_EQ(a11y(button)->text(QAccessible::Name), c.said);
+    }
 }
 
 } // namespace

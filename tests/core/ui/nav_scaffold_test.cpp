@@ -3,6 +3,7 @@
 
 #include "core/ui/nav/route_view.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/theme/color_ops.h"
 #include "core/ui/ui_text.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
@@ -229,6 +230,48 @@ TEST_F(LeadingButtonTest, TabReachesTheLeadingButtonBeforeTheActionsAndThePage)
         EXPECT_EQ(tabStopsFrom(above, page),
                   (QStringList{u"above"_s, ownLeading ? u"NavCloseButton"_s : u"NavBackButton"_s, u"add"_s, u"search"_s,
                                u"first"_s, u"second"_s}));
+    }
+}
+
+// A focused button of the bar (back, an action) shows a ring in the bar's foreground that hover's light
+// overlay alone never draws: the keyboard's place shows on every bar.
+TEST_F(LeadingButtonTest, TheBarsFocusedButtonShowsARing)
+{
+    nav.setRoot(u"HomePage"_s);
+    auto* page = new PlainPage(u"RingPage"_s);
+    NavScaffoldOptions o;
+    o.title = u"Members"_s;
+    o.body = new QLineEdit;
+    auto* add = NavAction::add([] {});
+    o.actions = {add};
+    auto* scaffold = new NavScaffold(o, page);
+    (new QVBoxLayout(page))->addWidget(scaffold);
+    AppNavigator::push(page);
+    nav.settle();
+    nav.window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(nav.window.get()));
+    QWidget* back = scaffold->leadingButton();
+    ASSERT_NE(back, nullptr);
+    for (QWidget* button : {back, static_cast<QWidget*>(add)}) {
+        SCOPED_TRACE(button->metaObject()->className());
+        // The middle of the left edge, where the ring runs.
+        const auto edge = [button] {
+            const QImage shot = button->grab().toImage();
+            QList<QColor> out;
+            for (int x = 0; x < 8; ++x)
+                out << shot.pixelColor(int(x * shot.devicePixelRatio()), shot.height() / 2);
+            return out;
+        };
+        o.body->setFocus();
+        nav.settle();
+        const QList<QColor> unfocused = edge();
+        button->setFocus();
+        nav.settle();
+        const QList<QColor> focused = edge();
+        double most = 1;
+        for (qsizetype x = 0; x < focused.size(); ++x)
+            most = std::max(most, ColorOps::contrast(focused[x], unfocused[x]));
+        EXPECT_GE(most, 3.0);
     }
 }
 

@@ -173,19 +173,22 @@ TEST(PaintedButtonFocus, AFilledButtonsRingStandsOutFromItsFill)
         host.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
         const QColor fill = AppTheme::of(button).scheme.primary;
-        const auto edge = [&] {
+        // The ring lies inside the fill, which stays round it: at the edge a ring in the label's
+        // colour melted into the light page around the button.
+        const auto at = [&](int y) {
             const QImage shot = button->grab().toImage();
             const qreal dpr = shot.devicePixelRatio();
-            return shot.pixelColor(int(40 * dpr), int(1 * dpr));
+            return shot.pixelColor(int(40 * dpr), int(y * dpr));
         };
         other->setFocus();
         QApplication::processEvents();
-        const QColor unfocused = edge();
+        const QColor unfocused = at(4);
         button->setFocus();
         QApplication::processEvents();
-        const QColor focused = edge();
+        const QColor focused = at(4);
         EXPECT_LT(ColorOps::contrast(unfocused, fill), 1.5) << "no ring without focus";
         EXPECT_GE(ColorOps::contrast(focused, fill), 3.0) << focused.name().toStdString();
+        EXPECT_LT(ColorOps::contrast(at(1), fill), 1.5) << "the fill stays at the edge";
     }
 }
 

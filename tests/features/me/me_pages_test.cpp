@@ -17,6 +17,7 @@
 #include "support/nav_harness.h"
 #include "support/shots.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -280,4 +281,45 @@ TEST_F(MePagesTest, ShotsOfTheAccountAndTheCompanyInformation)
             saveShot(nav->window->grab(), u"company-info-"_s + suffix);
         }
     }
+}
+
+// The account's rows say their title with their value; one with a chevron is a button a screen
+// reader presses to open what a tap opens, one without is text that takes no focus.
+TEST_F(MePagesTest, TheAccountRowsWithAChevronAreButtonsTheOthersText)
+{
+    signIn(true);
+    openAccount();
+    const struct
+    {
+        const char* row;
+        bool opens;
+        QString said;
+    } rows[] = {
+        {"company-account-shop-count", true, u"门店数量，3"_s},
+        {"company-account-current-shop", false, u"当前门店，二店"_s},
+        {"company-account-user", false, u"用户账户，店长"_s},
+        {"company-account-sms-records", true, u"短信发送记录，查看每条短信的发送状态和退还情况"_s},
+        {"company-account-sms-number", false, u"剩余数量，120条"_s},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        QWidget* tile = find(QString::fromLatin1(r.row));
+        ASSERT_NE(tile, nullptr);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(tile);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->text(QAccessible::Name), r.said);
+        EXPECT_EQ(iface->role() == QAccessible::Button, r.opens);
+        EXPECT_EQ(iface->state().focusable, r.opens);
+        QAccessibleActionInterface* actions = iface->actionInterface();
+        const bool pressable = actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(pressable, r.opens);
+    }
+
+    // The screen reader's press opens the shops as a tap does.
+    const qsizetype before = nav->navigator->routes().size();
+    QAccessible::queryAccessibleInterface(find(u"company-account-shop-count"_s))
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    NavHarness::settle();
+    EXPECT_EQ(nav->navigator->routes().size(), before + 1) << "the list of shops";
 }

@@ -268,7 +268,8 @@ TEST_F(MyPageTest, TheAccountNamesReadInTheDarkClassicLook)
         }
         QWidget* tile = find(u"my-page-account"_s);
         ASSERT_NE(tile, nullptr);
-        const QColor fill = shownColorAt(tile, QPoint(tile->width() / 2, 1));
+        // Inside the focus ring: the page opens on the tile, its first control.
+        const QColor fill = shownColorAt(tile, QPoint(tile->width() / 2, 4));
         EXPECT_LT(ColorOps::relativeLuminance(fill), 0.2) << "a dark page";
         EXPECT_GE(inkContrast(find(u"my-page-company"_s), fill), 4.5);
         EXPECT_GE(inkContrast(find(u"my-page-shop"_s), fill), 3.0);

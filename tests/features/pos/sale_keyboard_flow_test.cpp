@@ -234,10 +234,12 @@ TEST_F(SaleKeyboardFlowTest, TabGoesRoundEveryControlOfTheGridTheCheckoutAndTheP
                 return true;
         return false;
     })) << "the goods grid shows goods";
-    // The keypad's tab has slid away and the grid has placed its cells.
+    // The scanner's tab has slid away (its line's cell would count as a stop until then) and the
+    // grid has placed its cells.
     ASSERT_TRUE(waitFor([&] {
         auto* keypad = page->findChild<Calculator*>();
-        return !keypad || !keypad->isVisible();
+        auto* scanView = page->findChild<PosRetailScanSaleView*>();
+        return (!keypad || !keypad->isVisible()) && (!scanView || !scanView->isVisible());
     }));
     ASSERT_TRUE(waitFor([&, placed = QList<QRect>()]() mutable {
         QList<QRect> now;

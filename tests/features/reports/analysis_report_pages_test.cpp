@@ -35,6 +35,7 @@
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
+#include "support/tab_round.h"
 
 #include <QLabel>
 #include <QTableWidget>
@@ -227,6 +228,16 @@ TEST_F(AnalysisReportPagesTest, SalesAnalysisSendsTheGoodsTextOnlyFromTheCustomT
     filter->confirm();
     ASSERT_TRUE(waitFor(u"21002070701_v3"_s, 2));
     EXPECT_EQ(server.requestsFor(u"21002070701_v3"_s).at(1).param(u"GoodCode"_s), u"洗发"_s);
+}
+
+// The page opens on its first control, not on the route's frame, and Tab never passes the frame.
+TEST_F(AnalysisReportPagesTest, SalesAnalysisOpensOnAControlAndTabNeverPassesItsFrame)
+{
+    server.on(u"21002070701_v3"_s, [](const LoopbackRequest&) { return LoopbackReply::ok(paged({}, 1, 1)); });
+    nav->window->activateWindow();
+    auto* page = open<SPXSFXReportPage>();
+    ASSERT_TRUE(waitLoads(page->tab(0), 1));
+    EXPECT_EQ(tab_round::openingFaults(page), QStringList());
 }
 
 TEST_F(AnalysisReportPagesTest, SalesAnalysisPhotosStopAtWhatTheCatalogueKeeps)

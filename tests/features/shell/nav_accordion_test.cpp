@@ -2,6 +2,7 @@
 #include "shell_fixture.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QScrollBar>
@@ -194,4 +195,47 @@ TEST_F(AccordionTest, AScrollMovesTheHoverToTheRowUnderThePointer)
     ASSERT_NE(after, before) << "the scroll moved another row under the pointer";
     EXPECT_FALSE(before->underMouse()) << before->objectName().toStdString();
     EXPECT_TRUE(after->underMouse()) << after->objectName().toStdString();
+}
+
+// A screen reader hears which group is the current one and which group is open, as the rows show.
+TEST_F(AccordionTest, AScreenReaderHearsTheCurrentGroupAndWhichIsOpen)
+{
+    const auto states = [this] {
+        QStringList selected, expanded, collapsed;
+        for (auto* header : accordion()->widget()->findChildren<QAbstractButton*>()) {
+            const QString name = header->objectName();
+            if (!name.startsWith(u"nav-group-"_s))
+                continue;
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(header);
+            EXPECT_NE(iface, nullptr);
+            if (!iface)
+                continue;
+            const QAccessible::State s = iface->state();
+            const QString id = name.mid(QStringLiteral("nav-group-").size());
+            EXPECT_TRUE(s.selectable) << name.toStdString();
+            if (s.selected)
+                selected << id;
+            if (s.expandable && s.expanded)
+                expanded << id;
+            if (s.expandable && s.collapsed)
+                collapsed << id;
+            EXPECT_FALSE(s.expanded && s.collapsed) << name.toStdString();
+        }
+        return std::tuple{selected, expanded, collapsed};
+    };
+    ASSERT_NE(accordion(), nullptr);
+    auto [selected, expanded, collapsed] = states();
+    EXPECT_EQ(selected, QStringList{u"dashboard"_s});
+    EXPECT_EQ(expanded, QStringList());
+    EXPECT_TRUE(collapsed.contains(u"shop-marketing"_s));
+    EXPECT_FALSE(collapsed.contains(u"dashboard"_s)) << "a row without entries opens nothing";
+
+    for (const auto& [group, current] :
+         {std::pair{u"shop-marketing"_s, u"shop-marketing"_s}, std::pair{u"system"_s, u"shop-daily"_s}}) {
+        tap(group);
+        std::tie(selected, expanded, collapsed) = states();
+        EXPECT_EQ(selected, QStringList{current}) << group.toStdString();
+        EXPECT_EQ(expanded, QStringList{group}) << group.toStdString();
+        EXPECT_FALSE(collapsed.contains(group)) << group.toStdString();
+    }
 }

@@ -1,6 +1,7 @@
 #include "core/ui/form/form_rows.h"
 
 #include "core/l10n/l10n.h"
+#include "core/ui/a11y.h"
 #include "core/ui/activation_keys.h"
 #include "core/ui/shown_text.h"
 #include "core/ui/switches.h"
@@ -143,6 +144,7 @@ void FormRow::build()
     if (options_.onTap) {
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
+        A11y::setPress(this, [this] { options_.onTap ? options_.onTap() : void(); });
     }
     setAttribute(Qt::WA_Hover, bool(options_.onTap));
 }
@@ -193,6 +195,7 @@ void FormRow::setOnTap(std::function<void()> onTap)
         setCursor(Qt::PointingHandCursor);
     else
         unsetCursor();
+    A11y::setPress(this, options_.onTap ? std::function<void()>([this] { options_.onTap(); }) : nullptr);
 }
 
 void FormRow::applyTheme()
@@ -456,6 +459,7 @@ FormSelectRow::FormSelectRow(const QString& label, const QString& value, Options
     if (options_.onTap) {
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
+        A11y::setPress(this, [this] { options_.onTap(); });
     }
     // The rich-text label would take the press for its links and the row would never hear the tap.
     for (QWidget* part : {static_cast<QWidget*>(label_), static_cast<QWidget*>(valueLabel_),
@@ -767,7 +771,7 @@ GradientSectionHeader::GradientSectionHeader(const QString& title, QWidget* pare
 {
     setObjectName(u"GradientSectionHeader"_s);
     setAccessibleName(title);
-    setAccessibleDescription(u"heading"_s);
+    A11y::heading(this);
     setWordWrap(true);
     applyTheme();
 }

@@ -169,7 +169,8 @@ protected:
     {
         spec_ = std::move(spec);
         setObjectName(spec_.route);
-        setFocusPolicy(Qt::StrongFocus);
+        // It holds the keys for its shortcuts, but it is no Tab stop: a stop there shows nothing.
+        setFocusPolicy(Qt::ClickFocus);
         list_ = new PagedListController<M>(spec_.fetch);
         list_->setParent(this);
 

@@ -27,10 +27,16 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent)
     });
     // A focused control that is deleted, hidden or disabled with nothing to pass the keyboard to
     // leaves it with no one: Escape and Tab would then reach the window, past the route on top.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (!now)
             QMetaObject::invokeMethod(
-                this, [this] { recoverLostFocus(); }, Qt::QueuedConnection);
+                this,
+                [this, old = QPointer<QWidget>(old)] {
+                    // Taken away on purpose (a tap outside every field) only when the control
+                    // that had it is still there to take it.
+                    recoverLostFocus(!old || !old->isVisible() || !old->isEnabled());
+                },
+                Qt::QueuedConnection);
     });
 }
 
@@ -120,7 +126,34 @@ void Navigator::push(Route* route)
     PageLifecycle::mountSubtree(route->view());
     if (route->hasBarrier())
         enterPresentation(route);
+    else if (route->isPageRoute())
+        enterPage(route);
     emit stackChanged();
+}
+
+void Navigator::enterPage(Route* route)
+{
+    // A page opens on its first stop: its frame (or the page, for its shortcuts) only holds the keys,
+    // and a screen reader there hears a bare frame. In the next turn, so a page that focuses a control
+    // of its own when shown keeps it; a focus moved anywhere else meanwhile is left alone.
+    auto* view = qobject_cast<RouteView*>(route->view());
+    if (!view)
+        return;
+    auto enter = [frame = QPointer<QWidget>(view->frameWidget()), route = QPointer<Route>(route)] {
+        if (!frame || !route || !route->isCurrent())
+            return;
+        // Still on the frame, or on the page itself, which holds the keys for its shortcuts: neither
+        // shows where the keyboard is.
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || (focused != frame && !(frame->isAncestorOf(focused) && !FocusWalk::isStop(focused, frame))))
+            return;
+        for (QWidget* stop : FocusWalk::chainStops(frame, frame))
+            if (stop != frame) {
+                stop->setFocus(Qt::TabFocusReason);
+                return;
+            }
+    };
+    QMetaObject::invokeMethod(this, enter, Qt::QueuedConnection);
 }
 
 void Navigator::enterPresentation(Route* route)
@@ -202,9 +235,11 @@ void Navigator::pop(const PageResultValue& result)
 
 void Navigator::restoreFocus(Route* popped, Route* now)
 {
+    // Back to the control that had the keyboard; a frame or page that only held the keys is no
+    // control, and the focus goes on to the page's first one as if none had it.
     QWidget* before = popped->focusBefore();
-    if (before && now && now->view() && now->view()->isAncestorOf(before) && before->isVisible()
-        && before->isEnabled()) {
+    if (before && now && now->view() && now->view()->isAncestorOf(before) && before->isVisible() && before->isEnabled()
+        && FocusWalk::isStop(before, now->view())) {
         before->setFocus(Qt::OtherFocusReason);
         return;
     }
@@ -224,22 +259,35 @@ void Navigator::restoreFocus(Route* popped, Route* now)
     view->frameWidget()->setFocus(Qt::OtherFocusReason);
 }
 
-void Navigator::recoverLostFocus()
+void Navigator::recoverLostFocus(bool controlWent)
 {
     // Only a keyboard lost inside the active window: a window left for another keeps its place.
     QWidget* win = window();
     if (QApplication::focusWidget() || !isVisible() || QApplication::activeWindow() != win || win->focusWidget())
         return;
-    // A dialog or sheet on top takes it back on its frame, where Escape closes it and Tab stays
-    // inside; no field is focused for the user, who may have put the focus away on purpose.
     Route* route = top();
     auto* view = route ? qobject_cast<RouteView*>(route->view()) : nullptr;
-    if (!view || !view->isVisible() || !route->hasBarrier())
+    if (!view || !view->isVisible() || !(route->hasBarrier() || route->isPageRoute()))
         return;
     // The innermost navigator takes it back: a pane's own stack lies inside its route.
     for (const Navigator* inner : view->findChildren<Navigator*>())
         if (inner->isVisible())
             return;
+    // A dialog or sheet on top takes it back on its frame, where Escape closes it and Tab stays
+    // inside; no field is focused for the user, who may have put the focus away on purpose.
+    if (route->hasBarrier()) {
+        view->frameWidget()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // A page whose control went (its data came and it rebuilt its content) takes it back on its first
+    // control, where the keyboard shows and its keys act.
+    if (!controlWent)
+        return;
+    for (QWidget* stop : FocusWalk::chainStops(view->frameWidget(), view->frameWidget()))
+        if (stop != view->frameWidget()) {
+            stop->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     view->frameWidget()->setFocus(Qt::OtherFocusReason);
 }
 

@@ -77,7 +77,8 @@ private:
     void dispose(Route* route, bool animateExit = false);
     void restoreFocus(Route* popped, Route* now);
     void enterPresentation(Route* route);
-    void recoverLostFocus();
+    void enterPage(Route* route);
+    void recoverLostFocus(bool controlWent);
     QList<NavigatorObserver*> observersCopy() const { return observers_; }
 
     QList<Route*> routes_;

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -107,7 +108,44 @@ bool escapeCloses(const Route* route)
     return route->isPageRoute() || route->barrierDismissible();
 }
 
-// Escape backs out of the top route; Enter presses the focused button inside the frame.
+// The widget a key press was given to. Qt hands a key that a widget leaves alone on to its parents,
+// so the frame hears keys of every widget inside: a field emits its Return and lets it go up
+// (QLineEdit does), and the frame must not take that Return for one of the button holding the focus.
+class KeyTarget : public QObject
+{
+public:
+    static KeyTarget& instance()
+    {
+        static auto* target = new KeyTarget(QCoreApplication::instance());
+        return *target;
+    }
+    // Whether the key press on its way up now was given to w itself.
+    bool givenTo(const QWidget* w, const QEvent* event) const { return event == event_ && w == target_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease) {
+            event_ = nullptr;
+        } else if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+            // A press seen again on a parent of its target is the same press on its way up.
+            auto* w = static_cast<QWidget*>(watched);
+            if (event != event_ || !target_ || !w->isAncestorOf(target_)) {
+                event_ = event;
+                target_ = w;
+            }
+        }
+        return false;
+    }
+
+private:
+    explicit KeyTarget(QObject* app) : QObject(app) { app->installEventFilter(this); }
+    const QEvent* event_ = nullptr;
+    QPointer<QWidget> target_;
+};
+
+// Escape backs out of the top route; Enter presses the focused button inside the frame when the key
+// was given to that button.
 bool handleFrameKey(Route* route, const QWidget* frame, const QKeyEvent* event)
 {
     Navigator* navigator = route ? route->navigator() : nullptr;
@@ -124,8 +162,8 @@ bool handleFrameKey(Route* route, const QWidget* frame, const QKeyEvent* event)
         // Outside a QDialog a push button takes only Space. Check boxes and radio buttons keep
         // Space as their only toggle, as everywhere else.
         auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
-        if (button && frame->isAncestorOf(button) && button->isEnabled() && !qobject_cast<QCheckBox*>(button)
-            && !qobject_cast<QRadioButton*>(button)) {
+        if (button && KeyTarget::instance().givenTo(button, event) && frame->isAncestorOf(button) && button->isEnabled()
+            && !qobject_cast<QCheckBox*>(button) && !qobject_cast<QRadioButton*>(button)) {
             button->click();
             return true;
         }
@@ -151,6 +189,7 @@ protected:
 RouteView::RouteView(Route* route, QWidget* parent) : QWidget(parent), route_(route)
 {
     setObjectName(QStringLiteral("RouteView.") + route->name());
+    KeyTarget::instance(); // before the first key reaches a frame
     frame_ = new FocusFrame(this);
     frame_->setObjectName(QStringLiteral("RouteView.frame"));
     auto* layout = new QVBoxLayout(frame_);

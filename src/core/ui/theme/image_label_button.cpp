@@ -1,5 +1,6 @@
 #include "core/ui/theme/image_label_button.h"
 
+#include "core/ui/a11y.h"
 #include "core/ui/activation_keys.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
@@ -25,7 +26,7 @@ ImageLabelButton::ImageLabelButton(QString image, QString label, std::function<v
 {
     setObjectName(QStringLiteral("ImageLabelButton"));
     setAccessibleName(label_);
-    setAccessibleDescription(QStringLiteral("button"));
+    A11y::setPress(this, [this] { onTap_ ? onTap_() : void(); });
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);

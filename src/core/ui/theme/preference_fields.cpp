@@ -4,6 +4,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/l10n/locale_controller.h"
+#include "core/ui/a11y.h"
 #include "core/ui/adaptive/adaptive_dialog.h"
 #include "core/ui/form/page_combo.h"
 #include "core/ui/hud.h"
@@ -167,7 +168,7 @@ public:
         auto* header = new QHBoxLayout;
         heading_ = new QLabel(this);
         heading_->setObjectName(u"PreferencePanel.title"_s);
-        heading_->setAccessibleDescription(u"heading"_s);
+        A11y::heading(heading_);
         heading_->setFont(UiText::font(t, t.textTheme.titleLarge));
         header->addWidget(heading_, 1);
         close_ = new QToolButton(this);

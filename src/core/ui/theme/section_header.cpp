@@ -1,5 +1,6 @@
 #include "core/ui/theme/section_header.h"
 
+#include "core/ui/a11y.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/ui_text.h"
@@ -38,7 +39,6 @@ protected:
 ClassicSectionHeader::ClassicSectionHeader(const QString& title, QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("ClassicSectionHeader"));
-    setAccessibleDescription(QStringLiteral("heading"));
     const AppTheme& t = AppTheme::of(parent);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 8);
@@ -47,6 +47,7 @@ ClassicSectionHeader::ClassicSectionHeader(const QString& title, QWidget* parent
     label_->setWordWrap(true);
     UiText::apply(label_, t, UiText::withWeight(UiText::withSize(t.textTheme.titleMedium, 16), 600),
                   t.scheme.onSurface);
+    A11y::heading(label_);
     layout->addWidget(label_);
 }
 

@@ -1,5 +1,6 @@
 #include "features/reports/widgets/report_brand_heading.h"
 
+#include "core/ui/a11y.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
@@ -68,7 +69,7 @@ ReportBrandHeading::ReportBrandHeading(const QString& title, Icon icon, QWidget*
     setObjectName(u"report-brand-heading"_s);
     title_ = new QLabel(title);
     title_->setObjectName(u"report-brand-heading-title"_s);
-    title_->setAccessibleDescription(u"heading"_s);
+    A11y::heading(title_);
     PageLayout::row({new HeadingTile(icon), PageLayout::part(title_, 1, Qt::AlignVCenter)}, PageLayout::Gap::card,
                     PageLayout::Inset::none, this);
     applyTheme();

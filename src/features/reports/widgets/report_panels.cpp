@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/platform/photo_browser.h"
 #include "core/platform/server_image.h"
+#include "core/ui/a11y.h"
 #include "core/ui/adaptive/dashboard_card_scope.h"
 #include "core/ui/adaptive/stat_tile.h"
 #include "core/ui/adaptive/two_pane.h"
@@ -177,7 +178,7 @@ ReportsBChartCard::ReportsBChartCard(const QString& title, QWidget* chart, QWidg
     col->setSpacing(0);
     auto* heading = new QLabel(title);
     heading->setObjectName(u"reportsBChartTitle"_s);
-    heading->setAccessibleDescription(u"heading"_s);
+    A11y::heading(heading);
     if (classic)
         UiText::apply(heading, t, UiText::withWeight(t.textTheme.titleMedium, QFont::Bold), t.scheme.onSurface);
     else

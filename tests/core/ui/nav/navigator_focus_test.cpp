@@ -1,18 +1,24 @@
-// Where the keyboard focus goes when a route is popped: back to what had it before the push, else
-// to the frame of the dialog beneath, and never away from a widget the page chose meanwhile.
+// Where the keyboard focus goes when a route is pushed (a control of its own, never its bare frame)
+// and popped: back to what had it before the push, else to the frame of the dialog beneath, and
+// never away from a widget the page chose meanwhile.
 
 #include "core/app/app_navigator.h"
+#include "core/ui/adaptive/adaptive_page_pane.h"
+#include "core/ui/focus_walk.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/nav/route_view.h"
 #include "support/nav_harness.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -100,6 +106,20 @@ TEST_F(NavigatorFocusTest, ADialogOverADialogHandsTheFocusToTheFrameBeneathWhenI
                 || beneath->frameWidget()->isAncestorOf(QApplication::focusWidget()));
 }
 
+// Opened while only the page's frame held the keys, a closing route gives the focus to the page's
+// first control: back on the frame nothing would show where the keyboard is.
+TEST_F(NavigatorFocusTest, ClosingOverABareFrameLandsOnTheFirstControl)
+{
+    auto* view = qobject_cast<RouteView*>(nav.navigator->top()->view());
+    ASSERT_NE(view, nullptr);
+    view->frameWidget()->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), view->frameWidget());
+    nav.push(u"Opened"_s);
+    nav.navigator->pop();
+    nav.settle();
+    EXPECT_EQ(QApplication::focusWidget(), page->first);
+}
+
 TEST_F(NavigatorFocusTest, AFocusMovedOutOfThePoppedRouteStaysWhereThePageMovedIt)
 {
     QPushButton* ok = nullptr;
@@ -147,3 +167,130 @@ TEST_F(NavigatorFocusTest, AFrameTakingOrLosingTheFocusRepaintsNothingOfItsPage)
 }
 
 } // namespace
+
+// A page opens on its first stop, not on the route's bare frame nor on the page itself, which a list
+// page focused for its shortcuts (the pay types opened on nothing a user could see); a page that
+// focused a control of its own as it was shown keeps that one.
+enum class OwnFocus { none, secondButton, itself };
+
+struct OpeningCase
+{
+    const char* name;
+    OwnFocus own; // what the page puts the focus on when shown
+    int expected; // the button the focus is on after the push
+};
+
+class ButtonsPage : public PlainPage
+{
+public:
+    explicit ButtonsPage(OwnFocus own = OwnFocus::none) : PlainPage(u"ButtonsPage"_s), own_(own)
+    {
+        if (own_ == OwnFocus::itself)
+            setFocusPolicy(Qt::StrongFocus);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(new QLabel(u"标题"_s, this));
+        for (const QString& text : {u"一"_s, u"二"_s})
+            layout->addWidget(buttons.emplace_back(new QPushButton(text, this)));
+    }
+    QList<QPushButton*> buttons;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        PlainPage::showEvent(event);
+        if (own_ == OwnFocus::secondButton)
+            buttons[1]->setFocus();
+        else if (own_ == OwnFocus::itself)
+            setFocus();
+    }
+
+private:
+    OwnFocus own_;
+};
+
+class PageOpening : public NavigatorFocusTest, public ::testing::WithParamInterface<OpeningCase>
+{};
+
+TEST_P(PageOpening, LandsOnAControl)
+{
+    auto* opened = new ButtonsPage(GetParam().own);
+    [[maybe_unused]] auto shown = AppNavigator::push(opened);
+    nav.settle();
+    EXPECT_EQ(QApplication::focusWidget(), opened->buttons[GetParam().expected]);
+}
+
+// A page that rebuilds the control the keyboard was on (its data came and it laid itself out anew)
+// leaves the focus on its first control, never nowhere.
+TEST_F(NavigatorFocusTest, AControlThePageRemovesLeavesTheFocusOnItsFirstControl)
+{
+    auto* opened = new ButtonsPage;
+    [[maybe_unused]] auto shown = AppNavigator::push(opened);
+    nav.settle();
+    opened->buttons[1]->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), opened->buttons[1]);
+    delete opened->buttons.takeLast();
+    nav.settle();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), opened->buttons[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Navigator, PageOpening,
+                         ::testing::Values(OpeningCase{"onItsFirstStop", OwnFocus::none, 0},
+                                           OpeningCase{"keepingTheControlItFocused", OwnFocus::secondButton, 1},
+                                           OpeningCase{"notOnThePageHoldingTheKeys", OwnFocus::itself, 0}),
+                         [](const ::testing::TestParamInfo<OpeningCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// However a page is presented (a page, a dialog, a sheet, a side sheet, the right pane of a list), it
+// opens on a named control of its own and, once closed, gives the focus back to the control that
+// opened it, so the keys act at once.
+struct Presenting
+{
+    const char* name;
+    // Presents the page and returns how it is closed.
+    std::function<std::function<void()>(AppPage*)> open;
+};
+
+std::function<void()> presented(AppPage* page, PresentKind kind)
+{
+    [[maybe_unused]] auto shown = AppNavigator::pushAdaptive(page, kind);
+    return [page = QPointer<AppPage>(page)] {
+        if (page)
+            AppNavigator::pop(page);
+    };
+}
+
+class EveryPresentation : public NavigatorFocusTest, public ::testing::WithParamInterface<Presenting>
+{};
+
+TEST_P(EveryPresentation, OpensOnANamedControlAndClosesBackToItsOpener)
+{
+    auto* opened = new ButtonsPage;
+    const std::function<void()> close = GetParam().open(opened);
+    nav.settle();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(opened->isAncestorOf(focused)) << focused->metaObject()->className();
+    EXPECT_TRUE(FocusWalk::isStop(focused, opened)) << focused->metaObject()->className();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(focused);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty());
+
+    close();
+    nav.settle();
+    EXPECT_EQ(QApplication::focusWidget(), page->second);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Navigator, EveryPresentation,
+    ::testing::Values(Presenting{"page", [](AppPage* p) { return presented(p, PresentKind::full); }},
+                      Presenting{"dialog", [](AppPage* p) { return presented(p, PresentKind::dialog); }},
+                      Presenting{"sheet", [](AppPage* p) { return presented(p, PresentKind::bottomSheet); }},
+                      Presenting{"sideSheet", [](AppPage* p) { return presented(p, PresentKind::side); }},
+                      Presenting{"pane",
+                                 [](AppPage* p) {
+                                     auto pane = AppNavigator::pushAdaptivePane(p);
+                                     return std::function<void()>([pane] { EXPECT_TRUE(pane->close()); });
+                                 }}),
+    [](const ::testing::TestParamInfo<Presenting>& info) { return std::string(info.param.name); });

@@ -192,4 +192,27 @@ TEST_F(NavigatorKeysTest, EnterPressesTheFocusedButtonButNeverTicksABox)
     EXPECT_EQ(nav.navigator->routes().size(), 2);
 }
 
+// A field emits its Return and lets the key go up to the frame. While a button holds the focus (the
+// page opened on it) that Return is the field's, never the button's: it once pressed the back button
+// of the cashier's member list when its search was submitted, and the page went.
+TEST_F(NavigatorKeysTest, AReturnAFieldLetsGoUpPressesNoOtherButton)
+{
+    KeysPage* page = pushPage(u"SearchPage"_s);
+    QSignalSpy clicks(page->button, &QPushButton::clicked);
+    QSignalSpy submitted(page->field, &QLineEdit::returnPressed);
+    page->button->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), page->button);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(page->field, key);
+        NavHarness::settle();
+    }
+    EXPECT_EQ(submitted.size(), 2);
+    EXPECT_EQ(clicks.size(), 0);
+    EXPECT_EQ(nav.navigator->routes().size(), 2);
+
+    // The button's own Return still presses it, also right after.
+    press(Qt::Key_Return);
+    EXPECT_EQ(clicks.size(), 1);
+}
+
 } // namespace
