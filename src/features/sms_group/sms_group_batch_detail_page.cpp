@@ -66,6 +66,103 @@ QWidget* infoLine(const QString& label, const QString& value, const QString& nam
     return row({part(l, 0, Qt::AlignTop), part(v, 1)}, Gap::item);
 }
 
+QString num(qint64 v)
+{
+    return QString::number(v);
+}
+
+// The batch's identifier with its status beside it.
+QWidget* titleRow(const SmsGroupBatch& b, const AppTheme& theme)
+{
+    QLabel* id = UiText::label(L10n::text(u"批次 "_s + b.id, u"批次 "_s + b.id, u"Batch "_s + b.id), UiText::kTitle,
+                               u"sms-batch-detail-id"_s, {.wrap = true, .selectable = true});
+    auto* status = new QLabel(SmsGroupTexts::batchStatus(L10n::current(), b.status, b.statusText));
+    status->setObjectName(u"sms-batch-detail-status"_s);
+    UiText::apply(status, theme, UiText::withWeight(theme.textTheme.bodyMedium, 600), theme.scheme.primary);
+    return row({part(id, 1), part(status, 0, Qt::AlignVCenter)}, Gap::item);
+}
+
+// What was sent, how, to how many, and when it was made.
+void addFacts(QList<QWidget*>& lines, const SmsGroupBatch& b)
+{
+    lines << infoLine(L10n::text(u"短信内容"_s, u"簡訊內容"_s, u"Message"_s),
+                      b.content.isEmpty() ? b.preview : b.content, u"sms-batch-detail-content"_s);
+    lines << infoLine(L10n::text(u"发送方式"_s, u"發送方式"_s, u"Mode"_s),
+                      b.confirmMode == u"PRESUBMIT" ? L10n::text(u"预提交"_s, u"預提交"_s, u"Pre-submit"_s)
+                                                    : L10n::text(u"立即发送"_s, u"立即發送"_s, u"Send now"_s),
+                      u"sms-batch-detail-mode"_s);
+    lines << UiText::label(L10n::text(num(b.recipientCount) + u" 位会员，共 "_s + num(b.totalSegments) + u" 条"_s,
+                                      num(b.recipientCount) + u" 位會員，共 "_s + num(b.totalSegments) + u" 條"_s,
+                                      num(b.recipientCount) + u" members, "_s + num(b.totalSegments) + u" messages"_s),
+                           UiText::kBody, u"sms-batch-detail-recipients"_s, {.wrap = true, .selectable = true});
+    lines << infoLine(L10n::text(u"创建时间"_s, u"建立時間"_s, u"Created"_s), b.createTime,
+                      u"sms-batch-detail-created"_s);
+}
+
+// Who confirmed, created and consented, each only when known.
+void addPeople(QList<QWidget*>& lines, const SmsGroupBatch& b)
+{
+    if (!b.confirmTime.isEmpty())
+        lines << infoLine(L10n::text(u"确认时间"_s, u"確認時間"_s, u"Confirmed"_s), b.confirmTime,
+                          u"sms-batch-detail-confirmed"_s);
+    if (!b.creatorName.isEmpty())
+        lines << infoLine(L10n::text(u"发起人"_s, u"發起人"_s, u"Created by"_s), b.creatorName,
+                          u"sms-batch-detail-creator"_s);
+    if (!b.consentUserName.isEmpty())
+        lines << infoLine(L10n::text(u"同意声明"_s, u"同意聲明"_s, u"Consent given by"_s),
+                          (b.consentUserName + u' ' + b.consentTime).trimmed(), u"sms-batch-detail-consent"_s);
+}
+
+void addExcluded(QList<QWidget*>& lines, const SmsGroupBatch& b)
+{
+    QStringList excluded;
+    for (const auto& [reason, count] : b.excluded)
+        if (count > 0)
+            excluded << SmsGroupTexts::excludeReason(L10n::current(), reason) + u' ' + num(count);
+    if (!excluded.isEmpty())
+        lines << infoLine(L10n::text(u"已剔除"_s, u"已剔除"_s, u"Excluded"_s), excluded.join(u"，"_s),
+                          u"sms-batch-detail-excluded"_s);
+}
+
+// The delivery counts, then the refund under way or done.
+void addProgress(QList<QWidget*>& lines, const SmsGroupBatch& b)
+{
+    lines << UiText::label(
+        L10n::text(u"已提交 "_s + num(b.submittedCount) + u" · 成功 "_s + num(b.successCount) + u" · 失败 "_s
+                       + num(b.failedCount) + u" · 已退还 "_s + num(b.refundedSegments) + u" 条"_s,
+                   u"已提交 "_s + num(b.submittedCount) + u" · 成功 "_s + num(b.successCount) + u" · 失敗 "_s
+                       + num(b.failedCount) + u" · 已退還 "_s + num(b.refundedSegments) + u" 條"_s,
+                   u"Submitted "_s + num(b.submittedCount) + u" · Delivered "_s + num(b.successCount) + u" · Failed "_s
+                       + num(b.failedCount) + u" · Refunded "_s + num(b.refundedSegments)),
+        UiText::kBody, u"sms-batch-detail-progress"_s, {.wrap = true, .selectable = true});
+    if (b.refunding()) {
+        const QString done = num(b.refundedSegments), target = num(b.refundTarget());
+        lines << UiText::label(L10n::text(u"退还中 "_s + done + u" / "_s + target + u" 条"_s,
+                                          u"退還中 "_s + done + u" / "_s + target + u" 條"_s,
+                                          u"Refunding "_s + done + u" / "_s + target),
+                               UiText::kTertiary, u"sms-batch-detail-refunding"_s, {.wrap = true, .selectable = true});
+    } else if (b.refundedSegments > 0) {
+        lines << UiText::label(L10n::text(u"已退还 "_s + num(b.refundedSegments) + u" 条"_s,
+                                          u"已退還 "_s + num(b.refundedSegments) + u" 條"_s,
+                                          u"Refunded "_s + num(b.refundedSegments)),
+                               UiText::kSmall, u"sms-batch-detail-refunded"_s, {.wrap = true, .selectable = true});
+    }
+}
+
+QWidget* stoppedLabel(const SmsGroupBatch& b)
+{
+    const QString text = b.stopReason == u"SIGN_UNAVAILABLE"
+        ? L10n::text(
+            u"该批次已因短信签名不可用而停止。未发送的短信已作废并退还，已发送的以明细为准。"_s,
+            u"該批次已因簡訊簽名不可用而停止。未發送的簡訊已作廢並退還，已發送的以明細為準。"_s,
+            u"This batch was stopped because the SMS signature is no longer available. Unsent messages are voided and refunded; see the details for sent ones."_s)
+        : L10n::text(
+            u"该批次已停止（例如短信签名已不可用）。未发送的短信已作废并退还，已发送的以明细为准。"_s,
+            u"該批次已停止（例如簡訊簽名已不可用）。未發送的簡訊已作廢並退還，已發送的以明細為準。"_s,
+            u"This batch was stopped (for example, the SMS signature is no longer available). Unsent messages are voided and refunded; see the details for sent ones."_s);
+    return UiText::label(text, UiText::kError, u"sms-batch-detail-stopped"_s, {.wrap = true, .selectable = true});
+}
+
 } // namespace
 
 SmsGroupBatchDetailPage::SmsGroupBatchDetailPage(QString batchId, std::shared_ptr<SmsGroupGateway> gateway,
@@ -91,102 +188,25 @@ std::shared_ptr<SmsGroupGateway> SmsGroupBatchDetailPage::gateway()
 QWidget* SmsGroupBatchDetailPage::infoCard()
 {
     const SmsGroupBatch& b = *batch_;
-    const AppTheme& theme = AppTheme::of(this);
-    auto n = [](qint64 v) { return QString::number(v); };
     QList<QWidget*> lines;
-
-    QLabel* id = UiText::label(L10n::text(u"批次 "_s + b.id, u"批次 "_s + b.id, u"Batch "_s + b.id), UiText::kTitle,
-                               u"sms-batch-detail-id"_s, {.wrap = true, .selectable = true});
-    auto* status = new QLabel(SmsGroupTexts::batchStatus(L10n::current(), b.status, b.statusText));
-    status->setObjectName(u"sms-batch-detail-status"_s);
-    UiText::apply(status, theme, UiText::withWeight(theme.textTheme.bodyMedium, 600), theme.scheme.primary);
-    lines << row({part(id, 1), part(status, 0, Qt::AlignVCenter)}, Gap::item);
-    lines << infoLine(L10n::text(u"短信内容"_s, u"簡訊內容"_s, u"Message"_s),
-                      b.content.isEmpty() ? b.preview : b.content, u"sms-batch-detail-content"_s);
-    lines << infoLine(L10n::text(u"发送方式"_s, u"發送方式"_s, u"Mode"_s),
-                      b.confirmMode == u"PRESUBMIT" ? L10n::text(u"预提交"_s, u"預提交"_s, u"Pre-submit"_s)
-                                                    : L10n::text(u"立即发送"_s, u"立即發送"_s, u"Send now"_s),
-                      u"sms-batch-detail-mode"_s);
-    lines << UiText::label(L10n::text(n(b.recipientCount) + u" 位会员，共 "_s + n(b.totalSegments) + u" 条"_s,
-                                      n(b.recipientCount) + u" 位會員，共 "_s + n(b.totalSegments) + u" 條"_s,
-                                      n(b.recipientCount) + u" members, "_s + n(b.totalSegments) + u" messages"_s),
-                           UiText::kBody, u"sms-batch-detail-recipients"_s, {.wrap = true, .selectable = true});
-    lines << infoLine(L10n::text(u"创建时间"_s, u"建立時間"_s, u"Created"_s), b.createTime,
-                      u"sms-batch-detail-created"_s);
-    if (!b.confirmTime.isEmpty())
-        lines << infoLine(L10n::text(u"确认时间"_s, u"確認時間"_s, u"Confirmed"_s), b.confirmTime,
-                          u"sms-batch-detail-confirmed"_s);
-    if (!b.creatorName.isEmpty())
-        lines << infoLine(L10n::text(u"发起人"_s, u"發起人"_s, u"Created by"_s), b.creatorName,
-                          u"sms-batch-detail-creator"_s);
-    if (!b.consentUserName.isEmpty())
-        lines << infoLine(L10n::text(u"同意声明"_s, u"同意聲明"_s, u"Consent given by"_s),
-                          (b.consentUserName + u' ' + b.consentTime).trimmed(), u"sms-batch-detail-consent"_s);
-    QStringList excluded;
-    for (const auto& [reason, count] : b.excluded)
-        if (count > 0)
-            excluded << SmsGroupTexts::excludeReason(L10n::current(), reason) + u' ' + n(count);
-    if (!excluded.isEmpty())
-        lines << infoLine(L10n::text(u"已剔除"_s, u"已剔除"_s, u"Excluded"_s), excluded.join(u"，"_s),
-                          u"sms-batch-detail-excluded"_s);
-    lines << UiText::label(
-        L10n::text(u"已提交 "_s + n(b.submittedCount) + u" · 成功 "_s + n(b.successCount) + u" · 失败 "_s
-                       + n(b.failedCount) + u" · 已退还 "_s + n(b.refundedSegments) + u" 条"_s,
-                   u"已提交 "_s + n(b.submittedCount) + u" · 成功 "_s + n(b.successCount) + u" · 失敗 "_s
-                       + n(b.failedCount) + u" · 已退還 "_s + n(b.refundedSegments) + u" 條"_s,
-                   u"Submitted "_s + n(b.submittedCount) + u" · Delivered "_s + n(b.successCount) + u" · Failed "_s
-                       + n(b.failedCount) + u" · Refunded "_s + n(b.refundedSegments)),
-        UiText::kBody, u"sms-batch-detail-progress"_s, {.wrap = true, .selectable = true});
-    if (b.refunding()) {
-        const QString done = n(b.refundedSegments), target = n(b.refundTarget());
-        lines << UiText::label(L10n::text(u"退还中 "_s + done + u" / "_s + target + u" 条"_s,
-                                          u"退還中 "_s + done + u" / "_s + target + u" 條"_s,
-                                          u"Refunding "_s + done + u" / "_s + target),
-                               UiText::kTertiary, u"sms-batch-detail-refunding"_s, {.wrap = true, .selectable = true});
-    } else if (b.refundedSegments > 0) {
-        lines << UiText::label(L10n::text(u"已退还 "_s + n(b.refundedSegments) + u" 条"_s,
-                                          u"已退還 "_s + n(b.refundedSegments) + u" 條"_s,
-                                          u"Refunded "_s + n(b.refundedSegments)),
-                               UiText::kSmall, u"sms-batch-detail-refunded"_s, {.wrap = true, .selectable = true});
-    }
+    lines << titleRow(b, AppTheme::of(this));
+    addFacts(lines, b);
+    addPeople(lines, b);
+    addExcluded(lines, b);
+    addProgress(lines, b);
     if (b.continuesNextDay(SmsGroupBatchQuery::now(), submitStart_, submitEnd_))
         lines << UiText::label(L10n::text(u"将于次日 "_s + submitStart_ + u" 后继续发送"_s,
                                           u"將於次日 "_s + submitStart_ + u" 後繼續發送"_s,
                                           u"Sending continues after "_s + submitStart_ + u" the next day"_s),
                                UiText::kTertiary, u"sms-batch-detail-next-day"_s, {.wrap = true, .selectable = true});
-    if (b.status == u"STOPPED" || !b.stopReason.isEmpty()) {
-        const QString text = b.stopReason == u"SIGN_UNAVAILABLE"
-            ? L10n::text(
-                u"该批次已因短信签名不可用而停止。未发送的短信已作废并退还，已发送的以明细为准。"_s,
-                u"該批次已因簡訊簽名不可用而停止。未發送的簡訊已作廢並退還，已發送的以明細為準。"_s,
-                u"This batch was stopped because the SMS signature is no longer available. Unsent messages are voided and refunded; see the details for sent ones."_s)
-            : L10n::text(
-                u"该批次已停止（例如短信签名已不可用）。未发送的短信已作废并退还，已发送的以明细为准。"_s,
-                u"該批次已停止（例如簡訊簽名已不可用）。未發送的簡訊已作廢並退還，已發送的以明細為準。"_s,
-                u"This batch was stopped (for example, the SMS signature is no longer available). Unsent messages are voided and refunded; see the details for sent ones."_s);
-        lines << UiText::label(text, UiText::kError, u"sms-batch-detail-stopped"_s, {.wrap = true, .selectable = true});
-    }
+    if (b.status == u"STOPPED" || !b.stopReason.isEmpty())
+        lines << stoppedLabel(b);
     if (checking_)
         lines << UiText::label(L10n::text(u"撤销请求超时，正在确认结果…"_s, u"撤銷請求逾時，正在確認結果…"_s,
                                           u"The cancel request timed out. Checking the result…"_s),
                                UiText::kSmall, u"sms-batch-cancel-checking"_s, {.wrap = true, .selectable = true});
-    if (b.canCancel()) {
-        QPointer<SmsGroupBatchDetailPage> self = this;
-        auto* withdraw = new PaintedButton(
-            L10n::text(u"撤销群发"_s, u"撤銷群發"_s, u"Withdraw batch"_s),
-            PaintedButton::outlinedLook([](const QWidget* w) { return AppTheme::of(w).scheme.error; },
-                                        [](const QWidget* w) { return AppTheme::of(w).scheme.error; }));
-        withdraw->setObjectName(u"sms-batch-cancel"_s);
-        withdraw->setFocusPolicy(Qt::StrongFocus);
-        withdraw->setEnabled(!withdrawing_);
-        connect(withdraw, &QPushButton::clicked, this, [self] {
-            launchDetached([self]() -> QCoro::Task<void> {
-                if (self)
-                    co_await self->withdraw();
-            });
-        });
-        lines << row({withdraw, stretch()});
-    }
+    if (b.canCancel())
+        lines << withdrawRow();
     auto* card = new SectionCard({});
     auto* body = new QWidget;
     auto* v = new QVBoxLayout(body);
@@ -196,6 +216,25 @@ QWidget* SmsGroupBatchDetailPage::infoCard()
         v->addWidget(w);
     card->addChild(body);
     return card;
+}
+
+QWidget* SmsGroupBatchDetailPage::withdrawRow()
+{
+    QPointer<SmsGroupBatchDetailPage> self = this;
+    auto* withdraw =
+        new PaintedButton(L10n::text(u"撤销群发"_s, u"撤銷群發"_s, u"Withdraw batch"_s),
+                          PaintedButton::outlinedLook([](const QWidget* w) { return AppTheme::of(w).scheme.error; },
+                                                      [](const QWidget* w) { return AppTheme::of(w).scheme.error; }));
+    withdraw->setObjectName(u"sms-batch-cancel"_s);
+    withdraw->setFocusPolicy(Qt::StrongFocus);
+    withdraw->setEnabled(!withdrawing_);
+    connect(withdraw, &QPushButton::clicked, this, [self] {
+        launchDetached([self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->withdraw();
+        });
+    });
+    return row({withdraw, stretch()});
 }
 
 QWidget* SmsGroupBatchDetailPage::itemsCard()

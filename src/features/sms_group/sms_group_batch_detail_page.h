@@ -41,6 +41,7 @@ protected:
 private:
     void setupContent();
     QWidget* infoCard();
+    QWidget* withdrawRow();
     QWidget* itemsCard();
     std::shared_ptr<SmsGroupGateway> gateway();
     // The batch read again before a withdrawal is sent; true when it still waits for its template.

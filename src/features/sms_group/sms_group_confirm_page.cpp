@@ -47,6 +47,35 @@ QString codeOf(const std::exception_ptr& error, bool* isSign = nullptr)
     }
 }
 
+QWidget* presubmitNote()
+{
+    return UiText::label(
+        L10n::text(u"预提交：模板审核通过后自动发送，期间可撤销。"_s, u"預提交：範本審核通過後自動發送，期間可撤銷。"_s,
+                   u"Pre-submit: sent automatically once the template is approved. You can cancel it before then."_s),
+        UiText::kSmall, u"sms-group-confirm-presubmit"_s, {.wrap = true, .selectable = true});
+}
+
+QWidget* urgencyWarning(const QString& words)
+{
+    return UiText::label(
+        L10n::text(
+            u"短信里有“"_s + words + u"”等字样，明天收到的会员可能会误解，建议改到明天发送或修改内容。"_s,
+            u"簡訊裡有「"_s + words + u"」等字樣，明天收到的會員可能會誤解，建議改到明天發送或修改內容。"_s,
+            u"The message contains words like \""_s + words
+                + u"\". Members who receive it tomorrow may be misled; consider sending tomorrow or editing the text."_s),
+        UiText::kTertiary, u"sms-group-urgency-warn"_s, {.wrap = true, .selectable = true});
+}
+
+QWidget* noResultHint()
+{
+    return UiText::label(
+        L10n::text(
+            u"没有收到结果，可以直接再次点击确认重试；使用的是同一个令牌，不会重复扣费。"_s,
+            u"沒有收到結果，可以直接再次點擊確認重試；使用的是同一個令牌，不會重複扣費。"_s,
+            u"No result was received. Tap confirm again to retry; the same token is used, so you will not be charged twice."_s),
+        UiText::kSmall, u"sms-group-retry-hint"_s, {.wrap = true, .selectable = true});
+}
+
 } // namespace
 
 SmsGroupConfirmPage::SmsGroupConfirmPage(SmsGroupTemplateList list, std::shared_ptr<SmsGroupGateway> gateway,
@@ -60,6 +89,29 @@ SmsGroupConfirmPage::SmsGroupConfirmPage(SmsGroupTemplateList list, std::shared_
 
 void SmsGroupConfirmPage::setupContent()
 {
+    QList<QWidget*> parts{summaryCard()};
+    addSendWarnings(parts);
+    parts << consentRow();
+    addOutcome(parts);
+    parts << confirmRow();
+
+    auto* content = new QWidget;
+    content->setObjectName(u"sms-group-confirm"_s);
+    auto* v = new QVBoxLayout(content);
+    v->setContentsMargins(inset(Gap::none, Gap::card, content));
+    v->setSpacing(spacingOf(Gap::card, content));
+    for (QWidget* w : parts)
+        v->addWidget(SmsGroupWidgets::loose(w));
+    v->addStretch(1);
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"确认群发"_s, u"確認群發"_s, u"Confirm broadcast"_s);
+    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
+    scaffold_ = SmsGroupWidgets::remount(this, scaffold_, o);
+}
+
+// The message as it will be sent, its figures and the hints for this mode.
+QWidget* SmsGroupConfirmPage::summaryCard()
+{
     const SmsGroupPrecheck& p = precheck_;
     QList<QWidget*> lines;
     lines << UiText::label(p.preview, UiText::kBody, u"sms-group-confirm-preview"_s,
@@ -69,11 +121,7 @@ void SmsGroupConfirmPage::setupContent()
     lines << UiText::label(SmsGroupTexts::hint(L10n::current(), mode_, list_), UiText::kMuted, u"sms-group-hints"_s,
                            {.wrap = true, .selectable = true});
     if (mode_ == SmsGroupMode::presubmit)
-        lines << UiText::label(
-            L10n::text(
-                u"预提交：模板审核通过后自动发送，期间可撤销。"_s, u"預提交：範本審核通過後自動發送，期間可撤銷。"_s,
-                u"Pre-submit: sent automatically once the template is approved. You can cancel it before then."_s),
-            UiText::kSmall, u"sms-group-confirm-presubmit"_s, {.wrap = true, .selectable = true});
+        lines << presubmitNote();
     auto* card = new SectionCard({});
     auto* cardBody = new QWidget;
     auto* c = new QVBoxLayout(cardBody);
@@ -82,8 +130,13 @@ void SmsGroupConfirmPage::setupContent()
     for (QWidget* w : lines)
         c->addWidget(w);
     card->addChild(cardBody);
+    return card;
+}
 
-    QList<QWidget*> parts{card};
+// Sending close to the day's cut-off, or words that read wrong tomorrow.
+void SmsGroupConfirmPage::addSendWarnings(QList<QWidget*>& parts) const
+{
+    const SmsGroupPrecheck& p = precheck_;
     const QString& start = list_.submitStart;
     const QString& end = list_.submitEnd;
     if (mode_ == SmsGroupMode::now && p.nearDeadline())
@@ -93,18 +146,13 @@ void SmsGroupConfirmPage::setupContent()
                        u"It is close to the "_s + end + u" cut-off. Some members may only receive it after "_s + start
                            + u" tomorrow."_s),
             UiText::kTertiary, u"sms-group-near-deadline"_s, {.wrap = true, .selectable = true});
-    if (!p.urgencyWordHits.isEmpty()) {
-        const QString words = p.urgencyWordHits.join(u'/');
-        parts << UiText::label(
-            L10n::text(
-                u"短信里有“"_s + words + u"”等字样，明天收到的会员可能会误解，建议改到明天发送或修改内容。"_s,
-                u"簡訊裡有「"_s + words + u"」等字樣，明天收到的會員可能會誤解，建議改到明天發送或修改內容。"_s,
-                u"The message contains words like \""_s + words
-                    + u"\". Members who receive it tomorrow may be misled; consider sending tomorrow or editing the text."_s),
-            UiText::kTertiary, u"sms-group-urgency-warn"_s, {.wrap = true, .selectable = true});
-    }
+    if (!p.urgencyWordHits.isEmpty())
+        parts << urgencyWarning(p.urgencyWordHits.join(u'/'));
+}
 
-    // The declaration: its box and text turn to the error colour while the tick is asked for.
+// The declaration: its box and text turn to the error colour while the tick is asked for.
+QWidget* SmsGroupConfirmPage::consentRow()
+{
     QPointer<SmsGroupConfirmPage> self = this;
     auto* box = new QCheckBox;
     box->setObjectName(u"sms-group-consent"_s);
@@ -120,8 +168,12 @@ void SmsGroupConfirmPage::setupContent()
     label->setBuddy(box);
     label->setEnabled(!busy_);
     box->setProperty("tessaroError", consentError_);
-    parts << row({part(box, 0, Qt::AlignTop), part(label, 1)}, Gap::tight);
+    return row({part(box, 0, Qt::AlignTop), part(label, 1)}, Gap::tight);
+}
 
+// How the last confirmation went: retrying, refused, or no answer.
+void SmsGroupConfirmPage::addOutcome(QList<QWidget*>& parts) const
+{
     if (busy_ && retryAttempt_ > 0) {
         const QString a = QString::number(retryAttempt_);
         parts << UiText::label(L10n::text(u"系统繁忙，正在自动重试（"_s + a + u"/3）…"_s,
@@ -133,12 +185,12 @@ void SmsGroupConfirmPage::setupContent()
         parts << UiText::label(errorText_, UiText::kError, u"sms-group-confirm-error"_s,
                                {.wrap = true, .selectable = true});
     if (noResult_)
-        parts << UiText::label(
-            L10n::text(
-                u"没有收到结果，可以直接再次点击确认重试；使用的是同一个令牌，不会重复扣费。"_s,
-                u"沒有收到結果，可以直接再次點擊確認重試；使用的是同一個令牌，不會重複扣費。"_s,
-                u"No result was received. Tap confirm again to retry; the same token is used, so you will not be charged twice."_s),
-            UiText::kSmall, u"sms-group-retry-hint"_s, {.wrap = true, .selectable = true});
+        parts << noResultHint();
+}
+
+QWidget* SmsGroupConfirmPage::confirmRow()
+{
+    QPointer<SmsGroupConfirmPage> self = this;
     auto* confirmButton = SmsGroupWidgets::button(
         mode_ == SmsGroupMode::now ? L10n::text(u"确认立即发送"_s, u"確認立即發送"_s, u"Confirm and send now"_s)
                                    : L10n::text(u"确认预提交"_s, u"確認預提交"_s, u"Confirm pre-submit"_s),
@@ -149,20 +201,7 @@ void SmsGroupConfirmPage::setupContent()
             });
         });
     confirmButton->setEnabled(!busy_);
-    parts << row({stretch(), confirmButton});
-
-    auto* content = new QWidget;
-    content->setObjectName(u"sms-group-confirm"_s);
-    auto* v = new QVBoxLayout(content);
-    v->setContentsMargins(inset(Gap::none, Gap::card, content));
-    v->setSpacing(spacingOf(Gap::card, content));
-    for (QWidget* w : parts)
-        v->addWidget(SmsGroupWidgets::loose(w));
-    v->addStretch(1);
-    NavScaffoldOptions o;
-    o.title = L10n::text(u"确认群发"_s, u"確認群發"_s, u"Confirm broadcast"_s);
-    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
-    scaffold_ = SmsGroupWidgets::remount(this, scaffold_, o);
+    return row({stretch(), confirmButton});
 }
 
 void SmsGroupConfirmPage::setConsentTicked(bool on)

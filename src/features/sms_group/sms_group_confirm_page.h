@@ -45,6 +45,11 @@ protected:
 
 private:
     void setupContent();
+    QWidget* summaryCard();
+    void addSendWarnings(QList<QWidget*>& parts) const;
+    QWidget* consentRow();
+    void addOutcome(QList<QWidget*>& parts) const;
+    QWidget* confirmRow();
 
     SmsGroupTemplateList list_;
     std::shared_ptr<SmsGroupGateway> gateway_;

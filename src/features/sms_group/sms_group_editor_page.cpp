@@ -36,6 +36,52 @@ const QRegularExpression& lineBreaks()
     return re;
 }
 
+QLabel* signLabel(const QString& signName)
+{
+    if (!signName.isEmpty())
+        return UiText::label(L10n::text(u"签名：【"_s + signName + u"】"_s, u"簽名：【"_s + signName + u"】"_s,
+                                        u"Signature：【"_s + signName + u"】"_s),
+                             UiText::kBody, u"sms-group-sign"_s, {.wrap = true, .selectable = true});
+    return UiText::label(L10n::text(u"还没有可用的自有签名，请先申请签名"_s, u"還沒有可用的自有簽名，請先申請簽名"_s,
+                                    u"No approved own signature yet. Apply for one first."_s),
+                         UiText::kError, u"sms-group-sign"_s, {.wrap = true, .selectable = true});
+}
+
+QWidget* endingRow(const QString& suffix)
+{
+    FormInputRow::Options endingOptions;
+    endingOptions.enabled = false;
+    auto* ending = new FormInputRow(
+        L10n::text(u"固定结尾（不可修改）"_s, u"固定結尾（不可修改）"_s, u"Fixed ending (not editable)"_s),
+        endingOptions);
+    ending->field()->setText(suffix);
+    ending->field()->setObjectName(u"sms-group-suffix"_s);
+    return ending;
+}
+
+void addRules(QVBoxLayout* p, const QStringList& rules)
+{
+    if (rules.isEmpty())
+        return;
+    p->addWidget(UiText::label(L10n::text(u"正文规则"_s, u"正文規則"_s, u"Content rules"_s), UiText::kTitle,
+                               u"sms-group-rules-title"_s, {.wrap = true, .selectable = true}));
+    for (qsizetype i = 0; i < rules.size(); ++i)
+        p->addWidget(UiText::label(u"· "_s + rules.at(i), UiText::kMuted, u"sms-group-rule-"_s + QString::number(i),
+                                   {.wrap = true, .selectable = true}));
+}
+
+QString submitLabelOf(SmsGroupEditorMode mode)
+{
+    switch (mode) {
+    case SmsGroupEditorMode::retry:
+        return L10n::text(u"重试提交"_s, u"重試提交"_s, u"Retry submission"_s);
+    case SmsGroupEditorMode::resubmit:
+        return L10n::text(u"重新提交"_s, u"重新提交"_s, u"Resubmit"_s);
+    default:
+        return L10n::text(u"提交审核"_s, u"提交審核"_s, u"Submit for review"_s);
+    }
+}
+
 } // namespace
 
 SmsGroupEditorPage::SmsGroupEditorPage(Options options, QWidget* parent) : AppPage(parent), options_(std::move(options))
@@ -79,32 +125,53 @@ bool SmsGroupEditorPage::canSubmit() const
 
 void SmsGroupEditorPage::setupContent()
 {
-    const bool locked = options_.mode == SmsGroupEditorMode::retry;
     field_ = nullptr;
     preview_ = count_ = nullptr;
     issuesColumn_ = nullptr;
     section_ = nullptr;
     saveButton_ = submitButton_ = nullptr;
 
-    // 1. The writing card.
+    QWidget* writing = writingCard();
+    QWidget* previewCard = previewSection();
+    section_ = materialsSection();
+    QWidget* actions = actionsRow();
+
+    auto* content = column({writing, previewCard, section_, actions, stretch()}, Gap::card);
+    content->layout()->setContentsMargins(inset(Gap::none, Gap::card, content));
+    content->setObjectName(u"sms-group-editor"_s);
+    NavScaffoldOptions o;
+    o.title = titleOf(options_.mode);
+    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
+    scaffold_ = new NavScaffold(o);
+    layout()->addWidget(scaffold_);
+    if (isVisible())
+        scaffold_->show();
+    setTabOrder(field_->editor(), section_);
+    refresh();
+}
+
+// The writing card: the signature, the body field and the fixed ending.
+QWidget* SmsGroupEditorPage::writingCard()
+{
     auto* writing = new SectionCard({});
     auto* writingBody = new QWidget;
     auto* w = new QVBoxLayout(writingBody);
     w->setContentsMargins(marginsOf(Inset::row, writingBody));
     w->setSpacing(spacingOf(Gap::item, writingBody));
-    if (!options_.signName.isEmpty())
-        w->addWidget(UiText::label(L10n::text(u"签名：【"_s + options_.signName + u"】"_s,
-                                              u"簽名：【"_s + options_.signName + u"】"_s,
-                                              u"Signature：【"_s + options_.signName + u"】"_s),
-                                   UiText::kBody, u"sms-group-sign"_s, {.wrap = true, .selectable = true}));
-    else
-        w->addWidget(
-            UiText::label(L10n::text(u"还没有可用的自有签名，请先申请签名"_s, u"還沒有可用的自有簽名，請先申請簽名"_s,
-                                     u"No approved own signature yet. Apply for one first."_s),
-                          UiText::kError, u"sms-group-sign"_s, {.wrap = true, .selectable = true}));
+    w->addWidget(signLabel(options_.signName));
     const QString label = L10n::text(u"短信正文"_s, u"簡訊正文"_s, u"Message body"_s);
     w->addWidget(
         UiText::label(label, UiText::kMuted, u"sms-group-content-label"_s, {.wrap = true, .selectable = true}));
+    field_ = contentField(label);
+    w->addWidget(field_);
+    w->addWidget(endingRow(options_.rules.suffixText));
+    writing->addChild(writingBody);
+    return writing;
+}
+
+AppTextField* SmsGroupEditorPage::contentField(const QString& label)
+{
+    const bool locked = options_.mode == SmsGroupEditorMode::retry;
     AppTextFieldOptions f;
     f.hint = L10n::text(u"请输入正文，不含签名和结尾，不支持变量"_s, u"請輸入正文，不含簽名和結尾，不支援變數"_s,
                         u"Enter the body without signature or ending. Variables are not supported."_s);
@@ -113,22 +180,16 @@ void SmsGroupEditorPage::setupContent()
     f.maxLines = 8;
     f.semanticLabel = label;
     f.onChanged = [this](const QString& text) { onEdited(text); };
-    field_ = new AppTextField(f);
-    field_->setObjectName(u"sms-group-content"_s);
-    field_->setText(content_);
-    field_->setEnabledField(!locked && !busy_);
-    w->addWidget(field_);
-    FormInputRow::Options endingOptions;
-    endingOptions.enabled = false;
-    auto* ending = new FormInputRow(
-        L10n::text(u"固定结尾（不可修改）"_s, u"固定結尾（不可修改）"_s, u"Fixed ending (not editable)"_s),
-        endingOptions);
-    ending->field()->setText(options_.rules.suffixText);
-    ending->field()->setObjectName(u"sms-group-suffix"_s);
-    w->addWidget(ending);
-    writing->addChild(writingBody);
+    auto* field = new AppTextField(f);
+    field->setObjectName(u"sms-group-content"_s);
+    field->setText(content_);
+    field->setEnabledField(!locked && !busy_);
+    return field;
+}
 
-    // 2. The preview card.
+// The preview card: the message as sent, its count, the issues found and the rules to keep.
+QWidget* SmsGroupEditorPage::previewSection()
+{
     auto* previewCard = new SectionCard({.title = L10n::text(u"短信预览"_s, u"簡訊預覽"_s, u"Preview"_s)});
     auto* previewBody = new QWidget;
     auto* p = new QVBoxLayout(previewBody);
@@ -146,16 +207,13 @@ void SmsGroupEditorPage::setupContent()
                                           u"推廣簡訊 20:00\u20138:00 會被電信商攔截。"_s,
                                           u"Promotional SMS sent between 20:00 and 08:00 is blocked by carriers."_s),
                                UiText::kMuted, u"sms-group-window-hint"_s, {.wrap = true, .selectable = true}));
-    if (!options_.rules.forbiddenRules.isEmpty()) {
-        p->addWidget(UiText::label(L10n::text(u"正文规则"_s, u"正文規則"_s, u"Content rules"_s), UiText::kTitle,
-                                   u"sms-group-rules-title"_s, {.wrap = true, .selectable = true}));
-        for (qsizetype i = 0; i < options_.rules.forbiddenRules.size(); ++i)
-            p->addWidget(UiText::label(u"· "_s + options_.rules.forbiddenRules.at(i), UiText::kMuted,
-                                       u"sms-group-rule-"_s + QString::number(i), {.wrap = true, .selectable = true}));
-    }
+    addRules(p, options_.rules.forbiddenRules);
     previewCard->addChild(previewBody);
+    return previewCard;
+}
 
-    // 3. The consent proofs.
+SmsGroupMaterialsSection* SmsGroupEditorPage::materialsSection()
+{
     SmsGroupMaterialsSection::Options m;
     m.gateway = options_.gateway;
     m.maximum = options_.materialMax;
@@ -169,9 +227,12 @@ void SmsGroupEditorPage::setupContent()
         if (self->section_)
             self->section_->setSelection(self->materials_);
     };
-    section_ = new SmsGroupMaterialsSection(m);
+    return new SmsGroupMaterialsSection(m);
+}
 
-    // 4. The buttons.
+// Save (only while the template is a draft) and submit, at the trailing edge.
+QWidget* SmsGroupEditorPage::actionsRow()
+{
     saveButton_ = nullptr;
     const bool draftModes = options_.mode == SmsGroupEditorMode::create || options_.mode == SmsGroupEditorMode::edit;
     if (draftModes) {
@@ -179,34 +240,10 @@ void SmsGroupEditorPage::setupContent()
             SmsGroupWidgets::button(L10n::text(u"保存草稿"_s, u"儲存草稿"_s, u"Save template"_s), u"sms-group-save"_s,
                                     ButtonKind::outlined, [this] { launchDetached([this] { return save(); }); });
     }
-    QString submitLabel;
-    switch (options_.mode) {
-    case SmsGroupEditorMode::retry:
-        submitLabel = L10n::text(u"重试提交"_s, u"重試提交"_s, u"Retry submission"_s);
-        break;
-    case SmsGroupEditorMode::resubmit:
-        submitLabel = L10n::text(u"重新提交"_s, u"重新提交"_s, u"Resubmit"_s);
-        break;
-    default:
-        submitLabel = L10n::text(u"提交审核"_s, u"提交審核"_s, u"Submit for review"_s);
-    }
-    submitButton_ = SmsGroupWidgets::button(submitLabel, u"sms-group-submit"_s, ButtonKind::filled,
+    submitButton_ = SmsGroupWidgets::button(submitLabelOf(options_.mode), u"sms-group-submit"_s, ButtonKind::filled,
                                             [this] { launchDetached([this] { return submit(); }); });
-    QWidget* actions = saveButton_ ? row({stretch(), saveButton_, submitButton_}, Gap::item)
-                                   : row({stretch(), submitButton_}, Gap::item);
-
-    auto* content = column({writing, previewCard, section_, actions, stretch()}, Gap::card);
-    content->layout()->setContentsMargins(inset(Gap::none, Gap::card, content));
-    content->setObjectName(u"sms-group-editor"_s);
-    NavScaffoldOptions o;
-    o.title = titleOf(options_.mode);
-    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
-    scaffold_ = new NavScaffold(o);
-    layout()->addWidget(scaffold_);
-    if (isVisible())
-        scaffold_->show();
-    setTabOrder(field_->editor(), section_);
-    refresh();
+    return saveButton_ ? row({stretch(), saveButton_, submitButton_}, Gap::item)
+                       : row({stretch(), submitButton_}, Gap::item);
 }
 
 void SmsGroupEditorPage::onEdited(const QString& text)

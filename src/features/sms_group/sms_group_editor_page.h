@@ -62,6 +62,11 @@ protected:
 
 private:
     void setupContent();
+    QWidget* writingCard();
+    AppTextField* contentField(const QString& label);
+    QWidget* previewSection();
+    SmsGroupMaterialsSection* materialsSection();
+    QWidget* actionsRow();
     void refresh();
     void setBusy(bool busy);
     void onEdited(const QString& text);

@@ -85,6 +85,33 @@ QWidget* inRow(QWidget* child, QWidget* context)
     return new FormRow(child, {.minHeight = 0, .padding = PageLayout::marginsOf(PageLayout::Inset::row, context)});
 }
 
+// A field under its title, in a card row.
+QWidget* labelledRow(const QString& title, QWidget* control, QWidget* context)
+{
+    return inRow(
+        PageLayout::column({UiText::label(title, UiText::kBody, {}, {.wrap = true, .plain = true}, context), control},
+                           Gap::tight),
+        context);
+}
+
+// The two lines above the details cards: one phone per administrator, nothing kept on this device.
+void addDetailsNotices(QVBoxLayout* column, QWidget* context)
+{
+    column->addWidget(new LooseLine(UiText::label(
+        L10n::text(
+            u"每家企业的资质管理员请使用各自不同的手机号；公司账号登记的手机号已被其他企业资质使用时，建议先更换再申请。"_s,
+            u"每家企業的資質管理員請使用各自不同的手機號；公司帳號登記的手機號已被其他企業資質使用時，建議先更換再申請。"_s,
+            u"Use a different phone number for each company qualification administrator. If the number registered "
+            u"on the company account is already used by another company qualification, change it before applying."_s),
+        UiText::kSmall, u"sms-sign-phone-notice"_s, {.wrap = true, .plain = true}, context)));
+    column->addWidget(new LooseLine(
+        UiText::label(L10n::text(u"企业资质资料只在本次填写中使用，不会保存在本机；补正时需要重新填写。"_s,
+                                 u"企業資質資料只在本次填寫中使用，不會儲存在本機；補正時需要重新填寫。"_s,
+                                 u"Qualification details are used only during this session and are not stored on "
+                                 u"this device. You must enter them again when correcting."_s),
+                      UiText::kSmall, u"sms-sign-memory-notice"_s, {.wrap = true, .plain = true}, context)));
+}
+
 PaintedButton* button(const QString& text, const QString& name, bool filled)
 {
     auto primary = [](const QWidget* w) { return AppTheme::of(w).scheme.primary; };
@@ -386,87 +413,97 @@ void SmsSignApplyPage::setupContent()
 
 QWidget* SmsSignApplyPage::detailsStep()
 {
-    QPointer<SmsSignApplyPage> self = this;
     auto* step = new QWidget;
     step->setObjectName(u"sms-sign-step-details"_s);
     auto* column = new QVBoxLayout(step);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(PageLayout::spacingOf(Gap::card, this));
-    column->addWidget(new LooseLine(UiText::label(
-        L10n::text(
-            u"每家企业的资质管理员请使用各自不同的手机号；公司账号登记的手机号已被其他企业资质使用时，建议先更换再申请。"_s,
-            u"每家企業的資質管理員請使用各自不同的手機號；公司帳號登記的手機號已被其他企業資質使用時，建議先更換再申請。"_s,
-            u"Use a different phone number for each company qualification administrator. If the number registered "
-            u"on the company account is already used by another company qualification, change it before applying."_s),
-        UiText::kSmall, u"sms-sign-phone-notice"_s, {.wrap = true, .plain = true}, this)));
-    column->addWidget(new LooseLine(
-        UiText::label(L10n::text(u"企业资质资料只在本次填写中使用，不会保存在本机；补正时需要重新填写。"_s,
-                                 u"企業資質資料只在本次填寫中使用，不會儲存在本機；補正時需要重新填寫。"_s,
-                                 u"Qualification details are used only during this session and are not stored on "
-                                 u"this device. You must enter them again when correcting."_s),
-                      UiText::kSmall, u"sms-sign-memory-notice"_s, {.wrap = true, .plain = true}, this)));
+    addDetailsNotices(column, this);
+    column->addWidget(signCard());
+    column->addWidget(companyCard());
+    column->addWidget(legalCard());
+    column->addWidget(adminCard());
+    column->addWidget(letterCard());
+    return step;
+}
 
-    auto field = [&](const QString& name, const QString& hint, const QString& text) {
-        auto* f = new AppTextField({.hint = hint, .textInputAction = InputAction::next});
-        f->setObjectName(name);
-        f->setText(text);
-        connect(f, &AppTextField::textChanged, this, [self] {
-            if (self && self->showErrors_)
-                self->refreshDetails();
-        });
-        return f;
-    };
-    auto labelled = [&](const QString& title, QWidget* control) {
-        return inRow(
-            PageLayout::column({UiText::label(title, UiText::kBody, {}, {.wrap = true, .plain = true}, this), control},
-                               Gap::tight),
-            this);
-    };
-    auto period = [&](const QString& label, const QString& name, SmsPeriod SmsSignForm::*member) {
-        auto* f = new SmsPeriodField(
-            label, name, [self, member] { return self ? self->flow_->form().*member : SmsPeriod(); },
-            [self, member](SmsPeriod p) {
-                if (!self)
-                    return;
-                self->flow_->form().*member = p;
-                self->refreshDetails();
-            });
-        periods_.append(f);
-        return inRow(f, this);
-    };
-    auto personPeriod = [&](const QString& label, const QString& name, SmsPersonForm SmsSignForm::*person) {
-        auto* f = new SmsPeriodField(
-            label, name, [self, person] { return self ? (self->flow_->form().*person).idValidityPeriod : SmsPeriod(); },
-            [self, person](SmsPeriod p) {
-                if (!self)
-                    return;
-                (self->flow_->form().*person).idValidityPeriod = p;
-                self->refreshDetails();
-            });
-        periods_.append(f);
-        return inRow(f, this);
-    };
-    auto idType = [&](const QString& name, SmsPersonForm SmsSignForm::*person) {
-        auto* box = new QComboBox;
-        box->setObjectName(name);
-        for (SmsIdType t : SmsIdTypes::kAll)
-            box->addItem(SmsIdTypes::label(L10n::current(), t), int(t));
-        box->setCurrentIndex(int((flow_->form().*person).idType));
-        connect(box, &QComboBox::activated, this, [self, person, box](int index) {
-            if (self)
-                (self->flow_->form().*person).idType = SmsIdType(box->itemData(index).toInt());
-        });
-        return labelled(L10n::text(u"证件类型"_s, u"證件類型"_s, u"ID type"_s), box);
-    };
+AppTextField* SmsSignApplyPage::detailField(const QString& name, const QString& hint, const QString& text)
+{
+    QPointer<SmsSignApplyPage> self = this;
+    auto* f = new AppTextField({.hint = hint, .textInputAction = InputAction::next});
+    f->setObjectName(name);
+    f->setText(text);
+    connect(f, &AppTextField::textChanged, this, [self] {
+        if (self && self->showErrors_)
+            self->refreshDetails();
+    });
+    return f;
+}
 
+QWidget* SmsSignApplyPage::periodRow(const QString& label, const QString& name, SmsPeriod SmsSignForm::*member)
+{
+    QPointer<SmsSignApplyPage> self = this;
+    auto* f = new SmsPeriodField(
+        label, name, [self, member] { return self ? self->flow_->form().*member : SmsPeriod(); },
+        [self, member](SmsPeriod p) {
+            if (!self)
+                return;
+            self->flow_->form().*member = p;
+            self->refreshDetails();
+        });
+    periods_.append(f);
+    return inRow(f, this);
+}
+
+QWidget* SmsSignApplyPage::personPeriodRow(const QString& label, const QString& name,
+                                           SmsPersonForm SmsSignForm::*person)
+{
+    QPointer<SmsSignApplyPage> self = this;
+    auto* f = new SmsPeriodField(
+        label, name, [self, person] { return self ? (self->flow_->form().*person).idValidityPeriod : SmsPeriod(); },
+        [self, person](SmsPeriod p) {
+            if (!self)
+                return;
+            (self->flow_->form().*person).idValidityPeriod = p;
+            self->refreshDetails();
+        });
+    periods_.append(f);
+    return inRow(f, this);
+}
+
+QWidget* SmsSignApplyPage::idTypeRow(const QString& name, SmsPersonForm SmsSignForm::*person)
+{
+    QPointer<SmsSignApplyPage> self = this;
+    auto* box = new QComboBox;
+    box->setObjectName(name);
+    for (SmsIdType t : SmsIdTypes::kAll)
+        box->addItem(SmsIdTypes::label(L10n::current(), t), int(t));
+    box->setCurrentIndex(int((flow_->form().*person).idType));
+    connect(box, &QComboBox::activated, this, [self, person, box](int index) {
+        if (self)
+            (self->flow_->form().*person).idType = SmsIdType(box->itemData(index).toInt());
+    });
+    return labelledRow(L10n::text(u"证件类型"_s, u"證件類型"_s, u"ID type"_s), box, this);
+}
+
+QWidget* SmsSignApplyPage::signCard()
+{
     auto* sign = new SectionCard({.title = L10n::text(u"签名信息"_s, u"簽名資訊"_s, u"Signature"_s)});
     sign->setObjectName(u"sms-sign-card-sign"_s);
-    signName_ = field(u"sms-sign-name"_s,
-                      L10n::text(u"2 到 12 个字，中文、字母或数字"_s, u"2 到 12 個字，中文、字母或數字"_s,
-                                 u"2 to 12 characters: Chinese, letters or digits"_s),
-                      arguments_.signName);
-    sign->addChild(labelled(L10n::text(u"签名名称"_s, u"簽名名稱"_s, u"Signature name"_s), signName_));
-    usage_ =
+    signName_ = detailField(u"sms-sign-name"_s,
+                            L10n::text(u"2 到 12 个字，中文、字母或数字"_s, u"2 到 12 個字，中文、字母或數字"_s,
+                                       u"2 to 12 characters: Chinese, letters or digits"_s),
+                            arguments_.signName);
+    sign->addChild(labelledRow(L10n::text(u"签名名称"_s, u"簽名名稱"_s, u"Signature name"_s), signName_, this));
+    usage_ = usageField();
+    sign->addChild(labelledRow(L10n::text(u"用途说明"_s, u"用途說明"_s, u"Purpose"_s), usage_, this));
+    return sign;
+}
+
+AppTextField* SmsSignApplyPage::usageField()
+{
+    QPointer<SmsSignApplyPage> self = this;
+    auto* usage =
         new AppTextField({.hint = L10n::text(u"说明短信的使用场景，例如会员通知、预约提醒"_s,
                                              u"說明簡訊的使用場景，例如會員通知、預約提醒"_s,
                                              u"Describe how messages are used, for example member notices or booking "
@@ -475,63 +512,73 @@ QWidget* SmsSignApplyPage::detailsStep()
                           .maxLines = 4,
                           .minLines = 3,
                           .textInputAction = InputAction::newline});
-    usage_->setObjectName(u"sms-sign-usage"_s);
-    usage_->setText(arguments_.usageScene);
-    connect(usage_, &AppTextField::textChanged, this, [self] {
+    usage->setObjectName(u"sms-sign-usage"_s);
+    usage->setText(arguments_.usageScene);
+    connect(usage, &AppTextField::textChanged, this, [self] {
         if (self && self->showErrors_)
             self->refreshDetails();
     });
-    sign->addChild(labelled(L10n::text(u"用途说明"_s, u"用途說明"_s, u"Purpose"_s), usage_));
-    column->addWidget(sign);
+    return usage;
+}
 
+QWidget* SmsSignApplyPage::companyCard()
+{
     auto* company = new SectionCard({.title = L10n::text(u"企业信息"_s, u"企業資訊"_s, u"Company"_s)});
     company->setObjectName(u"sms-sign-card-company"_s);
-    enterprise_ = field(u"sms-sign-enterprise"_s, QString(), QString());
-    company->addChild(labelled(L10n::text(u"企业名称（与营业执照一致）"_s, u"企業名稱（與營業執照一致）"_s,
-                                          u"Company name (as on the business license)"_s),
-                               enterprise_));
+    enterprise_ = detailField(u"sms-sign-enterprise"_s, QString(), QString());
+    company->addChild(labelledRow(L10n::text(u"企业名称（与营业执照一致）"_s, u"企業名稱（與營業執照一致）"_s,
+                                             u"Company name (as on the business license)"_s),
+                                  enterprise_, this));
     creditCode_ =
-        field(u"sms-sign-credit-code"_s,
-              L10n::text(u"提交后不能修改，填错只能作废重申"_s, u"提交後不能修改，填錯只能作廢重申"_s,
-                         u"Cannot be changed after submitting. A mistake requires cancelling and reapplying."_s),
-              QString());
-    company->addChild(labelled(
-        L10n::text(u"统一社会信用代码"_s, u"統一社會信用代碼"_s, u"Unified social credit code"_s), creditCode_));
-    company->addChild(period(L10n::text(u"营业执照有效期"_s, u"營業執照有效期"_s, u"Business license validity"_s),
-                             u"sms-sign-period-license"_s, &SmsSignForm::businessLicenseValidityPeriod));
-    column->addWidget(company);
+        detailField(u"sms-sign-credit-code"_s,
+                    L10n::text(u"提交后不能修改，填错只能作废重申"_s, u"提交後不能修改，填錯只能作廢重申"_s,
+                               u"Cannot be changed after submitting. A mistake requires cancelling and reapplying."_s),
+                    QString());
+    company->addChild(labelledRow(
+        L10n::text(u"统一社会信用代码"_s, u"統一社會信用代碼"_s, u"Unified social credit code"_s), creditCode_, this));
+    company->addChild(periodRow(L10n::text(u"营业执照有效期"_s, u"營業執照有效期"_s, u"Business license validity"_s),
+                                u"sms-sign-period-license"_s, &SmsSignForm::businessLicenseValidityPeriod));
+    return company;
+}
 
+QWidget* SmsSignApplyPage::legalCard()
+{
     auto* legal = new SectionCard({.title = L10n::text(u"法人信息"_s, u"法人資訊"_s, u"Legal representative"_s)});
     legal->setObjectName(u"sms-sign-card-legal"_s);
-    legalName_ = field(u"sms-sign-legal-name"_s, QString(), QString());
-    legal->addChild(
-        labelled(L10n::text(u"法定代表人姓名"_s, u"法定代表人姓名"_s, u"Legal representative name"_s), legalName_));
-    legal->addChild(idType(u"sms-sign-legal-id-type"_s, &SmsSignForm::legalRepresentative));
-    legalNumber_ = field(u"sms-sign-legal-id-number"_s, QString(), QString());
-    legal->addChild(labelled(L10n::text(u"证件号"_s, u"證件號"_s, u"ID number"_s), legalNumber_));
-    legal->addChild(personPeriod(L10n::text(u"证件有效期"_s, u"證件有效期"_s, u"ID validity"_s),
-                                 u"sms-sign-period-legal"_s, &SmsSignForm::legalRepresentative));
-    column->addWidget(legal);
+    legalName_ = detailField(u"sms-sign-legal-name"_s, QString(), QString());
+    legal->addChild(labelledRow(L10n::text(u"法定代表人姓名"_s, u"法定代表人姓名"_s, u"Legal representative name"_s),
+                                legalName_, this));
+    legal->addChild(idTypeRow(u"sms-sign-legal-id-type"_s, &SmsSignForm::legalRepresentative));
+    legalNumber_ = detailField(u"sms-sign-legal-id-number"_s, QString(), QString());
+    legal->addChild(labelledRow(L10n::text(u"证件号"_s, u"證件號"_s, u"ID number"_s), legalNumber_, this));
+    legal->addChild(personPeriodRow(L10n::text(u"证件有效期"_s, u"證件有效期"_s, u"ID validity"_s),
+                                    u"sms-sign-period-legal"_s, &SmsSignForm::legalRepresentative));
+    return legal;
+}
 
+QWidget* SmsSignApplyPage::adminCard()
+{
     auto* admin = new SectionCard(
         {.title = L10n::text(u"资质管理员信息"_s, u"資質管理員資訊"_s, u"Qualification administrator"_s)});
     admin->setObjectName(u"sms-sign-card-admin"_s);
-    adminName_ = field(u"sms-sign-admin-name"_s, QString(), QString());
+    adminName_ = detailField(u"sms-sign-admin-name"_s, QString(), QString());
     admin->addChild(
-        labelled(L10n::text(u"资质管理员姓名"_s, u"資質管理員姓名"_s, u"Administrator name"_s), adminName_));
-    admin->addChild(idType(u"sms-sign-admin-id-type"_s, &SmsSignForm::qualificationAdmin));
-    adminNumber_ = field(u"sms-sign-admin-id-number"_s, QString(), QString());
-    admin->addChild(labelled(L10n::text(u"证件号"_s, u"證件號"_s, u"ID number"_s), adminNumber_));
-    admin->addChild(personPeriod(L10n::text(u"证件有效期"_s, u"證件有效期"_s, u"ID validity"_s),
-                                 u"sms-sign-period-admin"_s, &SmsSignForm::qualificationAdmin));
-    column->addWidget(admin);
+        labelledRow(L10n::text(u"资质管理员姓名"_s, u"資質管理員姓名"_s, u"Administrator name"_s), adminName_, this));
+    admin->addChild(idTypeRow(u"sms-sign-admin-id-type"_s, &SmsSignForm::qualificationAdmin));
+    adminNumber_ = detailField(u"sms-sign-admin-id-number"_s, QString(), QString());
+    admin->addChild(labelledRow(L10n::text(u"证件号"_s, u"證件號"_s, u"ID number"_s), adminNumber_, this));
+    admin->addChild(personPeriodRow(L10n::text(u"证件有效期"_s, u"證件有效期"_s, u"ID validity"_s),
+                                    u"sms-sign-period-admin"_s, &SmsSignForm::qualificationAdmin));
+    return admin;
+}
 
+QWidget* SmsSignApplyPage::letterCard()
+{
     auto* letter = new SectionCard({.title = L10n::text(u"授权书"_s, u"授權書"_s, u"Authorization letter"_s)});
     letter->setObjectName(u"sms-sign-card-letter"_s);
-    letter->addChild(period(L10n::text(u"授权书有效期"_s, u"授權書有效期"_s, u"Authorization letter validity"_s),
-                            u"sms-sign-period-letter"_s, &SmsSignForm::authorizationLetterValidityPeriod));
-    column->addWidget(letter);
-    return step;
+    letter->addChild(periodRow(L10n::text(u"授权书有效期"_s, u"授權書有效期"_s, u"Authorization letter validity"_s),
+                               u"sms-sign-period-letter"_s, &SmsSignForm::authorizationLetterValidityPeriod));
+    return letter;
 }
 
 QWidget* SmsSignApplyPage::materialsStep()
@@ -646,13 +693,22 @@ QWidget* SmsSignApplyPage::slotRow(const QString& code, const SmsSlotState& stat
 
 QWidget* SmsSignApplyPage::confirmStep()
 {
-    QPointer<SmsSignApplyPage> self = this;
     auto* step = new QWidget;
     step->setObjectName(u"sms-sign-step-confirm"_s);
     auto* column = new QVBoxLayout(step);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(PageLayout::spacingOf(Gap::card, this));
+    column->addWidget(summaryCard());
+    column->addWidget(codeCard());
+    column->addWidget(termsStaleLine());
+    column->addWidget(termsCheckLine());
+    if (flow_->contract().termsUrl)
+        column->addWidget(termsOpenLine());
+    return step;
+}
 
+QWidget* SmsSignApplyPage::summaryCard()
+{
     auto* summary = new SectionCard(
         {.title = L10n::text(u"申请内容"_s, u"申請內容"_s, u"Application summary"_s), .dividers = true});
     summary->setObjectName(u"sms-sign-summary"_s);
@@ -669,8 +725,13 @@ QWidget* SmsSignApplyPage::confirmStep()
                       Gap::hair),
                   this));
     }
-    column->addWidget(summary);
+    return summary;
+}
 
+// The phone code card: why no code can be asked yet or none is needed, the code with its send button, and
+// where it was sent.
+QWidget* SmsSignApplyPage::codeCard()
+{
     auto* code = new SectionCard(
         {.title = L10n::text(u"管理员手机验证码"_s, u"管理員手機驗證碼"_s, u"Administrator phone code"_s)});
     code->setObjectName(u"sms-sign-code-card"_s);
@@ -687,6 +748,24 @@ QWidget* SmsSignApplyPage::confirmStep()
                    u"No code needed: the company already has a reusable approved qualification."_s),
         UiText::kBody, {}, {.wrap = true, .plain = true}, this);
     codeNotRequired_->setObjectName(u"sms-sign-code-not-required"_s);
+    codeRow_ = codeEntryRow();
+    codeSent_ =
+        UiText::label(L10n::text(u"验证码已发送至公司账号登记的手机号，10 分钟内有效。"_s,
+                                 u"驗證碼已發送至公司帳號登記的手機號，10 分鐘內有效。"_s,
+                                 u"A code was sent to the phone number registered on the company account. It is valid "
+                                 u"for 10 minutes."_s),
+                      UiText::kSmall, u"sms-sign-code-sent"_s, {.wrap = true, .plain = true}, this);
+    codeColumn->addWidget(codeMissing_);
+    codeColumn->addWidget(codeNotRequired_);
+    codeColumn->addWidget(codeRow_);
+    codeColumn->addWidget(codeSent_);
+    code->addChild(inRow(box, this));
+    return code;
+}
+
+QWidget* SmsSignApplyPage::codeEntryRow()
+{
+    QPointer<SmsSignApplyPage> self = this;
     phoneCode_ = new AppTextField(
         {.hint = L10n::text(u"验证码（4 到 8 位数字）"_s, u"驗證碼（4 到 8 位數字）"_s, u"Code (4 to 8 digits)"_s),
          .keyboardType = KeyboardType::number,
@@ -709,31 +788,28 @@ QWidget* SmsSignApplyPage::confirmStep()
                 co_await self->sendCode();
         });
     });
-    codeRow_ = new QWidget;
-    auto* codeLine = new QHBoxLayout(codeRow_);
+    auto* row = new QWidget;
+    auto* codeLine = new QHBoxLayout(row);
     codeLine->setContentsMargins(0, 0, 0, 0);
     codeLine->setSpacing(PageLayout::spacingOf(Gap::item, this));
     codeLine->addWidget(phoneCode_, 1);
     codeLine->addWidget(sendButton_, 0, Qt::AlignTop);
-    codeSent_ =
-        UiText::label(L10n::text(u"验证码已发送至公司账号登记的手机号，10 分钟内有效。"_s,
-                                 u"驗證碼已發送至公司帳號登記的手機號，10 分鐘內有效。"_s,
-                                 u"A code was sent to the phone number registered on the company account. It is valid "
-                                 u"for 10 minutes."_s),
-                      UiText::kSmall, u"sms-sign-code-sent"_s, {.wrap = true, .plain = true}, this);
-    codeColumn->addWidget(codeMissing_);
-    codeColumn->addWidget(codeNotRequired_);
-    codeColumn->addWidget(codeRow_);
-    codeColumn->addWidget(codeSent_);
-    code->addChild(inRow(box, this));
-    column->addWidget(code);
+    return row;
+}
 
+QWidget* SmsSignApplyPage::termsStaleLine()
+{
     termsStale_ = UiText::label(
         L10n::text(u"代理授权条款已更新，请返回刷新后重新确认。"_s, u"代理授權條款已更新，請返回重新整理後重新確認。"_s,
                    u"The agency authorization terms were updated. Go back and refresh to confirm again."_s),
         UiText::Role{&TextTheme::bodySmall, UiText::Ink::error}, u"sms-sign-terms-stale"_s,
         {.wrap = true, .plain = true}, this);
-    column->addWidget(new LooseLine(termsStale_));
+    return new LooseLine(termsStale_);
+}
+
+QWidget* SmsSignApplyPage::termsCheckLine()
+{
+    QPointer<SmsSignApplyPage> self = this;
     const QString v = flow_->contract().termsVersion;
     terms_ =
         new QCheckBox(L10n::text(u"我已阅读并同意代理授权条款（版本 %1）"_s, u"我已閱讀並同意代理授權條款（版本 %1）"_s,
@@ -744,17 +820,19 @@ QWidget* SmsSignApplyPage::confirmStep()
         if (self)
             self->setTermsAccepted(on);
     });
-    column->addWidget(new LooseLine(terms_));
-    if (flow_->contract().termsUrl) {
-        auto* open = textButton(L10n::text(u"查看条款"_s, u"查看條款"_s, u"View terms"_s), u"sms-sign-terms-open"_s);
-        const std::optional<QString> address = flow_->contract().termsUrl;
-        connect(open, &QPushButton::clicked, this, [self, address] {
-            if (self)
-                self->openAddress(address);
-        });
-        column->addWidget(new LooseLine(open, Qt::AlignLeft));
-    }
-    return step;
+    return new LooseLine(terms_);
+}
+
+QWidget* SmsSignApplyPage::termsOpenLine()
+{
+    QPointer<SmsSignApplyPage> self = this;
+    auto* open = textButton(L10n::text(u"查看条款"_s, u"查看條款"_s, u"View terms"_s), u"sms-sign-terms-open"_s);
+    const std::optional<QString> address = flow_->contract().termsUrl;
+    connect(open, &QPushButton::clicked, this, [self, address] {
+        if (self)
+            self->openAddress(address);
+    });
+    return new LooseLine(open, Qt::AlignLeft);
 }
 
 void SmsSignApplyPage::syncForm()
