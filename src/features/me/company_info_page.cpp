@@ -92,11 +92,66 @@ CompanyInfoPage::CompanyInfoPage(CompanyAccountModel record, QWidget* parent)
 
 void CompanyInfoPage::setupContent()
 {
+    QWidget* business = businessCard();
+    QWidget* contact = contactCard();
+    auto* grid = new AdaptiveGrid({.minTileWidth = 360, .spacing = 24, .runSpacing = 24});
+    grid->addTile(business);
+    grid->addTile(contact);
+    saveActions();
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(PageLayout::spacingOf(Gap::loose, this));
+    column->addWidget(grid);
+    column->addWidget(wideActions_);
+    column->addSpacing(PageLayout::spacingOf(Gap::section, this));
+    column->addStretch(1);
+
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"账户信息"_s, u"帳戶資訊"_s, u"Account information"_s);
+    body_ = PageBody::scrolling(content, 720);
+    o.body = body_;
+    o.bottomBar = bar_;
+    NavScaffold::mount(this, o);
+    showActions();
+}
+
+// The merchant card: logo, name, industry.
+QWidget* CompanyInfoPage::businessCard()
+{
     QPointer<CompanyInfoPage> self = this;
-    // The merchant card: logo, name, industry.
     auto* business =
         new SectionCard({.title = L10n::text(u"商家信息"_s, u"商家資訊"_s, u"Merchant"_s), .dividers = true});
     business->setObjectName(u"company-info-business-section"_s);
+    business->addChild(logoRow());
+
+    name_ = textField(u"company-info-name"_s,
+                      L10n::text(u"请输入商家名称"_s, u"請輸入商家名稱"_s, u"Enter merchant name"_s), record_.name(),
+                      InputAction::next);
+    connect(name_, &AppTextField::textChanged, this, [self] {
+        if (self)
+            self->name_->setErrorText(QString());
+    });
+    business->addChild(fieldRow(L10n::text(u"商家名称"_s, u"商家名稱"_s, u"Merchant name"_s), name_, true, this));
+
+    trade_ = new FormSelectRow(L10n::text(u"所属行业"_s, u"所屬行業"_s, u"Industry"_s), record_.tradename(),
+                               {.onTap = [self] {
+                                   launchDetached([self]() -> QCoro::Task<void> {
+                                       if (self)
+                                           co_await self->pickTrade();
+                                   });
+                               }});
+    trade_->setObjectName(u"company-info-trade"_s);
+    trade_->setMinimumHeight(72);
+    business->addChild(trade_);
+    return business;
+}
+
+// The logo with the button that picks a new one.
+QWidget* CompanyInfoPage::logoRow()
+{
+    QPointer<CompanyInfoPage> self = this;
     const QString logoTitle = L10n::text(u"商家Logo"_s, u"商家標誌"_s, u"Merchant logo"_s);
     logoHolder_ = new QWidget;
     auto* logoBox = new QHBoxLayout(logoHolder_);
@@ -127,30 +182,11 @@ void CompanyInfoPage::setupContent()
     logoBox->addStretch(1);
     logoBox->addWidget(add, 0, Qt::AlignVCenter);
     auto* logoColumn = PageLayout::column({titleLabel(logoTitle, false, this), logoHolder_}, Gap::tight);
-    business->addChild(
-        new FormRow(logoColumn, {.minHeight = 0, .padding = PageLayout::marginsOf(PageLayout::Inset::row, this)}));
+    return new FormRow(logoColumn, {.minHeight = 0, .padding = PageLayout::marginsOf(PageLayout::Inset::row, this)});
+}
 
-    name_ = textField(u"company-info-name"_s,
-                      L10n::text(u"请输入商家名称"_s, u"請輸入商家名稱"_s, u"Enter merchant name"_s), record_.name(),
-                      InputAction::next);
-    connect(name_, &AppTextField::textChanged, this, [self] {
-        if (self)
-            self->name_->setErrorText(QString());
-    });
-    business->addChild(fieldRow(L10n::text(u"商家名称"_s, u"商家名稱"_s, u"Merchant name"_s), name_, true, this));
-
-    trade_ = new FormSelectRow(L10n::text(u"所属行业"_s, u"所屬行業"_s, u"Industry"_s), record_.tradename(),
-                               {.onTap = [self] {
-                                   launchDetached([self]() -> QCoro::Task<void> {
-                                       if (self)
-                                           co_await self->pickTrade();
-                                   });
-                               }});
-    trade_->setObjectName(u"company-info-trade"_s);
-    trade_->setMinimumHeight(72);
-    business->addChild(trade_);
-
-    // The contact card.
+QWidget* CompanyInfoPage::contactCard()
+{
     auto* contact =
         new SectionCard({.title = L10n::text(u"联系信息"_s, u"聯絡資訊"_s, u"Contact details"_s), .dividers = true});
     contact->setObjectName(u"company-info-contact-section"_s);
@@ -167,11 +203,13 @@ void CompanyInfoPage::setupContent()
         fieldRow(L10n::text(u"联  系  人"_s, u"聯  絡  人"_s, u"Contact person"_s), linker_, false, this));
     contact->addChild(fieldRow(L10n::text(u"联系电话"_s, u"聯絡電話"_s, u"Phone number"_s), phone_, false, this));
     contact->addChild(fieldRow(L10n::text(u"联系地址"_s, u"聯絡地址"_s, u"Address"_s), address_, false, this));
+    return contact;
+}
 
-    auto* grid = new AdaptiveGrid({.minTileWidth = 360, .spacing = 24, .runSpacing = 24});
-    grid->addTile(business);
-    grid->addTile(contact);
-
+// Save beside the form on wide windows, and in the bar under it otherwise.
+void CompanyInfoPage::saveActions()
+{
+    QPointer<CompanyInfoPage> self = this;
     const QString saveText = L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s);
     auto saveAction = [self]() -> QCoro::Task<void> {
         if (self)
@@ -181,23 +219,6 @@ void CompanyInfoPage::setupContent()
     wideActions_->setObjectName(u"company-info-wide-save"_s);
     bar_ = new AdaptiveActions({.label = saveText, .action = saveAction, .prominent = true});
     bar_->setObjectName(u"company-info-save"_s);
-
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(PageLayout::spacingOf(Gap::loose, this));
-    column->addWidget(grid);
-    column->addWidget(wideActions_);
-    column->addSpacing(PageLayout::spacingOf(Gap::section, this));
-    column->addStretch(1);
-
-    NavScaffoldOptions o;
-    o.title = L10n::text(u"账户信息"_s, u"帳戶資訊"_s, u"Account information"_s);
-    body_ = PageBody::scrolling(content, 720);
-    o.body = body_;
-    o.bottomBar = bar_;
-    NavScaffold::mount(this, o);
-    showActions();
 }
 
 void CompanyInfoPage::resizeEvent(QResizeEvent* event)

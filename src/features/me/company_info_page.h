@@ -40,6 +40,10 @@ protected:
 
 private:
     void setupContent();
+    QWidget* businessCard();
+    QWidget* logoRow();
+    QWidget* contactCard();
+    void saveActions();
     void showActions();
     void setSaving(bool on);
 

@@ -115,6 +115,40 @@ AddBookPage::~AddBookPage() = default;
 
 void AddBookPage::setupContent()
 {
+    QWidget* services = servicesCard();
+    QWidget* customer = customerCard();
+    auto* grid = new AdaptiveGrid(
+        {.spacing = double(spacingOf(Gap::loose, this)),
+         .runSpacing = double(spacingOf(Gap::section, this)),
+         .minTileWidthOf = [this](double) { return WindowClass::of(this) >= WindowClass::expanded ? kTile : 1e6; }});
+    grid->addTile(services);
+    grid->addTile(customer);
+    grid_ = grid;
+    submitButtons();
+
+    QWidget* memberCard = nullptr;
+    if (member_)
+        memberCard = new VipInfoView(*member_, VipInfoViewOptions{});
+    auto* content = column({memberCard, grid, row({stretch(), inlineSubmit_}, Gap::none)}, Gap::section, Inset::page);
+
+    const QString homeText = L10n::text(u"返回首页"_s, u"返回首頁"_s, u"Back to home"_s);
+    auto* home = new NavAction({.icon = Glyph::home, .tooltip = homeText, .semanticLabel = homeText, .onPressed = [] {
+                                    AppNavigator::popToRoot();
+                                }});
+    home->setObjectName(u"addBook.home"_s);
+    NavScaffoldOptions s;
+    s.title = L10n::text(u"添加预约"_s, u"新增預約"_s, u"Add appointment"_s);
+    s.body = PageBody::scrolling(content, 1080, false);
+    s.bottomBar = bar_;
+    s.actions = {home};
+    NavScaffold::mount(this, s);
+    linkTabOrder();
+    arrange();
+}
+
+// The booked service: item, time, employee, price, quantity and total.
+QWidget* AddBookPage::servicesCard()
+{
     auto later = [this](QCoro::Task<void> (AddBookPage::*pick)()) {
         return [this, pick] { launchDetached([this, pick] { return (this->*pick)(); }); };
     };
@@ -154,7 +188,12 @@ void AddBookPage::setupContent()
     services->setObjectName(u"addBook.appointmentCard"_s);
     for (QWidget* w : QList<QWidget*>{itemRow_, timeRow_, employeeRow_, priceRow_, quantityRow_, totalRow_})
         services->addChild(w);
+    return services;
+}
 
+// Who books: name, phone and a remark; a chosen member fills the first two.
+QWidget* AddBookPage::customerCard()
+{
     nameRow_ = new FormInputRow(L10n::text(u"客户姓名"_s, u"客戶姓名"_s, u"Customer name"_s),
                                 {.hint = L10n::text(u"请输入客户姓名"_s, u"請輸入客戶姓名"_s, u"Enter customer name"_s),
                                  .onChanged =
@@ -181,15 +220,12 @@ void AddBookPage::setupContent()
     customer->setObjectName(u"addBook.customerCard"_s);
     for (QWidget* w : QList<QWidget*>{nameRow_, phoneRow_, remarkRow_})
         customer->addChild(w);
+    return customer;
+}
 
-    auto* grid = new AdaptiveGrid(
-        {.spacing = double(spacingOf(Gap::loose, this)),
-         .runSpacing = double(spacingOf(Gap::section, this)),
-         .minTileWidthOf = [this](double) { return WindowClass::of(this) >= WindowClass::expanded ? kTile : 1e6; }});
-    grid->addTile(services);
-    grid->addTile(customer);
-    grid_ = grid;
-
+// The confirm button beside the form on wide windows, and the bar under it otherwise.
+void AddBookPage::submitButtons()
+{
     const QString confirm = L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s);
     inlineSubmit_ = new PaintedButton(
         confirm, PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
@@ -199,24 +235,10 @@ void AddBookPage::setupContent()
     bar_ = BottomButtonBar::single(
         confirm, [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"addBook.submitBar"_s);
+}
 
-    QWidget* memberCard = nullptr;
-    if (member_)
-        memberCard = new VipInfoView(*member_, VipInfoViewOptions{});
-    auto* content = column({memberCard, grid, row({stretch(), inlineSubmit_}, Gap::none)}, Gap::section, Inset::page);
-
-    const QString homeText = L10n::text(u"返回首页"_s, u"返回首頁"_s, u"Back to home"_s);
-    auto* home = new NavAction({.icon = Glyph::home, .tooltip = homeText, .semanticLabel = homeText, .onPressed = [] {
-                                    AppNavigator::popToRoot();
-                                }});
-    home->setObjectName(u"addBook.home"_s);
-    NavScaffoldOptions s;
-    s.title = L10n::text(u"添加预约"_s, u"新增預約"_s, u"Add appointment"_s);
-    s.body = PageBody::scrolling(content, 1080, false);
-    s.bottomBar = bar_;
-    s.actions = {home};
-    NavScaffold::mount(this, s);
-
+void AddBookPage::linkTabOrder()
+{
     const QList<QWidget*> chain{itemRow_,
                                 timeRow_,
                                 employeeRow_,
@@ -227,7 +249,6 @@ void AddBookPage::setupContent()
                                 inlineSubmit_};
     for (int i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
-    arrange();
 }
 
 void AddBookPage::arrange()

@@ -47,6 +47,10 @@ protected:
 
 private:
     void setupContent();
+    QWidget* servicesCard();
+    QWidget* customerCard();
+    void submitButtons();
+    void linkTabOrder();
     void redraw();
     void recalcTotal();
     void arrange();

@@ -151,6 +151,18 @@ ResturnVisitPage::ResturnVisitPage(QWidget* parent) : AppPage(parent), PageLifec
     list_->setParent(this);
     connect(list_, &PagedListNotifier::changed, this, [this] { syncItems(); });
 
+    QWidget* header = filterBar();
+    QScrollArea* scroll = rowsScroll();
+    QWidget* listSide = listSideOf(header, scroll);
+    detailLayout(listSide);
+    column({part(layout_, 1)}, Gap::none, Inset::none, this);
+    refreshButtons();
+    rebuildRows();
+}
+
+// The date and status filters over the search field.
+QWidget* ResturnVisitPage::filterBar()
+{
     dateButton_ = new PaintedButton(QString(), PaintedButton::outlinedLook(UiColors::primary, UiColors::outline));
     dateButton_->setObjectName(u"visit-date"_s);
     statusButton_ = new PaintedButton(QString(), PaintedButton::outlinedLook(UiColors::primary, UiColors::outline));
@@ -189,10 +201,13 @@ ResturnVisitPage::ResturnVisitPage(QWidget* parent) : AppPage(parent), PageLifec
          .scanTip = L10n::text(u"扫码搜索会员"_s, u"掃碼搜尋會員"_s, u"Scan to search members"_s)});
     search_->setObjectName(u"visit-search"_s);
     search_->field()->installEventFilter(this);
-    auto* header = new PageBody(
+    return new PageBody(
         column({row({part(dateButton_, 1), part(statusButton_, 1)}, Gap::tight), search_}, Gap::item, Inset::bar),
         kVisitBodyWidth, false);
+}
 
+QScrollArea* ResturnVisitPage::rowsScroll()
+{
     rows_ = new QWidget;
     rowsBox_ = new QVBoxLayout(rows_);
     rowsBox_->setContentsMargins(marginsOf(Inset::page, this));
@@ -203,7 +218,11 @@ ResturnVisitPage::ResturnVisitPage(QWidget* parent) : AppPage(parent), PageLifec
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
+}
 
+QWidget* ResturnVisitPage::listSideOf(QWidget* header, QScrollArea* scroll)
+{
     auto* refresh = new NavAction({.icon = Glyph::refresh,
                                    .tooltip = L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
                                    .onPressed = [this] { reload(); }});
@@ -215,8 +234,11 @@ ResturnVisitPage::ResturnVisitPage(QWidget* parent) : AppPage(parent), PageLifec
     s.header = header;
     s.body = new PageBody(scroll, kVisitBodyWidth);
     s.actions = {refresh};
-    auto* listSide = new NavScaffold(s);
+    return new NavScaffold(s);
+}
 
+void ResturnVisitPage::detailLayout(QWidget* listSide)
+{
     // The record stands beside the list on wide windows and over it on narrow ones.
     ListDetailLayout::Options o;
     o.paneMode = true;
@@ -236,9 +258,6 @@ ResturnVisitPage::ResturnVisitPage(QWidget* parent) : AppPage(parent), PageLifec
     layout_ = new ListDetailLayout(o, this);
     layout_->setObjectName(u"visit-layout"_s);
     connect(layout_, &ListDetailLayout::selectionChanged, this, [this] { rebuildRows(); });
-    column({part(layout_, 1)}, Gap::none, Inset::none, this);
-    refreshButtons();
-    rebuildRows();
 }
 
 ResturnVisitPage::~ResturnVisitPage()
@@ -549,9 +568,21 @@ QCoro::Task<void> ResturnVisitLogPage::load()
 
 void ResturnVisitLogPage::build()
 {
+    QWidget* card = memberCard();
+    QWidget* figures = figuresCard();
+    column_->addWidget(card);
+    column_->addWidget(figures);
+    if (!vip_.boolean(u"ISRETURNVISIT"_s))
+        column_->addWidget(visitForm());
+    addHistory();
+    column_->addStretch(1);
+}
+
+// The member's photo, name, phone and card number, with a button that calls them.
+QWidget* ResturnVisitLogPage::memberCard()
+{
     const AppTheme& t = AppTheme::of(this);
     const DynamicModel& v = vip_;
-    // The member card.
     QWidget* photo = ReportImage::url(v.str(u"IMAGEURL"_s), u"g头像白"_s, 72);
     photo->setFixedSize(72, 72);
     photo->setAccessibleName(L10n::text(u"会员头像"_s, u"會員頭像"_s, u"Member avatar"_s));
@@ -588,6 +619,11 @@ void ResturnVisitLogPage::build()
     }
     auto* card = new SectionCard({});
     card->addChild(PageLayout::row({photo, part(info, 1), call}, Gap::card, Inset::card));
+    return card;
+}
+
+QWidget* ResturnVisitLogPage::figuresCard()
+{
     const auto figure = [this](const QString& label, const QString& key) {
         const QString value = vip_.has(key) ? vip_.str(key) : u"0"_s;
         auto* w =
@@ -603,68 +639,78 @@ void ResturnVisitLogPage::build()
                          part(figure(L10n::text(u"余额（¥）"_s, u"餘額（¥）"_s, u"Balance (¥)"_s), u"MONEY"_s), 1),
                          part(figure(L10n::text(u"优惠券"_s, u"優惠券"_s, u"Coupons"_s), u"COUPONNUM"_s), 1)},
                         Gap::tight));
-    column_->addWidget(card);
-    column_->addWidget(figures);
+    return figures;
+}
 
-    if (!v.boolean(u"ISRETURNVISIT"_s)) {
-        auto* form = new SectionCard({.title = L10n::text(u"售后回访"_s, u"售後回訪"_s, u"After-sales Follow-up"_s)});
-        form->setObjectName(u"visit-form"_s);
-        remark_ =
-            new AppTextField({.hint = L10n::text(u"备注说明(选填)"_s, u"備註說明（選填）"_s, u"Remark (optional)"_s),
-                              .keyboardType = KeyboardType::multiline,
-                              .maxLines = 6,
-                              .minLines = 4,
-                              .semanticLabel = L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remark"_s)});
-        remark_->setObjectName(u"visit-remark"_s);
-        counter_ = UiText::label(u"0/200"_s, UiText::kSmall, {}, {}, this);
-        counter_->setObjectName(u"visit-remark-count"_s);
-        counter_->setAlignment(Qt::AlignRight);
-        if (QPlainTextEdit* area = remark_->textEdit()) {
-            // At most 200 characters: a paste that would pass them keeps only what fits.
-            auto last = std::make_shared<std::pair<QString, std::pair<int, int>>>();
-            connect(area, &QPlainTextEdit::cursorPositionChanged, this, [area, last] {
-                const QTextCursor c = area->textCursor();
-                *last = {area->toPlainText(), {c.selectionStart(), c.selectionEnd()}};
-            });
-            connect(area, &QPlainTextEdit::textChanged, this, [this, area, last] {
-                const QString now = area->toPlainText();
-                const QString kept =
-                    ServiceLogic::visitRemark(last->first, last->second.first, last->second.second, now);
-                if (kept != now) {
-                    const QSignalBlocker quiet(area);
-                    const int caret = std::min<int>(int(kept.size()),
-                                                    last->second.first + int(kept.size()) - int(last->first.size())
-                                                        + (last->second.second - last->second.first));
-                    area->setPlainText(kept);
-                    QTextCursor c = area->textCursor();
-                    c.setPosition(std::clamp(caret, 0, int(kept.size())));
-                    area->setTextCursor(c);
-                }
-                *last = {area->toPlainText(), {area->textCursor().selectionStart(), area->textCursor().selectionEnd()}};
-                counter_->setText(QString::number(area->toPlainText().size()) + u"/200"_s);
-            });
-        }
-        auto* segments = new SegmentedControl({.labels = {L10n::text(u"未完成"_s, u"未完成"_s, u"Pending"_s),
-                                                          L10n::text(u"已完成"_s, u"已完成"_s, u"Completed"_s)},
-                                               .selected = completed_ ? 1 : 0,
-                                               .onSelected = [this](int i) { completed_ = i == 1; }});
-        segments->setObjectName(u"visit-completed"_s);
-        saveButton_ = new PaintedButton(L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s),
-                                        PaintedButton::filledLook(UiColors::primary));
-        saveButton_->setObjectName(u"visit-save"_s);
-        saveButton_->setMinimumSize(200, 44);
-        connect(saveButton_, &QAbstractButton::clicked, this, [this] {
-            launchDetached([self = QPointer<ResturnVisitLogPage>(this)]() -> QCoro::Task<void> {
-                if (self)
-                    co_await self->save();
-            });
+// The follow-up form of a member not yet visited: remark, state and save.
+QWidget* ResturnVisitLogPage::visitForm()
+{
+    auto* form = new SectionCard({.title = L10n::text(u"售后回访"_s, u"售後回訪"_s, u"After-sales Follow-up"_s)});
+    form->setObjectName(u"visit-form"_s);
+    remarkField();
+    auto* segments = new SegmentedControl({.labels = {L10n::text(u"未完成"_s, u"未完成"_s, u"Pending"_s),
+                                                      L10n::text(u"已完成"_s, u"已完成"_s, u"Completed"_s)},
+                                           .selected = completed_ ? 1 : 0,
+                                           .onSelected = [this](int i) { completed_ = i == 1; }});
+    segments->setObjectName(u"visit-completed"_s);
+    saveButton_ =
+        new PaintedButton(L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s), PaintedButton::filledLook(UiColors::primary));
+    saveButton_->setObjectName(u"visit-save"_s);
+    saveButton_->setMinimumSize(200, 44);
+    connect(saveButton_, &QAbstractButton::clicked, this, [this] {
+        launchDetached([self = QPointer<ResturnVisitLogPage>(this)]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->save();
         });
-        form->addChild(column({UiText::label(L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remark"_s),
-                                             UiText::Role{&TextTheme::bodySmall, UiText::Ink::normal}, {}, {}, this),
-                               remark_, counter_, segments, PageLayout::row({stretch(), saveButton_})},
-                              Gap::item, Inset::card));
-        column_->addWidget(form);
+    });
+    form->addChild(column({UiText::label(L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remark"_s),
+                                         UiText::Role{&TextTheme::bodySmall, UiText::Ink::normal}, {}, {}, this),
+                           remark_, counter_, segments, PageLayout::row({stretch(), saveButton_})},
+                          Gap::item, Inset::card));
+    return form;
+}
+
+// The remark field and its counter.
+void ResturnVisitLogPage::remarkField()
+{
+    remark_ = new AppTextField({.hint = L10n::text(u"备注说明(选填)"_s, u"備註說明（選填）"_s, u"Remark (optional)"_s),
+                                .keyboardType = KeyboardType::multiline,
+                                .maxLines = 6,
+                                .minLines = 4,
+                                .semanticLabel = L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remark"_s)});
+    remark_->setObjectName(u"visit-remark"_s);
+    counter_ = UiText::label(u"0/200"_s, UiText::kSmall, {}, {}, this);
+    counter_->setObjectName(u"visit-remark-count"_s);
+    counter_->setAlignment(Qt::AlignRight);
+    if (QPlainTextEdit* area = remark_->textEdit()) {
+        // At most 200 characters: a paste that would pass them keeps only what fits.
+        auto last = std::make_shared<std::pair<QString, std::pair<int, int>>>();
+        connect(area, &QPlainTextEdit::cursorPositionChanged, this, [area, last] {
+            const QTextCursor c = area->textCursor();
+            *last = {area->toPlainText(), {c.selectionStart(), c.selectionEnd()}};
+        });
+        connect(area, &QPlainTextEdit::textChanged, this, [this, area, last] {
+            const QString now = area->toPlainText();
+            const QString kept = ServiceLogic::visitRemark(last->first, last->second.first, last->second.second, now);
+            if (kept != now) {
+                const QSignalBlocker quiet(area);
+                const int caret = std::min<int>(int(kept.size()),
+                                                last->second.first + int(kept.size()) - int(last->first.size())
+                                                    + (last->second.second - last->second.first));
+                area->setPlainText(kept);
+                QTextCursor c = area->textCursor();
+                c.setPosition(std::clamp(caret, 0, int(kept.size())));
+                area->setTextCursor(c);
+            }
+            *last = {area->toPlainText(), {area->textCursor().selectionStart(), area->textCursor().selectionEnd()}};
+            counter_->setText(QString::number(area->toPlainText().size()) + u"/200"_s);
+        });
     }
+}
+
+// The heading over the visits so far, and one card for each.
+void ResturnVisitLogPage::addHistory()
+{
     column_->addWidget(UiText::label(L10n::text(u"售后回访"_s, u"售後回訪"_s, u"After-sales Follow-up"_s),
                                      UiText::Role{&TextTheme::titleSmall, UiText::Ink::normal}, {}, {}, this));
     if (history_.isEmpty()) {
@@ -683,7 +729,6 @@ void ResturnVisitLogPage::build()
         c->addChild(column({remark}, Gap::none, Inset::card));
         column_->addWidget(c);
     }
-    column_->addStretch(1);
 }
 
 void ResturnVisitLogPage::setBusy(bool busy)

@@ -18,6 +18,7 @@ class BottomButtonBar;
 class ListDetailLayout;
 class PaintedButton;
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 class SegmentedControl;
 
@@ -59,6 +60,10 @@ private:
     void rebuildRows();
     void refreshButtons();
     QWidget* rowOf(const DynamicModel& row);
+    QWidget* filterBar();
+    QScrollArea* rowsScroll();
+    QWidget* listSideOf(QWidget* header, QScrollArea* scroll);
+    void detailLayout(QWidget* listSide);
 
     QString shopId_;
     qint64 begin_ = 0;
@@ -99,6 +104,11 @@ protected:
 
 private:
     void build();
+    QWidget* memberCard();
+    QWidget* figuresCard();
+    QWidget* visitForm();
+    void remarkField();
+    void addHistory();
     void setBusy(bool busy);
 
     QString detailId_;

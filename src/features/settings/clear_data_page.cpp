@@ -98,6 +98,33 @@ QWidget* ClearDataPage::switchRow(const QString& name, const QString& label, con
 
 void ClearDataPage::setupContent()
 {
+    QWidget* switches = switchesCard();
+    QWidget* confirm = confirmCard();
+    QWidget* verification = verificationCard();
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(PageLayout::spacingOf(Gap::card, content));
+    column->addWidget(switches);
+    column->addWidget(confirm);
+    column->addWidget(verification);
+    column->addStretch(1);
+
+    bar_ = BottomButtonBar::single(
+        L10n::text(u"确认清除"_s, u"確認清除"_s, u"Clear now"_s), [this] { return clear(); },
+        AppTheme::of(this).scheme.error, false);
+    bar_->setObjectName(u"clear-data-clear"_s);
+    NavScaffoldOptions o;
+    o.title = L10n::text(u"系统重置"_s, u"系統重設"_s, u"System Reset"_s);
+    o.body = PageBody::scrolling(content, 720);
+    o.bottomBar = bar_;
+    NavScaffold::mount(this, o);
+}
+
+// What to clear: business data (always), members, goods, expenses and the rest.
+QWidget* ClearDataPage::switchesCard()
+{
     QPointer<ClearDataPage> self = this;
     auto* switches = new SectionCard({});
     switches->addChild(switchRow(u"business"_s,
@@ -135,7 +162,12 @@ void ClearDataPage::setupContent()
             u"選擇此項，將清除所有店鋪資料、員工資料、使用者資料、積分設定、付款方式、折扣類型等資料"_s,
             u"Selecting this option clears all shop, employee, and user records, point settings, payment methods, discount types, and other data."_s),
         false, flag(&SettingsRequests::ClearDataChoice::other)));
+    return switches;
+}
 
+QWidget* ClearDataPage::confirmCard()
+{
+    QPointer<ClearDataPage> self = this;
     auto* confirm = new SectionCard({});
     confirm->addChild(switchRow(u"confirm"_s,
                                 L10n::text(u"确认清除以上选择的数据"_s, u"確認清除以上選取的資料"_s,
@@ -147,10 +179,23 @@ void ClearDataPage::setupContent()
                                                 co_await self->changeConfirm(on);
                                         });
                                 }));
+    return confirm;
+}
 
-    const QString phone = Session::instance().loginModelOrEmpty().CompanyCode();
+// The code sent to the registrant's phone, asked for before anything is cleared.
+QWidget* ClearDataPage::verificationCard()
+{
     auto* verification = new SectionCard({});
     verification->setObjectName(u"clear-data-verification"_s);
+    verification->addChild(codeNotice());
+    verification->addChild(codeBlock());
+    refreshCodeButton();
+    return verification;
+}
+
+QWidget* ClearDataPage::codeNotice()
+{
+    const QString phone = Session::instance().loginModelOrEmpty().CompanyCode();
     auto* notice = new QWidget;
     auto* noticeRow = new QHBoxLayout(notice);
     noticeRow->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::row, this));
@@ -165,7 +210,13 @@ void ClearDataPage::setupContent()
         UiText::kMuted, {}, {.wrap = true}, this);
     noticeText->setObjectName(u"clear-data-notice"_s);
     noticeRow->addWidget(noticeText, 1);
-    verification->addChild(notice);
+    return notice;
+}
+
+// The code field and the button that sends one.
+QWidget* ClearDataPage::codeBlock()
+{
+    QPointer<ClearDataPage> self = this;
     code_ =
         new AppTextField({.hint = L10n::text(u"请输入验证码"_s, u"請輸入驗證碼"_s, u"Enter the verification code"_s),
                           .keyboardType = KeyboardType::phone,
@@ -193,27 +244,7 @@ void ClearDataPage::setupContent()
             });
     });
     codeColumn->addWidget(codeButton_, 0, Qt::AlignRight);
-    verification->addChild(codeBox);
-    refreshCodeButton();
-
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(PageLayout::spacingOf(Gap::card, content));
-    column->addWidget(switches);
-    column->addWidget(confirm);
-    column->addWidget(verification);
-    column->addStretch(1);
-
-    bar_ = BottomButtonBar::single(
-        L10n::text(u"确认清除"_s, u"確認清除"_s, u"Clear now"_s), [this] { return clear(); },
-        AppTheme::of(this).scheme.error, false);
-    bar_->setObjectName(u"clear-data-clear"_s);
-    NavScaffoldOptions o;
-    o.title = L10n::text(u"系统重置"_s, u"系統重設"_s, u"System Reset"_s);
-    o.body = PageBody::scrolling(content, 720);
-    o.bottomBar = bar_;
-    NavScaffold::mount(this, o);
+    return codeBox;
 }
 
 void ClearDataPage::refreshCodeButton()

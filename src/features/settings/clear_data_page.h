@@ -37,6 +37,11 @@ public:
 
 private:
     void setupContent();
+    QWidget* switchesCard();
+    QWidget* confirmCard();
+    QWidget* verificationCard();
+    QWidget* codeNotice();
+    QWidget* codeBlock();
     QWidget* switchRow(const QString& name, const QString& label, const QString& help, bool value,
                        std::function<void(bool)> onChanged);
     void refreshCodeButton();

@@ -367,7 +367,24 @@ QWidget* PrintSetPage::section(Text title, const QList<QWidget*>& rows, bool tit
 
 void PrintSetPage::setupContent()
 {
-    PrintConfig& config = PrintConfig::instance();
+    titleFields();
+    const QList<QWidget*> sections = buildSections();
+    fillCombos();
+    bindCombos();
+    QScrollArea* body = sectionsBody(sections);
+    pinnedHeader(body);
+    connect(body->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { pinHeader(); });
+    scaffold_ = NavScaffold::mount(this,
+                                   {.title = L10n::text(u"打印设置"_s, u"打印設定"_s, u"Print settings"_s),
+                                    .body = body,
+                                    .backgroundColor = AppTheme::of(this).scheme.surface});
+    refresh();
+    arrange();
+}
+
+// The receipt's title and footer fields.
+void PrintSetPage::titleFields()
+{
     header_ =
         new AppTextField({.hint = L10n::text(u"请输入小票标题"_s, u"請輸入收據標題"_s, u"Enter receipt title"_s)});
     header_->setObjectName(u"print-set-header"_s);
@@ -380,7 +397,11 @@ void PrintSetPage::setupContent()
         footer_->lineEdit()->setPlaceholderText(
             L10n::text(u"请输入小票注脚"_s, u"請輸入收據附註"_s, u"Enter receipt footer"_s));
     };
+}
 
+QList<QWidget*> PrintSetPage::buildSections()
+{
+    PrintConfig& config = PrintConfig::instance();
     const auto sw = [this, &config](const QString& key, Text label, void (PrintConfig::*setter)(bool)) {
         return switchRow(key, std::move(label), [&config, setter](bool on) { (config.*setter)(on); });
     };
@@ -419,7 +440,11 @@ void PrintSetPage::setupContent()
          comboRow(u"labelDensity"_s, tr3(u"标签打印浓度"_s, u"標籤列印濃度"_s, u"Label print density"_s))});
     sections << section(tr3(u"打印机"_s, u"印表機"_s, u"Printers"_s),
                         {printerBlock(PrinterRole::receipt), printerBlock(PrinterRole::label)});
+    return sections;
+}
 
+void PrintSetPage::fillCombos()
+{
     // The fixed entries; the language entry's text follows the language in refresh.
     QComboBox* language = combos_.value(u"receiptLanguage"_s);
     language->addItem(QString(), u"zh"_s);
@@ -432,7 +457,12 @@ void PrintSetPage::setupContent()
         combos_.value(u"labelGapMm"_s)->addItem(QString::number(n) + u" mm"_s, n);
     for (int n = 0; n <= 15; ++n)
         combos_.value(u"labelDensity"_s)->addItem(QString::number(n), n);
+}
 
+// A pick is stored at once and the page shows it.
+void PrintSetPage::bindCombos()
+{
+    PrintConfig& config = PrintConfig::instance();
     QPointer<PrintSetPage> self = this;
     const auto onPick = [this, self](const QString& key, std::function<void(const QVariant&)> store) {
         QComboBox* combo = combos_.value(key);
@@ -453,7 +483,10 @@ void PrintSetPage::setupContent()
         config.setLabelWidthMm(size.width());
         config.setLabelHeightMm(size.height());
     });
+}
 
+QScrollArea* PrintSetPage::sectionsBody(const QList<QWidget*>& sections)
+{
     // Rows of the grid are 24 apart through each card's own bottom margin, so a narrow window's
     // single column can keep its cards 12 apart.
     auto* grid = new AdaptiveGrid({.minTileWidth = 520, .spacing = 24, .runSpacing = 0});
@@ -468,6 +501,11 @@ void PrintSetPage::setupContent()
     body->setObjectName(u"print-set-body"_s);
     body->setFocusPolicy(Qt::NoFocus); // Tab goes from control to control; the list scrolls to the focus
     body_ = body;
+    return body;
+}
+
+void PrintSetPage::pinnedHeader(QScrollArea* body)
+{
     // Narrow windows keep the header of the section being read at the top of the list.
     pinnedBox_ = new PinnedStrip(body->viewport(), [this] { return scaffold_->pageColor(); });
     pinned_ = new GradientSectionHeader(QString(), pinnedBox_);
@@ -476,13 +514,6 @@ void PrintSetPage::setupContent()
     strip->setContentsMargins(0, 0, 0, 0);
     strip->addWidget(pinned_);
     pinnedBox_->hide();
-    connect(body->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { pinHeader(); });
-    scaffold_ = NavScaffold::mount(this,
-                                   {.title = L10n::text(u"打印设置"_s, u"打印設定"_s, u"Print settings"_s),
-                                    .body = body,
-                                    .backgroundColor = AppTheme::of(this).scheme.surface});
-    refresh();
-    arrange();
 }
 
 void PrintSetPage::fillTexts()

@@ -62,6 +62,12 @@ protected:
 
 private:
     void setupContent();
+    void titleFields();
+    QList<QWidget*> buildSections();
+    void fillCombos();
+    void bindCombos();
+    QScrollArea* sectionsBody(const QList<QWidget*>& sections);
+    void pinnedHeader(QScrollArea* body);
     void fillTexts();
     void refresh();
     void fillLabelSizes();

@@ -141,6 +141,36 @@ ServiceVipList::ServiceVipList(const ServiceVipListConfig& config, QWidget* pare
     // The summary follows every answer (its total) as well as the ticks.
     connect(list_, &PagedListNotifier::changed, this, [this] { refreshHeader(); });
 
+    QWidget* chips = categoryChips();
+    searchField();
+    QWidget* summaryRow = selectionRow();
+    auto* header = new PageBody(column({chips, search_, summaryRow}, Gap::item, Inset::bar), kMaxWidth, false);
+
+    auto* view = new PagedListView(
+        list_, [this](int index) { return cell(index); },
+        new EmptyView(L10n::text(u"暂无数据"_s, u"暫無資料"_s, u"No data available"_s)));
+    view->setObjectName(u"service-vip-list"_s);
+    bindPagedListRefresh(this, list_);
+
+    auto* refresh = new NavAction({.icon = Glyph::refresh,
+                                   .tooltip = L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
+                                   .onPressed = [this] { reload(); }});
+    refresh->setObjectName(u"service-vip-refresh"_s);
+    QWidget* bar = sendBar();
+
+    NavScaffoldOptions s;
+    s.title = config_.pageTitle();
+    s.header = header;
+    s.body = new PageBody(view, kMaxWidth);
+    s.bottomBar = bar;
+    s.actions = {refresh};
+    NavScaffold::mount(this, s);
+    refreshHeader();
+}
+
+// The range chips, in a strip that scrolls sideways when they do not fit.
+QWidget* ServiceVipList::categoryChips()
+{
     const QStringList labels = config_.rangeLabels();
     auto* chipStrip = new QWidget;
     auto* chipRow = new QHBoxLayout(chipStrip);
@@ -170,7 +200,11 @@ ServiceVipList::ServiceVipList(const ServiceVipListConfig& config, QWidget* pare
     chips->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     chips->setFixedHeight(chips_.first()->sizeHint().height() + 4);
     chips->viewport()->setAutoFillBackground(false);
+    return chips;
+}
 
+void ServiceVipList::searchField()
+{
     clear_ =
         trailingButton(Glyph::close, L10n::text(u"清空"_s, u"清除"_s, u"Clear"_s), u"service-vip-clear-search"_s, this);
     // The field leads with a magnifier already; the scan button shows the scan picture.
@@ -197,7 +231,11 @@ ServiceVipList::ServiceVipList(const ServiceVipListConfig& config, QWidget* pare
                 co_await self->scan();
         });
     });
+}
 
+// The selection's summary and the select-all chip.
+QWidget* ServiceVipList::selectionRow()
+{
     summary_ = new QLabel;
     summary_->setObjectName(u"service-vip-summary"_s);
     selectAllButton_ = new FilterChip(config_.selectAllLabel());
@@ -207,21 +245,11 @@ ServiceVipList::ServiceVipList(const ServiceVipListConfig& config, QWidget* pare
     connect(selectAllButton_, &QAbstractButton::clicked, this, [this] { selectAll(); });
     const AppTheme& t = AppTheme::of(this);
     UiText::apply(summary_, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
-    auto* summaryRow = PageLayout::row({part(summary_, 1), selectAllButton_}, Gap::item);
+    return PageLayout::row({part(summary_, 1), selectAllButton_}, Gap::item);
+}
 
-    auto* header = new PageBody(column({chips, search_, summaryRow}, Gap::item, Inset::bar), kMaxWidth, false);
-
-    auto* view = new PagedListView(
-        list_, [this](int index) { return cell(index); },
-        new EmptyView(L10n::text(u"暂无数据"_s, u"暫無資料"_s, u"No data available"_s)));
-    view->setObjectName(u"service-vip-list"_s);
-    bindPagedListRefresh(this, list_);
-
-    auto* refresh = new NavAction({.icon = Glyph::refresh,
-                                   .tooltip = L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
-                                   .onPressed = [this] { reload(); }});
-    refresh->setObjectName(u"service-vip-refresh"_s);
-
+QWidget* ServiceVipList::sendBar()
+{
     // Compact windows (or a bar under 600) outside a popup: the coupon button over a full-width SMS
     // button; otherwise both in one row at the end of the bar.
     QPointer<ServiceVipList> self = this;
@@ -239,15 +267,7 @@ ServiceVipList::ServiceVipList(const ServiceVipListConfig& config, QWidget* pare
     bar->secondaryButtons().first()->setObjectName(u"service-vip-coupon"_s);
     for (QPushButton* b : {bar->primaryButton(), bar->secondaryButtons().first()})
         b->setFocusPolicy(Qt::StrongFocus);
-
-    NavScaffoldOptions s;
-    s.title = config_.pageTitle();
-    s.header = header;
-    s.body = new PageBody(view, kMaxWidth);
-    s.bottomBar = bar;
-    s.actions = {refresh};
-    NavScaffold::mount(this, s);
-    refreshHeader();
+    return bar;
 }
 
 ServiceVipList::~ServiceVipList()

@@ -85,6 +85,10 @@ private:
     void reload();
     void refreshHeader();
     QWidget* cell(int index);
+    QWidget* categoryChips();
+    void searchField();
+    QWidget* selectionRow();
+    QWidget* sendBar();
 
     ServiceVipListConfig config_;
     int periodIndex_ = 2;
