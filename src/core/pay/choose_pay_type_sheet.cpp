@@ -351,8 +351,18 @@ void ChoosePayTypeView::setupContent()
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
+    column->addLayout(buildTopRow());
+    if (allowPoints_)
+        column->addWidget(buildPointsBar());
+    buildPayTypeList(column);
+    column->addWidget(buildConfirm());
+    refreshTexts();
+    applyTheme();
+}
 
-    // Amount due, what is left after points, and Cancel.
+// Amount due, what is left after points, and Cancel.
+QBoxLayout* ChoosePayTypeView::buildTopRow()
+{
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
     auto* amountColumn = new QVBoxLayout;
@@ -369,6 +379,12 @@ void ChoosePayTypeView::setupContent()
     afterPoints_->setObjectName(u"choosePayTypeAfterPoints"_s);
     afterPoints_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     top->addWidget(afterPoints_, 2);
+    top->addWidget(buildCancel(), 0, Qt::AlignTop);
+    return top;
+}
+
+QWidget* ChoosePayTypeView::buildCancel()
+{
     auto* cancel = new PaintedButton(L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s),
                                      PaintedButton::textLook(UiColors::primary), this);
     cancel->setObjectName(u"choosePayTypeCancel"_s);
@@ -377,46 +393,60 @@ void ChoosePayTypeView::setupContent()
         if (Navigator* n = Navigator::of(this))
             n->pop();
     });
-    top->addWidget(cancel, 0, Qt::AlignTop);
-    column->addLayout(top);
+    return cancel;
+}
 
-    if (allowPoints_) {
-        auto* points = new QFrame(this);
-        points->setObjectName(u"choosePayTypePoints"_s);
-        auto* pointsColumn = new QVBoxLayout(points);
-        pointsColumn->setContentsMargins(0, 0, 0, 0);
-        pointsColumn->setSpacing(4);
-        auto* line = new QHBoxLayout;
-        pointsCaption_ = new QLabel(points);
-        pointsCaption_->setObjectName(u"choosePayTypePointsCaption"_s);
-        line->addWidget(pointsCaption_, 1);
-        auto* redeem = new QLabel(L10n::text(u"抵现"_s, u"抵現"_s, u"Redeem points"_s), points);
-        redeem->setObjectName(u"choosePayTypeRedeem"_s);
-        line->addWidget(redeem);
-        pointsSwitch_ = new SevenSwitch({.value = false,
-                                         .onChanged = [this](bool on) { setUsePoints(on); },
-                                         .width = 40,
-                                         .height = 20,
-                                         .semanticLabel = redeem->text()},
-                                        points);
-        pointsSwitch_->setObjectName(u"choosePayTypePointsSwitch"_s);
-        line->addWidget(pointsSwitch_);
-        pointsColumn->addLayout(line);
-        pointsDetail_ = new QWidget(points);
-        auto* detail = new QHBoxLayout(pointsDetail_);
-        detail->setContentsMargins(0, 0, 0, 0);
-        pointsUse_ = new QLabel(pointsDetail_);
-        pointsUse_->setObjectName(u"choosePayTypePointsUse"_s);
-        pointsMoney_ = new QLabel(pointsDetail_);
-        pointsMoney_->setObjectName(u"choosePayTypePointsMoney"_s);
-        pointsMoney_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        detail->addWidget(pointsUse_, 1);
-        detail->addWidget(pointsMoney_);
-        pointsColumn->addWidget(pointsDetail_);
-        column->addWidget(points);
-    }
+// The member's points, their switch to pay with them, and what they are worth.
+QWidget* ChoosePayTypeView::buildPointsBar()
+{
+    auto* points = new QFrame(this);
+    points->setObjectName(u"choosePayTypePoints"_s);
+    auto* pointsColumn = new QVBoxLayout(points);
+    pointsColumn->setContentsMargins(0, 0, 0, 0);
+    pointsColumn->setSpacing(4);
+    pointsColumn->addLayout(buildPointsLine(points));
+    pointsColumn->addWidget(buildPointsDetail(points));
+    return points;
+}
 
-    // The pay types; nothing at all until they have loaded.
+QBoxLayout* ChoosePayTypeView::buildPointsLine(QWidget* points)
+{
+    auto* line = new QHBoxLayout;
+    pointsCaption_ = new QLabel(points);
+    pointsCaption_->setObjectName(u"choosePayTypePointsCaption"_s);
+    line->addWidget(pointsCaption_, 1);
+    auto* redeem = new QLabel(L10n::text(u"抵现"_s, u"抵現"_s, u"Redeem points"_s), points);
+    redeem->setObjectName(u"choosePayTypeRedeem"_s);
+    line->addWidget(redeem);
+    pointsSwitch_ = new SevenSwitch({.value = false,
+                                     .onChanged = [this](bool on) { setUsePoints(on); },
+                                     .width = 40,
+                                     .height = 20,
+                                     .semanticLabel = redeem->text()},
+                                    points);
+    pointsSwitch_->setObjectName(u"choosePayTypePointsSwitch"_s);
+    line->addWidget(pointsSwitch_);
+    return line;
+}
+
+QWidget* ChoosePayTypeView::buildPointsDetail(QWidget* points)
+{
+    pointsDetail_ = new QWidget(points);
+    auto* detail = new QHBoxLayout(pointsDetail_);
+    detail->setContentsMargins(0, 0, 0, 0);
+    pointsUse_ = new QLabel(pointsDetail_);
+    pointsUse_->setObjectName(u"choosePayTypePointsUse"_s);
+    pointsMoney_ = new QLabel(pointsDetail_);
+    pointsMoney_->setObjectName(u"choosePayTypePointsMoney"_s);
+    pointsMoney_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    detail->addWidget(pointsUse_, 1);
+    detail->addWidget(pointsMoney_);
+    return pointsDetail_;
+}
+
+// The pay types; nothing at all until they have loaded.
+void ChoosePayTypeView::buildPayTypeList(QVBoxLayout* column)
+{
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(u"choosePayTypeScroll"_s);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -435,7 +465,10 @@ void ChoosePayTypeView::setupContent()
     group_ = new QButtonGroup(this);
     group_->setExclusive(true);
     A11y::setRole(listHost_, QAccessible::Grouping);
+}
 
+QWidget* ChoosePayTypeView::buildConfirm()
+{
     auto* confirm = new PaintedButton(L10n::text(u"确定"_s, u"確定"_s, u"Confirm"_s),
                                       PaintedButton::filledLook(UiColors::primary), this);
     confirm->setObjectName(u"choosePayTypeConfirm"_s);
@@ -448,10 +481,7 @@ void ChoosePayTypeView::setupContent()
                 co_await self->confirm();
         });
     });
-    column->addWidget(confirm);
-
-    refreshTexts();
-    applyTheme();
+    return confirm;
 }
 
 QCoro::Task<void> ChoosePayTypeView::load()

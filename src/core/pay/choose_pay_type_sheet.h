@@ -21,6 +21,7 @@
 #include <qcoro/qcorotask.h>
 
 class QAbstractButton;
+class QBoxLayout;
 class QButtonGroup;
 class QLabel;
 class QVBoxLayout;
@@ -156,6 +157,13 @@ protected:
 
 private:
     void setupContent();
+    QBoxLayout* buildTopRow();
+    QWidget* buildCancel();
+    QWidget* buildPointsBar();
+    QBoxLayout* buildPointsLine(QWidget* points);
+    QWidget* buildPointsDetail(QWidget* points);
+    void buildPayTypeList(QVBoxLayout* column);
+    QWidget* buildConfirm();
     QCoro::Task<void> load();
     QCoro::Task<void> confirm();
     void rebuildList();

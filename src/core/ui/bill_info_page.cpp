@@ -399,127 +399,164 @@ QWidget* detailView(const BillInfoDetailModel& d, qint64 a, bool classic)
 
 // ---- the sections ----------------------------------------------------------------------------
 
-QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillId, bool classic,
-                             QList<QPair<QPointer<QWidget>, int>>* lineBlocks)
-{
-    const qint64 a = BillInfoPage::sectionType(bill);
-    QList<QWidget*> out;
-    auto section = [&](const QString& title, const QList<QWidget*>& lines, const QString& key, Glyph icon) {
-        out << new BillSection(title, lines, key, icon, classic);
-    };
-    auto ln = [&](const QString& label, const QString& value, bool deleted = false) {
-        return line(label, value, classic, deleted);
-    };
+namespace {
 
-    section(L10n::text(u"单据信息"_s, u"單據信息"_s, u"Document details"_s),
-            {ln(L10n::text(u"单据编号"_s, u"單據編號"_s, u"Bill number"_s), bill.BILLNO()),
-             ln(L10n::text(u"单据类型"_s, u"單據類型"_s, u"Bill type"_s), bill.BILLTYPENAME()),
-             ln(L10n::text(u"单据状态"_s, u"單據狀態"_s, u"Bill status"_s),
+// The sections of one bill, gathered in the order the page shows them.
+struct SectionList
+{
+    bool classic;
+    QList<QWidget*> out;
+
+    void add(const QString& title, const QList<QWidget*>& lines, const QString& key, Glyph icon)
+    {
+        out << new BillSection(title, lines, key, icon, classic);
+    }
+    QWidget* ln(const QString& label, const QString& value, bool deleted = false) const
+    {
+        return line(label, value, classic, deleted);
+    }
+};
+
+void addDocumentSections(SectionList& s, const BillInfoModel& bill)
+{
+    s.add(L10n::text(u"单据信息"_s, u"單據信息"_s, u"Document details"_s),
+          {s.ln(L10n::text(u"单据编号"_s, u"單據編號"_s, u"Bill number"_s), bill.BILLNO()),
+           s.ln(L10n::text(u"单据类型"_s, u"單據類型"_s, u"Bill type"_s), bill.BILLTYPENAME()),
+           s.ln(L10n::text(u"单据状态"_s, u"單據狀態"_s, u"Bill status"_s),
                 bill.ISCANCEL() ? L10n::text(u"已作废"_s, u"已作廢"_s, u"Voided"_s)
                                 : L10n::text(u"正常"_s, u"正常"_s, u"Normal"_s))},
-            u"bill-section-document"_s, Glyph::document);
+          u"bill-section-document"_s, Glyph::document);
     if (bill.has(u"VIPID"_s))
-        section(L10n::text(u"会员信息"_s, u"會員信息"_s, u"Member information"_s),
-                {ln(L10n::text(u"会员编号"_s, u"會員編號"_s, u"Member number"_s), bill.VIPCODE()),
-                 ln(L10n::text(u"会员名称"_s, u"會員名稱"_s, u"Member name"_s), bill.VIPNAME(), bill.VIPED())},
-                u"bill-section-member"_s, Glyph::account);
+        s.add(L10n::text(u"会员信息"_s, u"會員信息"_s, u"Member information"_s),
+              {s.ln(L10n::text(u"会员编号"_s, u"會員編號"_s, u"Member number"_s), bill.VIPCODE()),
+               s.ln(L10n::text(u"会员名称"_s, u"會員名稱"_s, u"Member name"_s), bill.VIPNAME(), bill.VIPED())},
+              u"bill-section-member"_s, Glyph::account);
+}
+
+void addPaymentSections(SectionList& s, const BillInfoModel& bill, qint64 a)
+{
     if ((a >= 0 && a <= 2) || (a >= 6 && a <= 8) || a == 10) {
         const double paid = a <= 2 ? bill.PAYMONEY() : (a == 10 ? bill.EXPENDMONEY() : bill.ADDMONEY());
-        QList<QWidget*> lines{ln(bill.PAYTYPENAME(), money(paid))};
+        QList<QWidget*> lines{s.ln(bill.PAYTYPENAME(), money(paid))};
         if (bill.has(u"PAYTYPENAME1"_s))
-            lines << ln(bill.PAYTYPENAME1(), money(bill.PAYMONEY1()));
-        section(L10n::text(u"支付信息"_s, u"支付信息"_s, u"Payment information"_s), lines, u"bill-section-payment"_s,
-                Glyph::wallet);
+            lines << s.ln(bill.PAYTYPENAME1(), money(bill.PAYMONEY1()));
+        s.add(L10n::text(u"支付信息"_s, u"支付信息"_s, u"Payment information"_s), lines, u"bill-section-payment"_s,
+              Glyph::wallet);
     }
     if (a >= 0 && a <= 2)
-        section(L10n::text(u"优惠与积分"_s, u"優惠與積分"_s, u"Discounts and points"_s),
-                {ln(L10n::text(u"优惠金额"_s, u"優惠金額"_s, u"Discount amount"_s), money(bill.FAVORMONEY())),
-                 ln(L10n::text(u"优惠券"_s, u"優惠券"_s, u"Coupon"_s), money(bill.COUPONMONEY())),
-                 ln(L10n::text(u"积分抵现"_s, u"積分抵現"_s, u"Points offset"_s), money(bill.INTEGRALMONEY())),
-                 ln(L10n::text(u"支付积分"_s, u"支付積分"_s, u"Points paid"_s), Fmt::zi(bill.PAYINTEGRAL()) + pts())},
-                u"bill-section-discount"_s, Glyph::ticket);
+        s.add(L10n::text(u"优惠与积分"_s, u"優惠與積分"_s, u"Discounts and points"_s),
+              {s.ln(L10n::text(u"优惠金额"_s, u"優惠金額"_s, u"Discount amount"_s), money(bill.FAVORMONEY())),
+               s.ln(L10n::text(u"优惠券"_s, u"優惠券"_s, u"Coupon"_s), money(bill.COUPONMONEY())),
+               s.ln(L10n::text(u"积分抵现"_s, u"積分抵現"_s, u"Points offset"_s), money(bill.INTEGRALMONEY())),
+               s.ln(L10n::text(u"支付积分"_s, u"支付積分"_s, u"Points paid"_s), Fmt::zi(bill.PAYINTEGRAL()) + pts())},
+              u"bill-section-discount"_s, Glyph::ticket);
+}
+
+void addPointsSections(SectionList& s, const BillInfoModel& bill, qint64 a)
+{
     if (a == 5)
-        section(L10n::text(u"积分兑换"_s, u"積分兌換"_s, u"Points redemption"_s),
-                {ln(L10n::text(u"积分"_s, u"積分"_s, u"Points"_s), Fmt::zi(bill.PAYINTEGRAL()) + points())}, {},
-                Glyph::document);
+        s.add(L10n::text(u"积分兑换"_s, u"積分兌換"_s, u"Points redemption"_s),
+              {s.ln(L10n::text(u"积分"_s, u"積分"_s, u"Points"_s), Fmt::zi(bill.PAYINTEGRAL()) + points())}, {},
+              Glyph::document);
     if (a == 6) {
         const double added = bill.ADDMONEY() + bill.PAYMONEY1() + bill.GIFTMONEY();
-        section(L10n::text(u"充值信息"_s, u"充值信息"_s, u"Recharge information"_s),
-                {ln(L10n::text(u"赠送金额"_s, u"贈送金額"_s, u"Gift amount"_s), money(bill.GIFTMONEY())),
-                 ln(L10n::text(u"增加金额"_s, u"增加金額"_s, u"Amount added"_s), money(added)),
-                 ln(L10n::text(u"当前余额"_s, u"當前餘額"_s, u"Current balance"_s), money(added + bill.CURRMONEY()))},
-                u"bill-section-recharge"_s, Glyph::add);
+        s.add(L10n::text(u"充值信息"_s, u"充值信息"_s, u"Recharge information"_s),
+              {s.ln(L10n::text(u"赠送金额"_s, u"贈送金額"_s, u"Gift amount"_s), money(bill.GIFTMONEY())),
+               s.ln(L10n::text(u"增加金额"_s, u"增加金額"_s, u"Amount added"_s), money(added)),
+               s.ln(L10n::text(u"当前余额"_s, u"當前餘額"_s, u"Current balance"_s), money(added + bill.CURRMONEY()))},
+              u"bill-section-recharge"_s, Glyph::add);
     }
     if (a >= 0 && qint64(std::trunc(bill.GETINTEGRAL())) != 0)
-        section(L10n::text(u"获得积分"_s, u"獲得積分"_s, u"Points earned"_s),
-                {ln(L10n::text(u"获得积分"_s, u"獲得積分"_s, u"Points earned"_s), Fmt::zi(bill.GETINTEGRAL()) + pts())},
-                u"bill-section-earned"_s, Glyph::star);
+        s.add(L10n::text(u"获得积分"_s, u"獲得積分"_s, u"Points earned"_s),
+              {s.ln(L10n::text(u"获得积分"_s, u"獲得積分"_s, u"Points earned"_s), Fmt::zi(bill.GETINTEGRAL()) + pts())},
+              u"bill-section-earned"_s, Glyph::star);
     if (a == 10)
-        section(L10n::text(u"支出信息"_s, u"支出信息"_s, u"Expense information"_s),
-                {ln(L10n::text(u"支出项目"_s, u"支出項目"_s, u"Expense item"_s), bill.ITEMNAME()),
-                 ln(L10n::text(u"经办人"_s, u"經辦人"_s, u"Handled by"_s), bill.EMPNAME())},
-                {}, Glyph::document);
-    const QList<BillInfoDetailModel> goods = bill.GoodsList();
-    if (a >= 0 && !goods.isEmpty()) {
-        QList<QWidget*> lines;
-        double sumQty = 0, sumPoints = 0;
-        // Exact, and no total at all once one line's amount is none.
-        std::optional<Decimal> sumPay = Decimal();
-        // A bill's lines are widgets only near the view: an answer may hold any number of them.
-        auto* block = new LazyRowBlock(
-            0, lineBlocks ? 0 : int(goods.size()),
-            [goods, a, classic](int i) -> QWidget* {
-                QWidget* view = detailView(goods[i], a, classic);
-                if (i == 0)
-                    return view;
-                auto* row = new QWidget;
-                auto* col = new QVBoxLayout(row);
-                col->setContentsMargins(0, 0, 0, 0);
-                col->setSpacing(0);
-                col->addWidget(divider(u"bill-line-divider"_s));
-                col->addWidget(view);
-                return row;
-            },
-            0);
-        if (lineBlocks)
-            lineBlocks->append({QPointer<QWidget>(block), int(goods.size())});
-        lines << block;
-        // Whole cents (nearly every amount) add up exactly as integers: a decimal a line was a
-        // third of the time a bill of 100,000 lines took to show.
-        qint64 sumCents = 0;
-        for (int i = 0; i < goods.size(); ++i) {
-            const double pay = goods[i].PAYPRICE();
-            if (!sumPay || !J::amount(Json(pay)))
-                sumPay.reset();
-            else if (const std::optional<qint64> cents = wholeCents(pay); cents && std::abs(sumCents) < kCentsBound)
-                sumCents += *cents;
-            else
-                *sumPay += Decimal::fromDouble(pay);
-            sumQty += goods[i].QTY();
-            sumPoints += goods[i].PAYINTEGRAL() * goods[i].QTY();
-        }
-        if (sumPay && sumCents != 0)
-            *sumPay += Decimal::divide(Decimal(sumCents), Decimal(100), 2);
-        const QString total = L10n::text(u"合计"_s, u"合計"_s, u"Total"_s);
-        if (a == 1 || a == 2)
-            lines << ln(total, sumPay ? money(Json(*sumPay)) : u"¥"_s + Fmt::kNoAmount);
-        else if (a == 3 || a == 4)
-            lines << ln(total, Fmt::shownG(sumQty) + times());
-        else if (a == 5)
-            lines << ln(total, Fmt::shownG(sumPoints) + points());
-        section(L10n::text(u"单据明细"_s, u"單據明細"_s, u"Bill details"_s), lines, u"bill-section-details"_s,
-                Glyph::list);
+        s.add(L10n::text(u"支出信息"_s, u"支出信息"_s, u"Expense information"_s),
+              {s.ln(L10n::text(u"支出项目"_s, u"支出項目"_s, u"Expense item"_s), bill.ITEMNAME()),
+               s.ln(L10n::text(u"经办人"_s, u"經辦人"_s, u"Handled by"_s), bill.EMPNAME())},
+              {}, Glyph::document);
+}
+
+// A bill's lines are widgets only near the view: an answer may hold any number of them.
+QWidget* goodsLineBlock(const QList<BillInfoDetailModel>& goods, qint64 a, bool classic,
+                        QList<QPair<QPointer<QWidget>, int>>* lineBlocks)
+{
+    auto* block = new LazyRowBlock(
+        0, lineBlocks ? 0 : int(goods.size()),
+        [goods, a, classic](int i) -> QWidget* {
+            QWidget* view = detailView(goods[i], a, classic);
+            if (i == 0)
+                return view;
+            auto* row = new QWidget;
+            auto* col = new QVBoxLayout(row);
+            col->setContentsMargins(0, 0, 0, 0);
+            col->setSpacing(0);
+            col->addWidget(divider(u"bill-line-divider"_s));
+            col->addWidget(view);
+            return row;
+        },
+        0);
+    if (lineBlocks)
+        lineBlocks->append({QPointer<QWidget>(block), int(goods.size())});
+    return block;
+}
+
+// The total line under the goods, or none for a bill type that shows no total.
+QWidget* goodsTotalLine(const SectionList& s, const QList<BillInfoDetailModel>& goods, qint64 a)
+{
+    double sumQty = 0, sumPoints = 0;
+    // Exact, and no total at all once one line's amount is none.
+    std::optional<Decimal> sumPay = Decimal();
+    // Whole cents (nearly every amount) add up exactly as integers: a decimal a line was a
+    // third of the time a bill of 100,000 lines took to show.
+    qint64 sumCents = 0;
+    for (int i = 0; i < goods.size(); ++i) {
+        const double pay = goods[i].PAYPRICE();
+        if (!sumPay || !J::amount(Json(pay)))
+            sumPay.reset();
+        else if (const std::optional<qint64> cents = wholeCents(pay); cents && std::abs(sumCents) < kCentsBound)
+            sumCents += *cents;
+        else
+            *sumPay += Decimal::fromDouble(pay);
+        sumQty += goods[i].QTY();
+        sumPoints += goods[i].PAYINTEGRAL() * goods[i].QTY();
     }
+    if (sumPay && sumCents != 0)
+        *sumPay += Decimal::divide(Decimal(sumCents), Decimal(100), 2);
+    const QString total = L10n::text(u"合计"_s, u"合計"_s, u"Total"_s);
+    if (a == 1 || a == 2)
+        return s.ln(total, sumPay ? money(Json(*sumPay)) : u"¥"_s + Fmt::kNoAmount);
+    if (a == 3 || a == 4)
+        return s.ln(total, Fmt::shownG(sumQty) + times());
+    if (a == 5)
+        return s.ln(total, Fmt::shownG(sumPoints) + points());
+    return nullptr;
+}
+
+void addDetailsSection(SectionList& s, const BillInfoModel& bill, qint64 a,
+                       QList<QPair<QPointer<QWidget>, int>>* lineBlocks)
+{
+    const QList<BillInfoDetailModel> goods = bill.GoodsList();
+    if (a < 0 || goods.isEmpty())
+        return;
+    QList<QWidget*> lines{goodsLineBlock(goods, a, s.classic, lineBlocks)};
+    if (QWidget* total = goodsTotalLine(s, goods, a))
+        lines << total;
+    s.add(L10n::text(u"单据明细"_s, u"單據明細"_s, u"Bill details"_s), lines, u"bill-section-details"_s, Glyph::list);
+}
+
+void addNoteSections(SectionList& s, const BillInfoModel& bill, const QString& pageBillId)
+{
     if (bill.has(u"COMMISSIONREMARK"_s))
-        section(L10n::text(u"销售人员及提成"_s, u"銷售人員及提成"_s, u"Salesperson and commission"_s),
-                {ln(L10n::text(u"提成说明"_s, u"提成說明"_s, u"Commission note"_s), bill.COMMISSIONREMARK())}, {},
-                Glyph::document);
+        s.add(L10n::text(u"销售人员及提成"_s, u"銷售人員及提成"_s, u"Salesperson and commission"_s),
+              {s.ln(L10n::text(u"提成说明"_s, u"提成說明"_s, u"Commission note"_s), bill.COMMISSIONREMARK())}, {},
+              Glyph::document);
     if (bill.has(u"REMARK"_s)) {
         auto* remark = new ElidedLabel(bill.REMARK(), 0);
         remark->setObjectName(u"bill-remark"_s);
         remark->setTextFormat(Qt::PlainText);
         remark->setWordWrap(true);
-        section(L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remarks"_s), {remark}, {}, Glyph::document);
+        s.add(L10n::text(u"备注说明"_s, u"備註說明"_s, u"Remarks"_s), {remark}, {}, Glyph::document);
     }
     const QString photoId = bill.BILLID().isEmpty() ? pageBillId : bill.BILLID();
     const QStringList names = BillInfoPage::photoNames(photoId, bill.IMAGECOUNT());
@@ -530,17 +567,36 @@ QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillI
         flow->setContentsMargins(0, 0, 0, 0);
         for (int i = 0; i < names.size(); ++i)
             flow->addWidget(new BillThumb(names, i));
-        section(L10n::text(u"单据图片"_s, u"單據圖片"_s, u"Bill images"_s), {strip}, {}, Glyph::document);
+        s.add(L10n::text(u"单据图片"_s, u"單據圖片"_s, u"Bill images"_s), {strip}, {}, Glyph::document);
     }
+}
+
+void addOperationsSection(SectionList& s, const BillInfoModel& bill)
+{
     QList<QWidget*> ops{
-        ln(L10n::text(u"操作人"_s, u"操作人"_s, u"Operator"_s), bill.USERNAME()),
-        ln(L10n::text(u"操作时间"_s, u"操作時間"_s, u"Operation time"_s), dateText(bill.WRITETIME(), true))};
+        s.ln(L10n::text(u"操作人"_s, u"操作人"_s, u"Operator"_s), bill.USERNAME()),
+        s.ln(L10n::text(u"操作时间"_s, u"操作時間"_s, u"Operation time"_s), dateText(bill.WRITETIME(), true))};
     if (bill.ISCANCEL())
-        ops << ln(L10n::text(u"作废人"_s, u"作廢人"_s, u"Voided by"_s), bill.CANCELERNAME())
-            << ln(L10n::text(u"作废时间"_s, u"作廢時間"_s, u"Voided at"_s), dateText(bill.CANCELTIME(), true));
-    section(L10n::text(u"操作信息"_s, u"操作信息"_s, u"Operation information"_s), ops, u"bill-section-operations"_s,
-            Glyph::history);
-    return out;
+        ops << s.ln(L10n::text(u"作废人"_s, u"作廢人"_s, u"Voided by"_s), bill.CANCELERNAME())
+            << s.ln(L10n::text(u"作废时间"_s, u"作廢時間"_s, u"Voided at"_s), dateText(bill.CANCELTIME(), true));
+    s.add(L10n::text(u"操作信息"_s, u"操作信息"_s, u"Operation information"_s), ops, u"bill-section-operations"_s,
+          Glyph::history);
+}
+
+} // namespace
+
+QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillId, bool classic,
+                             QList<QPair<QPointer<QWidget>, int>>* lineBlocks)
+{
+    const qint64 a = BillInfoPage::sectionType(bill);
+    SectionList s{classic, {}};
+    addDocumentSections(s, bill);
+    addPaymentSections(s, bill, a);
+    addPointsSections(s, bill, a);
+    addDetailsSection(s, bill, a, lineBlocks);
+    addNoteSections(s, bill, pageBillId);
+    addOperationsSection(s, bill);
+    return s.out;
 }
 
 BillSectionsView::BillSectionsView(const QList<QWidget*>& sections, bool modern, QWidget* parent)

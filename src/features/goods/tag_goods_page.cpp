@@ -244,6 +244,51 @@ bool tagGoodsCardTagsBelow(double textScale, bool english)
     return textScale > 1.4 || english;
 }
 
+namespace {
+
+TagPrintSettings* printSettings(QWidget* optionsRow, QWidget* bar)
+{
+    auto* settings = new TagPrintSettings;
+    settings->setObjectName(u"tag-goods-print-settings"_s);
+    PageLayout::column({optionsRow, bar}, Gap::none, Inset::none, settings);
+    return settings;
+}
+
+struct SelectionParts
+{
+    QWidget* search;
+    GoodsTypeSidebar* sidebar;
+    QBoxLayout* headerRow;
+    QWidget* view;
+    TagPrintSettings* settings;
+};
+
+// The classic look sets the list beside or under the types, the search in the header and the
+// settings in the bottom bar; the modern one stacks them and sets the settings beside on wide windows.
+void mountSelection(AppPage* page, const SelectionParts& p, bool classic, bool compact)
+{
+    auto* add = NavAction::add([page] { AppNavigator::push(new AddGoodsPage, page); });
+    add->setObjectName(u"tag-goods-add"_s);
+    NavScaffoldOptions s;
+    s.title = L10n::text(u"选择商品"_s, u"選擇商品"_s, u"Select product"_s);
+    s.actions = {add};
+    if (classic) {
+        QWidget* column = PageLayout::column({p.headerRow, PageLayout::part(p.view, 1)});
+        QWidget* body = goodsSidebarBody(p.sidebar, column, compact);
+        body->setObjectName(u"tag-goods-selection-list"_s);
+        s.header = p.search;
+        s.body = body;
+        s.bottomBar = p.settings;
+    } else {
+        QWidget* column = PageLayout::column({p.search, p.sidebar, p.headerRow, PageLayout::part(p.view, 1)});
+        column->setObjectName(u"tag-goods-selection-list"_s);
+        s.body = new TagGoodsBody(column, p.settings);
+    }
+    NavScaffold::mount(page, s);
+}
+
+} // namespace
+
 TagGoodsPage::TagGoodsPage(std::optional<qint64> mode, QWidget* parent)
     : AppPage(parent), PageLifecycle(this), mode_(mode), list_(this, [this](int page) { return fetch(page); })
 {
@@ -257,9 +302,20 @@ void TagGoodsPage::setupContent()
 {
     const bool classic = UiStyleProbe::isClassic(this);
     const bool compact = WindowClass::of(this) == WindowClass::compact;
-    const AppTheme& t = AppTheme::of(this);
     auto* search = list_.searchBar(u"tag-goods-search"_s, goodsCodeScanner);
+    GoodsTypeSidebar* sidebar = buildSidebar(classic, compact);
+    QBoxLayout* headerRow = buildHeaderRow();
+    QWidget* view = buildListView();
+    QWidget* optionsRow = buildOptionsRow();
+    buildPrintBar();
+    TagPrintSettings* settings = printSettings(optionsRow, bar_);
+    mountSelection(this, {search, sidebar, headerRow, view, settings}, classic, compact);
+    connect(list_.controller(), &PagedListNotifier::changed, this, [this] { refreshHeader(); });
+    refreshHeader();
+}
 
+GoodsTypeSidebar* TagGoodsPage::buildSidebar(bool classic, bool compact)
+{
     auto* sidebar = new GoodsTypeSidebar(
         {.onChanged =
              [this](const QString& typeId) {
@@ -272,7 +328,13 @@ void TagGoodsPage::setupContent()
          .width = 100,
          .axis = compact || !classic ? GoodsTypeSidebar::Axis::horizontal : GoodsTypeSidebar::Axis::vertical});
     sidebar->setObjectName(u"tag-goods-category-sidebar"_s);
+    return sidebar;
+}
 
+// The count of the ticked goods and the tick for all of them.
+QBoxLayout* TagGoodsPage::buildHeaderRow()
+{
+    const AppTheme& t = AppTheme::of(this);
     header_ = new QLabel;
     header_->setObjectName(u"tag-goods-header"_s);
     A11y::heading(header_);
@@ -280,8 +342,11 @@ void TagGoodsPage::setupContent()
     all_ = new QCheckBox(L10n::text(u"全选"_s, u"全選"_s, u"Select all"_s));
     all_->setObjectName(u"tag-goods-choose-all"_s);
     connect(all_, &QCheckBox::clicked, this, [this] { toggleAll(); });
-    QBoxLayout* headerRow = PageLayout::rowLayout({PageLayout::part(header_, 1), all_}, Gap::item, Inset::row);
+    return PageLayout::rowLayout({PageLayout::part(header_, 1), all_}, Gap::item, Inset::row);
+}
 
+QWidget* TagGoodsPage::buildListView()
+{
     const GoodsEmptyView empty =
         goodsEmptyView(L10n::text(u"找不到相关商品或服务信息"_s, u"找不到相關商品或服務資訊"_s,
                                   u"No matching products or services found"_s),
@@ -294,7 +359,13 @@ void TagGoodsPage::setupContent()
     empty.view->setParent(view);
     view->setObjectName(u"tag-goods-list-viewport"_s);
     bindPagedListRefresh(this, list_.controller());
+    return view;
+}
 
+// The copies of each label, or the stock quantity instead, each label beside its control.
+QWidget* TagGoodsPage::buildOptionsRow()
+{
+    const AppTheme& t = AppTheme::of(this);
     copies_ = new AppTextField({.keyboardType = KeyboardType::number,
                                 .inputFormat = InputFormat::integer,
                                 .textAlign = Qt::AlignCenter,
@@ -305,15 +376,7 @@ void TagGoodsPage::setupContent()
     copies_->setObjectName(u"tag-goods-copies"_s);
     copies_->setText(u"1"_s);
     copies_->setFixedWidth(int(72 * UiText::scale()));
-    auto* byStock = new SevenSwitch(
-        {.onChanged =
-             [this](bool on) {
-                 byStock_ = on;
-                 // The typed copies stay but count for nothing meanwhile.
-                 copies_->setEnabledField(!on);
-             },
-         .semanticLabel = L10n::text(u"按库存数量打印"_s, u"按庫存數量列印"_s, u"Print by stock quantity"_s)});
-    byStock->setObjectName(u"tag-goods-by-stock"_s);
+    SevenSwitch* byStock = buildByStockSwitch();
     auto* copiesLabel = new QLabel(L10n::text(u"数量"_s, u"數量"_s, u"Copies"_s));
     auto* byStockLabel = new QLabel(L10n::text(u"按库存数量打印"_s, u"按庫存數量列印"_s, u"Print by stock quantity"_s));
     for (QLabel* l : {copiesLabel, byStockLabel})
@@ -329,34 +392,29 @@ void TagGoodsPage::setupContent()
     options->setContentsMargins(optionsInset);
     options->addWidget(pair(copiesLabel, copies_));
     options->addWidget(pair(byStockLabel, byStock));
+    return optionsRow;
+}
+
+SevenSwitch* TagGoodsPage::buildByStockSwitch()
+{
+    auto* byStock = new SevenSwitch(
+        {.onChanged =
+             [this](bool on) {
+                 byStock_ = on;
+                 // The typed copies stay but count for nothing meanwhile.
+                 copies_->setEnabledField(!on);
+             },
+         .semanticLabel = L10n::text(u"按库存数量打印"_s, u"按庫存數量列印"_s, u"Print by stock quantity"_s)});
+    byStock->setObjectName(u"tag-goods-by-stock"_s);
+    return byStock;
+}
+
+void TagGoodsPage::buildPrintBar()
+{
     bar_ = BottomButtonBar::single(
         L10n::text(u"确认打印"_s, u"確認列印"_s, u"Print labels"_s), [this] { return print(); },
         QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"tag-goods-confirm-print"_s);
-    auto* settings = new TagPrintSettings;
-    settings->setObjectName(u"tag-goods-print-settings"_s);
-    PageLayout::column({optionsRow, bar_}, Gap::none, Inset::none, settings);
-
-    auto* add = NavAction::add([this] { AppNavigator::push(new AddGoodsPage, this); });
-    add->setObjectName(u"tag-goods-add"_s);
-    NavScaffoldOptions s;
-    s.title = L10n::text(u"选择商品"_s, u"選擇商品"_s, u"Select product"_s);
-    s.actions = {add};
-    if (classic) {
-        QWidget* column = PageLayout::column({headerRow, PageLayout::part(view, 1)});
-        QWidget* body = goodsSidebarBody(sidebar, column, compact);
-        body->setObjectName(u"tag-goods-selection-list"_s);
-        s.header = search;
-        s.body = body;
-        s.bottomBar = settings;
-    } else {
-        QWidget* column = PageLayout::column({search, sidebar, headerRow, PageLayout::part(view, 1)});
-        column->setObjectName(u"tag-goods-selection-list"_s);
-        s.body = new TagGoodsBody(column, settings);
-    }
-    NavScaffold::mount(this, s);
-    connect(list_.controller(), &PagedListNotifier::changed, this, [this] { refreshHeader(); });
-    refreshHeader();
 }
 
 QWidget* TagGoodsPage::cell(int index)

@@ -14,6 +14,7 @@
 
 class AppTextField;
 class BottomButtonBar;
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
 class SevenSwitch;
@@ -43,6 +44,12 @@ public:
 
 private:
     void setupContent();
+    GoodsTypeSidebar* buildSidebar(bool classic, bool compact);
+    QBoxLayout* buildHeaderRow();
+    QWidget* buildListView();
+    QWidget* buildOptionsRow();
+    SevenSwitch* buildByStockSwitch();
+    void buildPrintBar();
     QWidget* cell(int index);
     QCoro::Task<PageResult<GoodsModel>> fetch(int page);
     void toggle(int index);

@@ -61,6 +61,17 @@ AddDirectCouponPage::AddDirectCouponPage(QList<VipInfoModel> vips, QWidget* pare
 
 void AddDirectCouponPage::setupContent()
 {
+    buildRecipientsRow();
+    buildCouponRows();
+    buildValidityRows();
+    QWidget* smsRow = buildSmsRow();
+    buildFrame(buildCardGrid(smsRow));
+    refreshRecipients();
+    fitBody();
+}
+
+void AddDirectCouponPage::buildRecipientsRow()
+{
     QPointer<AddDirectCouponPage> self = this;
     recipientsRow_ = new FormSelectRow(L10n::text(u"选择会员"_s, u"選擇會員"_s, u"Select members"_s), QString(),
                                        {.onTap =
@@ -74,7 +85,10 @@ void AddDirectCouponPage::setupContent()
                                         .required = true});
     recipientsRow_->setObjectName(u"direct-coupon-recipients"_s);
     recipientsRow_->setFocusPolicy(Qt::StrongFocus);
+}
 
+void AddDirectCouponPage::buildCouponRows()
+{
     const auto numberRow = [this](const QString& label, const QString& hint, const QString& name, QStringList keys) {
         auto* row = new FormInputRow(label,
                                      {.hint = hint,
@@ -101,7 +115,11 @@ void AddDirectCouponPage::setupContent()
     remark_ = new FormInputRow(L10n::text(u"规则说明"_s, u"規則說明"_s, u"Rules"_s),
                                {.hint = L10n::text(u"请输入规则说明"_s, u"請輸入規則說明"_s, u"Enter coupon rules"_s)});
     remark_->setObjectName(u"direct-coupon-remark"_s);
+}
 
+void AddDirectCouponPage::buildValidityRows()
+{
+    QPointer<AddDirectCouponPage> self = this;
     const auto dateRow = [self](const QString& label, bool begin) {
         auto* row = new FormSelectRow(label, QString(), {.onTap = [self, begin] {
                                           if (self)
@@ -118,11 +136,20 @@ void AddDirectCouponPage::setupContent()
     endRow_->setObjectName(u"direct-coupon-end"_s);
     beginRow_->setValue(MarketingA::dateStr(begin_));
     endRow_->setValue(MarketingA::dateStr(end_));
+}
 
+QWidget* AddDirectCouponPage::buildSmsRow()
+{
     auto* smsRow = new FormSwitchRow(L10n::text(u"短信通知"_s, u"簡訊通知"_s, u"Send SMS notification"_s), sms_,
                                      [this](bool on) { sms_ = on; });
     smsRow->setObjectName(u"direct-coupon-sms"_s);
+    return smsRow;
+}
 
+// The four cards in a grid of one or two columns, in the page's padding.
+QWidget* AddDirectCouponPage::buildCardGrid(QWidget* smsRow)
+{
+    QPointer<AddDirectCouponPage> self = this;
     const auto card = [](const QString& title, QList<QWidget*> rows, const QString& name) {
         // The grid parts the cards; a card's own window margin would widen every gap.
         auto* c = new SectionCard({.title = title, .margin = QMargins()});
@@ -148,8 +175,11 @@ void AddDirectCouponPage::setupContent()
     grid->setObjectName(u"direct-coupon-grid"_s);
     grid->addTile(column({recipients, details, stretch()}, Gap::loose));
     grid->addTile(column({validity, notify, stretch()}, Gap::loose));
-    auto* content = column({grid, stretch()}, Gap::section, Inset::page);
+    return column({grid, stretch()}, Gap::section, Inset::page);
+}
 
+void AddDirectCouponPage::buildFrame(QWidget* content)
+{
     action_ = BottomButtonBar::single(
         L10n::text(u"确认发行"_s, u"確認發行"_s, u"Issue coupons"_s), [this] { return save(); },
         QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
@@ -164,8 +194,6 @@ void AddDirectCouponPage::setupContent()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new NavScaffold(o));
-    refreshRecipients();
-    fitBody();
 }
 
 void AddDirectCouponPage::resizeEvent(QResizeEvent* event)

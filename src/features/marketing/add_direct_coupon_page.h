@@ -37,6 +37,12 @@ protected:
 
 private:
     void setupContent();
+    void buildRecipientsRow();
+    void buildCouponRows();
+    void buildValidityRows();
+    QWidget* buildSmsRow();
+    QWidget* buildCardGrid(QWidget* smsRow);
+    void buildFrame(QWidget* content);
     void fitBody();
     void setCheck(std::optional<QString> key);
     void refreshRecipients();

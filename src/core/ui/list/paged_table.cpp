@@ -194,6 +194,19 @@ PagedDataTable::PagedDataTable(PagedListNotifier* controller, QList<PagedTableCo
     auto* column = new QVBoxLayout(body_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    buildHeaderAndEmpty(column);
+    buildTable();
+    column->addWidget(wrapped_ ? wrapped_ : static_cast<QWidget*>(table_));
+    followScrolling();
+    buildSummaryAndFooter(column);
+    setWidget(body_);
+    bindController(controller);
+    applyTheme();
+    rebuild(true);
+}
+
+void PagedDataTable::buildHeaderAndEmpty(QVBoxLayout* column)
+{
     header_ = new QLabel(body_);
     header_->setObjectName(u"pagedTableHeader"_s);
     header_->setAlignment(Qt::AlignCenter);
@@ -215,7 +228,11 @@ PagedDataTable::PagedDataTable(PagedListNotifier* controller, QList<PagedTableCo
     }
     emptyBox_->hide();
     column->addWidget(emptyBox_);
+}
 
+// The grid with its titles and column widths, one Tab stop, and its wrapper when the page gave one.
+void PagedDataTable::buildTable()
+{
     table_ = new PagedGrid(0, int(columns_.size()), body_);
     table_->setObjectName(u"pagedTable"_s);
     table_->setProperty("tessaroTable", true);
@@ -231,6 +248,20 @@ PagedDataTable::PagedDataTable(PagedListNotifier* controller, QList<PagedTableCo
     table_->setFocusPolicy(Qt::StrongFocus);
     table_->setTabKeyNavigation(false);
     table_->setAccessibleName(L10n::text(u"表格"_s, u"表格"_s, u"Table"_s));
+    keepCurrentCellInView();
+    table_->setShowGrid(false);
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    table_->horizontalHeader()->setHighlightSections(false);
+    table_->setItemDelegate(new CellWidgetDelegate(table_));
+    sizeColumns();
+    if (wrapper_)
+        wrapped_ = wrapper_(table_);
+}
+
+void PagedDataTable::keepCurrentCellInView()
+{
     connect(table_, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
         if (row < 0 || column < 0)
             return;
@@ -238,12 +269,10 @@ PagedDataTable::PagedDataTable(PagedListNotifier* controller, QList<PagedTableCo
         const QPoint at = table_->viewport()->mapTo(body_, cell.center());
         ensureVisible(at.x(), at.y(), cell.width() / 2, cell.height());
     });
-    table_->setShowGrid(false);
-    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    table_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    table_->horizontalHeader()->setHighlightSections(false);
-    table_->setItemDelegate(new CellWidgetDelegate(table_));
+}
+
+void PagedDataTable::sizeColumns()
+{
     for (int i = 0; i < columns_.size(); ++i) {
         if (columns_[i].width > 0) {
             table_->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Fixed);
@@ -254,9 +283,10 @@ PagedDataTable::PagedDataTable(PagedListNotifier* controller, QList<PagedTableCo
         if (QTableWidgetItem* h = table_->horizontalHeaderItem(i))
             h->setTextAlignment(columns_[i].alignment);
     }
-    if (wrapper_)
-        wrapped_ = wrapper_(table_);
-    column->addWidget(wrapped_ ? wrapped_ : static_cast<QWidget*>(table_));
+}
+
+void PagedDataTable::followScrolling()
+{
     // What the area shows moves with its scrolling, and with the table's place in it and its size.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRows(true); });
     // A table that scrolls its rows itself follows its own bar, and its end asks for the next page.
@@ -273,7 +303,10 @@ PagedDataTable::PagedDataTable(PagedListNotifier* controller, QList<PagedTableCo
     if (wrapped_)
         wrapped_->installEventFilter(this);
     viewport()->installEventFilter(this);
+}
 
+void PagedDataTable::buildSummaryAndFooter(QVBoxLayout* column)
+{
     summary_ = new QLabel(body_);
     summary_->setObjectName(u"pagedTableSummary"_s);
     summary_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -285,8 +318,10 @@ PagedDataTable::PagedDataTable(PagedListNotifier* controller, QList<PagedTableCo
     footer_->setMinimumHeight(40);
     column->addWidget(footer_);
     column->addStretch(1);
-    setWidget(body_);
+}
 
+void PagedDataTable::bindController(PagedListNotifier* controller)
+{
     bindPagedListRefresh(this, controller);
     connect(controller, &PagedListNotifier::changed, this, [this] { rebuild(); });
     if (auto* r = controller->refreshController()) {
@@ -295,8 +330,6 @@ PagedDataTable::PagedDataTable(PagedListNotifier* controller, QList<PagedTableCo
         connect(r, &PullRefreshController::footerChanged, this, &PagedDataTable::updateChrome);
     }
     PagedScroll::bind(this, controller);
-    applyTheme();
-    rebuild(true);
 }
 
 void PagedDataTable::setCellWidgets(CellWidgetBuilder builder, CellWidgetRows rows)

@@ -81,6 +81,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The parts the constructor builds, in the order they are made and laid out.
+    void buildHeaderAndEmpty(QVBoxLayout* column);
+    void buildTable();
+    void keepCurrentCellInView();
+    void sizeColumns();
+    void followScrolling();
+    void buildSummaryAndFooter(QVBoxLayout* column);
+    void bindController(PagedListNotifier* controller);
+
     // Rows again after the list changed: only a further page's rows when that is all that changed.
     void rebuild(bool all = false);
     void buildRow(int r);

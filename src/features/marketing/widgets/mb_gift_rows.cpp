@@ -27,7 +27,23 @@
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 
-namespace {} // namespace
+namespace {
+
+QFrame* rowDivider()
+{
+    const AppTheme& t = AppTheme::of(nullptr);
+    auto* divider = new QFrame;
+    divider->setObjectName(u"mbGiftDetail.divider"_s);
+    divider->setFrameShape(QFrame::NoFrame);
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    QPalette rule = divider->palette();
+    rule.setColor(QPalette::Window, t.scheme.outlineVariant);
+    divider->setPalette(rule);
+    return divider;
+}
+
+} // namespace
 
 QColor mbToneColor(MbTone tone, const AppTheme& t)
 {
@@ -226,53 +242,71 @@ MbGiftDetailRow::MbGiftDetailRow(MbGiftLine line, Options options, QWidget* pare
     picture->setAccessibleName(QString());
     auto* title = UiText::label(name, UiText::withWeight(t.textTheme.bodyMedium, QFont::Bold), t.scheme.onSurface,
                                 u"mbGiftDetail.name"_s, {.wrap = true});
-
-    QWidget* days = nullptr;
-    if (options_.readOnly) {
-        daysText_ = UiText::label(validForText(J::integer(line_->value(u"DAYCOUNT"_s))), t.textTheme.bodyMedium,
-                                  t.scheme.onSurfaceVariant, u"mbGiftDetail.days"_s, {.wrap = true});
-        days = daysText_;
-    } else {
-        const QString label = L10n::text(u"有效天数为"_s, u"有效天數為"_s, u"Valid for"_s);
-        day_ = new AppTextField({.errorText = options_.dayErrorText,
-                                 .onChanged =
-                                     [this](const QString& text) {
-                                         line_->insert(u"DAYCOUNT"_s, J::integer(Json(text)));
-                                         if (options_.onDayChanged)
-                                             options_.onDayChanged();
-                                     },
-                                 .textAlign = Qt::AlignCenter,
-                                 .semanticLabel = label});
-        day_->setObjectName(u"mbGiftDetail.day"_s);
-        day_->setText(dayText(*line_));
-        day_->setFixedWidth(fieldWidth);
-        day_->editor()->installEventFilter(this);
-        dayLabel_ = UiText::label(label, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant, u"mbGiftDetail.dayLabel"_s,
-                                  {.wrap = true});
-        auto* unit = UiText::label(L10n::text(u"天"_s, u"天"_s, u"days"_s), t.textTheme.bodyMedium,
-                                   t.scheme.onSurfaceVariant, u"mbGiftDetail.dayUnit"_s, {.wrap = true});
-        days = new QWidget;
-        dayGrid_ = new QGridLayout(days);
-        dayGrid_->setContentsMargins(0, 0, 0, 0);
-        dayGrid_->setHorizontalSpacing(PageLayout::spacingOf(Gap::snug, days));
-        dayGrid_->setVerticalSpacing(PageLayout::spacingOf(Gap::tight, days));
-        dayGrid_->addWidget(day_, 0, 1);
-        dayGrid_->addWidget(unit, 0, 2);
-        dayGrid_->setColumnStretch(3, 1);
-    }
+    QWidget* days = options_.readOnly ? buildDaysText() : buildDayFields(fieldWidth);
     nameBlock_ = PageLayout::column({title, days}, Gap::tight);
+    buildStepper(name, fieldWidth);
+    buildGrid(picture);
+    relayout();
+}
 
-    const auto stepButton = [&](const QString& tip, const QString& glyphText, const QString& objectName) {
-        auto* b = new QToolButton;
-        b->setObjectName(objectName);
-        b->setText(glyphText);
-        b->setToolTip(tip);
-        b->setAccessibleName(tip);
-        b->setAutoRaise(true);
-        b->setEnabled(!options_.readOnly);
-        b->setFocusPolicy(Qt::TabFocus);
-        return b;
-    };
+QWidget* MbGiftDetailRow::buildDaysText()
+{
+    const AppTheme& t = AppTheme::of(nullptr);
+    daysText_ = UiText::label(validForText(J::integer(line_->value(u"DAYCOUNT"_s))), t.textTheme.bodyMedium,
+                              t.scheme.onSurfaceVariant, u"mbGiftDetail.days"_s, {.wrap = true});
+    return daysText_;
+}
+
+// The days field with its unit; its label goes beside or above it as the width allows.
+QWidget* MbGiftDetailRow::buildDayFields(int fieldWidth)
+{
+    const AppTheme& t = AppTheme::of(nullptr);
+    const QString label = L10n::text(u"有效天数为"_s, u"有效天數為"_s, u"Valid for"_s);
+    day_ = new AppTextField({.errorText = options_.dayErrorText,
+                             .onChanged =
+                                 [this](const QString& text) {
+                                     line_->insert(u"DAYCOUNT"_s, J::integer(Json(text)));
+                                     if (options_.onDayChanged)
+                                         options_.onDayChanged();
+                                 },
+                             .textAlign = Qt::AlignCenter,
+                             .semanticLabel = label});
+    day_->setObjectName(u"mbGiftDetail.day"_s);
+    day_->setText(dayText(*line_));
+    day_->setFixedWidth(fieldWidth);
+    day_->editor()->installEventFilter(this);
+    dayLabel_ = UiText::label(label, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant, u"mbGiftDetail.dayLabel"_s,
+                              {.wrap = true});
+    auto* unit = UiText::label(L10n::text(u"天"_s, u"天"_s, u"days"_s), t.textTheme.bodyMedium,
+                               t.scheme.onSurfaceVariant, u"mbGiftDetail.dayUnit"_s, {.wrap = true});
+    auto* days = new QWidget;
+    dayGrid_ = new QGridLayout(days);
+    dayGrid_->setContentsMargins(0, 0, 0, 0);
+    dayGrid_->setHorizontalSpacing(PageLayout::spacingOf(Gap::snug, days));
+    dayGrid_->setVerticalSpacing(PageLayout::spacingOf(Gap::tight, days));
+    dayGrid_->addWidget(day_, 0, 1);
+    dayGrid_->addWidget(unit, 0, 2);
+    dayGrid_->setColumnStretch(3, 1);
+    return days;
+}
+
+QToolButton* MbGiftDetailRow::stepButton(const QString& tip, const QString& glyphText, const QString& objectName)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(objectName);
+    b->setText(glyphText);
+    b->setToolTip(tip);
+    b->setAccessibleName(tip);
+    b->setAutoRaise(true);
+    b->setEnabled(!options_.readOnly);
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
+}
+
+// Minus, the quantity and plus.
+void MbGiftDetailRow::buildStepper(const QString& name, int fieldWidth)
+{
+    const AppTheme& t = AppTheme::of(nullptr);
     minus_ =
         stepButton(L10n::text(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s), u"−"_s, u"mbGiftDetail.minus"_s);
     plus_ =
@@ -281,6 +315,12 @@ MbGiftDetailRow::MbGiftDetailRow(MbGiftLine line, Options options, QWidget* pare
     UiText::apply(plus_, t, t.textTheme.titleLarge, t.scheme.primary);
     connect(minus_, &QToolButton::clicked, this, [this] { step(false); });
     connect(plus_, &QToolButton::clicked, this, [this] { step(true); });
+    buildQtyField(name, fieldWidth);
+    stepper_ = PageLayout::row({minus_, qty_, plus_}, Gap::tight);
+}
+
+void MbGiftDetailRow::buildQtyField(const QString& name, int fieldWidth)
+{
     qty_ =
         new AppTextField({.keyboardType = KeyboardType::number,
                           .enabled = !options_.readOnly,
@@ -292,8 +332,11 @@ MbGiftDetailRow::MbGiftDetailRow(MbGiftLine line, Options options, QWidget* pare
     qty_->setText(qtyText(*line_));
     qty_->setFixedWidth(fieldWidth);
     qty_->editor()->installEventFilter(this);
-    stepper_ = PageLayout::row({minus_, qty_, plus_}, Gap::tight);
+}
 
+// The picture and the name block; relayout() places the stepper beside or below them.
+void MbGiftDetailRow::buildGrid(QWidget* picture)
+{
     grid_ = new QGridLayout(this);
     grid_->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::row, this));
     grid_->setHorizontalSpacing(PageLayout::spacingOf(Gap::item, this));
@@ -301,16 +344,7 @@ MbGiftDetailRow::MbGiftDetailRow(MbGiftLine line, Options options, QWidget* pare
     grid_->addWidget(picture, 0, 0, 2, 1, Qt::AlignTop);
     grid_->addWidget(nameBlock_, 0, 1);
     grid_->setColumnStretch(1, 1);
-    auto* divider = new QFrame;
-    divider->setObjectName(u"mbGiftDetail.divider"_s);
-    divider->setFrameShape(QFrame::NoFrame);
-    divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette rule = divider->palette();
-    rule.setColor(QPalette::Window, t.scheme.outlineVariant);
-    divider->setPalette(rule);
-    grid_->addWidget(divider, 2, 0, 1, 3);
-    relayout();
+    grid_->addWidget(rowDivider(), 2, 0, 1, 3);
 }
 
 void MbGiftDetailRow::relayout()

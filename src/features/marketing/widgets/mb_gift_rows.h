@@ -132,6 +132,12 @@ protected:
 
 private:
     void step(bool up);
+    QWidget* buildDaysText();
+    QWidget* buildDayFields(int fieldWidth);
+    QToolButton* stepButton(const QString& tip, const QString& glyphText, const QString& objectName);
+    void buildStepper(const QString& name, int fieldWidth);
+    void buildQtyField(const QString& name, int fieldWidth);
+    void buildGrid(QWidget* picture);
     void relayout();
 
     MbGiftLine line_;

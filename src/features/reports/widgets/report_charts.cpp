@@ -481,6 +481,122 @@ ReportLineChart::Spots ReportLineChart::spotsOf(const QList<ReportLinePoint>& po
     return out;
 }
 
+namespace {
+
+using LineOptions = ReportLineChart::Options;
+using LineSpots = ReportLineChart::Spots;
+
+QLabel* lineEmptyLabel(const QString& text, const AppTheme& t)
+{
+    auto* empty = new QLabel(text);
+    empty->setObjectName(u"report-chart-empty"_s);
+    empty->setAlignment(Qt::AlignCenter);
+    UiText::apply(empty, t, UiText::withSize(t.textTheme.bodySmall, 12), onSurfaceVariant(t));
+    return empty;
+}
+
+// The axes span what is drawn: the days without data at 0 and the summed runs.
+QList<ReportLinePoint> drawnPoints(const LineSpots& spots)
+{
+    QList<ReportLinePoint> drawn;
+    drawn.reserve(spots.points.size());
+    for (const QPointF& p : spots.points)
+        drawn << ReportLinePoint{QDateTime::fromMSecsSinceEpoch(qint64(p.x())), p.y()};
+    return drawn;
+}
+
+ReportChartPlots::LineSpec lineSpecOf(const LineOptions& o, const AppTheme& t, const LineSpots& spots,
+                                      const ReportLineChart::Ranges& r, const QColor& lineColor, double firstX)
+{
+    ReportChartPlots::LineSpec spec;
+    spec.points = spots.points;
+    spec.line = lineColor;
+    spec.lineWidth = o.modern ? 2 : 1;
+    spec.dotBorder = o.modern ? t.scheme.surface : lineColor;
+    spec.areaTop = withAlpha(lineColor, t.scheme.isDark() ? 0.24 : 0.18);
+    spec.areaBottom = withAlpha(lineColor, 0.02);
+    const double interval = std::max(1.0, std::ceil((r.maxX - r.minX) / 5));
+    spec.dateTicks = std::clamp(int(std::floor((r.maxX - r.minX) / interval)) + 1, 2, 7);
+    spec.valueParts = o.modern && o.height <= 160 ? 3 : 5;
+    spec.grid = withAlpha(outlineVariant(t), 0.6);
+    spec.labelColor = onSurfaceVariant(t);
+    spec.insideTitles = o.insideTitles;
+    spec.zoomable = o.zoomable;
+    // A few dozen spots move as one; thousands would each be animated on every frame.
+    spec.animated = !ReducedMotion::enabled() && spec.points.size() <= ReportLineChart::kAnimatedSpots;
+    spec.whole = r;
+    spec.firstX = firstX;
+    spec.valueTitle = [](double v) { return Fmt::shownG(Json(v)); };
+    return spec;
+}
+
+// The plot, and what it shows after zooming: the whole span when the plots are missing.
+QWidget* linePlot(const ReportChartPlots::LineSpec& spec, std::function<ReportLineChart::Ranges()>* visible)
+{
+    if (const ReportChartPlots* plots = ReportChartPlots::get()) {
+        ReportChartPlots::LinePlot made = plots->line(spec);
+        *visible = std::move(made.visible);
+        return made.view;
+    }
+    *visible = [r = spec.whole] { return r; };
+    return missingPlot();
+}
+
+QFrame* legendSwatch(const QColor& lineColor)
+{
+    auto* swatch = new QFrame;
+    swatch->setFixedSize(14, 1);
+    swatch->setAutoFillBackground(true);
+    QPalette sp = swatch->palette();
+    sp.setColor(QPalette::Window, lineColor);
+    swatch->setPalette(sp);
+    return swatch;
+}
+
+// Said in the chart: a spot is the sum of several days.
+QLabel* sampledLabel(int daysPerSpot, const AppTheme& t)
+{
+    const QString n = QString::number(daysPerSpot);
+    auto* sampled = new QLabel(L10n::text(u"每点合计 "_s + n + u" 天"_s, u"每點合計 "_s + n + u" 天"_s,
+                                          u"Each point sums "_s + n + u" days"_s));
+    sampled->setObjectName(u"report-chart-sampled"_s);
+    UiText::apply(sampled, t, UiText::withSize(t.textTheme.bodySmall, 12), onSurfaceVariant(t));
+    return sampled;
+}
+
+// The series under the plot, the summing of days when there is one, and the caption.
+QWidget* lineLegend(QWidget* chart, const LineOptions& o, const LineSpots& spots, const QColor& lineColor,
+                    const QString& seriesLabel, const QString& caption, QHBoxLayout** rowOut)
+{
+    const AppTheme& t = AppTheme::of(chart);
+    auto* legend = new QWidget;
+    legend->setObjectName(u"report-line-legend"_s);
+    // The modern legend is tall enough to carry the table action.
+    legend->setFixedHeight(o.modern ? 48 : 20);
+    auto* row = new QHBoxLayout(legend);
+    row->setContentsMargins(5, 0, 5, 0);
+    row->setSpacing(0);
+    row->addWidget(legendSwatch(lineColor));
+    row->addSpacing(3);
+    auto* name = new QLabel(seriesLabel);
+    UiText::apply(name, t, UiText::withSize(t.textTheme.bodySmall, 12), t.scheme.onSurface);
+    row->addWidget(name);
+    row->addStretch(1);
+    if (spots.daysPerSpot > 1) {
+        row->addWidget(sampledLabel(spots.daysPerSpot, t));
+        row->addSpacing(PageLayout::spacingOf(Gap::item, chart));
+    }
+    if (!caption.isEmpty()) {
+        auto* cap = new QLabel(caption);
+        UiText::apply(cap, t, UiText::withSize(t.textTheme.bodySmall, 12), onSurfaceVariant(t));
+        row->addWidget(cap);
+    }
+    *rowOut = row;
+    return legend;
+}
+
+} // namespace
+
 ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(parent), options_(std::move(options))
 {
     setObjectName(u"report-line-chart"_s);
@@ -497,92 +613,25 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
                               L10n::text(u"数值"_s, u"數值"_s, u"Value"_s)};
 
     if (!options_.points) {
-        auto* empty = new QLabel(emptyText);
-        empty->setObjectName(u"report-chart-empty"_s);
-        empty->setAlignment(Qt::AlignCenter);
-        UiText::apply(empty, t, UiText::withSize(t.textTheme.bodySmall, 12), onSurfaceVariant(t));
-        wrap(this, empty, headers, {}, emptyText);
+        wrap(this, lineEmptyLabel(emptyText, t), headers, {}, emptyText);
         return;
     }
     const QList<ReportLinePoint>& points = *options_.points;
     const Spots spots = spotsOf(points);
-    // The axes span what is drawn: the days without data at 0 and the summed runs.
-    QList<ReportLinePoint> drawn;
-    drawn.reserve(spots.points.size());
-    for (const QPointF& p : spots.points)
-        drawn << ReportLinePoint{QDateTime::fromMSecsSinceEpoch(qint64(p.x())), p.y()};
+    const QList<ReportLinePoint> drawn = drawnPoints(spots);
     const Ranges r = rangesOf(drawn, options_.modern, QDateTime::currentDateTime());
     const QColor lineColor =
         options_.money && !options_.modern && t.semanticColors ? t.semanticColors->money : t.scheme.primary;
-    ReportChartPlots::LineSpec spec;
-    spec.points = spots.points;
-    spec.line = lineColor;
-    spec.lineWidth = options_.modern ? 2 : 1;
-    spec.dotBorder = options_.modern ? t.scheme.surface : lineColor;
-    spec.areaTop = withAlpha(lineColor, t.scheme.isDark() ? 0.24 : 0.18);
-    spec.areaBottom = withAlpha(lineColor, 0.02);
-    const double interval = std::max(1.0, std::ceil((r.maxX - r.minX) / 5));
-    spec.dateTicks = std::clamp(int(std::floor((r.maxX - r.minX) / interval)) + 1, 2, 7);
-    spec.valueParts = options_.modern && options_.height <= 160 ? 3 : 5;
-    spec.grid = withAlpha(outlineVariant(t), 0.6);
-    spec.labelColor = onSurfaceVariant(t);
-    spec.insideTitles = options_.insideTitles;
-    spec.zoomable = options_.zoomable;
-    // A few dozen spots move as one; thousands would each be animated on every frame.
-    spec.animated = !ReducedMotion::enabled() && spec.points.size() <= kAnimatedSpots;
-    spec.whole = r;
-    spec.firstX = points.isEmpty() ? r.minX : x(points.first().day);
-    spec.valueTitle = [](double v) { return Fmt::shownG(Json(v)); };
-    QWidget* plot = nullptr;
-    if (const ReportChartPlots* plots = ReportChartPlots::get()) {
-        ReportChartPlots::LinePlot made = plots->line(spec);
-        plot = made.view;
-        visible_ = std::move(made.visible);
-    } else {
-        plot = missingPlot();
-        visible_ = [r] { return r; };
-    }
+    const double firstX = points.isEmpty() ? r.minX : x(points.first().day);
+    QWidget* plot = linePlot(lineSpecOf(options_, t, spots, r, lineColor, firstX), &visible_);
 
     auto* box = new QWidget;
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     col->addWidget(plot, 1);
-    auto* legend = new QWidget;
-    legend->setObjectName(u"report-line-legend"_s);
-    // The modern legend is tall enough to carry the table action.
-    legend->setFixedHeight(options_.modern ? 48 : 20);
-    auto* row = new QHBoxLayout(legend);
-    row->setContentsMargins(5, 0, 5, 0);
-    row->setSpacing(0);
-    auto* swatch = new QFrame;
-    swatch->setFixedSize(14, 1);
-    swatch->setAutoFillBackground(true);
-    QPalette sp = swatch->palette();
-    sp.setColor(QPalette::Window, lineColor);
-    swatch->setPalette(sp);
-    row->addWidget(swatch);
-    row->addSpacing(3);
-    auto* name = new QLabel(seriesLabel);
-    UiText::apply(name, t, UiText::withSize(t.textTheme.bodySmall, 12), t.scheme.onSurface);
-    row->addWidget(name);
-    row->addStretch(1);
-    if (spots.daysPerSpot > 1) {
-        // Said in the chart: a spot is the sum of several days.
-        const QString n = QString::number(spots.daysPerSpot);
-        auto* sampled = new QLabel(L10n::text(u"每点合计 "_s + n + u" 天"_s, u"每點合計 "_s + n + u" 天"_s,
-                                              u"Each point sums "_s + n + u" days"_s));
-        sampled->setObjectName(u"report-chart-sampled"_s);
-        UiText::apply(sampled, t, UiText::withSize(t.textTheme.bodySmall, 12), onSurfaceVariant(t));
-        row->addWidget(sampled);
-        row->addSpacing(PageLayout::spacingOf(Gap::item, this));
-    }
-    if (!caption.isEmpty()) {
-        auto* cap = new QLabel(caption);
-        UiText::apply(cap, t, UiText::withSize(t.textTheme.bodySmall, 12), onSurfaceVariant(t));
-        row->addWidget(cap);
-    }
-    col->addWidget(legend);
+    QHBoxLayout* row = nullptr;
+    col->addWidget(lineLegend(this, options_, spots, lineColor, seriesLabel, caption, &row));
     // Spoken as drawn once the days are summed: a hundred thousand dates read out are no summary.
     const bool sampled = spots.daysPerSpot > 1 || spots.points.size() < points.size();
     wrap(
