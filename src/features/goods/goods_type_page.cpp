@@ -120,78 +120,39 @@ protected:
 
 // ---- GoodsTypePage ---------------------------------------------------------------------------
 
-GoodsTypePage::GoodsTypePage(QWidget* parent)
-    : CategoryListPage(
-        u"GoodsTypePage"_s,
-        [](int page) { return GoodsCatalogRequests::typeList(GoodsCatalogRequests::kTypeListCode, page); }, parent)
+GoodsTypePage::GoodsTypePage(QWidget* parent) : ManagedListPage(parent)
 {
-    setupContent();
-}
-
-GoodsTypePage::~GoodsTypePage()
-{
-    // The layout detaches from the controller as it goes, and the controller is a member that
-    // would be gone by the time the children are deleted.
-    delete layout_;
-    layout_ = nullptr;
-}
-
-void GoodsTypePage::setupContent()
-{
-    ListDetailLayout::Options o;
-    o.controller = &layoutController_;
-    QPointer<GoodsTypePage> self = this;
-    o.onDetailSubpageReturn = [self] {
-        if (self)
-            self->reload();
-    };
-    o.listBuilder = [this](ListDetailLayout*) -> QWidget* {
-        auto* view = new PagedListView(list_, [this](int index) { return cell(index); });
-        view->setObjectName(u"goodsType.list"_s);
-        bindPagedListRefresh(this, list_);
-        auto* add = NavAction::add([this] { launchDetached([this] { return openAdd(); }); });
-        add->setObjectName(u"goodsType.add"_s);
-        NavScaffoldOptions s;
-        s.title = L10n::text(u"分类列表"_s, u"分類列表"_s, u"Category list"_s);
-        s.body = view;
-        s.actions = {add};
-        return new NavScaffold(s);
-    };
-    setupListDetail(o, [](const GoodsTypeModel& type) -> AppPage* { return new EditGoodsTypePage(type); });
-}
-
-QWidget* GoodsTypePage::cell(int index)
-{
-    const GoodsTypeModel type = list_->items.at(index);
-    auto* row = new GoodsBTypeRow(type, chooser(type));
-    row->setObjectName(u"goodsType.row."_s + type.ID());
-    if (isChosen(type)) {
-        auto* mark = new SelectedMark(row);
-        mark->setGeometry(0, 0, 4, 2000);
-        row->setAccessibleDescription(L10n::text(u"已选中"_s, u"已選取"_s, u"Selected"_s));
-        row->setProperty("selected", true);
-    }
-    return row;
-}
-
-void GoodsTypePage::viewWillAppear()
-{
-    ++appearCount_;
-    reload();
-}
-
-QCoro::Task<void> GoodsTypePage::openAdd()
-{
-    QPointer<GoodsTypePage> self = this;
-    const int seen = appearCount_;
-    auto* page = new AddGoodsTypePage();
-    const std::function<QCoro::Task<PageResultValue>()> asDialog = [page] {
-        return AppNavigator::pushAdaptive(page, PresentKind::dialog);
-    };
-    co_await layoutController_.openInRightPane(page, asDialog);
-    // An appearance meanwhile has reloaded already.
-    if (self && self->appearCount_ == seen)
-        co_await self->list_->loadData();
+    setup({.route = u"GoodsTypePage"_s,
+           .title = L10n::text(u"分类列表"_s, u"分類列表"_s, u"Category list"_s),
+           .keyPrefix = u"goodsType"_s,
+           .fetch = [](int page) { return GoodsCatalogRequests::typeList(GoodsCatalogRequests::kTypeListCode, page); },
+           .row = [](const GoodsTypeModel& type, int, bool chosen, std::function<void()> tap) -> QWidget* {
+               auto* row = new GoodsBTypeRow(type, std::move(tap));
+               row->setObjectName(u"goodsType.row."_s + type.ID());
+               if (chosen) {
+                   auto* mark = new SelectedMark(row);
+                   mark->setGeometry(0, 0, 4, 2000);
+                   row->setAccessibleDescription(L10n::text(u"已选中"_s, u"已選取"_s, u"Selected"_s));
+                   row->setProperty("selected", true);
+               }
+               return row;
+           },
+           .edit = [](const GoodsTypeModel& type) -> AppPage* { return new EditGoodsTypePage(type); },
+           .add = []() -> AppPage* { return new AddGoodsTypePage(); },
+           .side = [](ManagedListSide side) -> QWidget* {
+               auto* add = NavAction::add(side.onAdd);
+               add->setObjectName(u"goodsType.add"_s);
+               NavScaffoldOptions s;
+               s.title = side.title;
+               s.body = side.list;
+               s.actions = {add};
+               return new NavScaffold(s);
+           },
+           .choose = Choose::inPlace,
+           .listName = u"goodsType.list"_s,
+           // The edit page adds sub-categories on pages of its own; their return reloads.
+           .editorReload = EditorReload::onSubpageReturn,
+           .appearAlwaysReloads = true});
 }
 
 // ---- AddGoodsTypePage ------------------------------------------------------------------------

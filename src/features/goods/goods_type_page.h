@@ -2,6 +2,7 @@
 
 // The category pages: the managed list with its detail, adding, editing and picking a category.
 
+#include "core/ui/list/managed_list_page.h"
 #include "features/goods/goods_category_page.h"
 #include "shared/models/goods_models.h"
 
@@ -15,22 +16,11 @@ class GoodsBDeleteSaveBar;
 class SectionCard;
 
 // Every category in the server's order; choosing one opens its edit page beside the list.
-class GoodsTypePage : public CategoryListPage<GoodsTypeModel>
+class GoodsTypePage : public ManagedListPage<GoodsTypeModel>
 {
     Q_OBJECT
 public:
     explicit GoodsTypePage(QWidget* parent = nullptr);
-    ~GoodsTypePage() override;
-    QString routeName() const override { return QStringLiteral("GoodsTypePage"); }
-    void viewWillAppear() override;
-
-private:
-    void setupContent();
-    QWidget* cell(int index);
-    QCoro::Task<void> openAdd();
-
-    ListDetailLayoutController layoutController_;
-    int appearCount_ = 0;
 };
 
 // Adds a top-level category, or a sub-category of `parentType`. Closes itself once saved.

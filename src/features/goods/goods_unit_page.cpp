@@ -213,59 +213,40 @@ private:
 
 // ---- GoodsUnitPage ---------------------------------------------------------------------------
 
-GoodsUnitPage::GoodsUnitPage(QWidget* parent)
-    : CategoryListPage(
-        u"GoodsUnitPage"_s,
-        [](int page) { return GoodsCatalogRequests::unitList(GoodsCatalogRequests::kUnitListCode, page); }, parent)
+GoodsUnitPage::GoodsUnitPage(QWidget* parent) : ManagedListPage(parent)
 {
-    setupContent();
-}
-
-void GoodsUnitPage::setupContent()
-{
-    ListDetailLayout::Options o;
-    o.listBuilder = [this](ListDetailLayout*) -> QWidget* {
-        auto* view = new PagedListView(list_, [this](int index) { return cell(index); });
-        view->setObjectName(u"goodsUnit.list"_s);
-        bindPagedListRefresh(this, list_);
-        QList<QWidget*> actions;
-        // Shown once the page knows its input mode (see showEvent).
-        refresh_ = new NavAction({.icon = Glyph::refresh,
-                                  .tooltip = L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
-                                  .onPressed = [this] { reload(); }});
-        refresh_->setObjectName(u"goodsUnit.refresh"_s);
-        actions << refresh_;
-        auto* add = new NavAction({.icon = Glyph::add,
-                                   .tooltip = L10n::text(u"添加"_s, u"新增"_s, u"Add"_s),
-                                   .onPressed = [this] { launchDetached([this] { return openAddUnit(); }); }});
-        add->setObjectName(u"goodsUnit.add"_s);
-        actions << add;
-        NavScaffoldOptions s;
-        s.title = L10n::text(u"单位列表"_s, u"單位列表"_s, u"Unit list"_s);
-        s.body = new PageBody(view, 960);
-        s.actions = actions;
-        return new NavScaffold(s);
-    };
-    setupListDetail(o, [](const GoodsUnitModel& unit) -> AppPage* { return new EditGoodsUnitPage(unit); });
-
-    const auto shortcut = [this](const QKeySequence& keys, std::function<void()> run) {
-        auto* s = new QShortcut(keys, this);
-        s->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(s, &QShortcut::activated, this, run);
-    };
-    // F5, Ctrl+R and Meta+R come with the list's refresh binding.
-    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_N), QKeySequence(Qt::META | Qt::Key_N)})
-        shortcut(keys, [this] { launchDetached([this] { return openAddUnit(); }); });
-}
-
-QWidget* GoodsUnitPage::cell(int index)
-{
-    const GoodsUnitModel unit = list_->items.at(index);
-    const bool selected = isChosen(unit);
-    auto* row = new UnitListRow(unit, selected, chooser(unit));
-    row->setObjectName(u"goodsUnit.row."_s + unit.ID());
-    row->setProperty("selected", selected);
-    return row;
+    setup({.route = u"GoodsUnitPage"_s,
+           .title = L10n::text(u"单位列表"_s, u"單位列表"_s, u"Unit list"_s),
+           .keyPrefix = u"goodsUnit"_s,
+           .fetch = [](int page) { return GoodsCatalogRequests::unitList(GoodsCatalogRequests::kUnitListCode, page); },
+           .row = [](const GoodsUnitModel& unit, int, bool chosen, std::function<void()> tap) -> QWidget* {
+               auto* row = new UnitListRow(unit, chosen, std::move(tap));
+               row->setObjectName(u"goodsUnit.row."_s + unit.ID());
+               row->setProperty("selected", chosen);
+               return row;
+           },
+           .edit = [](const GoodsUnitModel& unit) -> AppPage* { return new EditGoodsUnitPage(unit); },
+           .add = []() -> AppPage* { return new AddGoodsUnitPage(); },
+           .side = [this](ManagedListSide side) -> QWidget* {
+               // Shown once the page knows its input mode (see showEvent).
+               refresh_ = new NavAction({.icon = Glyph::refresh,
+                                         .tooltip = L10n::text(u"刷新"_s, u"重新整理"_s, u"Refresh"_s),
+                                         .onPressed = side.onRefresh});
+               refresh_->setObjectName(u"goodsUnit.refresh"_s);
+               auto* add = new NavAction({.icon = Glyph::add,
+                                          .tooltip = L10n::text(u"添加"_s, u"新增"_s, u"Add"_s),
+                                          .onPressed = side.onAdd});
+               add->setObjectName(u"goodsUnit.add"_s);
+               NavScaffoldOptions s;
+               s.title = side.title;
+               s.body = new PageBody(side.list, 960);
+               s.actions = {refresh_, add};
+               return new NavScaffold(s);
+           },
+           .choose = Choose::inPlace,
+           .addInPane = false,
+           .listName = u"goodsUnit.list"_s,
+           .appearAlwaysReloads = true});
 }
 
 void GoodsUnitPage::showEvent(QShowEvent* event)
@@ -277,30 +258,6 @@ void GoodsUnitPage::showEvent(QShowEvent* event)
         pointer = InputMode::of(this) == InputMode::pointer;
     } catch (const std::logic_error&) {}
     refresh_->setVisible(pointer);
-}
-
-void GoodsUnitPage::viewWillAppear()
-{
-    // While the add dialog is open its close reloads; reloading here too would load twice.
-    if (!addOpen_)
-        reload();
-}
-
-QCoro::Task<void> GoodsUnitPage::openAddUnit()
-{
-    const bool compact = WindowClass::of(this) == WindowClass::compact;
-    if (!compact) {
-        if (addOpen_)
-            co_return;
-        addOpen_ = true;
-    }
-    QPointer<GoodsUnitPage> self = this;
-    co_await AppNavigator::pushAdaptive(new AddGoodsUnitPage(), PresentKind::dialog);
-    // A full page: this page's own appearance reloads.
-    if (compact || !self)
-        co_return;
-    self->addOpen_ = false;
-    co_await self->list_->loadData();
 }
 
 // ---- AddGoodsUnitPage ------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 // The unit pages: the managed list with its detail, adding, editing and picking a unit.
 
+#include "core/ui/list/managed_list_page.h"
 #include "features/goods/goods_category_page.h"
 #include "shared/models/goods_models.h"
 
@@ -12,24 +13,17 @@ class BottomButtonBar;
 class GoodsBDeleteSaveBar;
 
 // Every unit; choosing one opens its edit page beside the list. F5 / Ctrl+R reload, Ctrl+N adds.
-class GoodsUnitPage : public CategoryListPage<GoodsUnitModel>
+class GoodsUnitPage : public ManagedListPage<GoodsUnitModel>
 {
     Q_OBJECT
 public:
     explicit GoodsUnitPage(QWidget* parent = nullptr);
-    QString routeName() const override { return QStringLiteral("GoodsUnitPage"); }
-    void viewWillAppear() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void setupContent();
-    QWidget* cell(int index);
-    QCoro::Task<void> openAddUnit();
-
     QWidget* refresh_ = nullptr;
-    bool addOpen_ = false;
 };
 
 // Adds a unit; closes itself once saved.
