@@ -276,6 +276,19 @@ void ShopPickerView::orderTabs()
     chain.append(confirm_->button(0));
     for (qsizetype i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
+    // Once the first rows are there the picker stands on the chosen shop, so the Enter that
+    // follows the sign-in's confirms it; the bar's close button only held the keys meanwhile.
+    if (!openedOnChoice_ && !radios_.isEmpty()) {
+        openedOnChoice_ = true;
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == close_ || focus == this) {
+            int chosen = 0;
+            for (int i = 0; i < int(list_->items.size()) && i < int(radios_.size()); ++i)
+                if (list_->items.at(i).ID() == model_.ShopID())
+                    chosen = i;
+            focusRow(chosen);
+        }
+    }
 }
 
 int ShopPickerView::rowOf(const QObject* radio) const

@@ -70,4 +70,5 @@ private:
     // The radio of each built row, by list index: the keyboard's way through the rows.
     QList<QPointer<QRadioButton>> radios_;
     bool tabOrderQueued_ = false;
+    bool openedOnChoice_ = false;
 };

@@ -454,8 +454,7 @@ TEST_F(LoginKeyboardTest, FromTheConsentToTheShellWithKeysOnly)
     ASSERT_TRUE(waitFor([&] { return pickerLoaded(); })) << Hud::history().join(u',').toStdString();
     ASSERT_TRUE(waitFor([&] { return focused() && (focused() == picker() || picker()->isAncestorOf(focused())); }));
 
-    // Down into the rows at the answer's shop, Down to the next, Space picks it, Enter confirms.
-    press(Qt::Key_Down);
+    // The picker stands on the answer's shop: Down to the next, Space picks it, Enter confirms.
     press(Qt::Key_Down);
     press(Qt::Key_Space);
     EXPECT_EQ(picker()->loginModel().ShopID(), QStringLiteral("S-B"));

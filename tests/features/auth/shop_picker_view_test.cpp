@@ -310,7 +310,8 @@ TEST_F(ShopPickerKeysTest, ArrowsSpaceAndEnterChooseAndConfirm)
         return focus && (focus == picker || picker->isAncestorOf(focus));
     }));
 
-    press(Qt::Key_Down); // into the list, at the chosen shop
+    // The picker opens on the chosen shop.
+    ASSERT_TRUE(waitFor([&] { return !focusedShop().isEmpty(); }));
     EXPECT_EQ(focusedShop(), QStringLiteral("S-A"));
     press(Qt::Key_Down);
     press(Qt::Key_Down);
@@ -327,6 +328,19 @@ TEST_F(ShopPickerKeysTest, ArrowsSpaceAndEnterChooseAndConfirm)
     press(Qt::Key_Return); // Enter on a row takes that row
     EXPECT_EQ(closedWith(), std::optional<bool>(true));
     EXPECT_EQ(Prefs::getString(PrefKeys::shopId), QStringLiteral("S-C"));
+}
+
+// Signing in with Enter and pressing Enter again takes the chosen shop: the picker opens on its row,
+// not on the close button of its bar.
+TEST_F(ShopPickerKeysTest, ItOpensOnTheChosenShopSoEnterTakesIt)
+{
+    ShopPickerView* picker = open(loginModel(QStringLiteral("S-B")), true);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !focusedShop().isEmpty(); })) << "the keyboard stays off the rows";
+    EXPECT_EQ(focusedShop(), QStringLiteral("S-B"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(closedWith(), std::optional<bool>(true));
+    EXPECT_EQ(Prefs::getString(PrefKeys::shopId), QStringLiteral("S-B"));
 }
 
 TEST_F(ShopPickerKeysTest, EnterConfirmsTheChosenShopAndTheFocusedRowIsRinged)
