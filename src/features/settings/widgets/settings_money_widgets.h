@@ -4,6 +4,8 @@
 // rules): the list side with its refresh and add controls, a list row's text, and buttons that
 // start a coroutine.
 
+#include "core/model/json.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
