@@ -420,24 +420,11 @@ EditAddCalcCountSetPage::EditAddCalcCountSetPage(AddCalcCountSetModel rule, QWid
 {
     setObjectName(u"EditAddCalcCountSetPage"_s);
     form_ = new CalcCountSetForm(&data_, true);
-    narrowBar_ = BottomButtonBar::single(
-        CommonTexts::save(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
-    narrowBar_->setObjectName(u"edit-calc-count-set-save"_s);
+    const EditSaveBars bars = editSaveBars(
+        this, [this] { return save(); }, u"edit-calc-count-set"_s);
+    narrowBar_ = bars.narrow;
+    wideBar_ = bars.wide;
     QPointer<EditAddCalcCountSetPage> self = this;
-    wideBar_ = BottomButtonBar::pair(
-        [self]() -> QCoro::Task<void> {
-            if (self)
-                AppNavigator::pop(self);
-            co_return;
-        },
-        [this] { return save(); }, L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s), CommonTexts::save());
-    wideBar_->setObjectName(u"edit-calc-count-set-bar"_s);
-    auto* bars = new QWidget;
-    auto* stack = new QVBoxLayout(bars);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-    stack->addWidget(narrowBar_);
-    stack->addWidget(wideBar_);
     NavScaffoldOptions o;
     o.title = L10n::text(u"编辑充次规则"_s, u"編輯計次充值規則"_s, u"Edit recharge count rule"_s);
     // Without its ID the delete would name nothing.
@@ -454,7 +441,7 @@ EditAddCalcCountSetPage::EditAddCalcCountSetPage(AddCalcCountSetModel rule, QWid
     }
     body_ = PageBody::scrolling(form_, 720, false);
     o.body = body_;
-    o.bottomBar = bars;
+    o.bottomBar = bars.stack;
     NavScaffold::mount(this, o);
     showActions();
 }

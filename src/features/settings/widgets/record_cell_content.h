@@ -30,8 +30,7 @@ protected:
     // What a subclass sets beyond the registered labels' fonts and inks (a rich text in the theme).
     virtual void restyle(const AppTheme&) {}
     // The label, registered to be written as `line`; a null label is left out.
-    template<typename Label>
-    Label* styled(Label* label, Line line)
+    template <typename Label> Label* styled(Label* label, Line line)
     {
         if (label)
             labels_.push_back({label, line});

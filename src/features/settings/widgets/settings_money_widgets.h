@@ -13,6 +13,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class BottomButtonBar;
 class NavAction;
 class QAbstractButton;
 struct ManagedListSide;
@@ -59,6 +60,16 @@ QWidget* settingsRowContent(QWidget* leading, const QString& title, const QStrin
 
 // A click starts the action as its own task while the owner lives.
 void onClickRun(QAbstractButton* button, QObject* owner, std::function<QCoro::Task<void>()> action);
+
+// An edit page's bottom bars, stacked: the one orange save of a narrow window and the cancel and
+// save of a wide one (named `<name>-save` and `<name>-bar`); the page shows the one its width wants.
+struct EditSaveBars
+{
+    BottomButtonBar* narrow = nullptr;
+    BottomButtonBar* wide = nullptr;
+    QWidget* stack = nullptr;
+};
+EditSaveBars editSaveBars(QWidget* page, std::function<QCoro::Task<void>()> save, const QString& name);
 
 class S;
 
