@@ -190,6 +190,13 @@ EditSaveBars editSaveBars(QWidget* page, std::function<QCoro::Task<void>()> save
     return bars;
 }
 
+QCoro::Task<void> removeAskedWithDefaults(QWidget* page, RecordWrite::Request write)
+{
+    write.doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s);
+    const QString question = L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s);
+    co_await RecordWrite::removeAsked(page, question, std::move(write));
+}
+
 void onClickRun(QAbstractButton* button, QObject* owner, std::function<QCoro::Task<void>()> action)
 {
     QPointer<QObject> alive = owner;

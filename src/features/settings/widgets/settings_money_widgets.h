@@ -5,6 +5,7 @@
 // start a coroutine.
 
 #include "core/model/json.h"
+#include "core/ui/form/record_write.h"
 
 #include <QPointer>
 #include <QString>
@@ -70,6 +71,9 @@ struct EditSaveBars
     QWidget* stack = nullptr;
 };
 EditSaveBars editSaveBars(QWidget* page, std::function<QCoro::Task<void>()> save, const QString& name);
+
+// The delete of a money list record after the usual question; "删除成功" is told once the page is gone.
+QCoro::Task<void> removeAskedWithDefaults(QWidget* page, RecordWrite::Request write);
 
 class S;
 
