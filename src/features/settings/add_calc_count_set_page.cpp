@@ -27,6 +27,7 @@
 #include "core/utils/fmt.h"
 #include "features/goods/choose_goods_page.h"
 #include "features/settings/settings_requests.h"
+#include "features/settings/widgets/record_cell_content.h"
 #include "features/settings/widgets/settings_a_widgets.h"
 #include "features/settings/widgets/settings_money_widgets.h"
 
@@ -63,7 +64,7 @@ QString shownMessage(const QString& message)
 
 // The list card: the service picture, name, service and summary, the price in red with the arrow,
 // and the notes under them when there are any.
-class RuleCardContent : public QWidget
+class RuleCardContent : public RecordCellContent
 {
 public:
     explicit RuleCardContent(const AddCalcCountSetModel& rule)
@@ -76,55 +77,31 @@ public:
         line->addWidget(ReportImage::goods(rule.GOODSID(), {}, true, 56), 0, Qt::AlignTop);
         auto* text = new QVBoxLayout;
         text->setSpacing(PageLayout::spacingOf(Gap::hair, this));
-        name_ = new QLabel(rule.NAME());
-        name_->setWordWrap(true);
-        text->addWidget(name_);
-        service_ = new QLabel(rule.GOODSNAME());
-        service_->setWordWrap(true);
-        text->addWidget(service_);
+        auto* name = styled(new QLabel(rule.NAME()), Line::name);
+        name->setWordWrap(true);
+        text->addWidget(name);
+        auto* service = styled(new QLabel(rule.GOODSNAME()), Line::muted);
+        service->setWordWrap(true);
+        text->addWidget(service);
         // A narrow list column wraps between the terms, never inside one ("有效天数:180天").
-        summary_ = new QLabel(ShownText::wholeWords(SettingsRequests::calcCountSetSummary(rule)));
-        summary_->setObjectName(u"calc-count-set-summary"_s);
-        summary_->setWordWrap(true);
-        text->addWidget(summary_);
+        auto* summary =
+            styled(new QLabel(ShownText::wholeWords(SettingsRequests::calcCountSetSummary(rule))), Line::muted);
+        summary->setObjectName(u"calc-count-set-summary"_s);
+        summary->setWordWrap(true);
+        text->addWidget(summary);
         line->addLayout(text, 1);
-        money_ = new QLabel(u"¥"_s + Fmt::fixed(Json(rule.ADDMONEY()), 2));
-        money_->setObjectName(u"calc-count-set-money"_s);
-        line->addWidget(money_, 0, Qt::AlignVCenter);
+        auto* money = styled(new QLabel(u"¥"_s + Fmt::fixed(Json(rule.ADDMONEY()), 2)), Line::amount);
+        money->setObjectName(u"calc-count-set-money"_s);
+        line->addWidget(money, 0, Qt::AlignVCenter);
         column->addLayout(line);
         if (!rule.REMARK().isEmpty()) {
             // The notes stay inside the card's column: what does not fit on two lines is elided.
-            remark_ = new ElidedLabel(rule.REMARK(), 2);
-            remark_->setObjectName(u"calc-count-set-remark"_s);
-            column->addWidget(remark_);
+            auto* remark = styled(new ElidedLabel(rule.REMARK(), 2), Line::muted);
+            remark->setObjectName(u"calc-count-set-remark"_s);
+            column->addWidget(remark);
         }
         applyTheme();
     }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (isThemeChange(event))
-            applyTheme();
-        return QWidget::event(event);
-    }
-
-private:
-    void applyTheme()
-    {
-        const AppTheme& t = AppTheme::of(this);
-        UiText::apply(name_, t, UiText::withWeight(t.textTheme.titleMedium, QFont::DemiBold), t.scheme.onSurface);
-        for (QLabel* muted : {service_, summary_, remark_})
-            if (muted)
-                UiText::apply(muted, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
-        UiText::apply(money_, t, UiText::withWeight(t.textTheme.titleMedium, QFont::DemiBold),
-                      semanticColorsOf(t).money);
-    }
-    QLabel* name_ = nullptr;
-    QLabel* service_ = nullptr;
-    QLabel* summary_ = nullptr;
-    QLabel* money_ = nullptr;
-    QLabel* remark_ = nullptr;
 };
 
 } // namespace
@@ -443,24 +420,11 @@ EditAddCalcCountSetPage::EditAddCalcCountSetPage(AddCalcCountSetModel rule, QWid
 {
     setObjectName(u"EditAddCalcCountSetPage"_s);
     form_ = new CalcCountSetForm(&data_, true);
-    narrowBar_ = BottomButtonBar::single(
-        CommonTexts::save(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
-    narrowBar_->setObjectName(u"edit-calc-count-set-save"_s);
+    const EditSaveBars bars = editSaveBars(
+        this, [this] { return save(); }, u"edit-calc-count-set"_s);
+    narrowBar_ = bars.narrow;
+    wideBar_ = bars.wide;
     QPointer<EditAddCalcCountSetPage> self = this;
-    wideBar_ = BottomButtonBar::pair(
-        [self]() -> QCoro::Task<void> {
-            if (self)
-                AppNavigator::pop(self);
-            co_return;
-        },
-        [this] { return save(); }, L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s), CommonTexts::save());
-    wideBar_->setObjectName(u"edit-calc-count-set-bar"_s);
-    auto* bars = new QWidget;
-    auto* stack = new QVBoxLayout(bars);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-    stack->addWidget(narrowBar_);
-    stack->addWidget(wideBar_);
     NavScaffoldOptions o;
     o.title = L10n::text(u"编辑充次规则"_s, u"編輯計次充值規則"_s, u"Edit recharge count rule"_s);
     // Without its ID the delete would name nothing.
@@ -477,7 +441,7 @@ EditAddCalcCountSetPage::EditAddCalcCountSetPage(AddCalcCountSetModel rule, QWid
     }
     body_ = PageBody::scrolling(form_, 720, false);
     o.body = body_;
-    o.bottomBar = bars;
+    o.bottomBar = bars.stack;
     NavScaffold::mount(this, o);
     showActions();
 }
@@ -534,8 +498,6 @@ QCoro::Task<void> EditAddCalcCountSetPage::remove()
                 deleting_ = on;
                 delete_->setEnabled(!on);
             },
-        .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s),
     };
-    const QString question = L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s);
-    co_await RecordWrite::removeAsked(this, question, std::move(write));
+    co_await removeAskedWithDefaults(this, std::move(write));
 }

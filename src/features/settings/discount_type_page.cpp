@@ -271,8 +271,6 @@ QCoro::Task<void> EditDiscountTypePage::remove()
                 deleting_ = on;
                 setBusy();
             },
-        .doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s),
     };
-    const QString question = L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s);
-    co_await RecordWrite::removeAsked(this, question, std::move(write));
+    co_await removeAskedWithDefaults(this, std::move(write));
 }

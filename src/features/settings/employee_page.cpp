@@ -25,6 +25,7 @@
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/settings_requests.h"
+#include "features/settings/widgets/record_cell_content.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -58,7 +59,7 @@ PagedListController<EmployeeModel>* employeeList(QObject* owner)
 }
 
 // The picker's row: photo, name and code, the mobile and the position.
-class ChooseEmployeeContent : public QWidget
+class ChooseEmployeeContent : public RecordCellContent
 {
 public:
     explicit ChooseEmployeeContent(const EmployeeModel& e)
@@ -71,50 +72,28 @@ public:
         column->setSpacing(PageLayout::spacingOf(Gap::hair, this));
         auto* title = new QHBoxLayout;
         title->setSpacing(PageLayout::spacingOf(Gap::tight, this));
-        name_ = new QLabel(e.NAME());
-        title->addWidget(name_);
+        auto* name = styled(new QLabel(e.NAME()), Line::name);
+        title->addWidget(name);
         if (!e.CODE().isEmpty()) {
-            code_ = new QLabel(e.CODE());
-            title->addWidget(code_);
+            auto* code = styled(new QLabel(e.CODE()), Line::muted);
+            title->addWidget(code);
         }
         title->addStretch(1);
         column->addLayout(title);
         auto* subtitle = new QHBoxLayout;
         subtitle->setSpacing(PageLayout::spacingOf(Gap::tight, this));
-        mobile_ = new QLabel(EmployeeCell::mobileText(e));
-        mobile_->setObjectName(u"choose-employee-mobile"_s);
-        subtitle->addWidget(mobile_);
+        auto* mobile = styled(new QLabel(EmployeeCell::mobileText(e)), Line::muted);
+        mobile->setObjectName(u"choose-employee-mobile"_s);
+        subtitle->addWidget(mobile);
         if (!e.POSITION().isEmpty()) {
-            position_ = new QLabel(e.POSITION());
-            subtitle->addWidget(position_);
+            auto* position = styled(new QLabel(e.POSITION()), Line::muted);
+            subtitle->addWidget(position);
         }
         subtitle->addStretch(1);
         column->addLayout(subtitle);
         row->addLayout(column, 1);
         applyTheme();
     }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (isThemeChange(event))
-            applyTheme();
-        return QWidget::event(event);
-    }
-
-private:
-    void applyTheme()
-    {
-        const AppTheme& t = AppTheme::of(this);
-        UiText::apply(name_, t, UiText::withWeight(t.textTheme.titleMedium, QFont::DemiBold), t.scheme.onSurface);
-        for (QLabel* muted : {code_, mobile_, position_})
-            if (muted)
-                UiText::apply(muted, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
-    }
-    QLabel* name_ = nullptr;
-    QLabel* code_ = nullptr;
-    QLabel* mobile_ = nullptr;
-    QLabel* position_ = nullptr;
 };
 
 } // namespace

@@ -163,24 +163,11 @@ void EditPayTypePage::setupContent()
                                       L10n::text(u"其它"_s, u"其他"_s, u"Other"_s)}));
     column->addStretch(1);
 
-    narrowBar_ = BottomButtonBar::single(
-        CommonTexts::save(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
-    narrowBar_->setObjectName(u"edit-pay-type-save"_s);
+    const EditSaveBars bars = editSaveBars(
+        this, [this] { return save(); }, u"edit-pay-type"_s);
+    narrowBar_ = bars.narrow;
+    wideBar_ = bars.wide;
     QPointer<EditPayTypePage> self = this;
-    wideBar_ = BottomButtonBar::pair(
-        [self]() -> QCoro::Task<void> {
-            if (self)
-                AppNavigator::pop(self);
-            co_return;
-        },
-        [this] { return save(); }, L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s), CommonTexts::save());
-    wideBar_->setObjectName(u"edit-pay-type-bar"_s);
-    auto* bars = new QWidget;
-    auto* stack = new QVBoxLayout(bars);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-    stack->addWidget(narrowBar_);
-    stack->addWidget(wideBar_);
 
     NavScaffoldOptions o;
     o.title = L10n::text(u"编辑支付方式"_s, u"編輯付款方式"_s, u"Edit payment method"_s);
@@ -201,7 +188,7 @@ void EditPayTypePage::setupContent()
     auto* body = PageBody::scrolling(content, 720, false);
     body_ = body;
     o.body = body;
-    o.bottomBar = bars;
+    o.bottomBar = bars.stack;
     NavScaffold::mount(this, o);
     showActions();
 }

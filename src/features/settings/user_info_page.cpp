@@ -31,6 +31,7 @@
 #include "features/settings/choose_shop_info_page.h"
 #include "features/settings/settings_requests.h"
 #include "features/settings/user_purview_page.h"
+#include "features/settings/widgets/record_cell_content.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -113,7 +114,7 @@ QString spansHtml(const QList<TextSpan>& spans)
 }
 
 // One user in the list: the avatar, the name with the account code, the counts, the role.
-class UserRowContent : public QWidget
+class UserRowContent : public RecordCellContent
 {
 public:
     explicit UserRowContent(const UserInfoModel& user) : user_(user)
@@ -126,48 +127,34 @@ public:
         row->addWidget(avatar);
         auto* column = new QVBoxLayout;
         column->setSpacing(PageLayout::spacingOf(Gap::hair, this));
-        title_ = new QLabel;
+        title_ = styled(new QLabel, Line::name);
         title_->setObjectName(u"user-row-title"_s);
         title_->setTextFormat(Qt::RichText);
-        subtitle_ = new QLabel(UserInfoTexts::subtitle(user));
-        subtitle_->setObjectName(u"user-row-subtitle"_s);
-        subtitle_->setWordWrap(true);
+        auto* subtitle = styled(new QLabel(UserInfoTexts::subtitle(user)), Line::muted);
+        subtitle->setObjectName(u"user-row-subtitle"_s);
+        subtitle->setWordWrap(true);
         column->addWidget(title_);
-        column->addWidget(subtitle_);
+        column->addWidget(subtitle);
         row->addLayout(column, 1);
-        role_ = new QLabel(UserInfoTexts::role(user));
-        role_->setObjectName(u"user-row-role"_s);
-        role_->setMaximumWidth(96);
-        role_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        row->addWidget(role_);
+        auto* role = styled(new QLabel(UserInfoTexts::role(user)), Line::muted);
+        role->setObjectName(u"user-row-role"_s);
+        role->setMaximumWidth(96);
+        role->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(role);
         applyTheme();
     }
 
-protected:
-    bool event(QEvent* event) override
-    {
-        if (isThemeChange(event))
-            applyTheme();
-        return QWidget::event(event);
-    }
-
 private:
-    void applyTheme()
+    void restyle(const AppTheme& t) override
     {
-        const AppTheme& t = AppTheme::of(this);
-        UiText::apply(title_, t, UiText::withWeight(t.textTheme.titleMedium, QFont::DemiBold), t.scheme.onSurface);
         // The name and account are the server's: a rich text lays all of its runs out.
         QList<TextSpan> spans = UserInfoTexts::titleSpans(user_, t.scheme.primary);
         for (TextSpan& span : spans)
             span.text = ShownText::cut(span.text);
         title_->setText(spansHtml(spans));
-        UiText::apply(subtitle_, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
-        UiText::apply(role_, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
     }
     UserInfoModel user_;
     QLabel* title_ = nullptr;
-    QLabel* subtitle_ = nullptr;
-    QLabel* role_ = nullptr;
 };
 
 QWidget* leadingIcon(Glyph glyph, QWidget* context)

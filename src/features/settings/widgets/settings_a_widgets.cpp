@@ -24,6 +24,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/settings/choose_shop_info_page.h"
+#include "features/settings/widgets/record_cell_content.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -467,7 +468,7 @@ QCoro::Task<void> EmployeeForm::choosePhoto()
 
 namespace {
 
-class EmployeeCellContent : public QWidget
+class EmployeeCellContent : public RecordCellContent
 {
 public:
     explicit EmployeeCellContent(const EmployeeModel& e)
@@ -482,44 +483,22 @@ public:
         column->setSpacing(PageLayout::spacingOf(Gap::hair, this));
         auto* first = new QHBoxLayout;
         first->setSpacing(PageLayout::spacingOf(Gap::tight, this));
-        name_ = new ElidedLabel(e.NAME(), 1);
-        name_->setObjectName(u"employee-cell-name"_s);
-        code_ = new QLabel(e.CODE());
-        code_->setObjectName(u"employee-cell-code"_s);
-        first->addWidget(name_, 1);
-        first->addWidget(code_);
+        auto* name = styled(new ElidedLabel(e.NAME(), 1), Line::name);
+        name->setObjectName(u"employee-cell-name"_s);
+        auto* code = styled(new QLabel(e.CODE()), Line::muted);
+        code->setObjectName(u"employee-cell-code"_s);
+        first->addWidget(name, 1);
+        first->addWidget(code);
         column->addLayout(first);
-        mobile_ = new QLabel(EmployeeCell::mobileText(e));
-        mobile_->setObjectName(u"employee-cell-mobile"_s);
-        column->addWidget(mobile_);
+        auto* mobile = styled(new QLabel(EmployeeCell::mobileText(e)), Line::muted);
+        mobile->setObjectName(u"employee-cell-mobile"_s);
+        column->addWidget(mobile);
         row->addLayout(column, 1);
-        position_ = new QLabel(e.POSITION());
-        position_->setObjectName(u"employee-cell-position"_s);
-        row->addWidget(position_);
+        auto* position = styled(new QLabel(e.POSITION()), Line::body);
+        position->setObjectName(u"employee-cell-position"_s);
+        row->addWidget(position);
         applyTheme();
     }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (isThemeChange(event))
-            applyTheme();
-        return QWidget::event(event);
-    }
-
-private:
-    void applyTheme()
-    {
-        const AppTheme& t = AppTheme::of(this);
-        UiText::apply(name_, t, UiText::withWeight(t.textTheme.titleMedium, QFont::DemiBold), t.scheme.onSurface);
-        UiText::apply(code_, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
-        UiText::apply(mobile_, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
-        UiText::apply(position_, t, t.textTheme.bodyMedium, t.scheme.onSurface);
-    }
-    QLabel* name_ = nullptr;
-    QLabel* code_ = nullptr;
-    QLabel* mobile_ = nullptr;
-    QLabel* position_ = nullptr;
 };
 
 } // namespace

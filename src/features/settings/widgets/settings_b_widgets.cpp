@@ -7,6 +7,7 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
+#include "features/settings/widgets/record_cell_content.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +26,7 @@ ElidedLabel* valueLabel(const QString& text)
     return label;
 }
 
-class ShopCellContent : public QWidget
+class ShopCellContent : public RecordCellContent
 {
 public:
     explicit ShopCellContent(const ShopModel& shop)
@@ -36,37 +37,18 @@ public:
         row->addWidget(AppImages::image(u"sp店铺"_s, {.width = 32, .height = 32}), 0, Qt::AlignTop);
         auto* column = new QVBoxLayout;
         column->setSpacing(PageLayout::spacingOf(Gap::hair, this));
-        name_ = new QLabel(shop.NAME());
-        name_->setWordWrap(true);
-        name_->setObjectName(u"shop-cell-name"_s);
-        column->addWidget(name_);
+        auto* name = styled(new QLabel(shop.NAME()), Line::title);
+        name->setWordWrap(true);
+        name->setObjectName(u"shop-cell-name"_s);
+        column->addWidget(name);
         if (shop.has(u"REMARK"_s)) {
-            remark_ = new QLabel(shop.REMARK());
-            remark_->setObjectName(u"shop-cell-remark"_s);
-            column->addWidget(remark_);
+            auto* remark = styled(new QLabel(shop.REMARK()), Line::muted);
+            remark->setObjectName(u"shop-cell-remark"_s);
+            column->addWidget(remark);
         }
         row->addLayout(column, 1);
         applyTheme();
     }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (isThemeChange(event))
-            applyTheme();
-        return QWidget::event(event);
-    }
-
-private:
-    void applyTheme()
-    {
-        const AppTheme& t = AppTheme::of(this);
-        UiText::apply(name_, t, t.textTheme.titleMedium, t.scheme.onSurface);
-        if (remark_)
-            UiText::apply(remark_, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
-    }
-    QLabel* name_ = nullptr;
-    QLabel* remark_ = nullptr;
 };
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "features/settings/widgets/settings_money_widgets.h"
 
+#include "core/app/app_navigator.h"
+#include "core/l10n/common_texts.h"
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
 #include "core/ui/adaptive/page_body.h"
+#include "core/ui/bottom_button_bar.h"
 #include "core/ui/input_mode.h"
 #include "core/ui/list/managed_list_page.h"
 #include "core/ui/nav_scaffold.h"
@@ -161,6 +164,37 @@ QWidget* settingsRowContent(QWidget* leading, const QString& title, const QStrin
     }
     row->addLayout(column, 1);
     return content;
+}
+
+EditSaveBars editSaveBars(QWidget* page, std::function<QCoro::Task<void>()> save, const QString& name)
+{
+    EditSaveBars bars;
+    bars.narrow =
+        BottomButtonBar::single(CommonTexts::save(), save, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
+    bars.narrow->setObjectName(name + u"-save"_s);
+    QPointer<QWidget> self = page;
+    bars.wide = BottomButtonBar::pair(
+        [self]() -> QCoro::Task<void> {
+            if (self)
+                AppNavigator::pop(self);
+            co_return;
+        },
+        save, L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s), CommonTexts::save());
+    bars.wide->setObjectName(name + u"-bar"_s);
+    bars.stack = new QWidget;
+    auto* stack = new QVBoxLayout(bars.stack);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(bars.narrow);
+    stack->addWidget(bars.wide);
+    return bars;
+}
+
+QCoro::Task<void> removeAskedWithDefaults(QWidget* page, RecordWrite::Request write)
+{
+    write.doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s);
+    const QString question = L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s);
+    co_await RecordWrite::removeAsked(page, question, std::move(write));
 }
 
 void onClickRun(QAbstractButton* button, QObject* owner, std::function<QCoro::Task<void>()> action)

@@ -4,6 +4,9 @@
 // rules): the list side with its refresh and add controls, a list row's text, and buttons that
 // start a coroutine.
 
+#include "core/model/json.h"
+#include "core/ui/form/record_write.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -11,6 +14,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class BottomButtonBar;
 class NavAction;
 class QAbstractButton;
 struct ManagedListSide;
@@ -57,6 +61,19 @@ QWidget* settingsRowContent(QWidget* leading, const QString& title, const QStrin
 
 // A click starts the action as its own task while the owner lives.
 void onClickRun(QAbstractButton* button, QObject* owner, std::function<QCoro::Task<void>()> action);
+
+// An edit page's bottom bars, stacked: the one orange save of a narrow window and the cancel and
+// save of a wide one (named `<name>-save` and `<name>-bar`); the page shows the one its width wants.
+struct EditSaveBars
+{
+    BottomButtonBar* narrow = nullptr;
+    BottomButtonBar* wide = nullptr;
+    QWidget* stack = nullptr;
+};
+EditSaveBars editSaveBars(QWidget* page, std::function<QCoro::Task<void>()> save, const QString& name);
+
+// The delete of a money list record after the usual question; "删除成功" is told once the page is gone.
+QCoro::Task<void> removeAskedWithDefaults(QWidget* page, RecordWrite::Request write);
 
 class S;
 
