@@ -4,6 +4,8 @@
 #include "core/model/j.h"
 #include "core/platform/server_image_view.h"
 #include "core/ui/theme/app_images.h"
+#include "core/ui/theme/app_theme.h"
+#include "core/ui/ui_glyphs.h"
 #include "core/utils/fmt.h"
 #include "features/stock/stock_bill_calc.h"
 
@@ -12,6 +14,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QValidator>
 #include <QWidget>
 
@@ -123,6 +126,30 @@ QWidget* goodsImage(const QString& id, int side)
         {.folder = u"goodsimage"_s, .name = id, .width = side, .height = side, .fit = ImageFit::cover}, box);
     picture->setGeometry(0, 0, side, side);
     return box;
+}
+
+QPushButton* tapRow(const QString& name)
+{
+    auto* b = new QPushButton;
+    b->setObjectName(name);
+    b->setProperty("tessaroBare", true);
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(56);
+    return b;
+}
+
+QToolButton* iconButton(const QString& name, Glyph glyph, const QString& tip, bool enabled)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setAccessibleName(tip);
+    b->setIcon(UiGlyphs::icon(glyph, AppTheme::of(nullptr).scheme.primary, 20));
+    b->setAutoRaise(true);
+    b->setMinimumSize(36, 36);
+    b->setEnabled(enabled);
+    return b;
 }
 
 } // namespace StockBillViews

@@ -12,7 +12,9 @@
 #include <optional>
 
 class QPushButton;
+class QToolButton;
 class QWidget;
+enum class Glyph;
 
 // A server value as shown on a line: null as "", integral reals without a fraction.
 QString stockStr(const Json& value);
@@ -39,6 +41,10 @@ std::optional<QString> produceDateLine(const JsonMap& line);
 namespace StockBillViews {
 // The goods image of a line over the "g商品" drawing, which stays while the image loads or fails.
 QWidget* goodsImage(const QString& id, int side);
+// A flat row that runs its action on a click; the caller fills it.
+QPushButton* tapRow(const QString& name);
+// A raised-on-hover glyph in the primary colour, its tip also its spoken name.
+QToolButton* iconButton(const QString& name, Glyph glyph, const QString& tip, bool enabled = true);
 } // namespace StockBillViews
 
 // Runs its action once per edit of a field: when the field loses the focus it had, or at once

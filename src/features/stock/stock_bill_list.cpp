@@ -264,6 +264,28 @@ StockBillCard::StockBillCard(const JsonMap& row, QList<QWidget*> lines, QWidget*
 
 // ---- wide table ----
 
+QWidget* stockBillTable(ReportTab* tab, const QList<PagedTableColumn>& columns,
+                        std::function<QStringList(const JsonMap&)> rowText, const QString& name,
+                        ReportChartOptions::RowTap onTap)
+{
+    QPointer<ReportTab> tabRef = tab;
+    auto* table = new PagedDataTable(tab->list(), columns, [tabRef, rowText](int index) {
+        if (!tabRef || index >= tabRef->rows().size())
+            return QStringList();
+        const ReportRow& row = tabRef->rows().at(index);
+        return rowText(row ? row->values() : JsonMap());
+    });
+    table->setObjectName(name);
+    fitReportTableColumns(table->table(), {int(columns.size()) - 2, int(columns.size()) - 1});
+    if (onTap)
+        QObject::connect(table->table(), &QTableWidget::cellClicked, table, [tabRef, onTap](int r, int) {
+            if (!tabRef || r >= tabRef->rows().size())
+                return;
+            onTap(ReportRowCtx{tabRef->rows().at(r), r, tabRef.data()});
+        });
+    return table;
+}
+
 QWidget* stockBillWideTable(ReportTab* tab, bool transfer, ReportChartOptions::RowTap onTap)
 {
     auto* box = new QWidget;
@@ -292,21 +314,11 @@ QWidget* stockBillWideTable(ReportTab* tab, bool transfer, ReportChartOptions::R
         columns.append({headers[i], note ? 220 : 0,
                         numeric ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter});
     }
-    auto* table = new PagedDataTable(tab->list(), columns, [tabRef, transfer](int index) {
-        if (!tabRef || index >= tabRef->rows().size())
-            return QStringList();
-        const ReportRow& row = tabRef->rows().at(index);
-        return StockBillTexts::tableRow(row ? row->values() : JsonMap(), transfer);
-    });
-    table->setObjectName(u"stockBillWide.table"_s);
-    fitReportTableColumns(table->table(), {int(headers.size()) - 2, int(headers.size()) - 1});
-    if (onTap)
-        QObject::connect(table->table(), &QTableWidget::cellClicked, table, [tabRef, onTap](int r, int) {
-            if (!tabRef || r >= tabRef->rows().size())
-                return;
-            onTap(ReportRowCtx{tabRef->rows().at(r), r, tabRef.data()});
-        });
-    column->addWidget(table, 1);
+    column->addWidget(stockBillTable(
+                          tab, columns,
+                          [transfer](const JsonMap& row) { return StockBillTexts::tableRow(row, transfer); },
+                          u"stockBillWide.table"_s, onTap),
+                      1);
     return box;
 }
 

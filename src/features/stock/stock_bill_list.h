@@ -17,6 +17,13 @@ public:
 };
 
 // Titles done, held, voided in; out in the order of the segments, done, voided, held.
+struct PagedTableColumn;
+// The wide layout's bill table over a tab's rows, `rowText` giving each row's cells; a click on
+// a row goes to onTap when there is one.
+QWidget* stockBillTable(ReportTab* tab, const QList<PagedTableColumn>& columns,
+                        std::function<QStringList(const JsonMap&)> rowText, const QString& name,
+                        ReportChartOptions::RowTap onTap);
+
 ReportSegments stockBillSegments(const QString& done, const QString& held, const QString& voided);
 
 // What differs between the two lists.

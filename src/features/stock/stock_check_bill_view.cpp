@@ -66,6 +66,7 @@
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
+using StockBillViews::iconButton;
 
 namespace {
 
@@ -92,19 +93,6 @@ std::array<QLabel*, 3> figureLabels(const AppTheme& t, const TextStyle& style, c
     return {UiText::label(QString(), t, style, t.scheme.onSurface, prefix + u"count"_s, {.wrap = true}),
             UiText::label(QString(), t, style, t.scheme.onSurface, prefix + u"qty"_s, {.wrap = true}),
             UiText::label(QString(), t, style, semanticColorsOf(t).money, prefix + u"money"_s, {.wrap = true})};
-}
-
-QToolButton* iconButton(const QString& name, Glyph glyph, const QString& tip, bool enabled)
-{
-    auto* b = new QToolButton;
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setAccessibleName(tip);
-    b->setIcon(UiGlyphs::icon(glyph, AppTheme::of(nullptr).scheme.primary, 20));
-    b->setAutoRaise(true);
-    b->setMinimumSize(36, 36);
-    b->setEnabled(enabled);
-    return b;
 }
 
 // "¥12.50", spoken as the label and the amount.
@@ -801,13 +789,6 @@ QCoro::Task<void> StockCheckBillView::scanBarCode(QString code, bool fromInput)
         co_return;
     QPointer<StockCheckBillView> self = this;
     const S& s = L10n::current();
-    // A scanner gun may already be typing the next code: only a field still holding this code is reselected.
-    auto reselect = [this, code] {
-        AppTextField* field = barcode_->field();
-        if (field && field->lineEdit()->hasFocus() && field->text() != code)
-            return;
-        barcode_->focusAndSelectAll();
-    };
     try {
         QCoro::Task<GoodsModel> asking = StockRequests::lookupBarcode(loginShopId(), code);
         const GoodsModel goods = co_await std::move(asking);
@@ -815,7 +796,7 @@ QCoro::Task<void> StockCheckBillView::scanBarCode(QString code, bool fromInput)
             co_return;
         if (!goods.has(u"ID"_s)) {
             if (fromInput)
-                reselect();
+                barcode_->reselectAfter(code);
             Hud::success(s.pick(u"商品档案不存在！"_s, u"商品檔案不存在！"_s, u"Product record not found."_s));
             co_return;
         }
@@ -825,7 +806,7 @@ QCoro::Task<void> StockCheckBillView::scanBarCode(QString code, bool fromInput)
             co_return;
         }
         if (fromInput)
-            reselect();
+            barcode_->reselectAfter(code);
         addGoods({goods});
     } catch (const ApiException& e) {
         if (self)

@@ -24,10 +24,9 @@ private:
     QWidget* quantities();
     QWidget* costs();
     void calcDiff();
-    void step(int delta);
+    void step(int delta) override;
     void qtyDidEnd() override;
     void costDidEnd() override;
-    void ok();
     void refresh();
 
     AppTextField* qty_ = nullptr;

@@ -37,6 +37,11 @@ protected:
     void watchFields(AppTextField* qty, AppTextField* cost);
     virtual void qtyDidEnd() = 0;
     virtual void costDidEnd() = 0;
+    // The minus and plus buttons either side of the quantity field; they call step(-1) and step(1).
+    QWidget* qtyStepper(AppTextField* qty);
+    virtual void step(int delta) = 0;
+    // Confirm: ends both edits and returns the copy, unless a number is beyond its field's rule.
+    void ok();
 
     GoodsModel model_;
     StockEndEditing* qtyEnd_ = nullptr;

@@ -78,6 +78,13 @@ void StockBarcodeInput::focusAndSelectAll()
     }
 }
 
+void StockBarcodeInput::reselectAfter(const QString& code)
+{
+    if (field_ && field_->lineEdit()->hasFocus() && field_->text() != code)
+        return;
+    focusAndSelectAll();
+}
+
 void StockBarcodeInput::dispose()
 {
     disconnect(link_);

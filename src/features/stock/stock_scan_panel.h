@@ -30,6 +30,9 @@ public:
     AppTextField* field() const { return field_; }
     // Focus and the whole text selected, so the next scan replaces the code.
     void focusAndSelectAll();
+    // focusAndSelectAll() after `code` was looked up, unless a scanner gun already typed the
+    // next code into the focused field.
+    void reselectAfter(const QString& code);
     void dispose();
 
 private:

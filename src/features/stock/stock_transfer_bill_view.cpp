@@ -54,20 +54,9 @@
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
+using StockBillViews::tapRow;
 
 namespace {
-
-// A flat row that runs its action on a click; the caller fills it.
-QPushButton* tapRow(const QString& name)
-{
-    auto* b = new QPushButton;
-    b->setObjectName(name);
-    b->setProperty("tessaroBare", true);
-    b->setFlat(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumHeight(56);
-    return b;
-}
 
 QPushButton* button(const QString& label, const QString& name, bool filled)
 {
@@ -702,13 +691,6 @@ QCoro::Task<void> StockTransferBillView::scanBarCode(QString code, bool fromInpu
         co_return;
     }
     QPointer<StockTransferBillView> self = this;
-    // A scanner gun may already be typing the next code: only a field still holding this code is reselected.
-    auto reselect = [this, code] {
-        AppTextField* field = barcode_->field();
-        if (field && field->lineEdit()->hasFocus() && field->text() != code)
-            return;
-        barcode_->focusAndSelectAll();
-    };
     try {
         QCoro::Task<GoodsModel> lookup = StockRequests::lookupBarcode(outShop_->ID(), code);
         const GoodsModel goods = co_await std::move(lookup);
@@ -716,7 +698,7 @@ QCoro::Task<void> StockTransferBillView::scanBarCode(QString code, bool fromInpu
             co_return;
         if (!goods.has(u"ID"_s)) {
             if (fromInput)
-                reselect();
+                barcode_->reselectAfter(code);
             Hud::success(L10n::text(u"商品档案不存在！"_s, u"商品檔案不存在！"_s, u"Product record not found!"_s));
             co_return;
         }
@@ -726,7 +708,7 @@ QCoro::Task<void> StockTransferBillView::scanBarCode(QString code, bool fromInpu
             co_return;
         }
         if (fromInput)
-            reselect();
+            barcode_->reselectAfter(code);
         addGoods(goods);
     } catch (const ApiException& e) {
         if (self)

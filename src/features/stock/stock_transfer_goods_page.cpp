@@ -1,6 +1,5 @@
 #include "features/stock/stock_transfer_goods_page.h"
 
-#include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/page_body.h"
@@ -8,10 +7,8 @@
 #include "core/ui/date_pickers.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
-#include "core/ui/step_button.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/ui_text.h"
@@ -138,19 +135,7 @@ QWidget* TransferGoodsPage::editCard()
     cost_->setObjectName(u"stock_goods_cost"_s);
     cost_->setText(stockFixed(model_.raw(u"COSTPRICE"_s)));
 
-    // The buttons take no focus, so the quantity field keeps its edit.
-    auto* minus = stepButton(u"stock_qty_minus"_s, u"g减"_s,
-                             L10n::text(u"减少数量"_s, u"減少數量"_s, u"Decrease quantity"_s), {.takesFocus = false});
-    auto* plus = stepButton(u"stock_qty_plus"_s, u"g加"_s,
-                            L10n::text(u"增加数量"_s, u"增加數量"_s, u"Increase quantity"_s), {.takesFocus = false});
-    connect(minus, &QPushButton::clicked, this, [this] { step(-1); });
-    connect(plus, &QPushButton::clicked, this, [this] { step(1); });
-    auto* stepper = new QWidget;
-    auto* s = new QHBoxLayout(stepper);
-    s->setContentsMargins(0, 0, 0, 0);
-    s->addWidget(minus);
-    s->addWidget(qty_, 1);
-    s->addWidget(plus);
+    QWidget* stepper = qtyStepper(qty_);
 
     card->addChild(new FormLabelRow(L10n::text(u"库存数量"_s, u"庫存數量"_s, u"Current stock quantity"_s), stock));
     card->addChild(new FormLabelRow(qtyLabel, stepper));
@@ -203,16 +188,4 @@ void TransferGoodsPage::applyProduceDate(const QDateTime& picked)
     model_.set(u"PRODUCEDATE"_s, picked.toMSecsSinceEpoch());
     qty_->setText(stockFixed(model_.raw(u"SALEQTY"_s)));
     cost_->setText(stockFixed(model_.raw(u"COSTPRICE"_s)));
-}
-
-void TransferGoodsPage::ok()
-{
-    // A number typed beyond its field's rule keeps the page open, saying why.
-    if (const QString refused = AppTextField::refuseUnsendableNumbers(this); !refused.isEmpty()) {
-        Hud::toast(refused);
-        return;
-    }
-    qtyEnd_->commit();
-    costEnd_->commit();
-    AppNavigator::pop(this, QVariant::fromValue(model_));
 }

@@ -28,11 +28,10 @@ private:
     void setupContent();
     QWidget* productCard();
     QWidget* editCard();
-    void step(int delta);
+    void step(int delta) override;
     void qtyDidEnd() override;
     void costDidEnd() override;
     QCoro::Task<void> chooseProduceDate();
-    void ok();
 
     AppTextField* qty_ = nullptr;
     AppTextField* cost_ = nullptr;

@@ -40,6 +40,7 @@
 #include "features/goods/choose_goods_page.h"
 #include "features/settings/choose_pay_type_page.h"
 #include "features/stock/purchase/pur_goods_editor.h"
+#include "features/stock/stock_bill_cells.h"
 #include "features/stock/stock_fmt.h"
 #include "features/stock/stock_requests.h"
 #include "features/stock/stock_scan_panel.h"
@@ -60,6 +61,8 @@
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 using PageLayout::Inset;
+using StockBillViews::iconButton;
+using StockBillViews::tapRow;
 
 namespace {
 
@@ -78,30 +81,6 @@ QColor secondaryColor()
 QColor moneyColor()
 {
     return semanticColorsOf(AppTheme::of(nullptr)).money;
-}
-
-// A flat row that runs its action on a click; the caller fills it.
-QPushButton* tapRow(const QString& name)
-{
-    auto* b = new QPushButton;
-    b->setObjectName(name);
-    b->setProperty("tessaroBare", true);
-    b->setFlat(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumHeight(56);
-    return b;
-}
-
-QToolButton* iconButton(const QString& name, Glyph glyph, const QString& tip)
-{
-    auto* b = new QToolButton;
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setAccessibleName(tip);
-    b->setIcon(UiGlyphs::icon(glyph, AppTheme::of(nullptr).scheme.primary, 20));
-    b->setAutoRaise(true);
-    b->setMinimumSize(36, 36);
-    return b;
 }
 
 QPushButton* outlinedButton(const QString& label, const QString& name)

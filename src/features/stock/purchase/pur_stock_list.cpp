@@ -18,6 +18,7 @@
 #include "features/reports/widgets/report_top_button.h"
 #include "features/stock/purchase/pur_bill_editor.h"
 #include "features/stock/purchase/pur_stock_filter_page.h"
+#include "features/stock/stock_bill_list.h"
 #include "features/stock/stock_fmt.h"
 #include "features/stock/stock_requests.h"
 
@@ -336,21 +337,11 @@ QWidget* purStockWideTable(ReportTab* tab, const PurStockListConfig& config, Rep
         const bool numeric = i >= 5 && i <= 9;
         columns.append({headers[i], 0, numeric ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter});
     }
-    auto* table = new PagedDataTable(tab->list(), columns, [tabRef, config](int index) {
-        if (!tabRef || index >= tabRef->rows().size())
-            return QStringList();
-        const ReportRow& row = tabRef->rows().at(index);
-        return purStockTableRow(PurStockModel(row ? row->values() : JsonMap()), config);
-    });
-    table->setObjectName(u"purStockWide.table"_s);
-    fitReportTableColumns(table->table(), {int(headers.size()) - 2, int(headers.size()) - 1});
-    if (onTap)
-        QObject::connect(table->table(), &QTableWidget::cellClicked, table, [tabRef, onTap](int r, int) {
-            if (!tabRef || r >= tabRef->rows().size())
-                return;
-            onTap(ReportRowCtx{tabRef->rows().at(r), r, tabRef.data()});
-        });
-    column->addWidget(table, 1);
+    column->addWidget(stockBillTable(
+                          tab, columns,
+                          [config](const JsonMap& row) { return purStockTableRow(PurStockModel(row), config); },
+                          u"purStockWide.table"_s, onTap),
+                      1);
     return box;
 }
 
