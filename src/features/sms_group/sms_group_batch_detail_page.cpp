@@ -321,14 +321,7 @@ void SmsGroupBatchDetailPage::setupContent()
     } else {
         parts << BusyCover::strip(u"sms-batch-detail-loading"_s);
     }
-    auto* content = new QWidget;
-    content->setObjectName(u"sms-batch-detail"_s);
-    auto* v = new QVBoxLayout(content);
-    v->setContentsMargins(inset(Gap::none, Gap::card, content));
-    v->setSpacing(spacingOf(Gap::card, content));
-    for (QWidget* w : parts)
-        v->addWidget(SmsGroupWidgets::loose(w));
-    v->addStretch(1);
+    QWidget* content = SmsGroupWidgets::pageColumn(parts, u"sms-batch-detail"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"批次详情"_s, u"批次詳情"_s, u"Batch details"_s);
     o.body = PageBody::scrolling(content, kBatchDetailBodyWidth);

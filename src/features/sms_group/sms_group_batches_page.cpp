@@ -220,14 +220,7 @@ void SmsGroupBatchesPage::setupContent()
     feed.record = [this](qsizetype index) { return batchRow(feed_.items().at(index)); };
     parts << SmsGroupWidgets::feedParts(feed);
 
-    auto* content = new QWidget;
-    content->setObjectName(u"sms-batches-list"_s);
-    auto* v = new QVBoxLayout(content);
-    v->setContentsMargins(inset(Gap::none, Gap::card, content));
-    v->setSpacing(spacingOf(Gap::card, content));
-    for (QWidget* w : parts)
-        v->addWidget(SmsGroupWidgets::loose(w));
-    v->addStretch(1);
+    QWidget* content = SmsGroupWidgets::pageColumn(parts, u"sms-batches-list"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"群发批次"_s, u"群發批次"_s, u"Campaign batches"_s);
     o.body = PageBody::scrolling(content, kBatchesBodyWidth);

@@ -95,14 +95,7 @@ void SmsGroupConfirmPage::setupContent()
     addOutcome(parts);
     parts << confirmRow();
 
-    auto* content = new QWidget;
-    content->setObjectName(u"sms-group-confirm"_s);
-    auto* v = new QVBoxLayout(content);
-    v->setContentsMargins(inset(Gap::none, Gap::card, content));
-    v->setSpacing(spacingOf(Gap::card, content));
-    for (QWidget* w : parts)
-        v->addWidget(SmsGroupWidgets::loose(w));
-    v->addStretch(1);
+    QWidget* content = SmsGroupWidgets::pageColumn(parts, u"sms-group-confirm"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"确认群发"_s, u"確認群發"_s, u"Confirm broadcast"_s);
     o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);

@@ -67,14 +67,7 @@ void SmsGroupPrecheckPage::setupContent()
     else if (result_)
         parts << resultView();
 
-    auto* content = new QWidget;
-    content->setObjectName(u"sms-group-precheck"_s);
-    auto* v = new QVBoxLayout(content);
-    v->setContentsMargins(inset(Gap::none, Gap::card, content));
-    v->setSpacing(spacingOf(Gap::card, content));
-    for (QWidget* w : parts)
-        v->addWidget(SmsGroupWidgets::loose(w));
-    v->addStretch(1);
+    QWidget* content = SmsGroupWidgets::pageColumn(parts, u"sms-group-precheck"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"群发预检"_s, u"群發預檢"_s, u"Broadcast pre-check"_s);
     o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);

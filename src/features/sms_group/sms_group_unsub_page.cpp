@@ -269,14 +269,7 @@ void SmsGroupUnsubListPage::setupContent()
     feed.emptyText = L10n::text(u"退订名单是空的"_s, u"退訂名單是空的"_s, u"The unsubscribe list is empty"_s);
     feed.record = [this](qsizetype index) { return unsubTile(feed_.items().at(index)); };
     parts << SmsGroupWidgets::feedParts(feed);
-    auto* content = new QWidget;
-    content->setObjectName(u"sms-unsub-list"_s);
-    auto* v = new QVBoxLayout(content);
-    v->setContentsMargins(inset(Gap::none, Gap::card, content));
-    v->setSpacing(spacingOf(Gap::card, content));
-    for (QWidget* w : parts)
-        v->addWidget(SmsGroupWidgets::loose(w));
-    v->addStretch(1);
+    QWidget* content = SmsGroupWidgets::pageColumn(parts, u"sms-unsub-list"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"退订名单"_s, u"退訂名單"_s, u"Unsubscribe list"_s);
     o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);

@@ -172,3 +172,17 @@ QList<QWidget*> SmsGroupWidgets::feedParts(const FeedView& view)
     }
     return {BusyCover::strip(prefix + u"-loading"_s)};
 }
+
+QWidget* SmsGroupWidgets::pageColumn(const QList<QWidget*>& parts, const QString& name)
+{
+    using namespace PageLayout;
+    auto* content = new QWidget;
+    content->setObjectName(name);
+    auto* v = new QVBoxLayout(content);
+    v->setContentsMargins(inset(Gap::none, Gap::card, content));
+    v->setSpacing(spacingOf(Gap::card, content));
+    for (QWidget* w : parts)
+        v->addWidget(loose(w));
+    v->addStretch(1);
+    return content;
+}

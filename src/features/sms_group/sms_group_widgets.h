@@ -26,6 +26,9 @@ PaintedButton* button(const QString& label, const QString& name, ButtonKind kind
 // A part of a page's column outside any card, kept to the side margins the cards have in the
 // page's look and width; a card itself is returned as it is.
 QWidget* loose(QWidget* part);
+// A page's column named `name`: its parts one under another at the cards' spacing, each kept to
+// the cards' side margins, the rest of the height left empty.
+QWidget* pageColumn(const QList<QWidget*>& parts, const QString& name);
 // The precheck's figures: the final recipients (title), the estimated charge and the balance, named
 // by `names` in that order.
 QList<QWidget*> figureLines(const SmsGroupPrecheck& precheck, const QStringList& names);
