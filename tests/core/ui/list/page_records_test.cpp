@@ -63,17 +63,14 @@ TEST_P(PageRecords, ALongPageIsReadOffTheThreadIntoTheSameRecords)
     EXPECT_EQ(read.pageData->TotalNumber(), c.rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(, PageRecords,
-                         testing::Values(ReadCase{"an empty page", 0, true, false},
-                                         ReadCase{"a page of twenty", 20, false, false},
-                                         // The bound counts the entry that is no row too.
-                                         ReadCase{"just short of the bound", AnswerParse::kOffThreadRows - 2, true,
-                                                  false},
-                                         ReadCase{"at the bound", AnswerParse::kOffThreadRows - 1, false, true},
-                                         ReadCase{"a long answer under PageData", 30'000, true, true}),
-                         [](const testing::TestParamInfo<ReadCase>& info) {
-                             return "rows" + std::to_string(info.param.rows);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    , PageRecords,
+    testing::Values(ReadCase{"an empty page", 0, true, false}, ReadCase{"a page of twenty", 20, false, false},
+                    // The bound counts the entry that is no row too.
+                    ReadCase{"just short of the bound", AnswerParse::kOffThreadRows - 2, true, false},
+                    ReadCase{"at the bound", AnswerParse::kOffThreadRows - 1, false, true},
+                    ReadCase{"a long answer under PageData", 30'000, true, true}),
+    [](const testing::TestParamInfo<ReadCase>& info) { return "rows" + std::to_string(info.param.rows); });
 
 TEST(PageRecordsThread, TheWorkRunsOnAReaderAndTheCallerResumesOnItsOwnThread)
 {
