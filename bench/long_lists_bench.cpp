@@ -5,7 +5,8 @@
 // at the first ten, the middle and the last ten) and a scroll step right after a jump into the
 // middle. Each timed step is a bench::CountedStep, so bench/instructions.sh counts its instructions
 // (e.g. `bench/instructions.sh long_lists_bench 'BM_FirstRows/bill'`; with LONG_LISTS_COUNT=first
-// only the first rows are counted, not the jump and the scroll steps after them).
+// only the first rows are counted, not the jump and the scroll steps after them; with
+// LONG_LISTS_COUNT=steps only the jump and the steps).
 #include "bench_run.h"
 #include "bench_window.h"
 #include "core/app/app_navigator.h"
@@ -335,10 +336,14 @@ struct Figures
 };
 std::map<std::string, Figures> figures;
 
-// Whether the steps after the first rows are counted too.
+// Whether the steps after the first rows are counted too, and whether the first rows are.
 bool countScrolling()
 {
     return qEnvironmentVariable("LONG_LISTS_COUNT") != u"first"_s;
+}
+bool countFirstRows()
+{
+    return qEnvironmentVariable("LONG_LISTS_COUNT") != u"steps"_s;
 }
 
 const ListCase* caseOf(const benchmark::State& state)
@@ -366,7 +371,9 @@ void BM_FirstRows(benchmark::State& state)
         const ThreadCpuClock cpu;
         bool shown = false;
         {
-            bench::CountedStep counted;
+            std::optional<bench::CountedStep> counted;
+            if (countFirstRows())
+                counted.emplace();
             page = c.make();
             AppNavigator::push(page);
             shown = turnUntil([&] { return c.held(page) >= kHundredThousand; });

@@ -37,6 +37,13 @@ QCoro::Task<std::optional<Json>> parse(QByteArray body)
     co_return co_await reading;
 }
 
+QCoro::Task<void> runOffThread(std::function<void()> work)
+{
+    ++offThread;
+    QFuture<void> running = QtConcurrent::run(&pool(), std::move(work));
+    co_await running;
+}
+
 int offThreadCount()
 {
     return offThread.load();

@@ -6,6 +6,7 @@
 #include "core/model/json.h"
 
 #include <QByteArray>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -18,7 +19,18 @@ constexpr qsizetype kOffThreadBytes = 256 * 1024;
 // The answer's JSON, none when it is not JSON. Resumes on the calling thread.
 QCoro::Task<std::optional<Json>> parse(QByteArray body);
 
-// How many answers were read off the calling thread so far (for tests and benches).
+// From this many rows on, an answer's rows are turned into records off the calling thread: a
+// hundred thousand rows were tens of milliseconds of the window's time in one piece, ten thousand
+// take a few.
+constexpr qsizetype kOffThreadRows = 10'000;
+
+// Runs `work` on the readers' pool and resumes on the calling thread once it is done. The work
+// reads a parsed answer and makes records of it: the caller hands the answer over whole and
+// touches none of it until this resumes (a large map builds its lookup index on first read).
+QCoro::Task<void> runOffThread(std::function<void()> work);
+
+// How many answers were read off the calling thread so far (for tests and benches); records
+// made off it count too.
 int offThreadCount();
 
 } // namespace AnswerParse

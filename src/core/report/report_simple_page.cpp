@@ -334,12 +334,14 @@ QCoro::Task<bool> ReportSimplePage::refresh()
         if (!self || g != self->generation_)
             co_return false;
         const JsonMap data = J::map(answer);
-        rows_.clear();
-        pageData_ = PageData::from(data.value(u"PageData"_s));
+        QCoro::Task<PageResult<ReportModel>> reading = PageResult<ReportModel>::read(data.value(u"PageData"_s));
+        PageResult<ReportModel> page = co_await std::move(reading);
+        if (!self || g != self->generation_)
+            co_return false;
+        rows_ = std::move(page.items);
+        pageData_ = page.pageData;
         if (showSum_)
             sumText_ = J::str(data.value(u"SumText"_s));
-        for (const JsonMap& m : pageData_->DataArr())
-            rows_ << ReportModel(m);
         taken_ = true;
         rebuild();
         co_return true;
@@ -369,16 +371,18 @@ QCoro::Task<LoadMoreResult> ReportSimplePage::loadMore()
         if (!self || g != self->generation_)
             co_return LoadMoreResult::none;
         const JsonMap data = J::map(answer);
-        const PageData envelope = PageData::from(data.value(u"PageData"_s));
-        const QList<JsonMap> more = envelope.DataArr();
+        QCoro::Task<PageResult<ReportModel>> reading = PageResult<ReportModel>::read(data.value(u"PageData"_s));
+        const PageResult<ReportModel> more = co_await std::move(reading);
+        if (!self || g != self->generation_)
+            co_return LoadMoreResult::none;
+        const PageData envelope = *more.pageData;
         page_ = next;
         // Paging ends on the count against TotalNumber or on an empty page, not on PageNumber.
-        if (envelope.TotalNumber() != rows_.size() && !more.isEmpty()) {
+        if (envelope.TotalNumber() != rows_.size() && !more.items.isEmpty()) {
             pageData_ = envelope;
             if (showSum_)
                 sumText_ = J::str(data.value(u"SumText"_s));
-            for (const JsonMap& m : more)
-                rows_ << ReportModel(m);
+            rows_ << more.items;
             result = LoadMoreResult::success;
             rebuild(true);
         } else {
@@ -431,9 +435,11 @@ void ReportSimplePage::rebuildTop()
 
 namespace {
 
-// The first texts of a page set its columns' widths; rows beyond wrap inside them. Measuring every
-// text of a 100,000-row answer took longer than showing its first rows.
-constexpr int kMeasuredRows = 500;
+// The first texts of a page set its columns' widths; rows beyond wrap inside them. These are the
+// rows built before and around the first frame (the view and the margin beyond it): measuring
+// every text of a 100,000-row answer took longer than showing its first rows, and 500 of them
+// still a fifth of it.
+constexpr int kMeasuredRows = LazyRowBlock::kMarginRows + 2 * LazyRowBlock::kRunRows;
 
 QStringList tableHeads()
 {

@@ -8,6 +8,7 @@
 #include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/announcer.h"
 #include "core/ui/hud.h"
+#include "core/ui/list/list_detail_binding.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
@@ -132,16 +133,10 @@ void VipInfoPage::setupContent()
     auto* layout = new ListDetailLayout(o, this);
     layout->setObjectName(u"vip-info-layout"_s);
     layout_ = layout;
-    connect(layout, &ListDetailLayout::selectionChanged, this, [this] {
+    // The rows carry the selection mark: a moved selection builds them again.
+    bindListDetailItems(layout, list_, {}, [this] {
         if (view_)
             view_->rebuildAll();
-    });
-    connect(list_, &PagedListNotifier::changed, layout, [this] {
-        QVariantList items;
-        for (const VipInfoModel& m : list_->items)
-            items.append(QVariant::fromValue(m));
-        if (layout_)
-            layout_->setItems(items);
     });
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
@@ -246,7 +241,8 @@ QCoro::Task<PageResult<VipInfoModel>> VipInfoPage::fetch(int page)
     const int reload = page == 1 ? ++reloads_ : reloads_;
     QCoro::Task<JsonMap> call = mixin_->requestPage(page);
     const JsonMap answer = co_await std::move(call);
-    PageResult<VipInfoModel> result = PageResult<VipInfoModel>::fromData(Json(answer));
+    QCoro::Task<PageResult<VipInfoModel>> reading = PageResult<VipInfoModel>::read(Json(answer));
+    PageResult<VipInfoModel> result = co_await std::move(reading);
     // A reload started after this request makes its total stale as well as its rows.
     if (!self || reload != reloads_)
         co_return result;

@@ -342,6 +342,36 @@ TEST_F(ReportSimplePageTest, RowsAreBuiltNearTheViewAndAFurtherPageKeepsThoseBui
     }
 }
 
+// The columns take their widths from the rows shown first: a long text there widens its column,
+// the same text far down a long answer wraps inside the width those rows gave.
+TEST_F(ReportSimplePageTest, TheColumnsAreMeasuredOnTheFirstRowsNotTheWholeAnswer)
+{
+    const auto widths = [this](int longAt) {
+        ReportSimplePage* page = open();
+        Json data = HeldReportSender::page(3000, 1, 1, 3000);
+        if (longAt >= 0) {
+            const JsonList rows = data.mapValue().value(u"PageData"_s).mapValue().value(u"DataArr"_s).listValue();
+            JsonMap row = rows.at(longAt).mapValue();
+            row.insert(u"CAPTION"_s, u"一段很长的类型说明"_s);
+        }
+        held.answer(held.size() - 1, data);
+        NavHarness::settle();
+        QList<int> out;
+        for (QLabel* head : page->findChildren<QLabel*>(u"report-simple-head"_s))
+            out << head->width();
+        AppNavigator::pop(page);
+        NavHarness::settle();
+        return out;
+    };
+    nav.resize(QSize(1000, 800));
+    const QList<int> plain = widths(-1);
+    ASSERT_EQ(plain.size(), 6);
+    const QList<int> longFirst = widths(3);
+    ASSERT_EQ(longFirst.size(), 6);
+    EXPECT_GT(longFirst.at(2), plain.at(2)) << "a long type among the first rows widens its column";
+    EXPECT_EQ(widths(2500), plain) << "the same text far below leaves the columns as they were";
+}
+
 TEST(ReportSimplePageTitle, KeysGiveTheirTitles)
 {
     LanguageScope language(S::Kind::En);

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/model/json_model.h"
+#include "core/net/answer_parse.h"
 
 #include <QList>
+#include <memory>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 // The server's paging envelope around one page of rows.
 class PageData : public JsonModel
@@ -36,9 +39,24 @@ template <typename M> struct PageResult
     {
         PageResult result;
         PageData envelope = PageData::from(data);
-        for (const JsonMap& row : envelope.DataArr())
+        const QList<JsonMap> rows = envelope.DataArr();
+        result.items.reserve(rows.size());
+        for (const JsonMap& row : rows)
             result.items.append(M(row));
         result.pageData = envelope;
         return result;
+    }
+
+    // The same, off the window's thread for a long page, so the window receives ready records.
+    // The answer is the caller's no more until this resumes.
+    static QCoro::Task<PageResult> read(Json data)
+    {
+        if (PageData::from(data).raw(u"DataArr"_s).listValue().size() < AnswerParse::kOffThreadRows)
+            co_return fromData(data);
+        auto made = std::make_shared<PageResult>();
+        std::function<void()> work = [made, data] { *made = fromData(data); };
+        QCoro::Task<void> reading = AnswerParse::runOffThread(std::move(work));
+        co_await std::move(reading);
+        co_return std::move(*made);
     }
 };
