@@ -291,6 +291,12 @@ void AddBookPage::redraw()
     bar_->setButtonEnabled(0, !saving_);
 }
 
+void AddBookPage::setSaving(bool on)
+{
+    saving_ = on;
+    redraw();
+}
+
 void AddBookPage::recalcTotal()
 {
     totalText_ = ServiceLogic::addBookTotal(quantityRow_->field()->text(), priceText_);
@@ -405,11 +411,7 @@ QCoro::Task<void> AddBookPage::save()
     RecordWrite::Request write{
         .code = ServiceRequests::kAddBookCode,
         .params = params,
-        .busy =
-            [this](bool on) {
-                saving_ = on;
-                redraw();
-            },
+        .busy = [this](bool on) { setSaving(on); },
         // A late answer, after the page has gone, moves nothing.
         .done =
             [self](const Json&) {
@@ -432,13 +434,10 @@ QCoro::Task<bool> AddBookPage::goAheadOverEmployeeBookings()
 {
     QPointer<AddBookPage> self = this;
     // The button stays off through the look-up and the question: a second click must not save twice.
-    saving_ = true;
-    redraw();
+    setSaving(true);
     auto release = [self] {
-        if (self) {
-            self->saving_ = false;
-            self->redraw();
-        }
+        if (self)
+            self->setSaving(false);
     };
     const QDateTime at = *time_;
     const QString employee = employeeId_;

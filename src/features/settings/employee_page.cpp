@@ -289,7 +289,6 @@ QCoro::Task<void> AddEmployeePage::save()
         Hud::toast(message);
         co_return;
     }
-    setSaving(true);
     codeError_.reset();
     nameError_.reset();
     form_->setErrors(codeError_, nameError_);
@@ -373,8 +372,6 @@ QCoro::Task<void> EditEmployeePage::save()
         Hud::toast(message);
         co_return;
     }
-    saving_ = true;
-    setBusy();
     form_->setErrors(std::nullopt, std::nullopt);
     const JsonMap params = data_.params(id_);
     const std::optional<QByteArray> photo = data_.photo;
