@@ -138,7 +138,7 @@ void AddBookPage::setupContent()
     home->setObjectName(u"addBook.home"_s);
     NavScaffoldOptions s;
     s.title = L10n::text(u"添加预约"_s, u"新增預約"_s, u"Add appointment"_s);
-    s.body = PageBody::scrolling(content, 1080, false);
+    s.body = PageBody::scrolling(content, AppTheme::of(this).components.wideBodyWidth, false);
     s.bottomBar = bar_;
     s.actions = {home};
     NavScaffold::mount(this, s);

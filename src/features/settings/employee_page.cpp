@@ -241,7 +241,7 @@ void AddEmployeePage::setupContent()
     bar_->setObjectName(u"employee-add-bar"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"添加员工"_s, u"新增員工"_s, u"Add employee"_s);
-    auto* body = PageBody::scrolling(content, 720, false);
+    auto* body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth, false);
     body_ = body;
     o.body = body;
     o.bottomBar = bar_;
@@ -332,7 +332,7 @@ void EditEmployeePage::setupContent()
     actions_->setObjectName(u"employee-edit-actions"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"编辑员工资料"_s, u"編輯員工資料"_s, u"Edit employee profile"_s);
-    auto* body = PageBody::scrolling(form_, 720, false);
+    auto* body = PageBody::scrolling(form_, AppTheme::of(this).components.bodyWidth, false);
     body_ = body;
     o.body = body;
     o.bottomBar = actions_;

@@ -174,15 +174,16 @@ QWidget* stoppedLabel(const SmsGroupBatch& b)
 SmsGroupBatchDetailPage::SmsGroupBatchDetailPage(QString batchId, std::shared_ptr<SmsGroupGateway> gateway,
                                                  QString submitStart, QString submitEnd, QWidget* parent)
     : AppPage(parent), batchId_(std::move(batchId)), gateway_(std::move(gateway)), submitStart_(std::move(submitStart)),
-      submitEnd_(std::move(submitEnd)), feed_(
-                                            this, [this](int page) { return readBatch(this->gateway(), batchId_, page); },
-                                            [this] {
-                                                // Every page answered carries the batch as it stands now.
-                                                if (feed_.lastAnswer())
-                                                    batch_ = feed_.lastAnswer()->batch;
-                                                setupContent();
-                                            },
-                                            PagedFeed<SmsGroupBatchDetail>::Reload::keepShown)
+      submitEnd_(std::move(submitEnd)),
+      feed_(
+          this, [this](int page) { return readBatch(this->gateway(), batchId_, page); },
+          [this] {
+              // Every page answered carries the batch as it stands now.
+              if (feed_.lastAnswer())
+                  batch_ = feed_.lastAnswer()->batch;
+              setupContent();
+          },
+          PagedFeed<SmsGroupBatchDetail>::Reload::keepShown)
 {
     setObjectName(u"SmsGroupBatchDetailPage"_s);
     setupContent();
