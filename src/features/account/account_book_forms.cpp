@@ -16,6 +16,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/utils/detached_task.h"
 #include "features/account/account_requests.h"
 #include "features/settings/choose_pay_type_page.h"
@@ -147,7 +148,7 @@ void FirstAccountPage::setupContent()
     bar_->setObjectName(u"first-account-save"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"期初调整"_s, u"期初調整"_s, u"Opening balance adjustment"_s);
-    o.body = PageBody::scrolling(content, 720, true);
+    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth, true);
     o.bottomBar = bar_;
     NavScaffold::mount(this, o);
 }
@@ -254,7 +255,7 @@ void MoveAccountPage::setupContent()
     saveButton_ = actions->primaryButton();
     NavScaffoldOptions o;
     o.title = L10n::text(u"资金互转"_s, u"資金互轉"_s, u"Funds transfer"_s);
-    o.body = PageBody::scrolling(content, 720, true);
+    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth, true);
     o.bottomBar = actions;
     NavScaffold::mount(this, o);
 }

@@ -12,6 +12,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/verify_code_button.h"
 #include "core/utils/detached_task.h"
@@ -52,7 +53,7 @@ void ForgetPage::setupContent()
     action_->setObjectName(u"forget.submit"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"找回密码"_s, u"找回密碼"_s, u"Reset password"_s);
-    o.body = PageBody::scrolling(content, 720);
+    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
     o.bottomBar = action_;
     NavScaffold::mount(this, o);
 }

@@ -226,7 +226,8 @@ void RegistPage::setupContent()
     action_->setObjectName(u"reg.submit"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"商家注册"_s, u"商家註冊"_s, u"Business registration"_s);
-    o.body = PageBody::scrolling(content, classic ? 720 : 1080);
+    o.body = PageBody::scrolling(
+        content, classic ? AppTheme::of(this).components.bodyWidth : AppTheme::of(this).components.wideBodyWidth);
     o.subtitle =
         L10n::text(u"开启您的数字化经营之旅"_s, u"開啟您的數位化經營之旅"_s, u"Start your digital business journey"_s);
     o.brandHeader = true;

@@ -341,7 +341,7 @@ void SelectTradePage::rebuildList()
     bodyCol->addStretch(1);
     shownColumns_ = classicColumns();
     bodyCol->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, Gap::none, Gap::section));
-    auto* host = new PageBody(body, 720);
+    auto* host = new PageBody(body, AppTheme::of(this).components.bodyWidth);
     host->setObjectName(u"tradeListHost"_s);
     host->setAutoFillBackground(false);
     QWidget* old = scroll_->takeWidget();

@@ -80,7 +80,7 @@ void FilterPageKit::frame(QWidget* page, QWidget* content, std::function<void()>
 
     NavScaffoldOptions o;
     o.title = L10n::text(u"选择其它"_s, u"選擇其他"_s, u"Other filters"_s);
-    o.body = PageBody::scrolling(content, 720);
+    o.body = PageBody::scrolling(content, AppTheme::of(page).components.bodyWidth);
     o.bottomBar = bar;
     NavScaffold::mount(page, o);
 }

@@ -17,6 +17,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/account/account_book_forms.h"
@@ -133,7 +134,7 @@ void AddShopMoneyOutPage::setupContent()
     bar_->setObjectName(u"add-money-out-save"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"添加一笔店铺支出"_s, u"新增一筆店鋪支出"_s, u"Add a shop expense"_s);
-    o.body = PageBody::scrolling(content, 720, true);
+    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth, true);
     o.bottomBar = bar_;
     NavScaffold::mount(this, o);
 }

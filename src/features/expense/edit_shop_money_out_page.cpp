@@ -12,6 +12,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/utils/a11y_format.h"
 #include "features/account/account_expense.h"
 #include "features/expense/expense_requests.h"
@@ -62,7 +63,7 @@ void EditShopMoneyOutPage::setupContent()
 
     NavScaffoldOptions o;
     o.title = s.pick(u"店铺支出详情"_s, u"店鋪支出詳情"_s, u"Shop expense details"_s);
-    o.body = PageBody::scrolling(content, 720, true);
+    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth, true);
     // A delete without the bill would name nothing: such a row is only shown.
     if (canDelete()) {
         bar_ = new AdaptiveActions({.label = s.pick(u"删除记录"_s, u"刪除記錄"_s, u"Delete record"_s),

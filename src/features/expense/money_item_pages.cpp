@@ -16,6 +16,7 @@
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/account/account_expense.h"
@@ -149,7 +150,10 @@ void MoneyItemFormPage::setupContent()
     // The editor always has the wide body; adding has it on wide windows.
     const QWidget* host = AppNavigator::state();
     const bool wideHost = host && WindowClass::of(host).isWide();
-    o.body = PageBody::scrolling(content, item_ || wideHost ? 1080 : 720, true);
+    o.body = PageBody::scrolling(content,
+                                 item_ || wideHost ? AppTheme::of(this).components.wideBodyWidth
+                                                   : AppTheme::of(this).components.bodyWidth,
+                                 true);
     o.bottomBar = bar_;
     NavScaffold::mount(this, o);
 }

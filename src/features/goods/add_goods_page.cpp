@@ -17,6 +17,7 @@
 #include "core/ui/nav/route.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/goods/goods_images.h"
@@ -110,7 +111,8 @@ void AddGoodsPage::setupContent()
 
     NavScaffoldOptions s;
     s.title = titleText();
-    s.body = PageBody::scrolling(content, compact ? 720 : 1080);
+    s.body = PageBody::scrolling(
+        content, compact ? AppTheme::of(this).components.bodyWidth : AppTheme::of(this).components.wideBodyWidth);
     s.bottomBar = bar_;
     scaffold_ = new NavScaffold(s);
     auto* box = new QVBoxLayout(this);

@@ -15,6 +15,7 @@
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/window_class.h"
 #include "features/goods/goods_images.h"
 #include "features/goods/goods_requests.h"
@@ -86,7 +87,8 @@ void EditGoodsPage::setupContent()
         goods ? L10n::text(u"商品"_s, u"商品"_s, u"Product"_s) : L10n::text(u"服务"_s, u"服務"_s, u"Service"_s);
     NavScaffoldOptions s;
     s.title = L10n::text(N + u"信息"_s, N + u"資訊"_s, N + u" details"_s);
-    s.body = PageBody::scrolling(content, compact ? 720 : 1080);
+    s.body = PageBody::scrolling(
+        content, compact ? AppTheme::of(this).components.bodyWidth : AppTheme::of(this).components.wideBodyWidth);
     s.bottomBar = bar_;
     NavScaffold::mount(this, s);
 }

@@ -411,10 +411,8 @@ protected:
 
 // ---- GoodsPage -------------------------------------------------------------------------------
 
-GoodsPage::GoodsPage(QWidget* parent)
-    : AppPage(parent), PageLifecycle(this), list_(this, [this](int page) { return fetch(page); })
+GoodsPage::GoodsPage(QWidget* parent) : ManagedListPage(parent), goods_(this, [this](int page) { return fetch(page); })
 {
-    setObjectName(u"GoodsPage"_s);
     setupContent();
 }
 
@@ -422,60 +420,85 @@ GoodsPage::~GoodsPage() = default;
 
 void GoodsPage::setupContent()
 {
-    ListDetailLayout::Options o;
-    o.paneMode = true;
-    o.expandedListWidth = 440;
-    o.largeListWidth = 500;
-    o.itemIdentity = [](const QVariant& item) { return QVariant(item.value<GoodsModel>().ID()); };
-    o.detailPageBuilder = [this](const QVariant& item) -> AppPage* {
-        auto* detail = new GoodsDetailPage(item.value<GoodsModel>());
-        // A saved edit shows in its row at once, not only after a refresh.
-        connect(detail, &GoodsDetailPage::saved, this, [this] { list_.reload(); });
-        return detail;
-    };
-    o.listBuilder = [this](ListDetailLayout*) { return listPane(); };
-    layout_ = new ListDetailLayout(o, this);
-    // On a long list the mark moves between two rows rather than the whole list being built again.
-    bindListDetailItems(
-        layout_, list_.controller(),
-        [this] {
-            refreshSummary();
-            selectAdded();
-        },
-        [this] {
-            const QVariant chosen = layout_->selectedItem();
-            const QString id = chosen.isValid() ? u"goods-row-"_s + chosen.value<GoodsModel>().ID() : QString();
-            for (GoodsCell* row : findChildren<GoodsCell*>())
-                if (row->objectName().startsWith(u"goods-row-"_s))
-                    row->setSelected(row->objectName() == id);
-        });
-    PageLayout::column({layout_}, Gap::none, Inset::none, this);
+    setup({.route = u"GoodsPage"_s,
+           .title = L10n::text(u"商品管理"_s, u"商品管理"_s, u"Products"_s),
+           .keyPrefix = u"goods-management"_s,
+           .row = [this](const GoodsModel& goods, int, bool chosen, std::function<void()> tap) -> QWidget* {
+               return row(goods, chosen, std::move(tap));
+           },
+           .edit = [this](const GoodsModel& goods) -> AppPage* {
+               auto* detail = new GoodsDetailPage(goods);
+               // A saved edit shows in its row at once, not only after a refresh.
+               connect(detail, &GoodsDetailPage::saved, this, [this] { goods_.reload(); });
+               return detail;
+           },
+           .add = []() -> AppPage* { return new AddGoodsPage; },
+           .side = [this](ManagedListSide side) { return listPane(std::move(side)); },
+           .choose = Choose::inPlace,
+           .addFallback = AddFallback::push,
+           .addInPane = false,
+           .rows = [this](PagedListController<GoodsModel>* list, std::function<QWidget*(int)> cell) -> QWidget* {
+               return rows(list, std::move(cell));
+           },
+           // On a long list the mark moves between two rows rather than the whole list being built again.
+           .markSelection =
+               [this] {
+                   const QVariant chosen = layout()->selectedItem();
+                   const QString id = chosen.isValid() ? u"goods-row-"_s + chosen.value<GoodsModel>().ID() : QString();
+                   for (GoodsCell* row : findChildren<GoodsCell*>())
+                       if (row->objectName().startsWith(u"goods-row-"_s))
+                           row->setSelected(row->objectName() == id);
+               },
+           // The detail tells of a saved edit itself.
+           .editorReload = EditorReload::never,
+           .appearAlwaysReloads = true,
+           .controller = goods_.controller(),
+           .expandedListWidth = 440,
+           .largeListWidth = 500,
+           .afterItems =
+               [this] {
+                   refreshSummary();
+                   selectAdded();
+               },
+           // The type sidebar's first report loads the list; returns reload only when the shop asks so.
+           .appearReloads = [] { return Session::instance().loginModelOrEmpty().CompanyConfig().ISREFRESHGOODS(); },
+           .added =
+               [this](const PageResultValue& added) {
+                   if (added.typeId() == QMetaType::QString)
+                       showAdded(added.toString());
+               }});
     refreshSummary();
 }
 
-// The list pane: search and sort above the type sidebar and the list, the summary bar below.
-QWidget* GoodsPage::listPane()
+// The rows, with the empty view that waits hidden until a load comes back empty.
+QWidget* GoodsPage::rows(PagedListController<GoodsModel>* list, std::function<QWidget*(int)> cell)
 {
-    const bool classic = UiStyleProbe::isClassic(this);
-    const bool compact = WindowClass::of(this) == WindowClass::compact;
-    auto* search = list_.searchBar(u"goods-management-search"_s, goodsCodeScanner);
-    sort_ = new GoodsSortHeader([this](int i) { tapSort(i); });
-
     empty_ =
         goodsEmptyView(L10n::text(u"商品/服务管理"_s, u"商品/服務管理"_s, u"Product/service management"_s),
                        L10n::text(u"正在加载，请稍等..。"_s, u"正在載入，請稍候..。"_s, u"Loading, please wait..."_s),
-                       u"goods-management-empty"_s, [this] { openAdd(); });
-    auto* view = new PagedListView(
-        list_.controller(), [this](int index) { return cell(index); }, empty_.view);
+                       u"goods-management-empty"_s, [this] {
+                           if (add_)
+                               add_();
+                       });
+    auto* view = new PagedListView(list, std::move(cell), empty_.view);
     // The view takes it into its rows when a load comes back empty; until then it waits hidden.
     empty_.view->hide();
     empty_.view->setParent(view);
-    view->setObjectName(u"goods-management-list"_s);
-    bindPagedListRefresh(this, list_.controller());
+    return view;
+}
+
+// The list pane: search and sort above the type sidebar and the rows, the summary bar below.
+QWidget* GoodsPage::listPane(ManagedListSide side)
+{
+    const bool classic = UiStyleProbe::isClassic(this);
+    const bool compact = WindowClass::of(this) == WindowClass::compact;
+    add_ = side.onAdd;
+    auto* search = goods_.searchBar(u"goods-management-search"_s, goodsCodeScanner);
+    sort_ = new GoodsSortHeader([this](int i) { tapSort(i); });
     refreshEmpty();
 
     auto* sidebar =
-        new GoodsTypeSidebar({.onChanged = [this](const QString& typeId) { list_.setTypeId(typeId); },
+        new GoodsTypeSidebar({.onChanged = [this](const QString& typeId) { goods_.setTypeId(typeId); },
                               .showManage = true,
                               .showErrors = true,
                               .width = 100,
@@ -485,38 +508,31 @@ QWidget* GoodsPage::listPane()
 
     QAbstractButton* add = nullptr;
     if (classic)
-        add = NavAction::add([this] { openAdd(); });
+        add = NavAction::add(side.onAdd);
     else
-        connect(add = new RoundAddButton, &QAbstractButton::clicked, this, [this] { openAdd(); });
+        connect(add = new RoundAddButton, &QAbstractButton::clicked, this, side.onAdd);
     add->setObjectName(u"goods-management-add"_s);
     NavScaffoldOptions s;
-    s.title = L10n::text(u"商品管理"_s, u"商品管理"_s, u"Products"_s);
+    s.title = side.title;
     s.subtitle = L10n::text(u"管理商品信息，提升经营效率"_s, u"管理商品資訊，提升經營效率"_s,
                             u"Manage your products and business"_s);
     s.brandHeader = true;
     s.headerHeight = 110;
     s.header = PageLayout::column({search, sort_}, Gap::snug);
-    s.body = goodsSidebarBody(sidebar, view, compact);
+    s.body = goodsSidebarBody(sidebar, side.list, compact);
     s.bottomBar = summary_;
     s.actions = {add};
     return new NavScaffold(s);
 }
 
-QWidget* GoodsPage::cell(int index)
+QWidget* GoodsPage::row(const GoodsModel& goods, bool chosen, std::function<void()> tap)
 {
-    const GoodsModel goods = list_.items().at(index);
-    const QVariant chosen = layout_ ? layout_->selectedItem() : QVariant();
-    const bool selected = chosen.isValid() && chosen.value<GoodsModel>().ID() == goods.ID();
-    QPointer<GoodsPage> self = this;
     auto* row = new GoodsCell(goods,
                               {.layout = GoodsCellLayout::manage,
-                               .selected = selected,
+                               .selected = chosen,
                                .showDivider = true,
                                .useCard = !UiStyleProbe::isClassic(this),
-                               .onTap = [self, goods] {
-                                   if (self)
-                                       self->layout_->select(QVariant::fromValue(goods));
-                               }});
+                               .onTap = std::move(tap)});
     row->setObjectName(u"goods-row-"_s + goods.ID());
     return row;
 }
@@ -531,9 +547,9 @@ QCoro::Task<PageResult<GoodsModel>> GoodsPage::fetch(int page)
     addOffer_ = false;
     refreshEmpty();
     const GoodsCatalogRequests::GoodsListQuery request{.page = page,
-                                                       .filter = list_.filter(),
+                                                       .filter = goods_.filter(),
                                                        .shopId = Session::instance().loginModelOrEmpty().ShopID(),
-                                                       .typeId = list_.typeId(),
+                                                       .typeId = goods_.typeId(),
                                                        .sortText = sortState_.sortText};
     GoodsCatalogRequests::GoodsListPage answer = co_await GoodsCatalogRequests::goodsList(request);
     if (self && query == self->query_) {
@@ -576,14 +592,7 @@ void GoodsPage::refreshSummary()
         return;
     }
     summary_->setSummary(
-        std::pair{QString::number(list_.items().size()), QString::number(J::integer(totals_->value(u"STOCKQTY"_s)))});
-}
-
-void GoodsPage::viewWillAppear()
-{
-    // The type sidebar's first report loads the list; returns reload only when the shop asks so.
-    if (Session::instance().loginModelOrEmpty().CompanyConfig().ISREFRESHGOODS())
-        list_.reload();
+        std::pair{QString::number(goods_.items().size()), QString::number(J::integer(totals_->value(u"STOCKQTY"_s)))});
 }
 
 void GoodsPage::tapSort(int option)
@@ -591,17 +600,7 @@ void GoodsPage::tapSort(int option)
     // A tap on the selected segment flips that column.
     sortState_ = sortState_.tap(option);
     sort_->setState(sortState_);
-    list_.reload();
-}
-
-void GoodsPage::openAdd()
-{
-    launchDetached([self = QPointer<GoodsPage>(this)]() -> QCoro::Task<void> {
-        QCoro::Task<PageResultValue> adding = AppNavigator::push(new AddGoodsPage, self);
-        const PageResultValue added = co_await std::move(adding);
-        if (self && added.typeId() == QMetaType::QString)
-            self->showAdded(added.toString());
-    });
+    goods_.reload();
 }
 
 void GoodsPage::showAdded(const QString& id)
@@ -610,22 +609,22 @@ void GoodsPage::showAdded(const QString& id)
         addedId_ = id;
     // A shop that reloads on every return has already asked again on the way back.
     if (!Session::instance().loginModelOrEmpty().CompanyConfig().ISREFRESHGOODS())
-        list_.reload();
+        goods_.reload();
 }
 
 void GoodsPage::selectAdded()
 {
-    if (!addedId_ || list_.controller()->loading())
+    if (!addedId_ || goods_.controller()->loading())
         return;
     const QString id = *std::exchange(addedId_, std::nullopt);
     // Beside the list the pane takes the new item; on a narrow window the list stays in front.
-    if (!layout_->isWide())
+    if (!layout()->isWide())
         return;
-    for (const GoodsModel& goods : list_.items())
+    for (const GoodsModel& goods : goods_.items())
         if (goods.ID() == id) {
-            layout_->select(QVariant::fromValue(goods));
+            layout()->select(QVariant::fromValue(goods));
             return;
         }
     // Sorted beyond the loaded rows: the pane loads the item by its ID.
-    layout_->select(QVariant::fromValue(GoodsModel(JsonMap{{u"ID"_s, id}})));
+    layout()->select(QVariant::fromValue(GoodsModel(JsonMap{{u"ID"_s, id}})));
 }

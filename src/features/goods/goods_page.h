@@ -1,17 +1,16 @@
 #pragma once
 
-#include "core/ui/app_page.h"
-#include "core/ui/nav/page_lifecycle.h"
+#include "core/ui/list/managed_list_page.h"
 #include "features/goods/goods_list_parts.h"
 #include "shared/models/goods_models.h"
 
 #include <QList>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 class GoodsSortHeader;
 class GoodsSummaryBar;
-class ListDetailLayout;
 class QFont;
 
 // The sort of the goods list: one direction per option (default, name, price, stock) and the
@@ -38,35 +37,33 @@ bool goodsSummaryStacked(int barWidth, double textScale);
 
 // The catalogue's management list: search, scan, type and sort, the loaded rows and the shop's
 // stock, adding items and printing labels.
-class GoodsPage : public AppPage, public PageLifecycle
+class GoodsPage : public ManagedListPage<GoodsModel>
 {
     Q_OBJECT
 public:
     explicit GoodsPage(QWidget* parent = nullptr);
     ~GoodsPage() override;
-    QString routeName() const override { return QStringLiteral("GoodsPage"); }
-    void viewWillAppear() override;
 
 private:
     enum class EmptyState { initialLoading, refreshing, empty };
 
     void setupContent();
-    QWidget* listPane();
-    QWidget* cell(int index);
+    QWidget* rows(PagedListController<GoodsModel>* list, std::function<QWidget*(int)> cell);
+    QWidget* listPane(ManagedListSide side);
+    QWidget* row(const GoodsModel& goods, bool chosen, std::function<void()> tap);
     QCoro::Task<PageResult<GoodsModel>> fetch(int page);
     void tapSort(int option);
     void refreshSummary();
     void refreshEmpty();
-    void openAdd();
     // After an add: the list loads again and, once the new item is among the rows, shows it.
     void showAdded(const QString& id);
     void selectAdded();
 
-    GoodsPagedList list_;
-    ListDetailLayout* layout_ = nullptr;
+    GoodsPagedList goods_;
     GoodsSortHeader* sort_ = nullptr;
     GoodsSummaryBar* summary_ = nullptr;
     GoodsEmptyView empty_;
+    std::function<void()> add_;
     GoodsSortState sortState_;
     std::optional<JsonMap> totals_;
     EmptyState emptyState_ = EmptyState::initialLoading;

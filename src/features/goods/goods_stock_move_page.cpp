@@ -174,7 +174,7 @@ void GoodsBStockMoveView::setupContent()
     NavScaffoldOptions s;
     s.title = config_.moveMode == 1 ? L10n::text(u"商品入库"_s, u"商品入庫"_s, u"Stock In"_s)
                                     : L10n::text(u"商品出库"_s, u"商品出庫"_s, u"Stock Out"_s);
-    s.body = PageBody::scrolling(content, 720);
+    s.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
     s.bottomBar = bar_;
     NavScaffold::mount(this, s);
 }

@@ -200,7 +200,7 @@ void AddGoodsTypePage::setupContent()
         : L10n::text(u"新增【"_s + parentType_->NAME() + u"】子类"_s, u"新增【"_s + parentType_->NAME() + u"】子類"_s,
                      u"Add a subcategory to “"_s + parentType_->NAME() + u"”"_s);
     o.leading = new NavCloseButton;
-    o.body = PageBody::scrolling(content, 720);
+    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
     o.bottomBar = bar_;
     setScaffold(o);
 }
@@ -284,7 +284,7 @@ void EditGoodsTypePage::setupContent()
     NavScaffoldOptions o;
     o.title = L10n::text(u"编辑分类"_s, u"編輯分類"_s, u"Edit category"_s);
     o.actions = {add};
-    o.body = PageBody::scrolling(content, 720);
+    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
     o.bottomBar = bar_;
     setScaffold(o);
 }

@@ -91,7 +91,7 @@ QWidget* formBody(const QString& title, AppTextField* name, AppTextField* remark
     column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, content));
     column->addWidget(card);
     column->addStretch(1);
-    return PageBody::scrolling(content, 720);
+    return PageBody::scrolling(content, AppTheme::of(name).components.bodyWidth);
 }
 
 // A unit in the list: its name, its notes when there are any, and a leading border that marks the

@@ -16,6 +16,7 @@
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/error_text.h"
@@ -102,9 +103,9 @@ void AddCouponPage::setupContent()
     action_->setGrowsWithTextScale(true);
     NavScaffoldOptions o;
     o.title = L10n::text(u"发行优惠券"_s, u"發行優惠券"_s, u"Issue coupon"_s);
-    auto* body = PageBody::scrolling(content, 720);
+    auto* body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
     body->setObjectName(u"addCoupon.scrollView"_s);
-    body_ = body->findChild<PageBody*>();
+    body_ = body;
     o.body = body;
     o.bottomBar = action_;
     auto* layout = new QVBoxLayout(this);
@@ -115,9 +116,8 @@ void AddCouponPage::setupContent()
 void AddCouponPage::resizeEvent(QResizeEvent* event)
 {
     AppPage::resizeEvent(event);
-    // 720 below expanded windows, else 1080; the window, not the dialog, decides.
-    if (body_)
-        body_->setMaxContentWidth(WindowClass::of(this).isWide() ? 1080 : 720);
+    // The single column below expanded windows, else the wide body; the window, not the dialog, decides.
+    PageBody::fitToWindow(body_, this);
 }
 
 void AddCouponPage::setCheck(std::optional<QString> key)

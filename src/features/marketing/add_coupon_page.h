@@ -12,7 +12,6 @@ class BottomButtonBar;
 class FormInputRow;
 class FormSelectRow;
 class FormTextAreaRow;
-class PageBody;
 
 class AddCouponPage : public AppPage
 {
@@ -50,5 +49,5 @@ private:
     FormSelectRow* beginRow_ = nullptr;
     FormSelectRow* endRow_ = nullptr;
     BottomButtonBar* action_ = nullptr;
-    PageBody* body_ = nullptr;
+    QWidget* body_ = nullptr; // the scrolling body
 };

@@ -18,6 +18,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/error_text.h"
@@ -188,7 +189,7 @@ void AddDirectCouponPage::buildFrame(QWidget* content)
     action_->setWideWidth(kBarWideWidth);
     NavScaffoldOptions o;
     o.title = L10n::text(u"发行优惠券"_s, u"發行優惠券"_s, u"Issue targeted coupons"_s);
-    body_ = PageBody::scrolling(content, 720);
+    body_ = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
     o.body = body_;
     o.bottomBar = action_;
     auto* layout = new QVBoxLayout(this);
@@ -204,8 +205,7 @@ void AddDirectCouponPage::resizeEvent(QResizeEvent* event)
 
 void AddDirectCouponPage::fitBody()
 {
-    if (auto* body = body_->findChild<PageBody*>())
-        body->setMaxContentWidth(WindowClass::of(this).isWide() ? 1080 : 720);
+    PageBody::fitToWindow(body_, this);
 }
 
 void AddDirectCouponPage::refreshRecipients()

@@ -279,9 +279,10 @@ AddDiscountActivityPage::AddDiscountActivityPage(QWidget* parent) : AppPage(pare
     bar_->setGrowsWithTextScale(true);
     NavScaffoldOptions o;
     o.title = L10n::text(u"添加优惠活动"_s, u"新增優惠活動"_s, u"Add discount activity"_s);
-    auto* body = PageBody::scrolling(column({form_}, Gap::section, Inset::page), 720);
+    auto* body =
+        PageBody::scrolling(column({form_}, Gap::section, Inset::page), AppTheme::of(this).components.bodyWidth);
     body->setObjectName(u"addDiscountActivity.scrollView"_s);
-    body_ = body->findChild<PageBody*>();
+    body_ = body;
     o.body = body;
     o.bottomBar = bar_;
     NavScaffold::mount(this, o);
@@ -290,9 +291,8 @@ AddDiscountActivityPage::AddDiscountActivityPage(QWidget* parent) : AppPage(pare
 void AddDiscountActivityPage::resizeEvent(QResizeEvent* event)
 {
     AppPage::resizeEvent(event);
-    // 720 below expanded windows, else 1080; the window, not the dialog, decides.
-    if (body_)
-        body_->setMaxContentWidth(WindowClass::of(this).isWide() ? 1080 : 720);
+    // The single column below expanded windows, else the wide body; the window, not the dialog, decides.
+    PageBody::fitToWindow(body_, this);
 }
 
 QCoro::Task<void> AddDiscountActivityPage::save()
@@ -341,7 +341,8 @@ EditDiscountActivityPage::EditDiscountActivityPage(DiscountActivityModel activit
                      model_.ADDRESS(), mbDate(model_.BEGINDATE()), mbDate(model_.ENDDATE())});
     NavScaffoldOptions o;
     o.title = L10n::text(u"优惠活动详情"_s, u"優惠活動詳情"_s, u"Discount activity details"_s);
-    o.body = PageBody::scrolling(column({form_}, Gap::section, Inset::page), 1080);
+    o.body =
+        PageBody::scrolling(column({form_}, Gap::section, Inset::page), AppTheme::of(this).components.wideBodyWidth);
     // Without an identifier there is no activity to update, stop or resume.
     if (billId_) {
         const bool stopped = model_.ISSTOP();

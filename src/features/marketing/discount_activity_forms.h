@@ -14,7 +14,6 @@
 #include <qcoro/qcorotask.h>
 
 class BottomButtonBar;
-class PageBody;
 class PaintedButton;
 class FormInputRow;
 class FormSelectRow;
@@ -99,7 +98,7 @@ protected:
 private:
     ActivityForm* form_ = nullptr;
     BottomButtonBar* bar_ = nullptr;
-    PageBody* body_ = nullptr;
+    QWidget* body_ = nullptr; // the scrolling body
     bool saving_ = false;
 };
 

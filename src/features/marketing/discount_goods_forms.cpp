@@ -18,6 +18,7 @@
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/error_text.h"
 #include "core/utils/fmt.h"
@@ -276,7 +277,8 @@ AddDiscountGoodsPage::AddDiscountGoodsPage(QWidget* parent) : AppPage(parent)
     bar_->setObjectName(u"addDiscountGoods.publish"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"添加优惠商品"_s, u"新增優惠商品"_s, u"Add Discounted Product"_s);
-    o.body = PageBody::scrolling(column({form_}, Gap::section, Inset::page), 1080);
+    o.body =
+        PageBody::scrolling(column({form_}, Gap::section, Inset::page), AppTheme::of(this).components.wideBodyWidth);
     o.bottomBar = bar_;
     NavScaffold::mount(this, o);
 }
@@ -311,7 +313,7 @@ EditDiscountGoodsPage::EditDiscountGoodsPage(DiscountGoodsModel entry, QWidget* 
     form_->setEntry(model_);
     NavScaffoldOptions o;
     o.title = L10n::text(u"优惠商品详情"_s, u"優惠商品詳情"_s, u"Discount product details"_s);
-    o.body = PageBody::scrolling(column({form_}, Gap::section, Inset::page), 720);
+    o.body = PageBody::scrolling(column({form_}, Gap::section, Inset::page), AppTheme::of(this).components.bodyWidth);
     // Without an identifier there is no entry to update, stop or resume.
     if (billId_) {
         bar_ = BottomButtonBar::pair([this] { return stopOrResume(); }, [this] { return save(); },

@@ -10,6 +10,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/error_text.h"
 #include "features/account/account_expense.h"
@@ -184,7 +185,8 @@ template <class Page> std::function<void()> addItemLater(Page* page)
 // The page's form in its scrolling body, named "<prefix>.scrollView".
 QWidget* giftFormBody(QWidget* form, const QString& prefix)
 {
-    auto* body = PageBody::scrolling(column({form}, Gap::section, Inset::page), 1080);
+    auto* body =
+        PageBody::scrolling(column({form}, Gap::section, Inset::page), AppTheme::of(form).components.wideBodyWidth);
     body->setObjectName(prefix + u".scrollView"_s);
     return body;
 }

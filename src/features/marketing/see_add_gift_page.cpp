@@ -154,7 +154,7 @@ void SeeAddGiftPage::setupContent()
     column->addStretch(1);
     NavScaffoldOptions o;
     o.title = L10n::text(u"查看充值好礼"_s, u"查看充值好禮"_s, u"View recharge gift"_s);
-    o.body = PageBody::scrolling(content, 720);
+    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
     scaffold_ = new NavScaffold(o);
     layout()->addWidget(scaffold_);
 }

@@ -146,7 +146,7 @@ void SendSmsPage::setupContent()
     action_->setObjectName(u"send-sms-confirm"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"发送短信"_s, u"發送簡訊"_s, u"Send SMS"_s);
-    body_ = PageBody::scrolling(body, 720);
+    body_ = PageBody::scrolling(body, AppTheme::of(this).components.bodyWidth);
     o.body = body_;
     o.bottomBar = action_;
     auto* layout = new QVBoxLayout(this);
@@ -163,8 +163,7 @@ void SendSmsPage::resizeEvent(QResizeEvent* event)
 
 void SendSmsPage::fitBody()
 {
-    if (auto* body = body_->findChild<PageBody*>())
-        body->setMaxContentWidth(WindowClass::of(this).isWide() ? 1080 : 720);
+    PageBody::fitToWindow(body_, this);
 }
 
 void SendSmsPage::recount()

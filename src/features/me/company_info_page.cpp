@@ -110,7 +110,7 @@ void CompanyInfoPage::setupContent()
 
     NavScaffoldOptions o;
     o.title = L10n::text(u"账户信息"_s, u"帳戶資訊"_s, u"Account information"_s);
-    body_ = PageBody::scrolling(content, 720);
+    body_ = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
     o.body = body_;
     o.bottomBar = bar_;
     NavScaffold::mount(this, o);
@@ -232,8 +232,7 @@ void CompanyInfoPage::showActions()
     const bool wide = WindowClass::of(this).isWide();
     wideActions_->setVisible(wide);
     bar_->setVisible(!wide);
-    if (auto* body = body_->findChild<PageBody*>())
-        body->setMaxContentWidth(wide ? 1080 : 720);
+    PageBody::fitToWindow(body_, this);
 }
 
 void CompanyInfoPage::setSaving(bool on)

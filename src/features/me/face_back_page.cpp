@@ -124,7 +124,8 @@ void FaceBackPage::setupContent()
         L10n::text(u"提交"_s, u"提交"_s, u"Submit"_s), [this] { return commit(); },
         QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar->setObjectName(u"face-back-submit"_s);
-    auto* body = PageBody::scrolling(content, wide ? 1080 : 720);
+    auto* body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
+    PageBody::fitToWindow(body, this);
     body->setObjectName(u"face-back-page-scroll"_s);
     NavScaffoldOptions o;
     o.title = title;

@@ -505,7 +505,7 @@ QWidget* MyPage::buildList(ListDetailLayout* layout)
     sections.append(cardOf({logout}, classic));
 
     auto* column = stack(sections, classic ? PageLayout::Gap::none : PageLayout::Gap::card);
-    auto* scroll = PageBody::scrolling(column, 720, !classic);
+    auto* scroll = PageBody::scrolling(column, AppTheme::of(this).components.bodyWidth, !classic);
     scroll->setObjectName(u"my-page-scroll"_s);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     return scroll;

@@ -13,6 +13,7 @@
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav_scaffold.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/window_class.h"
 #include "features/me/me_requests.h"
 
@@ -121,7 +122,8 @@ void NewPasswdPage::setupContent()
     bar_->setObjectName(u"new-passwd-save"_s);
     NavScaffoldOptions o;
     o.title = title;
-    auto* body = PageBody::scrolling(content, wide ? 1080 : 720);
+    auto* body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
+    PageBody::fitToWindow(body, this);
     body->setObjectName(u"new-passwd-page-scroll"_s);
     o.body = body;
     o.bottomBar = bar_;

@@ -33,7 +33,6 @@ namespace {
 constexpr int kSeconds = 60;
 constexpr int kButtonMaxWidth = 160;
 constexpr int kButtonMin = 48;
-constexpr int kBodyWidth = 720;
 
 // The page's own clock: a one-second timer behind the ticker's signal.
 class PageTicker : public SecondTicker
@@ -148,7 +147,7 @@ void UnRegisterPage::setupContent()
     list->addWidget(notice);
     list->addWidget(codeCard);
     list->addStretch(1);
-    auto* body = PageBody::scrolling(content, kBodyWidth);
+    auto* body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
     body->setObjectName(u"un-register-page-scroll"_s);
 
     actions_ = new AdaptiveActions({.label = L10n::text(u"确认注销"_s, u"確認註銷"_s, u"Delete account"_s),

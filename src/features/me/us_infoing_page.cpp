@@ -151,7 +151,7 @@ void UsInfoingPage::setupContent()
     column->addWidget(grid);
     column->addWidget(legal);
     column->addStretch(1);
-    auto* body = PageBody::scrolling(content, 1080);
+    auto* body = PageBody::scrolling(content, AppTheme::of(this).components.wideBodyWidth);
     body->setObjectName(u"us-infoing-page-scroll"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"关于我们"_s, u"關於我們"_s, u"About us"_s);

@@ -480,7 +480,7 @@ void GoodsModifyPage::setupContent()
     action_->button(0)->setObjectName(u"goodsModifyConfirm"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"修改销售商品"_s, u"修改銷售商品"_s, u"Edit sale item"_s);
-    o.body = PageBody::scrolling(content, 720);
+    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
     o.bottomBar = action_;
     NavScaffold::mount(this, o);
 }

@@ -56,7 +56,6 @@ constexpr int kQrRadius = 12;
 constexpr int kQrDialogSide = 240;
 constexpr int kQrPageSide = 320;
 constexpr double kClassicMaxWidth = 720;
-constexpr double kModernMaxWidth = 1080;
 constexpr double kTwoColumnWidth = 840;
 constexpr double kTwoColumnMaxScale = 1.4;
 
@@ -309,7 +308,8 @@ void PosCompletePage::setupContent()
 
     NavScaffoldOptions o;
     o.title = title;
-    o.body = PageBody::scrolling(content, classic ? kClassicMaxWidth : kModernMaxWidth);
+    o.body = PageBody::scrolling(
+        content, classic ? AppTheme::of(this).components.bodyWidth : AppTheme::of(this).components.wideBodyWidth);
     o.bottomBar = buildActions(classic);
     o.actions = {print};
     // A dialog is left through its actions only.
@@ -501,7 +501,7 @@ QWidget* PosCompletePage::buildActions(bool classic)
     if (!classic) {
         for (QPushButton* b : {actions->primaryButton(), actions->secondaryButtons().first()})
             b->setMinimumSize(120, 48);
-        auto* body = new PageBody(actions, kModernMaxWidth, false);
+        auto* body = new PageBody(actions, AppTheme::of(this).components.wideBodyWidth, false);
         body->setObjectName(u"posCompleteActionsPadding"_s);
         return body;
     }

@@ -138,7 +138,7 @@ void AddBookPage::setupContent()
     home->setObjectName(u"addBook.home"_s);
     NavScaffoldOptions s;
     s.title = L10n::text(u"添加预约"_s, u"新增預約"_s, u"Add appointment"_s);
-    s.body = PageBody::scrolling(content, 1080, false);
+    s.body = PageBody::scrolling(content, AppTheme::of(this).components.wideBodyWidth, false);
     s.bottomBar = bar_;
     s.actions = {home};
     NavScaffold::mount(this, s);
@@ -291,6 +291,12 @@ void AddBookPage::redraw()
     bar_->setButtonEnabled(0, !saving_);
 }
 
+void AddBookPage::setSaving(bool on)
+{
+    saving_ = on;
+    redraw();
+}
+
 void AddBookPage::recalcTotal()
 {
     totalText_ = ServiceLogic::addBookTotal(quantityRow_->field()->text(), priceText_);
@@ -405,11 +411,7 @@ QCoro::Task<void> AddBookPage::save()
     RecordWrite::Request write{
         .code = ServiceRequests::kAddBookCode,
         .params = params,
-        .busy =
-            [this](bool on) {
-                saving_ = on;
-                redraw();
-            },
+        .busy = [this](bool on) { setSaving(on); },
         // A late answer, after the page has gone, moves nothing.
         .done =
             [self](const Json&) {
@@ -432,13 +434,10 @@ QCoro::Task<bool> AddBookPage::goAheadOverEmployeeBookings()
 {
     QPointer<AddBookPage> self = this;
     // The button stays off through the look-up and the question: a second click must not save twice.
-    saving_ = true;
-    redraw();
+    setSaving(true);
     auto release = [self] {
-        if (self) {
-            self->saving_ = false;
-            self->redraw();
-        }
+        if (self)
+            self->setSaving(false);
     };
     const QDateTime at = *time_;
     const QString employee = employeeId_;

@@ -52,6 +52,8 @@ private:
     void submitButtons();
     void linkTabOrder();
     void redraw();
+    // The page's busy state: both submit buttons off while a save or its look-up runs.
+    void setSaving(bool on);
     void recalcTotal();
     void arrange();
     void fail(QWidget* row, QWidget* focus, const QString& text);

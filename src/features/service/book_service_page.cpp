@@ -211,7 +211,7 @@ AddBookServicePage::AddBookServicePage(QWidget* parent) : AppPage(parent), form_
         L10n::text(u"确认发布"_s, u"確認發布"_s, u"Confirm and publish"_s), [this] { return save(); },
         QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"book-service-publish-bar"_s);
-    auto* body = PageBody::scrolling(view_, 1080);
+    auto* body = PageBody::scrolling(view_, AppTheme::of(this).components.wideBodyWidth);
     body->setObjectName(u"service-book-service-form-list"_s);
     NavScaffoldOptions s;
     s.title = publishText();
@@ -266,7 +266,7 @@ EditBookServicePage::EditBookServicePage(BookServiceModel item, QWidget* parent)
     setObjectName(u"EditBookServicePage"_s);
     view_ = new ServiceBookServiceFormView(&form_, [] {});
     view_->setObjectName(u"service-book-service-form"_s);
-    auto* body = PageBody::scrolling(view_, 1080);
+    auto* body = PageBody::scrolling(view_, AppTheme::of(this).components.wideBodyWidth);
     body->setObjectName(u"service-book-service-form-list"_s);
     NavScaffoldOptions s;
     s.title = L10n::text(u"预约项目详情"_s, u"預約項目詳情"_s, u"Bookable service details"_s);

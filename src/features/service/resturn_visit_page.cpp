@@ -426,12 +426,9 @@ void ResturnVisitPage::rebuildRows()
         auto* more = new PaintedButton(label, PaintedButton::textLook(UiColors::primary));
         more->setObjectName(u"visit-more"_s);
         more->setEnabled(!list_->isLastPage() && !list_->loading());
-        connect(more, &QAbstractButton::clicked, this, [this] {
-            launchDetached([list = QPointer<PagedListController<DynamicModel>>(list_)]() -> QCoro::Task<void> {
-                if (list)
-                    co_await list->loadMore();
-            });
-        });
+        // The list is the connection's context: a click reaches it only while it lives.
+        connect(more, &QAbstractButton::clicked, list_,
+                [list = list_] { launchDetached([list] { return list->loadMore(); }); });
         rowsBox_->addWidget(more);
     }
     rowsBox_->addStretch(1);

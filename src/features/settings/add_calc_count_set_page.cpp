@@ -358,7 +358,7 @@ AddAddCalcCountSetPage::AddAddCalcCountSetPage(QWidget* parent) : AppPage(parent
     bar_->setObjectName(u"calc-count-set-add-bar"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"添加充次规则"_s, u"新增儲值次數規則"_s, u"Add prepaid visit plan"_s);
-    body_ = PageBody::scrolling(content, 720, false);
+    body_ = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth, false);
     o.body = body_;
     o.bottomBar = bar_;
     NavScaffold::mount(this, o);
@@ -439,7 +439,7 @@ EditAddCalcCountSetPage::EditAddCalcCountSetPage(AddCalcCountSetModel rule, QWid
         delete_->setObjectName(u"edit-calc-count-set-delete"_s);
         o.actions = {delete_};
     }
-    body_ = PageBody::scrolling(form_, 720, false);
+    body_ = PageBody::scrolling(form_, AppTheme::of(this).components.bodyWidth, false);
     o.body = body_;
     o.bottomBar = bars.stack;
     NavScaffold::mount(this, o);

@@ -132,7 +132,7 @@ void AppSettingsPage::setupContent()
 
     NavScaffoldOptions o;
     o.title = L10n::text(u"设置"_s, u"設定"_s, u"Settings"_s);
-    auto* body = PageBody::scrolling(content, 720);
+    auto* body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
     body->setObjectName(u"settings-page-scroll"_s);
     o.body = body;
     frame_ = new NavScaffold(o);

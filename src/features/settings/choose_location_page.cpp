@@ -8,6 +8,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/settings_requests.h"
 
@@ -47,7 +48,7 @@ void ChooseLocationPage::setupContent()
     rows_->addStretch(1);
     NavScaffoldOptions o;
     o.title = titleOf(level_);
-    o.body = PageBody::scrolling(content, 720);
+    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
     NavScaffold::mount(this, o);
 }
 

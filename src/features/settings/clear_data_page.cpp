@@ -117,7 +117,7 @@ void ClearDataPage::setupContent()
     bar_->setObjectName(u"clear-data-clear"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"系统重置"_s, u"系統重設"_s, u"System Reset"_s);
-    o.body = PageBody::scrolling(content, 720);
+    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
     o.bottomBar = bar_;
     NavScaffold::mount(this, o);
 }

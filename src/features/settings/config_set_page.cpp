@@ -225,7 +225,7 @@ void ConfigSetPage::setupContent()
     bar_->setObjectName(u"config-set-save"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"参数设置"_s, u"參數設定"_s, u"Configuration settings"_s);
-    o.body = PageBody::scrolling(grid, 1080);
+    o.body = PageBody::scrolling(grid, AppTheme::of(this).components.wideBodyWidth);
     o.bottomBar = bar_;
     NavScaffold::mount(this, o);
 }

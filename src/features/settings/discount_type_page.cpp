@@ -19,6 +19,7 @@
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_images.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
@@ -149,7 +150,7 @@ void AddDiscountTypePage::setupContent()
     bar_->setObjectName(u"add-discount-type-save"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"添加消费折扣"_s, u"新增消費折扣"_s, u"Add discount type"_s);
-    body_ = PageBody::scrolling(content, 720, false);
+    body_ = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth, false);
     o.body = body_;
     o.bottomBar = bar_;
     NavScaffold::mount(this, o);
@@ -158,8 +159,7 @@ void AddDiscountTypePage::setupContent()
 void AddDiscountTypePage::resizeEvent(QResizeEvent* event)
 {
     AppPage::resizeEvent(event);
-    if (auto* body = body_->findChild<PageBody*>())
-        body->setMaxContentWidth(WindowClass::of(this).isWide() ? 1080 : 720);
+    PageBody::fitToWindow(body_, this);
 }
 
 QCoro::Task<void> AddDiscountTypePage::save()
@@ -216,7 +216,7 @@ void EditDiscountTypePage::setupContent()
     actions_->setObjectName(u"edit-discount-type-actions"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"编辑消费折扣"_s, u"編輯消費折扣"_s, u"Edit discount type"_s);
-    o.body = PageBody::scrolling(section, 720, false);
+    o.body = PageBody::scrolling(section, AppTheme::of(this).components.bodyWidth, false);
     o.bottomBar = actions_;
     NavScaffold::mount(this, o);
 }

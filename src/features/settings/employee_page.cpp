@@ -241,7 +241,7 @@ void AddEmployeePage::setupContent()
     bar_->setObjectName(u"employee-add-bar"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"添加员工"_s, u"新增員工"_s, u"Add employee"_s);
-    auto* body = PageBody::scrolling(content, 720, false);
+    auto* body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth, false);
     body_ = body;
     o.body = body;
     o.bottomBar = bar_;
@@ -289,7 +289,6 @@ QCoro::Task<void> AddEmployeePage::save()
         Hud::toast(message);
         co_return;
     }
-    setSaving(true);
     codeError_.reset();
     nameError_.reset();
     form_->setErrors(codeError_, nameError_);
@@ -333,7 +332,7 @@ void EditEmployeePage::setupContent()
     actions_->setObjectName(u"employee-edit-actions"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"编辑员工资料"_s, u"編輯員工資料"_s, u"Edit employee profile"_s);
-    auto* body = PageBody::scrolling(form_, 720, false);
+    auto* body = PageBody::scrolling(form_, AppTheme::of(this).components.bodyWidth, false);
     body_ = body;
     o.body = body;
     o.bottomBar = actions_;
@@ -373,8 +372,6 @@ QCoro::Task<void> EditEmployeePage::save()
         Hud::toast(message);
         co_return;
     }
-    saving_ = true;
-    setBusy();
     form_->setErrors(std::nullopt, std::nullopt);
     const JsonMap params = data_.params(id_);
     const std::optional<QByteArray> photo = data_.photo;

@@ -18,6 +18,7 @@
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/theme/app_images.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
@@ -148,7 +149,7 @@ AddIntegralTypePage::AddIntegralTypePage(QWidget* parent) : IntegralTypeFormPage
     bar_->setObjectName(u"add-integral-type-save"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"添加积分系数"_s, u"新增積分係數"_s, u"Add points multiplier"_s);
-    o.body = PageBody::scrolling(formRows(), 720, false);
+    o.body = PageBody::scrolling(formRows(), AppTheme::of(this).components.bodyWidth, false);
     o.bottomBar = bar_;
     NavScaffold::mount(this, o);
 }
@@ -195,7 +196,7 @@ EditIntegralTypePage::EditIntegralTypePage(IntegralTypeModel type, QWidget* pare
     actions_->setObjectName(u"edit-integral-type-actions"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"编辑积分系数"_s, u"編輯積分係數"_s, u"Edit points multiplier"_s);
-    o.body = PageBody::scrolling(formRows(), 720, false);
+    o.body = PageBody::scrolling(formRows(), AppTheme::of(this).components.bodyWidth, false);
     o.bottomBar = actions_;
     NavScaffold::mount(this, o);
 }

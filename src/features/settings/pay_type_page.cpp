@@ -16,6 +16,7 @@
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/report_image.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/settings_requests.h"
@@ -94,7 +95,7 @@ void AddPayTypePage::setupContent()
     NavScaffoldOptions o;
     o.title = accountMode_ ? L10n::text(u"添加资金账户"_s, u"新增資金帳戶"_s, u"Add funding account"_s)
                            : L10n::text(u"添加支付方式"_s, u"新增付款方式"_s, u"Add payment method"_s);
-    auto* body = PageBody::scrolling(content, 720, false);
+    auto* body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth, false);
     o.body = body;
     o.bottomBar = bar_;
     NavScaffold::mount(this, o);
@@ -185,7 +186,7 @@ void EditPayTypePage::setupContent()
         delete_->setObjectName(u"edit-pay-type-delete"_s);
         o.actions = {delete_};
     }
-    auto* body = PageBody::scrolling(content, 720, false);
+    auto* body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth, false);
     body_ = body;
     o.body = body;
     o.bottomBar = bars.stack;

@@ -119,7 +119,7 @@ void AddShopInfoPage::setupContent()
     bar_->setObjectName(u"shop-info-add-save"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"添加门店"_s, u"新增門店"_s, u"Add store"_s);
-    o.body = PageBody::scrolling(content, 720, false);
+    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth, false);
     o.bottomBar = bar_;
     NavScaffold::mount(this, o);
 }
@@ -205,7 +205,7 @@ void EditShopInfoPage::setupContent()
 
     NavScaffoldOptions o;
     o.title = L10n::text(u"编辑门店"_s, u"編輯門店"_s, u"Edit store"_s);
-    auto* body = PageBody::scrolling(content, 720, false);
+    auto* body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth, false);
     body_ = body;
     o.body = body;
     o.bottomBar = bar_;
@@ -229,8 +229,7 @@ void EditShopInfoPage::showActions()
     const int side = std::max(cardSide, PageLayout::spacingOf(Gap::card, this));
     wideActions_->layout()->setContentsMargins(side, 0, side, PageLayout::spacingOf(Gap::card, this));
     bar_->setVisible(!wide);
-    if (auto* body = body_->findChild<PageBody*>())
-        body->setMaxContentWidth(wide ? 1080 : 720);
+    PageBody::fitToWindow(body_, this);
 }
 
 void EditShopInfoPage::setSaving(bool on)

@@ -279,7 +279,7 @@ void AddUserInfoPage::setupContent()
     });
     NavScaffoldOptions o;
     o.title = L10n::text(u"添加用户"_s, u"新增使用者"_s, u"Add user"_s);
-    body_ = PageBody::scrolling(sections, 720, false);
+    body_ = PageBody::scrolling(sections, AppTheme::of(this).components.bodyWidth, false);
     o.body = body_;
     o.bottomBar = bar_;
     o.leading = close;
@@ -463,7 +463,7 @@ void EditUserInfoPage::setupContent()
     o.title = L10n::text(u"编辑用户"_s, u"編輯使用者"_s, u"Edit user"_s);
     o.subtitle = L10n::text(u"管理用户信息，配置权限与访问范围"_s, u"管理使用者資訊，設定權限與存取範圍"_s,
                             u"Manage user details and access permissions"_s);
-    body_ = PageBody::scrolling(sections, 720, false);
+    body_ = PageBody::scrolling(sections, AppTheme::of(this).components.bodyWidth, false);
     o.body = body_;
     o.bottomBar = actions_;
     NavScaffold::mount(this, o);

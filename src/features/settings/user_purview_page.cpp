@@ -425,5 +425,5 @@ QWidget* UserPurviewPage::compactBody()
             box->addWidget(categorySections(i, true));
     }
     box->addStretch(1);
-    return PageBody::scrolling(list, 720);
+    return PageBody::scrolling(list, AppTheme::of(this).components.bodyWidth);
 }

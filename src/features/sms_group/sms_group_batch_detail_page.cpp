@@ -149,6 +149,12 @@ void addProgress(QList<QWidget*>& lines, const SmsGroupBatch& b)
     }
 }
 
+// One page of the batch; the gateway stays alive while the read is out, whatever becomes of the page.
+QCoro::Task<SmsGroupBatchDetail> readBatch(std::shared_ptr<SmsGroupGateway> gateway, QString batchId, int page)
+{
+    co_return co_await gateway->getBatch(std::move(batchId), page);
+}
+
 QWidget* stoppedLabel(const SmsGroupBatch& b)
 {
     const QString text = b.stopReason == u"SIGN_UNAVAILABLE"
@@ -168,7 +174,16 @@ QWidget* stoppedLabel(const SmsGroupBatch& b)
 SmsGroupBatchDetailPage::SmsGroupBatchDetailPage(QString batchId, std::shared_ptr<SmsGroupGateway> gateway,
                                                  QString submitStart, QString submitEnd, QWidget* parent)
     : AppPage(parent), batchId_(std::move(batchId)), gateway_(std::move(gateway)), submitStart_(std::move(submitStart)),
-      submitEnd_(std::move(submitEnd))
+      submitEnd_(std::move(submitEnd)),
+      feed_(
+          this, [this](int page) { return readBatch(this->gateway(), batchId_, page); },
+          [this] {
+              // Every page answered carries the batch as it stands now.
+              if (feed_.lastAnswer())
+                  batch_ = feed_.lastAnswer()->batch;
+              setupContent();
+          },
+          PagedFeed<SmsGroupBatchDetail>::Reload::keepShown)
 {
     setObjectName(u"SmsGroupBatchDetailPage"_s);
     setupContent();
@@ -240,14 +255,15 @@ QWidget* SmsGroupBatchDetailPage::withdrawRow()
 QWidget* SmsGroupBatchDetailPage::itemsCard()
 {
     const AppTheme& theme = AppTheme::of(this);
-    const QString total = QString::number(total_);
+    const QString total = QString::number(feed_.total());
     auto* card = new SectionCard(
         {.title = L10n::text(u"发送明细（共 "_s + total + u" 条）"_s, u"發送明細（共 "_s + total + u" 條）"_s,
                              u"Details ("_s + total + u")"_s)});
     if (card->titleLabel())
         card->titleLabel()->setObjectName(u"sms-batch-items-title"_s);
-    for (const SmsGroupBatchItem& item : items_) {
-        if (&item != &items_.first())
+    const QList<SmsGroupBatchItem>& items = feed_.items();
+    for (const SmsGroupBatchItem& item : items) {
+        if (&item != &items.first())
             card->addChild(divider());
         const QString seq = QString::number(item.seq);
         auto* rowWidget = new QWidget;
@@ -279,13 +295,13 @@ QWidget* SmsGroupBatchDetailPage::itemsCard()
         h->addWidget(status, 0, Qt::AlignTop);
         card->addChild(rowWidget);
     }
-    if (items_.isEmpty()) {
+    if (items.isEmpty()) {
         QLabel* empty = UiText::label(L10n::text(u"暂无明细"_s, u"暫無明細"_s, u"No details yet"_s), UiText::kMuted,
                                       u"sms-batch-items-empty"_s, {.wrap = true, .selectable = true});
         empty->setAlignment(Qt::AlignCenter);
         card->addChild(empty);
     }
-    if (hasMore_) {
+    if (feed_.hasMore()) {
         QPointer<SmsGroupBatchDetailPage> self = this;
         auto* more = SmsGroupWidgets::button(L10n::text(u"加载更多"_s, u"載入更多"_s, u"Load more"_s),
                                              u"sms-batch-items-more"_s, ButtonKind::outlined, [self] {
@@ -294,7 +310,7 @@ QWidget* SmsGroupBatchDetailPage::itemsCard()
                                                          co_await self->loadMore();
                                                  });
                                              });
-        more->setEnabled(!loading_);
+        more->setEnabled(!feed_.loading());
         card->addChild(row({stretch(), more, stretch()}, Gap::none, Inset::row));
     }
     return card;
@@ -305,7 +321,7 @@ void SmsGroupBatchDetailPage::setupContent()
     QList<QWidget*> parts;
     if (batch_) {
         parts << infoCard() << itemsCard();
-    } else if (error_) {
+    } else if (feed_.error()) {
         QPointer<SmsGroupBatchDetailPage> self = this;
         auto* retry = SmsGroupWidgets::button(L10n::text(u"重试"_s, u"重試"_s, u"Retry"_s), u"sms-batch-detail-retry"_s,
                                               ButtonKind::outlined, [self] {
@@ -314,7 +330,7 @@ void SmsGroupBatchDetailPage::setupContent()
                                                           co_await self->reload();
                                                   });
                                               });
-        QLabel* text = UiText::label(SmsGroupTexts::error(L10n::current(), error_), UiText::kError,
+        QLabel* text = UiText::label(SmsGroupTexts::error(L10n::current(), feed_.error()), UiText::kError,
                                      u"sms-batch-detail-error"_s, {.wrap = true, .selectable = true});
         text->setAlignment(Qt::AlignCenter);
         parts << text << row({stretch(), retry, stretch()});
@@ -330,62 +346,19 @@ void SmsGroupBatchDetailPage::setupContent()
 
 QCoro::Task<void> SmsGroupBatchDetailPage::reload()
 {
-    QPointer<SmsGroupBatchDetailPage> self = this;
-    const int generation = ++generation_;
-    error_ = nullptr;
-    loading_ = true;
-    const std::shared_ptr<SmsGroupGateway> g = gateway();
-    const QString id = batchId_;
-    try {
-        const SmsGroupBatchDetail detail = co_await g->getBatch(id, 1);
-        if (!self || generation != generation_)
-            co_return;
-        batch_ = detail.batch;
-        items_ = detail.items;
-        page_ = detail.page;
-        total_ = detail.total;
-        hasMore_ = detail.hasMore();
-    } catch (...) {
-        if (!self || generation != generation_)
-            co_return;
-        error_ = std::current_exception();
-    }
-    loading_ = false;
-    setupContent();
+    co_await feed_.reload();
 }
 
 QCoro::Task<void> SmsGroupBatchDetailPage::loadMore()
 {
-    if (loading_ || !hasMore_)
+    if (feed_.loading() || !feed_.hasMore())
         co_return;
     QPointer<SmsGroupBatchDetailPage> self = this;
-    const int generation = generation_;
-    loading_ = true;
-    setupContent();
-    const std::shared_ptr<SmsGroupGateway> g = gateway();
-    const QString id = batchId_;
-    const int next = int(page_) + 1;
-    std::exception_ptr failure;
-    try {
-        const SmsGroupBatchDetail detail = co_await g->getBatch(id, next);
-        if (!self)
-            co_return;
-        if (generation == generation_) {
-            batch_ = detail.batch;
-            items_.append(detail.items);
-            page_ = detail.page;
-            total_ = detail.total;
-            hasMore_ = detail.hasMore();
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure)
-        launchDetached([text = SmsGroupTexts::error(L10n::current(), failure)] { return Hud::error(text); });
-    loading_ = false;
-    setupContent();
+    const int generation = feed_.generation();
+    co_await feed_.loadMore();
+    // A further page that failed leaves the lines as they were and is only told.
+    if (self && generation == feed_.generation() && feed_.error())
+        launchDetached([text = SmsGroupTexts::error(L10n::current(), feed_.error())] { return Hud::error(text); });
 }
 
 QCoro::Task<bool> SmsGroupBatchDetailPage::stillWaiting()

@@ -6,10 +6,10 @@
 // once more.
 
 #include "core/ui/app_page.h"
+#include "core/ui/list/paged_feed.h"
 #include "features/sms_group/sms_group_records.h"
 #include "features/sms_group/sms_group_requests.h"
 
-#include <exception>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -27,7 +27,7 @@ public:
     QString routeName() const override { return QStringLiteral("SmsGroupBatchDetailPage"); }
 
     const std::optional<SmsGroupBatch>& batch() const { return batch_; }
-    const QList<SmsGroupBatchItem>& items() const { return items_; }
+    const QList<SmsGroupBatchItem>& items() const { return feed_.items(); }
     bool withdrawing() const { return withdrawing_; }
     bool checking() const { return checking_; }
 
@@ -53,14 +53,9 @@ private:
     QString submitStart_;
     QString submitEnd_;
     std::optional<SmsGroupBatch> batch_;
-    QList<SmsGroupBatchItem> items_;
-    qint64 page_ = 0;
-    qint64 total_ = 0;
-    bool hasMore_ = false;
-    bool loading_ = false;
+    // Its reload keeps the lines shown until the answer: a withdrawal reads the batch again.
+    PagedFeed<SmsGroupBatchDetail> feed_;
     bool withdrawing_ = false;
     bool checking_ = false;
-    std::exception_ptr error_;
-    int generation_ = 0;
     NavScaffold* scaffold_ = nullptr;
 };

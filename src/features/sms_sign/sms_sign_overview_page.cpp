@@ -345,7 +345,7 @@ void SmsSignOverviewPage::setupContent()
 
     NavScaffoldOptions o;
     o.title = L10n::text(u"自有短信签名"_s, u"自有簡訊簽名"_s, u"Own SMS signature"_s);
-    o.body = PageBody::scrolling(list, 720);
+    o.body = PageBody::scrolling(list, AppTheme::of(this).components.bodyWidth);
     content_ = new NavScaffold(o);
     layout()->addWidget(content_);
 }

@@ -11,6 +11,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/switches.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/utils/detached_task.h"
 #include "features/account/account_submit.h"
 #include "features/goods/choose_goods_page.h"
@@ -86,7 +87,7 @@ void VipAccountChanagePage::install(const QString& title, QWidget* column, QWidg
 {
     NavScaffoldOptions o;
     o.title = title;
-    o.body = PageBody::scrolling(column, 720);
+    o.body = PageBody::scrolling(column, AppTheme::of(this).components.bodyWidth);
     o.bottomBar = bottomBar;
     NavScaffold::mount(this, o);
 }

@@ -265,7 +265,7 @@ void VipBindWXPage::setupContent()
     NavScaffoldOptions o;
     o.title = L10n::text(u"扫码绑定微信会员"_s, u"掃碼綁定微信會員"_s, u"Scan to link a WeChat member"_s);
     if (classic) {
-        o.body = PageBody::scrolling(column, 720);
+        o.body = PageBody::scrolling(column, AppTheme::of(this).components.bodyWidth);
     } else {
         o.brandHeader = true;
         o.headerHeight = 88;

@@ -13,6 +13,7 @@
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/switches.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
@@ -68,7 +69,7 @@ void VipLossPage::setupContent()
 
     NavScaffoldOptions o;
     o.title = L10n::text(u"会员挂失"_s, u"會員掛失"_s, u"Report lost member card"_s);
-    o.body = PageBody::scrolling(column, 720);
+    o.body = PageBody::scrolling(column, AppTheme::of(this).components.bodyWidth);
     o.bottomBar = buttonBar_;
     NavScaffold::mount(this, o);
 }

@@ -15,6 +15,7 @@
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
@@ -164,7 +165,7 @@ void VipOweMoneyPage::place()
 {
     wide_ = isWide(width(), UiText::scale());
     const int side = WindowClass::of(this).sidePadding();
-    const int maxWidth = wide_ ? 1080 : 720;
+    const int maxWidth = wide_ ? AppTheme::of(this).components.wideBodyWidth : AppTheme::of(this).components.bodyWidth;
     const int inner = std::min(std::max(0, width() - 2 * side), maxWidth);
     const int margin = std::max(0, (width() - inner) / 2);
     body_->setContentsMargins(margin, 0, margin, 0);

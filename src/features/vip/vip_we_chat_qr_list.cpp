@@ -224,9 +224,9 @@ void VipWeChatQrList::setupContent()
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(PageLayout::inset(Gap::none, Gap::section));
     column->setSpacing(0);
-    column->addWidget(new PageBody(card, 720));
+    column->addWidget(new PageBody(card, AppTheme::of(this).components.bodyWidth));
     column->addSpacing(PageLayout::spacingOf(Gap::loose));
-    column->addWidget(new PageBody(new Introduction, 720, false));
+    column->addWidget(new PageBody(new Introduction, AppTheme::of(this).components.bodyWidth, false));
     column->addSpacing(PageLayout::spacingOf(Gap::section));
     column->addStretch(1);
     applyTheme();

@@ -7,6 +7,7 @@
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/two_pane.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/goods/choose_goods_page.h"
@@ -53,7 +54,8 @@ QWidget* RechargeCardPage::cardBody(const QList<QWidget*>& aside, QWidget* form,
             leftColumn->addWidget(w);
         leftColumn->addStretch(1);
         // Each pane scrolls by itself.
-        return new TwoPane(PageBody::scrolling(left, asideWidth), PageBody::scrolling(form, 720), 0.4, 1080);
+        return new TwoPane(PageBody::scrolling(left, asideWidth),
+                           PageBody::scrolling(form, AppTheme::of(this).components.bodyWidth), 0.4, 1080);
     }
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -64,7 +66,7 @@ QWidget* RechargeCardPage::cardBody(const QList<QWidget*>& aside, QWidget* form,
         column->addWidget(w);
     column->addWidget(form);
     column->addStretch(1);
-    return PageBody::scrolling(content, 720);
+    return PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
 }
 
 RechargeValueText* RechargeCardPage::valueText(const QString& part)

@@ -107,7 +107,7 @@ void VipAddInfoPage::setupContent()
     NavScaffoldOptions o;
     o.title = L10n::text(u"会员信息"_s, u"會員資訊"_s, u"Member information"_s);
     o.actions = {RechargeWidgets::homeAction()};
-    o.body = PageBody::scrolling(content, 720);
+    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
     scaffold_ = new NavScaffold(o);
     layout()->addWidget(scaffold_);
 }

@@ -14,6 +14,7 @@
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_submit.h"
 #include "core/ui/hud.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/vip_recharge/recharge_calc.h"
@@ -26,7 +27,7 @@ using PageLayout::Gap;
 
 namespace {
 
-constexpr double kNarrowWidth = 720;
+// The split of card and form from this width on.
 constexpr double kWideWidth = 1080;
 
 } // namespace
@@ -78,8 +79,9 @@ void VipAddMoneyPage::setupContent()
         column->addWidget(form);
         column->addStretch(1);
     }
-    install(L10n::text(u"储值卡充值"_s, u"儲值卡充值"_s, u"Stored-value card recharge"_s),
-            PageBody::scrolling(content, wide ? kWideWidth : kNarrowWidth));
+    QScrollArea* body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
+    PageBody::fitToWindow(body, this);
+    install(L10n::text(u"储值卡充值"_s, u"儲值卡充值"_s, u"Stored-value card recharge"_s), body);
     refreshValues();
 }
 

@@ -21,6 +21,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 // What the list side around the rows is given to build its title bar and add controls.
@@ -49,6 +50,7 @@ public:
         onClose, // when it closes; the list waits for that rather than reloading on appear
         onSubpageReturn, // when a page it opened returns; its close and an appear ignore it
         onCloseAndSubpageReturn, // both
+        never, // neither: the editor tells the page itself when the list is out of date
     };
 
     struct Spec
@@ -89,6 +91,18 @@ public:
         // Every appearance reloads, a form open or not; a form closing then reloads only when the
         // list has not appeared since it opened.
         bool appearAlwaysReloads = false;
+        // The page's own list (its filters, its failure notice), which the page disposes as well;
+        // one made from `fetch` when not given.
+        PagedListController<M>* controller = nullptr;
+        // The list's width beside the editor on expanded and large windows; the layout's own when unset.
+        std::optional<double> expandedListWidth;
+        std::optional<double> largeListWidth;
+        // Runs each time the layout has been handed the list's rows.
+        std::function<void()> afterItems;
+        // While it does not hold, an appearance does not reload (a shop that reloads only on asking).
+        std::function<bool()> appearReloads;
+        // What the add page closed with; when given, it decides about the reload instead of the close.
+        std::function<void(const PageResultValue& result)> added;
     };
 
     ~ManagedListPage() override
@@ -105,7 +119,8 @@ public:
             setFocus(Qt::OtherFocusReason);
         ++appears_;
         // An add or edit page on its way back reloads when it closes.
-        if ((spec_.appearAlwaysReloads || (!adding_ && !detailOpen_)) && mayReload())
+        if ((spec_.appearAlwaysReloads || (!adding_ && !detailOpen_)) && mayReload()
+            && (!spec_.appearReloads || spec_.appearReloads()))
             reload();
     }
 
@@ -132,9 +147,12 @@ public:
                 co_return co_await AppNavigator::push(added, self);
             co_return co_await AppNavigator::pushAdaptive(added, kind, true, self);
         };
-        QCoro::Task<void> open = whileOpen(&ManagedListPage::adding_, [this, page, fallback] {
-            return spec_.addInPane ? controller_.openInRightPane(page, fallback) : fallback();
-        });
+        QCoro::Task<void> open = whileOpen(
+            &ManagedListPage::adding_,
+            [this, page, fallback] {
+                return spec_.addInPane ? controller_.openInRightPane(page, fallback) : fallback();
+            },
+            spec_.added);
         co_await std::move(open);
     }
 
@@ -145,7 +163,7 @@ public:
         const bool inPlace = spec_.choose == Choose::inPlace
             || (spec_.choose == Choose::dialogUnlessWide ? c.isWide() : c != WindowClass::medium);
         if (inPlace) {
-            detailOpen_ = spec_.editorReload != EditorReload::onSubpageReturn;
+            detailOpen_ = reloadsOnEditorClose();
             detailAppears_ = appears_;
             layout_->select(QVariant::fromValue(record));
             co_return;
@@ -154,9 +172,14 @@ public:
         if (detailOpen_)
             co_return;
         detailOpen_ = true;
-        QCoro::Task<void> open = whileOpen(&ManagedListPage::detailOpen_, [this, record] {
-            return AppNavigator::pushAdaptive(spec_.edit(record), PresentKind::dialog, true, this);
-        });
+        // An editor that never reloads the list on its close does not in a dialog either.
+        std::function<void(const PageResultValue&)> closedWith;
+        if (spec_.editorReload == EditorReload::never)
+            closedWith = [](const PageResultValue&) {};
+        QCoro::Task<void> open = whileOpen(
+            &ManagedListPage::detailOpen_,
+            [this, record] { return AppNavigator::pushAdaptive(spec_.edit(record), PresentKind::dialog, true, this); },
+            closedWith);
         co_await std::move(open);
     }
 
@@ -171,8 +194,12 @@ protected:
         setObjectName(spec_.route);
         // It holds the keys for its shortcuts, but it is no Tab stop: a stop there shows nothing.
         setFocusPolicy(Qt::ClickFocus);
-        list_ = new PagedListController<M>(spec_.fetch);
-        list_->setParent(this);
+        if (spec_.controller) {
+            list_ = spec_.controller;
+        } else {
+            list_ = new PagedListController<M>(spec_.fetch);
+            list_->setParent(this);
+        }
 
         QPointer<ManagedListPage> self = this;
         const auto add = [self] {
@@ -204,6 +231,8 @@ protected:
         o.itemIdentity = [identity = spec_.identity](const QVariant& item) { return identity(item.value<M>()); };
         o.detailPageBuilder = [edit = spec_.edit](const QVariant& item) -> AppPage* { return edit(item.value<M>()); };
         o.emptyDetail = spec_.emptyDetail;
+        o.expandedListWidth = spec_.expandedListWidth;
+        o.largeListWidth = spec_.largeListWidth;
         o.onDetailClosed = [self](const PageResultValue&) {
             if (!self || self->adding_ || !self->detailOpen_)
                 return;
@@ -211,13 +240,14 @@ protected:
             if (!self->appearedSince(self->detailAppears_) && self->mayReload())
                 self->reload();
         };
-        if (spec_.editorReload != EditorReload::onClose)
+        if (spec_.editorReload == EditorReload::onSubpageReturn
+            || spec_.editorReload == EditorReload::onCloseAndSubpageReturn)
             o.onDetailSubpageReturn = [self] {
                 if (self && self->mayReload())
                     self->reload();
             };
         layout_ = new ListDetailLayout(o, this);
-        bindListDetailItems<M>(layout_, list_, {}, spec_.markSelection);
+        bindListDetailItems<M>(layout_, list_, spec_.afterItems, spec_.markSelection);
         auto* box = new QVBoxLayout(this);
         box->setContentsMargins(0, 0, 0, 0);
         box->addWidget(spec_.frame ? spec_.frame(layout_, add) : layout_);
@@ -240,10 +270,17 @@ protected:
 
 private:
     bool mayReload() const { return !spec_.mayReload || spec_.mayReload(); }
+    bool reloadsOnEditorClose() const
+    {
+        return spec_.editorReload == EditorReload::onClose
+            || spec_.editorReload == EditorReload::onCloseAndSubpageReturn;
+    }
 
     // Waits for a form this page opened; however it ends, the page's flag for it drops and the list
-    // reloads, while the page stands.
-    QCoro::Task<void> whileOpen(bool ManagedListPage::*flag, std::function<QCoro::Task<PageResultValue>()> open)
+    // reloads, while the page stands; with `result` a form that closed hands what it closed with
+    // there instead.
+    QCoro::Task<void> whileOpen(bool ManagedListPage::*flag, std::function<QCoro::Task<PageResultValue>()> open,
+                                std::function<void(const PageResultValue&)> result = {})
     {
         QPointer<ManagedListPage> self = this;
         const int opened = appears_;
@@ -254,14 +291,22 @@ private:
             if (!self->appearedSince(opened))
                 self->reload();
         };
+        PageResultValue value;
         try {
             QCoro::Task<PageResultValue> shown = open();
-            co_await std::move(shown);
+            value = co_await std::move(shown);
         } catch (...) {
             closed();
             throw;
         }
-        closed();
+        if (!result) {
+            closed();
+            co_return;
+        }
+        if (!self)
+            co_return;
+        self->*flag = false;
+        result(value);
     }
 
     // True when an appearance since `appears` has reloaded the list already.

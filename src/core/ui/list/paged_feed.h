@@ -2,8 +2,9 @@
 
 // A feed read page by page with an explicit "load more": the records loaded so far, the total the
 // server counts, whether a further page is there, and the failure of the last load. A reload
-// starts again from the first page; an answer that arrives after a newer reload began is dropped.
-// `Answer` is the server's page: `items`, `page`, `total` and `hasMore()`.
+// starts again from the first page, emptied at once or, for a page that keeps its lines in view
+// while it asks again, replaced by the first page's answer; an answer that arrives after a newer
+// reload began is dropped. `Answer` is the server's page: `items`, `page`, `total` and `hasMore()`.
 
 #include <QList>
 #include <QObject>
@@ -19,11 +20,16 @@ template <class Answer> class PagedFeed
 public:
     using Item = typename decltype(Answer::items)::value_type;
     using Fetch = std::function<QCoro::Task<Answer>(int page)>;
+    // What a reload does with the records shown until its answer.
+    enum class Reload {
+        clear, // empties the feed at once
+        keepShown, // leaves records, total and further page as they are; `changed` hears only the answer
+    };
 
     // `owner` is the page the feed is a part of: once it is gone, a late answer touches nothing.
     // `changed` runs whenever what the feed shows changed: a load began or an answer came.
-    PagedFeed(QObject* owner, Fetch fetch, std::function<void()> changed)
-        : owner_(owner), fetch_(std::move(fetch)), changed_(std::move(changed))
+    PagedFeed(QObject* owner, Fetch fetch, std::function<void()> changed, Reload reload = Reload::clear)
+        : owner_(owner), fetch_(std::move(fetch)), changed_(std::move(changed)), reload_(reload)
     {}
 
     const QList<Item>& items() const { return items_; }
@@ -35,17 +41,24 @@ public:
     std::exception_ptr error() const { return error_; }
     // Counts the reloads: a caller that goes on after a reload compares it.
     int generation() const { return generation_; }
+    // The last answer taken in, for what a page carries beside its records (a header).
+    const std::optional<Answer>& lastAnswer() const { return last_; }
 
     QCoro::Task<void> reload()
     {
         const int generation = ++generation_;
+        error_ = nullptr;
+        loading_ = true;
+        if (reload_ == Reload::keepShown) {
+            co_await fetch(1, generation, true);
+            co_return;
+        }
         items_.clear();
         page_ = total_ = 0;
         hasMore_ = loaded_ = false;
-        error_ = nullptr;
-        loading_ = true;
+        last_.reset();
         changed_();
-        co_await fetch(1, generation);
+        co_await fetch(1, generation, false);
     }
 
     QCoro::Task<void> loadMore()
@@ -54,11 +67,12 @@ public:
             co_return;
         loading_ = true;
         changed_();
-        co_await fetch(int(page_) + 1, generation_);
+        co_await fetch(int(page_) + 1, generation_, false);
     }
 
 private:
-    QCoro::Task<void> fetch(int page, int generation)
+    // `replace`: the answer takes the place of the records shown rather than following them.
+    QCoro::Task<void> fetch(int page, int generation, bool replace)
     {
         QPointer<QObject> owner = owner_;
         loading_ = true;
@@ -73,11 +87,15 @@ private:
         if (!owner || generation != generation_)
             co_return;
         if (answer) {
-            items_.append(answer->items);
+            if (replace)
+                items_ = answer->items;
+            else
+                items_.append(answer->items);
             page_ = answer->page;
             total_ = answer->total;
             hasMore_ = answer->hasMore();
             error_ = nullptr;
+            last_ = std::move(answer);
         } else {
             error_ = failure;
         }
@@ -89,7 +107,9 @@ private:
     QPointer<QObject> owner_;
     Fetch fetch_;
     std::function<void()> changed_;
+    Reload reload_;
     QList<Item> items_;
+    std::optional<Answer> last_;
     qint64 page_ = 0;
     qint64 total_ = 0;
     bool hasMore_ = false;

@@ -108,7 +108,7 @@ void PurGoodsEditor::setupContent()
     NavScaffoldOptions o;
     o.title = config_.isIn ? L10n::text(u"采购商品信息"_s, u"採購商品資訊"_s, u"Purchase item details"_s)
                            : L10n::text(u"退货商品信息"_s, u"退貨商品資訊"_s, u"Return item details"_s);
-    o.body = PageBody::scrolling(content, 720);
+    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
     o.bottomBar = bar;
     NavScaffold::mount(this, o);
 }

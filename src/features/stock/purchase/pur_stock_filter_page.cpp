@@ -10,6 +10,7 @@
 #include "core/ui/form/form_rows.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/utils/a11y_format.h"
 #include "core/utils/fmt.h"
 #include "features/common/filter_page_kit.h"
@@ -132,7 +133,7 @@ void PurStockFilterPage::setupContent()
     actions->primaryButton()->setObjectName(u"purFilter.ok"_s);
     NavScaffoldOptions o;
     o.title = s.pick(u"选择其它"_s, u"選擇其他"_s, u"Other filters"_s);
-    o.body = PageBody::scrolling(content, 720);
+    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth);
     o.bottomBar = new StockActionsFrame(actions, 720);
     NavScaffold::mount(this, o);
 }

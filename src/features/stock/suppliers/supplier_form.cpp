@@ -277,7 +277,8 @@ void StockOtherSupplierFormView::arrange()
     }
     outer->addStretch(1);
     QWidget* old = takeWidget();
-    setWidget(new PageBody(content, two ? 1080 : 720));
+    setWidget(new PageBody(
+        content, two ? AppTheme::of(this).components.wideBodyWidth : AppTheme::of(this).components.bodyWidth));
     if (old)
         old->deleteLater();
 }

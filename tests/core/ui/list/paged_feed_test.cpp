@@ -78,6 +78,18 @@ protected:
     HeldPages server;
     int changes = 0;
     PagedFeed<FeedAnswer> feed{&owner, server.fetch(), [this] { ++changes; }};
+    // A feed whose reload keeps its lines in view until the first page's answer.
+    PagedFeed<FeedAnswer> kept{&owner, server.fetch(), [this] { ++changes; }, PagedFeed<FeedAnswer>::Reload::keepShown};
+
+    // Two pages of twenty in `kept`, the first two calls.
+    void loadTwoPages()
+    {
+        auto reloading = kept.reload();
+        server.answer(0, pageOf(1, 3, 0, 20));
+        auto more = kept.loadMore();
+        server.answer(1, pageOf(2, 3, 20, 20));
+        ASSERT_EQ(kept.items().size(), 40);
+    }
 };
 
 TEST_F(PagedFeedTest, ReadsPageByPageAndAsksNoFurtherThanTheEnd)
@@ -138,6 +150,50 @@ TEST_F(PagedFeedTest, AFailedPageKeepsTheRecordsAndTheSamePageIsAskedAgain)
     server.answer(2, pageOf(2, 3, 20, 20));
     EXPECT_FALSE(feed.error());
     EXPECT_EQ(feed.items().size(), 40);
+}
+
+TEST_F(PagedFeedTest, AReloadThatKeepsItsLinesReplacesThemWithTheFirstPageOnlyWhenItAnswers)
+{
+    loadTwoPages();
+    const int before = changes;
+    auto reloading = kept.reload();
+    ASSERT_EQ(server.calls.size(), 3u);
+    EXPECT_EQ(server.calls[2].page, 1);
+    EXPECT_TRUE(kept.loading());
+    EXPECT_EQ(kept.items().size(), 40) << "the lines stay shown while the reload runs";
+    EXPECT_EQ(kept.total(), 60);
+    EXPECT_TRUE(kept.hasMore());
+    EXPECT_EQ(changes, before) << "nothing shown changed yet";
+    auto refused = kept.loadMore();
+    EXPECT_EQ(server.calls.size(), 3u) << "no further page while the reload runs";
+
+    server.answer(2, pageOf(1, 1, 500, 3));
+    EXPECT_EQ(kept.items(), (QList<int>{500, 501, 502})) << "replaced, not appended";
+    EXPECT_EQ(kept.total(), 3);
+    EXPECT_FALSE(kept.hasMore());
+    EXPECT_FALSE(kept.loading());
+    EXPECT_EQ(changes, before + 1);
+    ASSERT_TRUE(kept.lastAnswer());
+    EXPECT_EQ(kept.lastAnswer()->page, 1);
+}
+
+TEST_F(PagedFeedTest, AKeptReloadThatFailsLeavesTheLinesAndAnOvertakenOneIsDropped)
+{
+    loadTwoPages();
+    auto failing = kept.reload();
+    server.answer(2, std::nullopt);
+    EXPECT_TRUE(kept.error());
+    EXPECT_EQ(kept.items().size(), 40);
+    EXPECT_EQ(kept.lastAnswer()->page, 2) << "the last answer taken in stays";
+    EXPECT_FALSE(kept.loading());
+
+    auto first = kept.reload();
+    EXPECT_FALSE(kept.error()) << "a new reload clears the failure";
+    auto second = kept.reload();
+    ASSERT_EQ(server.calls.size(), 5u);
+    server.answer(4, pageOf(1, 1, 100, 1));
+    server.answer(3, pageOf(1, 1, 900, 3));
+    EXPECT_EQ(kept.items(), QList<int>{100});
 }
 
 TEST(PagedFeedLifetime, AnAnswerAfterItsPageIsGoneTouchesNothing)
