@@ -15,8 +15,7 @@ public:
     // declaration of the entry, null otherwise), else the one of the module `name` beside this
     // library. Null, with the reason in `error`, when the module cannot be loaded.
     static Entry entry(Entry linkedIn, const char* name, const char* symbol, QString* error = nullptr);
-    template <typename Fn>
-    static Fn entry(Fn linkedIn, const char* name, const char* symbol, QString* error = nullptr)
+    template <typename Fn> static Fn entry(Fn linkedIn, const char* name, const char* symbol, QString* error = nullptr)
     {
         return reinterpret_cast<Fn>(entry(reinterpret_cast<Entry>(linkedIn), name, symbol, error));
     }

@@ -32,8 +32,8 @@ std::optional<QrModules> QrEncoder::encode(const QByteArray& data, Correction co
         return std::nullopt;
     QrModules modules;
     modules.dark.resize(kQrMostModules);
-    modules.width = encode(data.constData(), int(data.size()), correction == Correction::h ? 1 : 0,
-                           modules.dark.data(), kQrMostModules);
+    modules.width = encode(data.constData(), int(data.size()), correction == Correction::h ? 1 : 0, modules.dark.data(),
+                           kQrMostModules);
     if (modules.width <= 0)
         return std::nullopt;
     modules.dark.resize(size_t(modules.width) * size_t(modules.width));

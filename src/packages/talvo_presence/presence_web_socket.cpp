@@ -1,9 +1,9 @@
 // The presence channel's socket over Qt WebSockets: the one user of Qt WebSockets, a module of the
 // data folder loaded when the first connection is made (linked into the library for the tests).
 
+#include "packages/talvo_presence/presence_web_socket.h"
 #include "packages/talvo_presence/presence_completion.h"
 #include "packages/talvo_presence/presence_transport.h"
-#include "packages/talvo_presence/presence_web_socket.h"
 
 #include <QNetworkRequest>
 #include <QRegularExpression>

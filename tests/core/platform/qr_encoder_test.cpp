@@ -68,16 +68,16 @@ TEST_P(QrEncoderModule, TheModuleGivesTheCodeTheLinkedEncoderGives)
     EXPECT_EQ(dark[size_t(7)], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, QrEncoderModule,
-    ::testing::Values(QrCase{"Short", "VIP10086", QrEncoder::Correction::m, 21},
-                      QrCase{"ShortAtH", "VIP10086", QrEncoder::Correction::h, 25},
-                      QrCase{"Chinese", QStringLiteral("会员卡 10086 张三").toUtf8(), QrEncoder::Correction::m, 25},
-                      QrCase{"LongerAtH", repeated('7', 100), QrEncoder::Correction::h, 57},
-                      QrCase{"Largest", repeated('x', 2331), QrEncoder::Correction::m, 177},
-                      QrCase{"TooLong", repeated('x', 2332), QrEncoder::Correction::m, 0},
-                      QrCase{"Empty", QByteArray(), QrEncoder::Correction::m, 0}),
-    [](const ::testing::TestParamInfo<QrCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, QrEncoderModule,
+                         ::testing::Values(QrCase{"Short", "VIP10086", QrEncoder::Correction::m, 21},
+                                           QrCase{"ShortAtH", "VIP10086", QrEncoder::Correction::h, 25},
+                                           QrCase{"Chinese", QStringLiteral("会员卡 10086 张三").toUtf8(),
+                                                  QrEncoder::Correction::m, 25},
+                                           QrCase{"LongerAtH", repeated('7', 100), QrEncoder::Correction::h, 57},
+                                           QrCase{"Largest", repeated('x', 2331), QrEncoder::Correction::m, 177},
+                                           QrCase{"TooLong", repeated('x', 2332), QrEncoder::Correction::m, 0},
+                                           QrCase{"Empty", QByteArray(), QrEncoder::Correction::m, 0}),
+                         [](const ::testing::TestParamInfo<QrCase>& info) { return std::string(info.param.name); });
 
 TEST(QrEncoderModuleEntry, ACodeLargerThanTheBufferIsRefusedUnwritten)
 {

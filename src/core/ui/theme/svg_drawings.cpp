@@ -9,10 +9,7 @@ namespace {
 class QtSvgDrawing final : public SvgDrawing
 {
 public:
-    template <typename Source>
-    explicit QtSvgDrawing(const Source& source) : renderer_(source)
-    {
-    }
+    template <typename Source> explicit QtSvgDrawing(const Source& source) : renderer_(source) {}
 
     bool isValid() const override { return renderer_.isValid(); }
     QSize defaultSize() const override { return renderer_.defaultSize(); }

@@ -13,7 +13,7 @@ const SvgDrawings* SvgPicture::drawings()
     static const SvgDrawings* const found = [] {
         QString error;
         const auto entry = DataModule::entry<const SvgDrawings* (*)()>(tessaroSvgDrawings, kSvgDrawingsModule,
-                                                                      kSvgDrawingsEntry, &error);
+                                                                       kSvgDrawingsEntry, &error);
         if (!entry) {
             qWarning().noquote() << "SVG drawings are left out:" << error;
             return static_cast<const SvgDrawings*>(nullptr);
