@@ -26,7 +26,6 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QUrl>
-#include <qcoro/qcoronetwork.h>
 
 #include <cstring>
 
@@ -507,7 +506,7 @@ QCoro::Task<Api::Transfer> Api::transfer(QNetworkRequest request, QByteArray met
     // The limit covers connecting, sending and receiving together.
     NetDeadline::arm(reply, timeout_);
     if (!reply->isFinished())
-        co_await qCoro(reply).waitForFinished();
+        co_await NetDeadline::finished(reply);
 
     cookies_.storeSetCookies(host, setCookieValues(*reply));
 

@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -82,6 +83,14 @@ bool NetDeadline::isUnreachable(int networkError)
     default:
         return false;
     }
+}
+
+QCoro::Task<> NetDeadline::finished(QNetworkReply* reply)
+{
+    if (reply->isFinished())
+        co_return;
+    auto done = qCoro(reply, &QNetworkReply::finished);
+    co_await done;
 }
 
 bool NetDeadline::timedOut(const QNetworkReply* reply)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <chrono>
+#include <qcoro/qcorotask.h>
 
 class QNetworkReply;
 class QNetworkRequest;
@@ -19,6 +20,10 @@ inline constexpr std::chrono::milliseconds kDefaultLimit{60'000};
 void arm(QNetworkReply* reply, std::chrono::milliseconds limit);
 // A GET on the program's manager with the limit armed; the caller owns the reply.
 QNetworkReply* get(const QNetworkRequest& request, std::chrono::milliseconds limit);
+
+// Completes when the reply has finished, at once when it already has: the one wait on a reply
+// (QCoro's network library, which only adds this, is then no part of the program's start).
+QCoro::Task<> finished(QNetworkReply* reply);
 
 bool timedOut(const QNetworkReply* reply);
 // The client's text for how a finished reply failed in transport ("请求超时。" at the limit);

@@ -7,7 +7,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrlQuery>
-#include <qcoro/qcoronetworkreply.h>
 
 #include <stdexcept>
 
@@ -52,9 +51,7 @@ QCoro::Task<Json> PlainGet::get(QUrl url, JsonMap query, std::chrono::millisecon
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     QNetworkReply* reply = NetDeadline::get(request, timeout);
-    auto watched = qCoro(reply);
-    auto finished = watched.waitForFinished();
-    co_await std::move(finished);
+    co_await NetDeadline::finished(reply);
     reply->deleteLater();
     const bool timedOut = NetDeadline::timedOut(reply);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

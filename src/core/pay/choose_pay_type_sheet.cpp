@@ -19,6 +19,7 @@
 #include "core/ui/switches.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
+#include "core/ui/theme/svg_picture.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_text.h"
@@ -34,7 +35,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -112,10 +112,10 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const QColor colour = UiColors::primary(this);
-        QSvgRenderer renderer(iconSvg(icon_)
-                                  .replace(u"'C'"_s, u"'"_s + colour.name() + u"'"_s)
-                                  .replace(u"\"C\""_s, u"\""_s + colour.name() + u"\""_s)
-                                  .toUtf8());
+        SvgPicture renderer(iconSvg(icon_)
+                                .replace(u"'C'"_s, u"'"_s + colour.name() + u"'"_s)
+                                .replace(u"\"C\""_s, u"\""_s + colour.name() + u"\""_s)
+                                .toUtf8());
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const int inset = (kGraphicBox - kClassicIconSize) / 2;

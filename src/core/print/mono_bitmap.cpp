@@ -1,9 +1,10 @@
 #include "core/print/mono_bitmap.h"
 
+#include "core/platform/qr_encoder.h"
+
 #include <QMutex>
 #include <algorithm>
 #include <cmath>
-#include <qrencode.h>
 
 MonoBitmap MonoBitmap::fromPredicate(int width, int height, const std::function<bool(int, int)>& predicate)
 {
@@ -123,16 +124,11 @@ namespace {
 std::optional<MonoBitmap> drawQr(const QString& textValue)
 {
     const QString* text = &textValue;
-    const QByteArray data = text->toUtf8();
-    QRcode* code =
-        QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char*>(data.constData()), 0, QR_ECLEVEL_H);
+    const std::optional<QrModules> code = QrEncoder::encode(text->toUtf8(), QrEncoder::Correction::h);
     if (!code)
         return std::nullopt;
     const int n = code->width;
-    std::vector<quint8> dark(size_t(n) * size_t(n));
-    for (size_t i = 0; i < dark.size(); ++i)
-        dark[i] = code->data[i] & 1;
-    QRcode_free(code);
+    const std::vector<quint8>& dark = code->dark;
 
     const double scale = double(MonoBitmap::kMaxWidth) / double(n + 4);
     const int size = int(std::floor((n + 4) * scale + 0.000000001));

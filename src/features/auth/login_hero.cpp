@@ -2,6 +2,7 @@
 
 #include "core/ui/a11y.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/theme/svg_picture.h"
 #include "core/utils/detached_task.h"
 
 #include "core/app/app_navigator.h"
@@ -30,7 +31,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
-#include <QSvgRenderer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -89,7 +89,7 @@ QImage loadArtwork(const QString& pngAsset, const QString& svgAsset, QSize size)
     QImage image = bitmapResource(AppImages::resource(pngAsset));
     if (!image.isNull())
         return image;
-    QSvgRenderer svg(AppImages::resource(svgAsset));
+    SvgPicture svg(AppImages::resource(svgAsset));
     if (!svg.isValid())
         return {};
     image = QImage(size * 2, QImage::Format_ARGB32_Premultiplied);

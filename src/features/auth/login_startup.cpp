@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QUrl>
 #include <exception>
-#include <qcoro/qcoronetwork.h>
 
 namespace {
 
@@ -59,7 +58,7 @@ QCoro::Task<LoginStartup::IndexAnswer> LoginStartup::get()
     const QString base = DeploySettings::require(DeploySettings::kBusinessServerBase);
     QNetworkRequest request{QUrl(base + kIndexPath)};
     QPointer<QNetworkReply> reply = NetDeadline::get(request, kTimeout);
-    co_await qCoro(reply.data()).waitForFinished();
+    co_await NetDeadline::finished(reply.data());
     if (!reply)
         throw std::runtime_error("request cancelled");
     reply->deleteLater();

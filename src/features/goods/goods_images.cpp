@@ -28,7 +28,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <qcoro/qcoronetworkreply.h>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
@@ -42,7 +41,7 @@ QCoro::Task<std::optional<QByteArray>> loadNetwork(QString url)
     // Released later: an abort at the limit finishes the reply from inside its own call.
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         NetDeadline::get(request, NetDeadline::pictureLimit()), [](QNetworkReply* r) { r->deleteLater(); });
-    co_await qCoro(reply.get()).waitForFinished();
+    co_await NetDeadline::finished(reply.get());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool timedOut = NetDeadline::timedOut(reply.get());
     if (timedOut || reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {

@@ -5,12 +5,12 @@
 #include "core/ui/nav/page_lifecycle.h"
 #include "core/ui/report_image.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/svg_picture.h"
 #include "core/ui/ui_text.h"
 
 #include <QEasingCurve>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantAnimation>
@@ -104,7 +104,7 @@ protected:
 
 private:
     MyPageLocalBanner banner_;
-    QSvgRenderer art_;
+    SvgPicture art_;
 };
 
 // A picture from the network, filling its box; anything but http(s) and a failure leave it empty.

@@ -8,6 +8,7 @@
 #include "core/model/j.h"
 #include "core/net/api_exception.h"
 #include "core/net/plain_get.h"
+#include "core/platform/qr_encoder.h"
 #include "core/print/print_manager.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/adaptive_actions.h"
@@ -39,7 +40,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QTimer>
-#include <qrencode.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -120,14 +120,9 @@ public:
         modules_.clear();
         width_ = 0;
         if (text) {
-            const QByteArray data = text->toUtf8();
-            if (QRcode* code = QRcode_encodeData(
-                    int(data.size()), reinterpret_cast<const unsigned char*>(data.constData()), 0, QR_ECLEVEL_M)) {
+            if (std::optional<QrModules> code = QrEncoder::encode(text->toUtf8(), QrEncoder::Correction::m)) {
                 width_ = code->width;
-                modules_.resize(size_t(width_) * size_t(width_));
-                for (size_t i = 0; i < modules_.size(); ++i)
-                    modules_[i] = code->data[i] & 1;
-                QRcode_free(code);
+                modules_ = std::move(code->dark);
             }
         }
         update();

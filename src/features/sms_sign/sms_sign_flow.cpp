@@ -1,5 +1,6 @@
 #include "features/sms_sign/sms_sign_flow.h"
 
+#include "core/net/net_deadline.h"
 #include "features/sms_sign/sms_sign_errors.h"
 #include "features/sms_sign/sms_validators.h"
 
@@ -13,7 +14,6 @@
 #include <QTimer>
 #include <QUuid>
 #include <algorithm>
-#include <qcoro/qcoronetwork.h>
 #include <qcoro/qcorotimer.h>
 
 using namespace Qt::StringLiterals;
@@ -105,7 +105,7 @@ QCoro::Task<void> HttpSmsOssUploader::upload(QByteArray bytes, SmsUploadConfig c
                          }
                      });
     if (!reply->isFinished())
-        co_await qCoro(reply).waitForFinished();
+        co_await NetDeadline::finished(reply);
     watchdog->stop();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

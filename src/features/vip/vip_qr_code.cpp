@@ -3,10 +3,10 @@
 #include "features/vip/vip_qr_code.h"
 
 #include "core/l10n/l10n.h"
+#include "core/platform/qr_encoder.h"
 
 #include <QEvent>
 #include <QPainter>
-#include <qrencode.h>
 
 using namespace Qt::StringLiterals;
 
@@ -14,18 +14,13 @@ std::optional<VipQrMatrix> VipQrMatrix::encode(const QString& text)
 {
     if (text.isEmpty())
         return std::nullopt;
-    const QByteArray data = text.toUtf8();
-    // Version 0: the smallest that holds the text. Members scan these from phones, so M is enough.
-    QRcode* code =
-        QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char*>(data.constData()), 0, QR_ECLEVEL_M);
+    // Members scan these from phones, so M is enough.
+    std::optional<QrModules> code = QrEncoder::encode(text.toUtf8(), QrEncoder::Correction::m);
     if (!code)
         return std::nullopt;
     VipQrMatrix matrix;
     matrix.width = code->width;
-    matrix.dark.resize(size_t(code->width) * size_t(code->width));
-    for (size_t i = 0; i < matrix.dark.size(); ++i)
-        matrix.dark[i] = code->data[i] & 1;
-    QRcode_free(code);
+    matrix.dark = std::move(code->dark);
     return matrix;
 }
 

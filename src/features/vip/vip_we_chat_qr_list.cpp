@@ -8,6 +8,7 @@
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/svg_picture.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_text.h"
@@ -20,7 +21,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -172,7 +172,7 @@ private:
             UiText::apply(l, theme, t.bodyMedium, UiColors::onSurface(this));
     }
 
-    QSvgRenderer art_;
+    SvgPicture art_;
     QLabel* heading_ = nullptr;
     QList<QLabel*> numbers_, titles_, texts_;
 };

@@ -2,6 +2,7 @@
 
 #include "packages/talvo_presence/presence_errors.h"
 #include "packages/talvo_presence/presence_protocol.h"
+#include "packages/talvo_presence/presence_wire.h"
 
 #include <QDebug>
 #include <QRandomGenerator>
@@ -274,7 +275,7 @@ std::exception_ptr PresenceClient::greet(const std::shared_ptr<PresenceSocket>& 
         if (const auto& registration = config.registration()) {
             if (!registration->loginSessionId.isEmpty())
                 journal_->beginSession(registration->loginSessionId);
-            send(socket, PresenceProtocol::register_(*registration));
+            send(socket, PresenceWire::get().register_(*registration));
         }
         sendHeartbeat();
         setState(PresenceConnectionState::connected);
@@ -345,27 +346,22 @@ void PresenceClient::handleFrame(quint64 generation, const std::shared_ptr<Prese
     if (!isCurrentSocket(generation, socket))
         return;
     try {
-        const auto frame = PresenceProtocol::decode(bytes);
-        using presence::v2::Frame;
-        switch (frame.payload_case()) {
-        case Frame::kPong: {
-            const auto sequence = static_cast<qint64>(frame.pong().acknowledgedvisitsequence());
-            journal_->acknowledge(sequence, QString::fromStdString(frame.pong().acknowledgedvisitsessionid()));
+        const PresenceInbound frame = PresenceWire::get().read(bytes);
+        switch (frame.kind) {
+        case PresenceInbound::Kind::pong: {
+            const qint64 sequence = frame.acknowledgedSequence;
+            journal_->acknowledge(sequence, frame.acknowledgedSession);
             if (sequence > 0 && journal_->isNotEmpty() && !batchTimer_->isActive())
                 armBatchTimer(generation, socket);
             break;
         }
-        case Frame::kSnapshot:
-            emit snapshotReceived(PresenceProtocol::parseSnapshot(frame.snapshot()));
+        case PresenceInbound::Kind::snapshot:
+            emit snapshotReceived(*frame.snapshot);
             break;
-        case Frame::kDevicePage:
-            break;
-        case Frame::kPageHistoryPage:
+        case PresenceInbound::Kind::devicePage:
+        case PresenceInbound::Kind::pageHistoryPage:
             // No history query is ever sent from here, so no answer is waited for.
-            (void)PresenceProtocol::parsePageHistory(frame.pagehistorypage());
             break;
-        default:
-            throw PresenceFormatError(QStringLiteral("不支持的服务端消息类型"));
         }
         if (isCurrentSocket(generation, socket))
             silenceTimer_->start(kServerSilenceLimit, false, [this, generation, weak = std::weak_ptr(socket)] {
@@ -388,7 +384,7 @@ void PresenceClient::handleText(quint64 generation, const std::shared_ptr<Presen
 
 void PresenceClient::sendHeartbeat()
 {
-    send(socket_, PresenceProtocol::ping(currentPage_, journal_->batch()));
+    send(socket_, PresenceWire::get().ping(currentPage_, journal_->batch()));
 }
 
 void PresenceClient::send(const std::shared_ptr<PresenceSocket>& socket, const QByteArray& bytes)

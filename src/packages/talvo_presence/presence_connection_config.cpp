@@ -2,6 +2,7 @@
 
 #include "packages/talvo_presence/presence_errors.h"
 #include "packages/talvo_presence/presence_protocol.h"
+#include "packages/talvo_presence/presence_wire.h"
 
 namespace talvo {
 
@@ -39,7 +40,7 @@ PresenceConnectionConfig::PresenceConnectionConfig(QUrl uri, PresenceSecurityCon
 {
     validateUri(uri_);
     if (registration_)
-        (void)PresenceProtocol::register_(*registration_);
+        (void)PresenceWire::get().register_(*registration_);
 }
 
 } // namespace talvo

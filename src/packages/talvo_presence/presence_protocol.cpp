@@ -1,8 +1,10 @@
+// The presence frames over Protocol Buffers: built and checked here, in the wire's module of the
+// data folder (linked into the library for the tests).
+
 #include "packages/talvo_presence/presence_protocol.h"
 
 #include "packages/talvo_presence/presence_errors.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 namespace talvo {
@@ -10,19 +12,6 @@ namespace talvo {
 using namespace presence::v2;
 
 namespace {
-
-const QRegularExpression& pagePattern()
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_.]{0,127}$"));
-    return re;
-}
-
-const QRegularExpression& uuidPattern()
-{
-    static const QRegularExpression re(
-        QStringLiteral("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-4[0-9a-fA-F]{3}-[89abAB][0-9a-fA-F]{3}-[0-9a-fA-F]{12}$"));
-    return re;
-}
 
 QString q(const std::string& s)
 {
@@ -184,27 +173,6 @@ QByteArray encode(const Frame& frame)
 }
 
 } // namespace
-
-bool PresenceProtocol::isPageId(const QString& text)
-{
-    return pagePattern().match(text).hasMatch();
-}
-
-bool PresenceProtocol::isUuidV4(const QString& text)
-{
-    return uuidPattern().match(text).hasMatch();
-}
-
-QString PresenceProtocol::displayText(const QString& text, int limit)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.size() <= limit)
-        return trimmed;
-    qsizetype keep = limit;
-    if (keep > 0 && trimmed.at(keep - 1).isHighSurrogate())
-        --keep;
-    return trimmed.left(keep);
-}
 
 void PresenceProtocol::validateFrame(const Frame& frame)
 {

@@ -1,7 +1,7 @@
 #include "shared/nav/shell_icons.h"
+#include "core/ui/theme/svg_picture.h"
 
 #include <QPainter>
-#include <QSvgRenderer>
 
 namespace {
 
@@ -98,7 +98,7 @@ QPixmap ShellIcons::pixmap(ShellIcon icon, bool filled, const QColor& color, int
     QPixmap out(QSize(size, size) * dpr);
     out.setDevicePixelRatio(dpr);
     out.fill(Qt::transparent);
-    QSvgRenderer renderer(svg(icon, filled, color));
+    SvgPicture renderer(svg(icon, filled, color));
     QPainter p(&out);
     renderer.render(&p, QRectF(0, 0, size, size));
     return out;

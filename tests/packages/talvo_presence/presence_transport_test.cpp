@@ -1,5 +1,7 @@
+#include "core/platform/data_module.h"
 #include "packages/talvo_presence/presence_client.h"
 #include "packages/talvo_presence/presence_transport.h"
+#include "packages/talvo_presence/presence_web_socket.h"
 #include "presence_test_support.h"
 
 #include <QFile>
@@ -138,6 +140,48 @@ TEST_F(TransportTest, PinnedCertificateConnectsAndSendsRegisterThenPing)
     // The server's close code reaches the client: 4409 stops it.
     server.peers.first()->close(static_cast<QWebSocketProtocol::CloseCode>(4409), "replaced");
     EXPECT_TRUE(QTest::qWaitFor([&] { return client->state() == PresenceConnectionState::stopped; }, 5000));
+}
+
+// The program's library has no socket of its own and loads the module's: it connects, passes
+// frames both ways and trusts only the pinned certificate as the socket linked in does.
+TEST_F(TransportTest, TheModuleSocketTalksToThePinnedServerAndRefusesAnother)
+{
+    QString error;
+    const auto make = reinterpret_cast<PresenceWebSocketEntry>(
+        DataModule::load(QStringLiteral(TESSARO_PRESENCE_WEB_SOCKET_MODULE), kPresenceWebSocketEntry, &error));
+    ASSERT_NE(make, nullptr) << error.toStdString();
+    const PresenceSecurityContext security = PresenceSecurityContext::fromCertificateBytes(pinned.certificate);
+    {
+        LoopbackServer server(pinned, true);
+        const std::shared_ptr<PresenceSocket> socket = make(security);
+        const PresenceOpenResult result = await(socket->open(server.url(), PresenceClient::kSubprotocol, {}));
+        ASSERT_TRUE(result.opened) << result.error.toStdString();
+        EXPECT_TRUE(socket->isOpen());
+        EXPECT_EQ(socket->acceptedSubprotocol(), PresenceClient::kSubprotocol);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !server.peers.isEmpty(); }, 10000));
+        // Whether they come before anyone listens (held back) or after, they are handed over in order.
+        server.peers.first()->sendBinaryMessage("first");
+        server.peers.first()->sendBinaryMessage("second");
+        EXPECT_TRUE(socket->sendBinary("frame"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !server.received.isEmpty(); }, 10000));
+        EXPECT_EQ(server.received.first(), "frame");
+        QByteArrayList got;
+        bool ended = false;
+        socket->listen({[&](const QByteArray& bytes) { got << bytes; }, {}, [&] { ended = true; }});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return got.size() == 2; }, 10000));
+        EXPECT_EQ(got, QByteArrayList({"first", "second"}));
+        server.peers.first()->close(static_cast<QWebSocketProtocol::CloseCode>(4409), "replaced");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 10000));
+        EXPECT_EQ(socket->closeCode(), 4409);
+    }
+    {
+        LoopbackServer server(stranger, true);
+        const std::shared_ptr<PresenceSocket> socket = make(security);
+        const PresenceOpenResult result = await(socket->open(server.url(), PresenceClient::kSubprotocol, {}));
+        EXPECT_FALSE(result.opened);
+        EXPECT_FALSE(socket->isOpen());
+        EXPECT_TRUE(server.received.isEmpty());
+    }
 }
 
 TEST_F(TransportTest, AnotherSelfSignedCertificateIsRefused)

@@ -1,11 +1,11 @@
 #include "core/ui/theme/brand_artwork.h"
 
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/svg_picture.h"
 
 #include <QFile>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QSvgRenderer>
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +66,7 @@ QImage BrandArtwork::load(const QString& assetName, const QSize& size)
     }
     QString vector = path;
     vector.replace(QRegularExpression(QStringLiteral("\\.(png|jpg|jpeg|webp)$")), QStringLiteral(".svg"));
-    QSvgRenderer renderer(vector);
+    SvgPicture renderer(vector);
     if (!renderer.isValid())
         return {};
     QSize target = renderer.defaultSize();

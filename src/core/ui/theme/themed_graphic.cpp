@@ -1,13 +1,13 @@
 #include "core/ui/theme/themed_graphic.h"
 
 #include "core/ui/theme/color_ops.h"
+#include "core/ui/theme/svg_picture.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/utils/object_tag.h"
 
 #include <QFile>
 #include <QPainter>
 #include <QPixmapCache>
-#include <QSvgRenderer>
 
 QString toString(ThemedGraphicBackground b)
 {
@@ -184,7 +184,7 @@ QPixmap ThemedGraphics::render(const QString& path, const QSize& size, const std
     QByteArray data = f.readAll();
     if (colors)
         data = recolour(data, *colors);
-    QSvgRenderer renderer(data);
+    SvgPicture renderer(data);
     if (!renderer.isValid())
         return {};
     QPixmap pm(size * dpr);
