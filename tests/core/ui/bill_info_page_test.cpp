@@ -7,6 +7,8 @@
 #include "core/session/session.h"
 #include "core/ui/bill_info_navigation.h"
 #include "core/ui/bill_info_page.h"
+#include "core/ui/bill_info_photos.h"
+#include "core/ui/bill_info_sections.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
