@@ -325,12 +325,19 @@ QList<ReportLinePoint> ReportLinePoint::fromSumList(const Json& rows)
 {
     QList<ReportLinePoint> out;
     Midnights midnights;
-    for (const JsonMap& row : J::mapList(rows)) {
-        QString text = J::str(row.value(u"DATESTR"_s)).trimmed();
+    const QList<JsonMap> maps = J::mapList(rows);
+    out.reserve(maps.size());
+    // Looked up in place: a copy of each value was a good part of reading a long series.
+    static const QString kDate = u"DATESTR"_s, kMoney = u"ADDMONEY"_s;
+    static const Json kNone;
+    for (const JsonMap& row : maps) {
+        const Json* date = row.find(kDate);
+        QString text = date ? J::str(*date).trimmed() : QString();
         if (text.isEmpty())
             continue;
         // An amount no figure stands for ("Infinity", "NaN") is no amount, not a lenient 0.
-        const Json money = row.value(u"ADDMONEY"_s);
+        const Json* found = row.find(kMoney);
+        const Json& money = found ? *found : kNone;
         const double amount = Fmt::isNoFigure(money) ? std::numeric_limits<double>::quiet_NaN() : J::dbl(money);
         // A bare day, as the sums come: read as a day, not as a time of it.
         if (text.size() == 10) {
