@@ -461,35 +461,44 @@ QWidget* goodsLineBlock(const QList<BillInfoDetailModel>& goods, qint64 a, bool 
     return block;
 }
 
-// The total line under the goods, or none for a bill type that shows no total.
+// The total line under the goods, or none for a bill type that shows no total. Only the figure the
+// type totals is read: a line's fields are looked up by name, and a bill may have any number of lines.
 QWidget* goodsTotalLine(const SectionList& s, const QList<BillInfoDetailModel>& goods, qint64 a)
 {
-    double sumQty = 0, sumPoints = 0;
-    // Exact, and no total at all once one line's amount is none.
-    std::optional<Decimal> sumPay = Decimal();
-    // Whole cents (nearly every amount) add up exactly as integers: a decimal a line was a
-    // third of the time a bill of 100,000 lines took to show.
-    qint64 sumCents = 0;
-    for (int i = 0; i < goods.size(); ++i) {
-        const double pay = goods[i].PAYPRICE();
-        if (!sumPay || !J::amount(Json(pay)))
-            sumPay.reset();
-        else if (const std::optional<qint64> cents = wholeCents(pay); cents && std::abs(sumCents) < kCentsBound)
-            sumCents += *cents;
-        else
-            *sumPay += Decimal::fromDouble(pay);
-        sumQty += goods[i].QTY();
-        sumPoints += goods[i].PAYINTEGRAL() * goods[i].QTY();
-    }
-    if (sumPay && sumCents != 0)
-        *sumPay += Decimal::divide(Decimal(sumCents), Decimal(100), 2);
     const QString total = L10n::text(u"合计"_s, u"合計"_s, u"Total"_s);
-    if (a == 1 || a == 2)
+    if (a == 1 || a == 2) {
+        // Exact, and no total at all once one line's amount is none.
+        std::optional<Decimal> sumPay = Decimal();
+        // Whole cents (nearly every amount) add up exactly as integers: a decimal a line was a
+        // third of the time a bill of 100,000 lines took to show.
+        qint64 sumCents = 0;
+        for (const BillInfoDetailModel& line : goods) {
+            const double pay = line.PAYPRICE();
+            if (!J::amount(Json(pay))) {
+                sumPay.reset();
+                break;
+            }
+            if (const std::optional<qint64> cents = wholeCents(pay); cents && std::abs(sumCents) < kCentsBound)
+                sumCents += *cents;
+            else
+                *sumPay += Decimal::fromDouble(pay);
+        }
+        if (sumPay && sumCents != 0)
+            *sumPay += Decimal::divide(Decimal(sumCents), Decimal(100), 2);
         return s.ln(total, sumPay ? money(Json(*sumPay)) : u"¥"_s + Fmt::kNoAmount);
-    if (a == 3 || a == 4)
+    }
+    if (a == 3 || a == 4) {
+        double sumQty = 0;
+        for (const BillInfoDetailModel& line : goods)
+            sumQty += line.QTY();
         return s.ln(total, Fmt::shownG(sumQty) + times());
-    if (a == 5)
+    }
+    if (a == 5) {
+        double sumPoints = 0;
+        for (const BillInfoDetailModel& line : goods)
+            sumPoints += line.PAYINTEGRAL() * line.QTY();
         return s.ln(total, Fmt::shownG(sumPoints) + points());
+    }
     return nullptr;
 }
 
