@@ -7,11 +7,14 @@
 #include "core/session/session.h"
 #include "core/ui/bill_info_navigation.h"
 #include "core/ui/bill_info_page.h"
+#include "core/ui/bill_info_photos.h"
+#include "core/ui/bill_info_sections.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
+#include "core/utils/fmt.h"
 #include "support/frame_probe.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
@@ -997,6 +1000,32 @@ TEST_F(BillSectionsTest, ASaleLineShowsTheStruckPriceAndTheDiscountedOne)
         const auto discounted = lineNamed(lines, u"折扣价"_s);
         EXPECT_EQ(discounted ? std::optional<QString>(discounted->value) : std::nullopt, c.discounted);
         EXPECT_EQ(lineNamed(lines, u"折扣率"_s)->value, u"85.00%"_s);
+    }
+}
+
+// A sale's total adds every line's paid amount exactly, and there is none once one line's amount
+// is none, wherever it stands.
+TEST_F(BillSectionsTest, ASalesTotalAddsEveryLineExactlyOrNoneAtAll)
+{
+    const struct
+    {
+        QList<double> paid;
+        QString total;
+    } cases[] = {{{0.1, 0.2}, u"¥0.30"_s},
+                 {{0.125, 0.125, 10}, u"¥10.25"_s},
+                 {{5, 1e300, 5}, u"¥"_s + Fmt::kNoAmount},
+                 {{1e300}, u"¥"_s + Fmt::kNoAmount},
+                 {{-3.5, 10}, u"¥6.50"_s}};
+    for (const auto& c : cases) {
+        JsonMap bill = saleBill(u"B7"_s, 1);
+        JsonList goods;
+        for (double paid : c.paid)
+            goods.append(
+                JsonMap{{u"GOODSNAME"_s, u"矿泉水"_s}, {u"PRICE"_s, 10}, {u"PAYPRICE"_s, paid}, {u"QTY"_s, 1}});
+        bill.insert(u"GoodsList"_s, goods);
+        const auto total = lineNamed(linesOf(bill), u"合计"_s);
+        ASSERT_TRUE(total);
+        EXPECT_EQ(total->value, c.total) << c.paid.size() << " lines";
     }
 }
 

@@ -9,7 +9,10 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPathStroker>
 #include <QPointer>
+#include <QStyleOptionGraphicsItem>
 #include <QWheelEvent>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
@@ -51,6 +54,151 @@ QChartView* chartView(QChart* chart, bool animated, QChartView* view = nullptr, 
         view->viewport()->setFocusPolicy(Qt::NoFocus);
     }
     return view;
+}
+
+// The part of a polygon between two upright lines, x from `lo` to `hi`. Where it is cut, the cut
+// runs along the line: it adds no area, so each part fills exactly the pixels of its own strip.
+QPolygonF stripOf(const QPolygonF& polygon, double lo, double hi)
+{
+    const auto cut = [](const QPolygonF& in, double at, bool keepRight) {
+        QPolygonF out;
+        if (in.isEmpty())
+            return out;
+        const auto inside = [&](const QPointF& p) { return keepRight ? p.x() >= at : p.x() <= at; };
+        QPointF prev = in.last();
+        bool prevIn = inside(prev);
+        for (const QPointF& cur : in) {
+            const bool curIn = inside(cur);
+            if (curIn != prevIn)
+                out << QPointF(at, prev.y() + (at - prev.x()) / (cur.x() - prev.x()) * (cur.y() - prev.y()));
+            if (curIn)
+                out << cur;
+            prev = cur;
+            prevIn = curIn;
+        }
+        return out;
+    };
+    return cut(cut(polygon, lo, true), hi, false);
+}
+
+// An area series' fill and edge, drawn as Qt Charts draws them (the closed path under the line
+// filled with the gradient, then stroked with the line's pen, within the plot) but a strip of a
+// few device pixels at a time. Qt's rasterizer takes a path whole, in bands that it halves while
+// their cells overflow its pool, walking the whole path again for each: the first paint of 400
+// zig-zag spots was 190 ms, in strips it is a few. The strips' sides stand on whole device pixels,
+// so they meet without a seam; only the parts of the plot being painted are drawn.
+class StripArea : public QGraphicsItem
+{
+public:
+    static constexpr int kStripPixels = 4;
+
+    StripArea(QChart* chart, QXYSeries* anchor, QList<QPointF> points, const QPen& pen, const QGradientStops& fill)
+        : QGraphicsItem(chart), chart_(chart), anchor_(anchor), points_(std::move(points)), pen_(pen), fill_(fill)
+    {
+        setFlag(ItemUsesExtendedStyleOption);
+        setAcceptedMouseButtons(Qt::NoButton);
+        plot_ = chart_->plotArea();
+    }
+    QRectF boundingRect() const override { return plot_; }
+    // The plot moved or was resized.
+    void plotChanged(const QRectF& plot)
+    {
+        prepareGeometryChange();
+        plot_ = plot;
+        update();
+    }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override
+    {
+        if (plot_.isEmpty() || points_.isEmpty())
+            return;
+        measure();
+        const QTransform device = painter->deviceTransform();
+        painter->save();
+        painter->setClipRect(plot_);
+        if (device.type() > QTransform::TxScale || device.m11() <= 0) {
+            // Turned or mirrored (never by the charts' views): drawn whole.
+            painter->setPen(pen_);
+            painter->setBrush(brush_);
+            painter->drawPath(whole_);
+            painter->restore();
+            return;
+        }
+        painter->setPen(Qt::NoPen);
+        const double half = pen_.widthF();
+        const QRectF wanted = option->exposedRect.intersected(plot_.adjusted(-half, -half, half, half));
+        const int from = int(std::floor(device.map(wanted.topLeft()).x()));
+        const int to = int(std::ceil(device.map(wanted.topRight()).x()));
+        const auto logical = [&](int x) { return (x - device.dx()) / device.m11(); };
+        for (int x = from; x < to; x += kStripPixels) {
+            const double lo = logical(x), hi = logical(x + kStripPixels);
+            // Per pixel the fill comes first and the edge over it, as in the whole path.
+            fillStrip(painter, {area_}, brush_, lo, hi);
+            fillStrip(painter, edge_, pen_.brush(), lo, hi);
+        }
+        painter->restore();
+    }
+
+private:
+    static void fillStrip(QPainter* painter, const QList<QPolygonF>& polygons, const QBrush& brush, double lo,
+                          double hi)
+    {
+        QPainterPath part;
+        part.setFillRule(Qt::WindingFill);
+        for (const QPolygonF& polygon : polygons) {
+            const QPolygonF piece = stripOf(polygon, lo, hi);
+            if (piece.size() >= 3)
+                part.addPolygon(piece);
+        }
+        if (!part.isEmpty())
+            painter->fillPath(part, brush);
+    }
+    // The area's outline in chart coordinates, again once the axes or the plot have moved.
+    void measure()
+    {
+        const QPointF first = points_.first();
+        const QPointF key[] = {plot_.topLeft(), plot_.bottomRight(), chart_->mapToPosition(first, anchor_),
+                               chart_->mapToPosition(first + QPointF(kReportChartDayMs, 1), anchor_)};
+        if (std::equal(std::begin(key), std::end(key), std::begin(key_)) && !whole_.isEmpty())
+            return;
+        std::copy(std::begin(key), std::end(key), std::begin(key_));
+        QPolygonF line;
+        line.reserve(points_.size() + 2);
+        for (const QPointF& p : points_)
+            line << chart_->mapToPosition(p, anchor_);
+        area_ = line;
+        area_ << QPointF(line.last().x(), plot_.bottom()) << QPointF(line.first().x(), plot_.bottom());
+        whole_ = QPainterPath();
+        whole_.addPolygon(area_);
+        whole_.closeSubpath();
+        // The gradient spans the area's bounds, as one of the bounding box's mode does for the whole path.
+        const QRectF bounds = whole_.boundingRect();
+        QLinearGradient gradient(0, 0, 0, 1);
+        gradient.setStops(fill_);
+        brush_ = QBrush(gradient);
+        brush_.setTransform(QTransform(bounds.width(), 0, 0, bounds.height(), bounds.x(), bounds.y()));
+        edge_ = QPainterPathStroker(pen_).createStroke(whole_).toSubpathPolygons();
+    }
+
+    QChart* chart_;
+    QXYSeries* anchor_;
+    QList<QPointF> points_;
+    QPen pen_;
+    QGradientStops fill_;
+    QRectF plot_;
+    QPointF key_[4];
+    QPolygonF area_;
+    QPainterPath whole_;
+    QBrush brush_;
+    QList<QPolygonF> edge_;
+};
+
+// The chart item a series was just given: the chart's child that came with it.
+QGraphicsItem* itemAdded(QChart* chart, const QList<QGraphicsItem*>& before)
+{
+    for (QGraphicsItem* item : chart->childItems())
+        if (!before.contains(item))
+            return item;
+    return nullptr;
 }
 
 // The line chart's plot: its visible window, zoomed and panned when allowed, and the axis titles
@@ -284,6 +432,7 @@ public:
         dots->setMarkerSize(6);
         dots->setColor(spec.line);
         dots->setBorderColor(spec.dotBorder);
+        StripArea* strips = nullptr;
         if (r.area) {
             auto* area = new QAreaSeries(line);
             // The area does not own its edge, and the chart never holds the line itself.
@@ -292,9 +441,23 @@ public:
             fill.setCoordinateMode(QGradient::ObjectBoundingMode);
             fill.setColorAt(0, spec.areaTop);
             fill.setColorAt(1, spec.areaBottom);
-            area->setBrush(fill);
-            area->setPen(pen);
+            const QList<QGraphicsItem*> before = chart->childItems();
+            if (spec.drawnInStrips) {
+                // The series stays what the chart shows; the strips draw it in its place.
+                area->setBrush(Qt::NoBrush);
+                area->setPen(Qt::NoPen);
+            } else {
+                area->setBrush(fill);
+                area->setPen(pen);
+            }
             chart->addSeries(area);
+            if (spec.drawnInStrips) {
+                QGraphicsItem* own = itemAdded(chart, before);
+                strips = new StripArea(chart, dots, spec.points, pen, fill.stops());
+                // Where the area's own item stands: over the grid, under the dots added next.
+                if (own)
+                    strips->setZValue(own->zValue());
+            }
         } else {
             chart->addSeries(line);
         }
@@ -330,7 +493,10 @@ public:
                                            .zoomable = spec.zoomable,
                                            .insideTitles = spec.insideTitles,
                                            .valueTitle = spec.valueTitle});
-        QChartView* view = chartView(chart, spec.animated, linePlot, spec.zoomable);
+        if (strips)
+            QObject::connect(chart, &QChart::plotAreaChanged, chart,
+                             [strips](const QRectF& plot) { strips->plotChanged(plot); });
+        QChartView* view = chartView(chart, spec.animated && !spec.drawnInStrips, linePlot, spec.zoomable);
         QPointer<LinePlotView> guarded = linePlot;
         return {view, [guarded, r] { return guarded ? guarded->visible() : r; }};
     }

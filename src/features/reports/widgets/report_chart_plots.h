@@ -72,6 +72,10 @@ public:
         bool insideTitles = false;
         bool zoomable = false;
         bool animated = true;
+        // A long line: the area and its edge are drawn a few pixels of width at a time (the same
+        // picture; Qt's rasterizer takes a jagged path of hundreds of points at once at many times
+        // the cost). Never animated.
+        bool drawnInStrips = false;
         ReportChartRanges whole;
         double firstX = 0; // date titles count their interval from this day
         std::function<QString(double)> valueTitle; // the inside titles' values

@@ -225,6 +225,28 @@ private:
     qint64 nextChange_ = 0;
 };
 
+// A bare "yyyy-MM-dd" read digit by digit, as Qt's ISO reader reads it: that reader was half the
+// time a long series took to read. Anything else is left to it.
+QDate isoDay(const QString& text)
+{
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
+        return QDate::fromString(text, Qt::ISODate);
+    const auto number = [&](qsizetype from, qsizetype count) {
+        int n = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            n = n * 10 + (c - u'0');
+        }
+        return n;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    if (year < 0 || month < 0 || day < 0)
+        return QDate::fromString(text, Qt::ISODate);
+    return QDate(year, month, day);
+}
+
 } // namespace
 
 // ---- the plots' module -----------------------------------------------------------------------
@@ -303,16 +325,23 @@ QList<ReportLinePoint> ReportLinePoint::fromSumList(const Json& rows)
 {
     QList<ReportLinePoint> out;
     Midnights midnights;
-    for (const JsonMap& row : J::mapList(rows)) {
-        QString text = J::str(row.value(u"DATESTR"_s)).trimmed();
+    const QList<JsonMap> maps = J::mapList(rows);
+    out.reserve(maps.size());
+    // Looked up in place: a copy of each value was a good part of reading a long series.
+    static const QString kDate = u"DATESTR"_s, kMoney = u"ADDMONEY"_s;
+    static const Json kNone;
+    for (const JsonMap& row : maps) {
+        const Json* date = row.find(kDate);
+        QString text = date ? J::str(*date).trimmed() : QString();
         if (text.isEmpty())
             continue;
         // An amount no figure stands for ("Infinity", "NaN") is no amount, not a lenient 0.
-        const Json money = row.value(u"ADDMONEY"_s);
+        const Json* found = row.find(kMoney);
+        const Json& money = found ? *found : kNone;
         const double amount = Fmt::isNoFigure(money) ? std::numeric_limits<double>::quiet_NaN() : J::dbl(money);
         // A bare day, as the sums come: read as a day, not as a time of it.
         if (text.size() == 10) {
-            const QDate day = QDate::fromString(text, Qt::ISODate);
+            const QDate day = isoDay(text);
             if (day.isValid()) {
                 out.append({midnights.of(day), amount});
                 continue;
@@ -524,6 +553,8 @@ ReportChartPlots::LineSpec lineSpecOf(const LineOptions& o, const AppTheme& t, c
     spec.zoomable = o.zoomable;
     // A few dozen spots move as one; thousands would each be animated on every frame.
     spec.animated = !ReducedMotion::enabled() && spec.points.size() <= ReportLineChart::kAnimatedSpots;
+    // A long jagged area drawn whole cost more than the rest of its report.
+    spec.drawnInStrips = spec.points.size() > ReportLineChart::kAnimatedSpots;
     spec.whole = r;
     spec.firstX = firstX;
     spec.valueTitle = [](double v) { return Fmt::shownG(Json(v)); };

@@ -180,6 +180,32 @@ TEST(ReportLinePoint, FromSumListSkipsBlankAndUnreadableDates)
     EXPECT_EQ(points[1].value, 0);
 }
 
+// A bare day is read digit by digit: the days of the calendar only, whatever else is not a day.
+TEST(ReportLinePoint, FromSumListReadsBareDaysOfTheCalendarOnly)
+{
+    const struct
+    {
+        QString text;
+        QDate day; // invalid: skipped
+    } cases[] = {{u"2024-02-29"_s, QDate(2024, 2, 29)},
+                 {u"2023-02-29"_s, {}},
+                 {u"2024-13-01"_s, {}},
+                 {u"2024-00-10"_s, {}},
+                 {u"2024-1a-01"_s, {}},
+                 {u"0999-12-31"_s, QDate(999, 12, 31)},
+                 {u" 2024-05-01 "_s, QDate(2024, 5, 1)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        JsonList rows;
+        rows.append(JsonMap{{u"DATESTR"_s, c.text}, {u"ADDMONEY"_s, 1}});
+        const QList<ReportLinePoint> points = ReportLinePoint::fromSumList(rows);
+        ASSERT_EQ(points.size(), c.day.isValid() ? 1 : 0);
+        if (c.day.isValid()) {
+            EXPECT_EQ(points[0].day, QDateTime(c.day, QTime(0, 0)));
+        }
+    }
+}
+
 // A run of days is read as local midnights without asking the zone of each: across the clocks' changes
 // of spring and autumn, and on going back a day, each is still the midnight of its own day.
 TEST(ReportLinePoint, FromSumListKeepsLocalMidnightsAcrossTheClocksChanges)
@@ -549,6 +575,61 @@ TEST(ReportLineChart, WheelZoomNarrowsTheVisibleRangeAndADoubleClickResetsIt)
         EXPECT_DOUBLE_EQ(reset.maxX, whole.maxX);
         EXPECT_DOUBLE_EQ(reset.minY, whole.minY);
         EXPECT_DOUBLE_EQ(reset.maxY, whole.maxY);
+    }
+}
+
+// A long jagged area drawn a few pixels of width at a time is the picture Qt draws of it whole (to
+// within a few levels of 255 where the cut edges round differently): the gradient, the edge along
+// the line and the plot's sides, the dots over it, and again once zoomed in.
+TEST(ReportChartPlots, AnAreaDrawnInStripsIsThePictureOfItDrawnWhole)
+{
+    const ReportChartPlots* plots = ReportChartPlots::get();
+    ASSERT_NE(plots, nullptr);
+    const QDateTime d1(QDate(2024, 5, 1), QTime(0, 0));
+    ReportChartPlots::LineSpec spec;
+    for (int i = 0; i < 150; ++i)
+        spec.points << QPointF(double(d1.addDays(i).toMSecsSinceEpoch()), i % 2 ? 90.0 + i % 7 : 5.0 + i % 5);
+    spec.line = QColor(30, 100, 200);
+    spec.lineWidth = 2;
+    spec.dotBorder = Qt::white;
+    spec.areaTop = QColor(30, 100, 200, 46);
+    spec.areaBottom = QColor(30, 100, 200, 5);
+    spec.grid = QColor(0, 0, 0, 40);
+    spec.labelColor = Qt::darkGray;
+    spec.zoomable = true;
+    spec.animated = false;
+    spec.whole = {
+        .minX = ReportLineChart::x(d1), .maxX = ReportLineChart::x(d1.addDays(149)), .maxY = 110, .area = true};
+    spec.valueTitle = [](double v) { return QString::number(v); };
+    for (const bool zoomed : {false, true}) {
+        SCOPED_TRACE(zoomed);
+        const auto picture = [&](bool strips) {
+            spec.drawnInStrips = strips;
+            std::unique_ptr<QWidget> view(plots->line(spec).view);
+            view->resize(560, 240);
+            view->show();
+            QCoreApplication::processEvents();
+            if (zoomed) {
+                auto* plot = static_cast<QChartView*>(view.get());
+                const QPointF at = plot->chart()->plotArea().center();
+                QWheelEvent wheel(at, plot->mapToGlobal(at), QPoint(), QPoint(0, 480), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(plot->viewport(), &wheel);
+            }
+            return view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        const QImage whole = picture(false), strips = picture(true);
+        ASSERT_EQ(whole.size(), strips.size());
+        int worst = 0, lineInk = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) {
+                const QRgb a = whole.pixel(x, y), b = strips.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                lineInk += a == spec.line.rgba() ? 1 : 0;
+            }
+        EXPECT_GT(lineInk, 1000) << "the whole picture shows the line";
+        EXPECT_LE(worst, 4) << "the strips draw what the whole path does";
     }
 }
 
