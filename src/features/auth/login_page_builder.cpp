@@ -3,25 +3,27 @@
 // rebuild makes them anew.
 
 #include "features/auth/login_page_builder.h"
+#include "core/ui/theme/app_style.h"
+#include "core/ui/theme/paint_utils.h"
 
 #include "core/l10n/l10n.h"
 #include "core/ui/announcer.h"
 #include "core/ui/measured_label.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_images.h"
-#include "core/ui/theme/app_style.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/card_shadow.h"
-#include "core/ui/theme/paint_utils.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
+#include "features/auth/auth_fields.h"
 #include "features/auth/forget_password_page.h"
 #include "features/auth/login_hero.h"
 #include "features/auth/login_intro.h"
 #include "features/auth/login_page.h"
 #include "features/auth/register_page.h"
+#include "features/privacy/privacy_consent.h"
 #include "packages/talvo_ui/primary_action_button.h"
 
 #include <QApplication>

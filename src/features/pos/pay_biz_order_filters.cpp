@@ -166,10 +166,14 @@ public:
         clientSn_->setText(page->merchantNo_);
         if (QToolButton* clear = clientSn_->clearButton())
             clear->setToolTip(L10n::text(u"清空"_s, u"清除"_s, u"Clear"_s));
-        from_ = new PayBizOrderParts::PickerButton(PayBizOrderParts::PickerButton::Mark::calendar, u"payBizOrder.fromDate"_s);
-        to_ = new PayBizOrderParts::PickerButton(PayBizOrderParts::PickerButton::Mark::calendar, u"payBizOrder.toDate"_s);
-        pay_ = new PayBizOrderParts::PickerButton(PayBizOrderParts::PickerButton::Mark::dropDown, u"payBizOrder.payStatus"_s);
-        sync_ = new PayBizOrderParts::PickerButton(PayBizOrderParts::PickerButton::Mark::dropDown, u"payBizOrder.syncStatus"_s);
+        from_ = new PayBizOrderParts::PickerButton(PayBizOrderParts::PickerButton::Mark::calendar,
+                                                   u"payBizOrder.fromDate"_s);
+        to_ =
+            new PayBizOrderParts::PickerButton(PayBizOrderParts::PickerButton::Mark::calendar, u"payBizOrder.toDate"_s);
+        pay_ = new PayBizOrderParts::PickerButton(PayBizOrderParts::PickerButton::Mark::dropDown,
+                                                  u"payBizOrder.payStatus"_s);
+        sync_ = new PayBizOrderParts::PickerButton(PayBizOrderParts::PickerButton::Mark::dropDown,
+                                                   u"payBizOrder.syncStatus"_s);
         connect(from_, &QAbstractButton::clicked, this,
                 [page] { launchDetached([page] { return page->pickDate(true); }); });
         connect(to_, &QAbstractButton::clicked, this,
@@ -179,12 +183,15 @@ public:
         connect(sync_, &QAbstractButton::clicked, this,
                 [page] { launchDetached([page] { return page->pickStatus(false); }); });
         QPushButton* search = PayBizOrderParts::filledButton(PayBizOrderParts::searchText(), u"payBizOrder.search"_s);
-        QPushButton* reset = PayBizOrderParts::outlinedButton(L10n::text(u"重置"_s, u"重設"_s, u"Reset"_s), u"payBizOrder.reset"_s);
+        QPushButton* reset =
+            PayBizOrderParts::outlinedButton(L10n::text(u"重置"_s, u"重設"_s, u"Reset"_s), u"payBizOrder.reset"_s);
         connect(search, &QPushButton::clicked, this, [page] { page->searchOrders(); });
         connect(reset, &QPushButton::clicked, this, [page] { page->resetFilters(); });
 
-        QList<QWidget*> fields = {new PayBizOrderParts::FieldBox(PayBizOrderParts::merchantLabel(), clientSn_), new PayBizOrderParts::FieldBox(PayBizOrderParts::fromLabel(), from_),
-                                  new PayBizOrderParts::FieldBox(PayBizOrderParts::toLabel(), to_), new PayBizOrderParts::FieldBox(PayBizOrderParts::payStatusLabel(), pay_),
+        QList<QWidget*> fields = {new PayBizOrderParts::FieldBox(PayBizOrderParts::merchantLabel(), clientSn_),
+                                  new PayBizOrderParts::FieldBox(PayBizOrderParts::fromLabel(), from_),
+                                  new PayBizOrderParts::FieldBox(PayBizOrderParts::toLabel(), to_),
+                                  new PayBizOrderParts::FieldBox(PayBizOrderParts::payStatusLabel(), pay_),
                                   new PayBizOrderParts::FieldBox(PayBizOrderParts::syncStatusLabel(), sync_)};
         auto* outer = new QVBoxLayout(this);
         outer->setContentsMargins(0, 0, 0, 0);
@@ -232,8 +239,9 @@ private:
     void buildNarrow(QVBoxLayout* outer, const QList<QWidget*>& fields, QPushButton* search, QPushButton* reset)
     {
         auto* card = new SectionCard({});
-        auto* toggle = new PaintedButton(
-            PayBizOrderParts::searchText(), PaintedButton::rowLook([](const QWidget* w) { return UiColors::onSurface(w); }));
+        auto* toggle =
+            new PaintedButton(PayBizOrderParts::searchText(),
+                              PaintedButton::rowLook([](const QWidget* w) { return UiColors::onSurface(w); }));
         toggle->setObjectName(u"payBizOrder.filters"_s);
         toggle->setMinimumHeight(48);
         card->addChild(toggle);

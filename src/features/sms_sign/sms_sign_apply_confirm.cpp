@@ -59,11 +59,11 @@ QWidget* SmsSignApplyPage::summaryCard()
     for (int i = 0; i < 3; ++i) {
         summary_[i] = UiText::label(QString(), UiText::kBody, {}, {.wrap = true, .plain = true}, this);
         summary_[i]->setObjectName(u"sms-sign-summary-"_s + QString::number(i));
-        summary->addChild(
-            SmsSignApplyParts::inRow(PageLayout::column(
-                      {UiText::label(titles[i], UiText::kSmall, {}, {.wrap = true, .plain = true}, this), summary_[i]},
-                      Gap::hair),
-                  this));
+        summary->addChild(SmsSignApplyParts::inRow(
+            PageLayout::column(
+                {UiText::label(titles[i], UiText::kSmall, {}, {.wrap = true, .plain = true}, this), summary_[i]},
+                Gap::hair),
+            this));
     }
     return summary;
 }
@@ -166,7 +166,8 @@ QWidget* SmsSignApplyPage::termsCheckLine()
 QWidget* SmsSignApplyPage::termsOpenLine()
 {
     QPointer<SmsSignApplyPage> self = this;
-    auto* open = SmsSignApplyParts::textButton(L10n::text(u"查看条款"_s, u"查看條款"_s, u"View terms"_s), u"sms-sign-terms-open"_s);
+    auto* open = SmsSignApplyParts::textButton(L10n::text(u"查看条款"_s, u"查看條款"_s, u"View terms"_s),
+                                               u"sms-sign-terms-open"_s);
     const std::optional<QString> address = flow_->contract().termsUrl;
     connect(open, &QPushButton::clicked, this, [self, address] {
         if (self)

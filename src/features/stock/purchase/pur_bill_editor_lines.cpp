@@ -3,7 +3,6 @@
 #include "features/stock/purchase/pur_bill_editor.h"
 #include "features/stock/purchase/pur_bill_editor_parts.h"
 
-
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
@@ -128,7 +127,8 @@ QWidget* PurBillEditor::lineCard(int index)
     detailLabel->setWordWrap(true);
     text->addWidget(detailLabel);
     row->addLayout(text, 1);
-    auto* amount = UiText::label(QString(), FormTextStyles::body(), PurBillEditorParts::moneyColor(), u"purBill.line.amount"_s);
+    auto* amount =
+        UiText::label(QString(), FormTextStyles::body(), PurBillEditorParts::moneyColor(), u"purBill.line.amount"_s);
     amountLabels_.append(amount);
     row->addWidget(amount);
     for (QLabel* l : card->findChildren<QLabel*>())

@@ -164,7 +164,8 @@ QWidget* PurBillEditor::documentSection()
     supplierLayout->addWidget(UiText::label(L10n::text(u"供应商"_s, u"供應商"_s, u"Supplier"_s),
                                             FormTextStyles::label(), t.scheme.onSurface));
     supplierName_ = UiText::label(QString(), FormTextStyles::body(), t.scheme.onSurface, u"purBill.supplier.value"_s);
-    supplierBalance_ = UiText::label(QString(), FormTextStyles::body(), PurBillEditorParts::moneyColor(), u"purBill.supplier.balance"_s);
+    supplierBalance_ = UiText::label(QString(), FormTextStyles::body(), PurBillEditorParts::moneyColor(),
+                                     u"purBill.supplier.balance"_s);
     supplierLayout->addWidget(supplierName_);
     supplierLayout->addWidget(supplierBalance_);
     connect(supplierButton_, &QPushButton::clicked, this,
@@ -243,7 +244,8 @@ QWidget* PurBillEditor::goodsSection()
     total->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, this));
     totalCount_ = UiText::label(QString(), FormTextStyles::body(), t.scheme.onSurface, u"purBill.total.count"_s);
     totalQty_ = UiText::label(QString(), FormTextStyles::body(), t.scheme.onSurface, u"purBill.total.qty"_s);
-    totalMoney_ = UiText::label(QString(), FormTextStyles::body(), PurBillEditorParts::moneyColor(), u"purBill.total.money"_s);
+    totalMoney_ =
+        UiText::label(QString(), FormTextStyles::body(), PurBillEditorParts::moneyColor(), u"purBill.total.money"_s);
     total->addWidget(totalCount_);
     total->addStretch(1);
     total->addWidget(totalQty_);
@@ -335,8 +337,8 @@ QWidget* PurBillEditor::bottomBar()
     row->setSpacing(PageLayout::spacingOf(Gap::item, this));
     row->addWidget(
         UiText::label(L10n::text(u"金额"_s, u"金額"_s, u"Amount"_s), FormTextStyles::body(), t.scheme.onSurface));
-    barAmount_ = UiText::label(QString(), UiText::withWeight(t.textTheme.titleMedium, 600), PurBillEditorParts::moneyColor(),
-                               u"purBill.bar.amount"_s);
+    barAmount_ = UiText::label(QString(), UiText::withWeight(t.textTheme.titleMedium, 600),
+                               PurBillEditorParts::moneyColor(), u"purBill.bar.amount"_s);
     row->addWidget(barAmount_);
     row->addStretch(1);
     const int minWidth = WindowClass::of(this) == WindowClass::compact ? 100 : 120;
