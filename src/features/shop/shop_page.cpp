@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -50,6 +51,34 @@ QString deniedViewText()
     return L10n::text(u"您没有权限查看"_s, u"您沒有權限查看"_s, u"You do not have permission to view this."_s);
 }
 
+// The failed load's message on the error colour, two lines at most.
+QLabel* failureMessage(const QWidget* page, const QString& said)
+{
+    const AppTheme& t = AppTheme::of(page);
+    auto* message = new ElidedLabel(said, 2);
+    message->setObjectName(u"shop-figures-failure-text"_s);
+    UiText::apply(message, t, t.textTheme.bodyMedium, t.scheme.onErrorContainer);
+    return message;
+}
+
+// Loads the figures again.
+QWidget* retryButton(ShopPage* page)
+{
+    auto* retry = new PaintedButton(
+        L10n::text(u"重试"_s, u"重試"_s, u"Retry"_s),
+        PaintedButton::textLook([](const QWidget* w) { return AppTheme::of(w).scheme.onErrorContainer; }));
+    retry->setObjectName(u"shop-figures-retry"_s);
+    retry->setCursor(Qt::PointingHandCursor);
+    QPointer<ShopPage> self = page;
+    QObject::connect(retry, &QPushButton::clicked, page, [self] {
+        launchDetached([self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->initReportData();
+        });
+    });
+    return retry;
+}
+
 } // namespace
 
 ShopPage::ShopPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
@@ -60,6 +89,25 @@ ShopPage::ShopPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
         figures_.append(kNoFigure);
     // The page takes the focus when built; Tab passes it by.
     setFocusPolicy(Qt::ClickFocus);
+    addCardShortcuts();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    column_ = layout;
+    setupContent();
+    setFocus();
+    connect(&Session::instance(), &Session::changed, this, [this] {
+        // The title and the broadcast follow the session's store and company.
+        QMetaObject::invokeMethod(
+            this, [this] { setupContent(); }, Qt::QueuedConnection);
+    });
+    [[maybe_unused]] auto waiting = reloadOncePermitted();
+}
+
+ShopPage::~ShopPage() = default;
+
+// Ctrl+1 member recharge, Ctrl+2 checkout.
+void ShopPage::addCardShortcuts()
+{
     const struct
     {
         Qt::Key key;
@@ -77,20 +125,7 @@ ShopPage::ShopPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
         const int card = k.card;
         connect(shortcut, &QShortcut::activated, this, [this, card] { openCard(card); });
     }
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    column_ = layout;
-    setupContent();
-    setFocus();
-    connect(&Session::instance(), &Session::changed, this, [this] {
-        // The title and the broadcast follow the session's store and company.
-        QMetaObject::invokeMethod(
-            this, [this] { setupContent(); }, Qt::QueuedConnection);
-    });
-    [[maybe_unused]] auto waiting = reloadOncePermitted();
 }
-
-ShopPage::~ShopPage() = default;
 
 QCoro::Task<void> ShopPage::reloadOncePermitted()
 {
@@ -162,29 +197,14 @@ void ShopPage::showFiguresFailure()
     }
     if (!figuresFailure_)
         return;
-    const AppTheme& t = AppTheme::of(this);
     auto* bar = new ShopParts::FillStrip([](const AppTheme& theme) { return theme.scheme.errorContainer; });
     bar->setObjectName(u"shop-figures-failure"_s);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::row, this));
     row->setSpacing(PageLayout::spacingOf(Gap::item, this));
-    auto* message = new ElidedLabel(*figuresFailure_, 2);
-    message->setObjectName(u"shop-figures-failure-text"_s);
-    UiText::apply(message, t, t.textTheme.bodyMedium, t.scheme.onErrorContainer);
-    auto* retry = new PaintedButton(
-        L10n::text(u"重试"_s, u"重試"_s, u"Retry"_s),
-        PaintedButton::textLook([](const QWidget* w) { return AppTheme::of(w).scheme.onErrorContainer; }));
-    retry->setObjectName(u"shop-figures-retry"_s);
-    retry->setCursor(Qt::PointingHandCursor);
-    QPointer<ShopPage> self = this;
-    connect(retry, &QPushButton::clicked, this, [self] {
-        launchDetached([self]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->initReportData();
-        });
-    });
+    QLabel* message = failureMessage(this, *figuresFailure_);
     row->addWidget(message, 1);
-    row->addWidget(retry, 0, Qt::AlignVCenter);
+    row->addWidget(retryButton(this), 0, Qt::AlignVCenter);
     column_->insertWidget(0, bar);
     failureBar_ = bar;
     const QString said = *figuresFailure_;

@@ -183,12 +183,11 @@ private:
     QLabel* value_ = nullptr;
 };
 
-// The store (tap to switch) and the support button over the classic header.
-QHBoxLayout* classicTop(ShopPage* page, const QColor& ink)
+// The store's name in the header's ink; a tap switches the store.
+QWidget* classicTitle(ShopPage* page, const QColor& ink)
 {
     const AppTheme& t = AppTheme::of(page);
     QPointer<ShopPage> self = page;
-    auto* top = new QHBoxLayout;
     auto* title = new ShopTitleButton(Session::instance().loginModelOrEmpty().ShopName(),
                                       UiText::withSize(UiText::withWeight(t.textTheme.titleLarge, 700), 20), [self] {
                                           if (self)
@@ -198,7 +197,13 @@ QHBoxLayout* classicTop(ShopPage* page, const QColor& ink)
                                               });
                                       });
     title->setColor(ink);
-    top->addWidget(title, 1);
+    return title;
+}
+
+// The support icon in the header's ink.
+QWidget* classicSupport(ShopPage* page, const QColor& ink)
+{
+    QPointer<ShopPage> self = page;
     auto* support = new PaintedButton(QString(), PaintedButton::textLook([ink](const QWidget*) { return ink; }));
     support->setObjectName(u"classic-shop-customer-service"_s);
     support->setIcon(UiGlyphs::icon(Glyph::support, ink, 24));
@@ -211,8 +216,47 @@ QHBoxLayout* classicTop(ShopPage* page, const QColor& ink)
                     co_await self->contactCustomerService();
             });
     });
-    top->addWidget(support);
+    return support;
+}
+
+// The store (tap to switch) and the support button over the classic header.
+QHBoxLayout* classicTop(ShopPage* page, const QColor& ink)
+{
+    auto* top = new QHBoxLayout;
+    top->addWidget(classicTitle(page, ink), 1);
+    top->addWidget(classicSupport(page, ink));
     return top;
+}
+
+using ShownClassicFigures = QList<std::pair<Figure, ClassicFigure*>>;
+
+// Two figures side by side, of equal width.
+QHBoxLayout* figurePair(QWidget* left, QWidget* right)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(left, 1);
+    row->addWidget(right, 1);
+    return row;
+}
+
+// The balance over two pairs of figures, built left to right, so Tab reads them in that order.
+ShownClassicFigures addClassicFigures(QVBoxLayout* hv, ShopPage* page)
+{
+    QPointer<ShopPage> self = page;
+    ShownClassicFigures shown;
+    const auto figure = [&](Figure f, std::function<void()> tap) {
+        auto* w = new ClassicFigure(shownFigure(f).key, labelOf(f), std::move(tap));
+        shown.append({f, w});
+        return w;
+    };
+    hv->addWidget(figure(Figure::gain, [self] { self ? self->openGain() : void(); }));
+    QWidget* daySale = figure(Figure::daySale, [self] { self ? self->openDaySale() : void(); });
+    QWidget* vipSale = figure(Figure::vipSale, [self] { self ? self->openVipSale() : void(); });
+    hv->addLayout(figurePair(daySale, vipSale));
+    QWidget* expense = figure(Figure::shopExpense, [self] { self ? self->openShopExpense() : void(); });
+    QWidget* recharge = figure(Figure::vipRecharge, [self] { self ? self->openVipRecharge() : void(); });
+    hv->addLayout(figurePair(expense, recharge));
+    return shown;
 }
 
 // The classic header: the store and support, then the figures, then the reports button.
@@ -224,26 +268,7 @@ QWidget* classicHeader(ShopPage* page, const QColor& ink, std::function<void()>&
     hv->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::card, page));
     hv->setSpacing(PageLayout::spacingOf(Gap::item, page));
     hv->addLayout(classicTop(page, ink));
-    QList<std::pair<Figure, ClassicFigure*>> shown;
-    const auto figure = [&](Figure f, std::function<void()> tap) {
-        auto* w = new ClassicFigure(shownFigure(f).key, labelOf(f), std::move(tap));
-        shown.append({f, w});
-        return w;
-    };
-    const auto pair = [](QWidget* left, QWidget* right) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(left, 1);
-        row->addWidget(right, 1);
-        return row;
-    };
-    hv->addWidget(figure(Figure::gain, [self] { self ? self->openGain() : void(); }));
-    // Built left to right, so Tab reads them in that order.
-    QWidget* daySale = figure(Figure::daySale, [self] { self ? self->openDaySale() : void(); });
-    QWidget* vipSale = figure(Figure::vipSale, [self] { self ? self->openVipSale() : void(); });
-    hv->addLayout(pair(daySale, vipSale));
-    QWidget* expense = figure(Figure::shopExpense, [self] { self ? self->openShopExpense() : void(); });
-    QWidget* recharge = figure(Figure::vipRecharge, [self] { self ? self->openVipRecharge() : void(); });
-    hv->addLayout(pair(expense, recharge));
+    const ShownClassicFigures shown = addClassicFigures(hv, page);
     hv->addWidget(reportsButton(ink, [self] { self ? self->openGain() : void(); }), 0, Qt::AlignHCenter);
     refill = [self, shown] {
         if (!self)
@@ -343,6 +368,16 @@ QWidget* classicMarketingHeading(const QWidget* page)
     return strip;
 }
 
+// The classic column, scrolling on the surface colour.
+QWidget* classicSurface(QWidget* content)
+{
+    auto* surface = new FillStrip([](const AppTheme& theme) { return theme.scheme.surface; });
+    auto* sb = new QVBoxLayout(surface);
+    sb->setContentsMargins(0, 0, 0, 0);
+    sb->addWidget(PageBody::scrolling(content, 960, false));
+    return surface;
+}
+
 } // namespace
 } // namespace ShopParts
 
@@ -361,10 +396,5 @@ QWidget* ShopPage::classicContent()
     box->addWidget(classicMarketingHeading(this));
     box->addWidget(classicGrid(this, u"shop-menu-section-marketing"_s, shopMarketingNavEntries()));
     box->addStretch(1);
-
-    auto* surface = new FillStrip([](const AppTheme& theme) { return theme.scheme.surface; });
-    auto* sb = new QVBoxLayout(surface);
-    sb->setContentsMargins(0, 0, 0, 0);
-    sb->addWidget(PageBody::scrolling(content, 960, false));
-    return surface;
+    return classicSurface(content);
 }

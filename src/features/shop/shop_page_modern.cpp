@@ -100,9 +100,22 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const AppTheme& t = AppTheme::of(this);
-        const ColorScheme& s = t.scheme;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        paintFrame(p, t.scheme);
+        const QRectF disc = paintDisc(p, t.scheme);
+        int right = width() - kPad;
+        right = paintChevron(p, t.scheme, right);
+        right = paintKeyChip(p, t, right);
+        paintTexts(p, t, int(disc.right()) + 12, right);
+    }
+
+private:
+    static constexpr int kPad = 16;
+
+    // The card, shaded while pressed, its outline primary while it has the focus.
+    void paintFrame(QPainter& p, const ColorScheme& s) const
+    {
         QPainterPath card;
         card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
         p.fillPath(card, ColorOps::orElse(s.surfaceContainerLow, s.surface));
@@ -111,46 +124,65 @@ protected:
         p.setPen(QPen(hasFocus() ? s.primary : withAlpha(ColorOps::orElse(s.outlineVariant, s.outline), 0.6),
                       hasFocus() ? 2 : 1));
         p.drawPath(card);
-        const int pad = 16, circle = 44;
-        const QRectF disc(pad, (height() - circle) / 2.0, circle, circle);
+    }
+
+    // The icon on its round disc; the disc is where the texts start from.
+    QRectF paintDisc(QPainter& p, const ColorScheme& s) const
+    {
+        const int circle = 44;
+        const QRectF disc(kPad, (height() - circle) / 2.0, circle, circle);
         p.setPen(Qt::NoPen);
         p.setBrush(ColorOps::orElse(s.primaryContainer, s.primary));
         p.drawEllipse(disc);
         p.drawPixmap(disc.center() - QPointF(12, 12),
                      UiGlyphs::pixmap(icon_, ColorOps::orElse(s.onPrimaryContainer, s.onPrimary), 24));
-        int right = width() - pad;
-        if (showsChevron()) {
-            p.drawPixmap(QPointF(right - 20, height() / 2.0 - 10),
-                         UiGlyphs::pixmap(Glyph::chevronRight, s.onSurfaceVariant, 20));
-            right -= 24;
-        }
-        if (showKey_) {
-            const QFont kf = UiText::font(t, t.textTheme.labelSmall);
-            const int kw = QFontMetrics(kf).horizontalAdvance(keyText_) + 12;
-            const QRectF chip(right - kw, height() / 2.0 - 11, kw, 22);
-            p.setBrush(withAlpha(s.primary, 0.1));
-            p.drawRoundedRect(chip, 6, 6);
-            p.setFont(kf);
-            p.setPen(s.primary);
-            p.drawText(chip, Qt::AlignCenter, keyText_);
-            right = int(chip.left()) - 8;
-        }
-        const int left = int(disc.right()) + 12;
+        return disc;
+    }
+
+    // The chevron where there is room; returns where the next part ends.
+    int paintChevron(QPainter& p, const ColorScheme& s, int right) const
+    {
+        if (!showsChevron())
+            return right;
+        p.drawPixmap(QPointF(right - 20, height() / 2.0 - 10),
+                     UiGlyphs::pixmap(Glyph::chevronRight, s.onSurfaceVariant, 20));
+        return right - 24;
+    }
+
+    // The key text on its chip, when shown; returns where the texts end.
+    int paintKeyChip(QPainter& p, const AppTheme& t, int right) const
+    {
+        if (!showKey_)
+            return right;
+        const QFont kf = UiText::font(t, t.textTheme.labelSmall);
+        const int kw = QFontMetrics(kf).horizontalAdvance(keyText_) + 12;
+        const QRectF chip(right - kw, height() / 2.0 - 11, kw, 22);
+        p.setBrush(withAlpha(t.scheme.primary, 0.1));
+        p.drawRoundedRect(chip, 6, 6);
+        p.setFont(kf);
+        p.setPen(t.scheme.primary);
+        p.drawText(chip, Qt::AlignCenter, keyText_);
+        return int(chip.left()) - 8;
+    }
+
+    // The title over the subtitle, each cut to the room between left and right.
+    void paintTexts(QPainter& p, const AppTheme& t, int left, int right) const
+    {
         const QFont tf = UiText::font(t, UiText::withWeight(t.textTheme.titleMedium, 600));
         const QFont sf = UiText::font(t, t.textTheme.bodySmall);
         const int th = QFontMetrics(tf).height(), sh = QFontMetrics(sf).height();
         const int top = (height() - th - 2 - sh) / 2;
+        const int room = std::max(0, right - left);
         p.setFont(tf);
-        p.setPen(s.onSurface);
-        p.drawText(QRect(left, top, std::max(0, right - left), th), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(tf).elidedText(title_, Qt::ElideRight, std::max(0, right - left)));
+        p.setPen(t.scheme.onSurface);
+        p.drawText(QRect(left, top, room, th), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(tf).elidedText(title_, Qt::ElideRight, room));
         p.setFont(sf);
-        p.setPen(s.onSurfaceVariant);
-        p.drawText(QRect(left, top + th + 2, std::max(0, right - left), sh), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(sf).elidedText(subtitle_, Qt::ElideRight, std::max(0, right - left)));
+        p.setPen(t.scheme.onSurfaceVariant);
+        p.drawText(QRect(left, top + th + 2, room, sh), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(sf).elidedText(subtitle_, Qt::ElideRight, room));
     }
 
-private:
     static constexpr int kHeight = 76;
     Glyph icon_;
     QString title_, subtitle_, keyText_;
@@ -247,8 +279,13 @@ protected:
 private:
     void place()
     {
-        const int side = WindowClass::of(this).sidePadding();
-        const int w = std::max(0, width() - 2 * side);
+        showBrandLayers();
+        placeTitle();
+    }
+
+    // The artwork, the slogan and the motto stand only while the header is open.
+    void showBrandLayers()
+    {
         if (artwork_) {
             artwork_->setVisible(showsBrand());
             artwork_->setGeometry(rect());
@@ -260,6 +297,13 @@ private:
                                && ambientOf(AppTheme::of(this)).artworkOpacity > 0);
             motto_->setGeometry(rect());
         }
+    }
+
+    // The title over the slogan at the bottom while open, else centred in the collapsed bar.
+    void placeTitle()
+    {
+        const int side = WindowClass::of(this).sidePadding();
+        const int w = std::max(0, width() - 2 * side);
         const int titleHeight = title_->sizeHint().height();
         if (showsBrand()) {
             const int sloganHeight = slogan_->sizeHint().height();
@@ -603,6 +647,15 @@ QWidget* modernFrame(ShopPage* page, QWidget* column, bool collapsing)
     return new NavScaffold(o);
 }
 
+// Room for the header that stands over the top of the list.
+QWidget* headerSpace(bool collapsing)
+{
+    auto* space = new QWidget;
+    space->setObjectName(u"shop-brand-header-space"_s);
+    space->setFixedHeight(int(std::ceil(collapsing ? ModernHeader::expandedHeight() : 56)));
+    return space;
+}
+
 } // namespace
 } // namespace ShopParts
 
@@ -616,11 +669,7 @@ QWidget* ShopPage::modernContent()
     auto* box = new QVBoxLayout(column);
     box->setContentsMargins(wc.sidePadding(), 0, wc.sidePadding(), PageLayout::spacingOf(Gap::loose, this));
     box->setSpacing(PageLayout::spacingOf(Gap::loose, this));
-    // Room for the header that stands over the top of the list.
-    auto* space = new QWidget;
-    space->setObjectName(u"shop-brand-header-space"_s);
-    space->setFixedHeight(int(std::ceil(collapsing ? ModernHeader::expandedHeight() : 56)));
-    for (QWidget* part : {space, figuresSection(this, refillFigures_), quickSection(this, keyTexts_),
+    for (QWidget* part : {headerSpace(collapsing), figuresSection(this, refillFigures_), quickSection(this, keyTexts_),
                           supportCard(this, wc.sidePadding()), broadcastCard(this), menuSections(this)})
         if (part)
             box->addWidget(part);

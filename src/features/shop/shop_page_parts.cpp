@@ -112,10 +112,21 @@ void ShopTitleButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor ink = color_.isValid() ? color_ : t.scheme.onSurface;
-    const QFont f = UiText::font(t, style_);
+    const QRect text = rect().adjusted(2, 2, -(kArrow + 4), -2);
+    const int widest = paintName(p, UiText::font(t, style_), ink, text);
+    // The arrow follows the text.
+    paintArrow(p, ink, text.left() + std::min(widest, text.width()) + 6);
+    if (hasFocus()) {
+        p.setPen(QPen(t.scheme.primary, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+    }
+}
+
+int ShopTitleButton::paintName(QPainter& p, const QFont& f, const QColor& ink, const QRect& text) const
+{
     p.setFont(f);
     p.setPen(ink);
-    const QRect text = rect().adjusted(2, 2, -(kArrow + 4), -2);
     const QStringList lines = ElidedLabel::elidedLines(name_, f, text.width(), 2);
     const QFontMetrics fm(f);
     const int used = std::min(int(lines.size()) * fm.height(), text.height());
@@ -126,19 +137,18 @@ void ShopTitleButton::paintEvent(QPaintEvent*)
         widest = std::max(widest, fm.horizontalAdvance(line));
         y += fm.height();
     }
-    // The arrow follows the text.
-    const double ax = text.left() + std::min(widest, text.width()) + 6, ay = height() / 2.0;
+    return widest;
+}
+
+void ShopTitleButton::paintArrow(QPainter& p, const QColor& ink, double ax) const
+{
+    const double ay = height() / 2.0;
     QPainterPath arrow;
     arrow.moveTo(ax, ay - 3);
     arrow.lineTo(ax + 10, ay - 3);
     arrow.lineTo(ax + 5, ay + 3);
     arrow.closeSubpath();
     p.fillPath(arrow, ink);
-    if (hasFocus()) {
-        p.setPen(QPen(t.scheme.primary, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
-    }
 }
 
 FillStrip::FillStrip(std::function<QColor(const AppTheme&)> colour, QWidget* parent)

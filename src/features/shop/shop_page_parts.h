@@ -16,6 +16,7 @@
 #include <functional>
 
 class QLabel;
+class QPainter;
 struct AppTheme;
 
 namespace ShopParts {
@@ -52,6 +53,11 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // The name in up to two lines; returns the widest line's width.
+    int paintName(QPainter& p, const QFont& f, const QColor& ink, const QRect& text) const;
+    // The drop-down arrow from x = ax, centred in height.
+    void paintArrow(QPainter& p, const QColor& ink, double ax) const;
+
     static constexpr int kArrow = 18;
     QString name_;
     TextStyle style_;
