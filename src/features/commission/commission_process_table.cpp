@@ -192,8 +192,8 @@ QWidget* ProcessTable::closedRow(const GoodsCommissionModel& row, const QString&
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(PageLayout::spacingOf(Gap::tight));
     auto* head = new QHBoxLayout;
-    QLabel* name = UiText::label(row.NAME(), UiText::Role{&TextTheme::titleSmall, UiText::Ink::normal}, {},
-                                 {.wrap = true}, this);
+    QLabel* name =
+        UiText::label(row.NAME(), UiText::Role{&TextTheme::titleSmall, UiText::Ink::normal}, {}, {.wrap = true}, this);
     name->setObjectName(u"process.title."_s + n);
     head->addWidget(name, 1);
     if (!session_->editing) {
@@ -204,7 +204,8 @@ QWidget* ProcessTable::closedRow(const GoodsCommissionModel& row, const QString&
     column->addLayout(head);
     QLabel* description = UiText::label(
         processDescription(row), AppTheme::of(this), AppTheme::of(this).textTheme.bodyMedium,
-        row.CALCTYPE() == 1 ? CommissionDialogParts::moneyRed(this) : AppTheme::of(this).scheme.onSurfaceVariant, {}, {.wrap = true});
+        row.CALCTYPE() == 1 ? CommissionDialogParts::moneyRed(this) : AppTheme::of(this).scheme.onSurfaceVariant, {},
+        {.wrap = true});
     description->setObjectName(u"process.desc."_s + n);
     column->addWidget(description);
     return w;
@@ -230,7 +231,8 @@ QWidget* ProcessTable::openRow(const GoodsCommissionModel& row, const QString& n
             edit->name = t;
     });
     first->addWidget(name, 1);
-    first->addWidget(new QLabel(e.fixed ? CommissionDialogParts::fixedPayLabel() : CommissionDialogParts::customerPayLabel()));
+    first->addWidget(
+        new QLabel(e.fixed ? CommissionDialogParts::fixedPayLabel() : CommissionDialogParts::customerPayLabel()));
     auto* toggle = new SevenSwitch({.value = e.fixed,
                                     .onChanged =
                                         [this, key](bool on) {

@@ -1,8 +1,8 @@
 // The stock-count bill's operations: load, barcodes typed or scanned, adding and opening goods,
 // deleting a line, the date, saving, voiding and leaving. Each await is followed by a check that
 // the page is still there.
-#include "features/stock/stock_check_bill_view.h"
 #include "features/stock/stock_check_bill_parts.h"
+#include "features/stock/stock_check_bill_view.h"
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
