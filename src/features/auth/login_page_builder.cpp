@@ -4,7 +4,6 @@
 
 #include "features/auth/login_page_builder.h"
 #include "core/ui/theme/app_style.h"
-#include "core/ui/theme/paint_utils.h"
 
 #include "core/l10n/l10n.h"
 #include "core/ui/announcer.h"
@@ -22,6 +21,7 @@
 #include "features/auth/login_hero.h"
 #include "features/auth/login_intro.h"
 #include "features/auth/login_page.h"
+#include "features/auth/login_page_widgets.h"
 #include "features/auth/register_page.h"
 #include "features/privacy/privacy_consent.h"
 #include "packages/talvo_ui/primary_action_button.h"
@@ -63,46 +63,6 @@ TextStyle styled(TextStyle style, double size = 0, int weight = 0)
     return style;
 }
 
-// The card behind the form, painted from the theme in force.
-class FormCard : public QFrame
-{
-public:
-    FormCard(bool classic, QWidget* parent) : QFrame(parent), classic_(classic) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const AppTheme& t = AppTheme::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (classic_) {
-            p.setPen(QPen(t.scheme.outlineVariant, 1));
-            p.setBrush(t.scheme.surface);
-            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-            return;
-        }
-        p.setPen(Qt::NoPen);
-        p.setBrush(t.scheme.surfaceContainerLowest.isValid() ? t.scheme.surfaceContainerLowest : t.scheme.surface);
-        p.drawRoundedRect(rect(), 20, 20);
-    }
-
-private:
-    bool classic_;
-};
-
-// A short rule beside the "other options" caption.
-class RuleLine : public QWidget
-{
-public:
-    explicit RuleLine(QWidget* parent) : QWidget(parent) { setFixedSize(24, 1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter(this).fillRect(rect(), AppTheme::of(this).scheme.outlineVariant);
-    }
-};
-
 // A scroll area whose content is built straight inside it: moving a built subtree to another
 // parent would restyle every widget in it again. It starts at the size the page will give it, its
 // viewport too (a hidden scroll area places its viewport only when shown): the content is then
@@ -140,179 +100,6 @@ QWidget* centred(int maxWidth, int margin, QWidget* parent, const std::function<
     row->addStretch(0);
     return holder;
 }
-
-// The frame of one login field, painted from the theme at paint time: filled and rounded in the
-// modern style, underlined in the classic one; the primary colour 2 wide while the field has the
-// focus.
-class FieldBox : public QFrame
-{
-public:
-    FieldBox(bool classic, QWidget* parent) : QFrame(parent), classic_(classic)
-    {
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* from, QWidget* to) {
-            if (isAncestorOf(from) || isAncestorOf(to))
-                update();
-        });
-    }
-    bool focused() const
-    {
-        const QWidget* f = QApplication::focusWidget();
-        return f && isAncestorOf(f);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const AppTheme& t = AppTheme::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const bool focus = focused();
-        if (classic_) {
-            const double w = focus ? 2 : 1;
-            p.fillRect(QRectF(0, height() - w, width(), w), focus ? t.scheme.primary : t.scheme.outline);
-            return;
-        }
-        QColor enabled = t.components.inputBorder;
-        if (ambientOf(t).artworkOpacity > 0)
-            enabled = withAlpha(t.scheme.primary, 0.16);
-        const double w = focus ? 2 : 1;
-        p.setPen(QPen(focus ? t.scheme.primary : enabled, w));
-        p.setBrush(t.scheme.surfaceContainerLow);
-        p.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), 14, 14);
-    }
-
-private:
-    bool classic_;
-};
-
-// The icon of a modern field: the glyph in a small circle tinted with the primary colour.
-class GlyphBadge : public QWidget
-{
-public:
-    GlyphBadge(Glyph glyph, int diameter, int glyphSize, QWidget* parent)
-        : QWidget(parent), glyph_(glyph), glyphSize_(glyphSize)
-    {
-        setFixedSize(diameter, diameter);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const QColor primary = AppTheme::of(this).scheme.primary;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(primary, 0.12));
-        p.drawEllipse(rect());
-        const QPixmap mark = UiGlyphs::pixmap(glyph_, primary, glyphSize_, devicePixelRatioF());
-        p.drawPixmap(QPointF((width() - glyphSize_) / 2.0, (height() - glyphSize_) / 2.0), mark);
-    }
-
-private:
-    Glyph glyph_;
-    int glyphSize_;
-};
-
-// A tile button whose wrapping texts make it taller rather than being cut; painted, so the theme
-// in force gives its colours.
-class OptionButton : public QPushButton
-{
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const AppTheme& t = AppTheme::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const bool lit = isEnabled() && (underMouse() || isDown());
-        p.setPen(hasFocus() ? QPen(t.scheme.primary, 2) : QPen(t.scheme.outlineVariant, 1));
-        p.setBrush(lit ? t.scheme.surfaceContainer : t.scheme.surfaceContainerLow);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
-    }
-
-public:
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override { return std::max(56, layout() ? layout()->totalHeightForWidth(w) : 56); }
-    QSize minimumSizeHint() const override { return QSize(120, 56); }
-    QSize sizeHint() const override { return QSize(180, heightForWidth(180)); }
-};
-
-// "Remember password" and the forgot link: one line when both fit, else the link below, at the end.
-class RememberRow : public QWidget
-{
-public:
-    RememberRow(QCheckBox* tick, QAbstractButton* link, QWidget* parent) : QWidget(parent), tick_(tick), link_(link)
-    {
-        tick_->setParent(this);
-        link_->setParent(this);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
-    static bool fitsOnOneLine(double tickWidth, double linkWidth, double available)
-    {
-        return tickWidth + 64 + 8 + linkWidth + 24 + 8 <= available;
-    }
-    bool stacked() const { return !fitsOnOneLine(textWidth(tick_), textWidth(link_), width()); }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override
-    {
-        const int rowH = std::max(tick_->sizeHint().height(), link_->sizeHint().height());
-        return fitsOnOneLine(textWidth(tick_), textWidth(link_), w)
-            ? std::max(rowH, 40)
-            : std::max(tick_->sizeHint().height(), 40) + link_->sizeHint().height();
-    }
-    QSize sizeHint() const override { return QSize(320, heightForWidth(width() > 0 ? width() : 320)); }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { arrange(); }
-    // A child's new text (a language change) asks for a layout; without one the link keeps its old width.
-    bool event(QEvent* e) override
-    {
-        if (e->type() == QEvent::LayoutRequest) {
-            arrange();
-            updateGeometry();
-        }
-        return QWidget::event(e);
-    }
-
-private:
-    void arrange()
-    {
-        const int tickH = std::max(tick_->sizeHint().height(), 40);
-        const int linkW = link_->sizeHint().width();
-        const int linkH = link_->sizeHint().height();
-        if (!stacked()) {
-            tick_->setGeometry(0, 0, width() - linkW, tickH);
-            link_->setGeometry(width() - linkW, (tickH - linkH) / 2, linkW, linkH);
-        } else {
-            tick_->setGeometry(0, 0, width(), tickH);
-            link_->setGeometry(width() - linkW, tickH, linkW, linkH);
-        }
-        if (heightForWidth(width()) != height())
-            updateGeometry();
-    }
-
-    // A layout pass asks the row's height many times; each measure of a text shapes it anew, so
-    // the width is kept while the button's text and font stay.
-    struct TextWidth
-    {
-        QString text, font;
-        double width = 0;
-    };
-    double textWidth(const QAbstractButton* b) const
-    {
-        TextWidth& kept = b == tick_ ? tickWidth_ : linkWidth_;
-        const QString font = b->font().key();
-        if (kept.text != b->text() || kept.font != font)
-            kept = {b->text(), font, QFontMetricsF(b->font()).horizontalAdvance(b->text())};
-        return kept.width;
-    }
-    QCheckBox* tick_;
-    QAbstractButton* link_;
-    mutable TextWidth tickWidth_, linkWidth_;
-};
 
 } // namespace
 
@@ -389,7 +176,7 @@ public:
                        QWidget* parent)
     {
         const bool classic = page_->classic_;
-        auto* box = new FieldBox(classic, parent);
+        auto* box = new LoginWidgets::FieldBox(classic, parent);
         box->setObjectName(key + u".box"_s);
         auto* row = new QHBoxLayout(box);
         row->setSpacing(PageLayout::spacingOf(Gap::item));
@@ -440,7 +227,7 @@ public:
         } else {
             box->setMinimumHeight(60);
             row->setContentsMargins(PageLayout::inset(Gap::item, Gap::snug, Gap::snug, Gap::snug));
-            row->addWidget(new GlyphBadge(glyph, 36, 22, box));
+            row->addWidget(new LoginWidgets::GlyphBadge(glyph, 36, 22, box));
             auto* column = new QVBoxLayout;
             column->setSpacing(0);
             auto* floating = label(
@@ -527,7 +314,7 @@ public:
             if (page)
                 launchDetached([page] { return page->pushAndRefill(new ForgetPage); });
         });
-        auto* row = new RememberRow(tick, link, parent);
+        auto* row = new LoginWidgets::RememberRow(tick, link, parent);
         row->setObjectName(u"LoginPage.rememberRow"_s);
         return row;
     }
@@ -584,7 +371,7 @@ public:
 
     QPushButton* optionButton(const QString& key, Glyph glyph, Tr title, Tr caption, QWidget* parent)
     {
-        auto* b = new OptionButton(parent);
+        auto* b = new LoginWidgets::OptionButton(parent);
         b->setObjectName(key);
         b->setCursor(Qt::PointingHandCursor);
         bind(b, title, [](QPushButton* w, const QString& v) { w->setAccessibleName(v); });
@@ -595,7 +382,7 @@ public:
         // The texts wrap; the tile must never force the card wider than the window.
         row->setSizeConstraint(QLayout::SetNoConstraint);
         b->setMinimumWidth(100);
-        auto* circle = new GlyphBadge(glyph, 32, 18, b);
+        auto* circle = new LoginWidgets::GlyphBadge(glyph, 32, 18, b);
         row->addWidget(circle, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
@@ -629,7 +416,7 @@ public:
         auto* reveal = new LoginIntroReveal(LoginIntroTimeline::kFormCard, 16, nullptr, parent);
         // The shadow goes beside the reveal, where the margins around the card leave it room.
         CardShadow::attach(reveal, effectsOf(t_).cardShadow, 20);
-        auto* card = new FormCard(false, reveal);
+        auto* card = new LoginWidgets::FormCard(false, reveal);
         card->setObjectName(u"LoginPage.formCard"_s);
         const int pad = PageLayout::spacingOf(compact ? Gap::section : Gap::loose);
         auto* column = new QVBoxLayout(card);
@@ -676,7 +463,7 @@ public:
         auto* divider = new QHBoxLayout;
         divider->addStretch(1);
         for (int i = 0; i < 2; ++i) {
-            auto* line = new RuleLine(card);
+            auto* line = new LoginWidgets::RuleLine(card);
             if (i == 1) {
                 auto* caption = label(
                     {u"其他方式"_s, u"其他方式"_s, u"Other options"_s},
@@ -870,7 +657,7 @@ public:
     QWidget* classicForm(QWidget* content, Gap side)
     {
         QPointer<LoginPage> page = page_;
-        auto* card = new FormCard(true, content);
+        auto* card = new LoginWidgets::FormCard(true, content);
         card->setObjectName(u"LoginPage.formCard"_s);
         auto* form = new QVBoxLayout(card);
         const int pad = PageLayout::spacingOf(side);
