@@ -44,8 +44,6 @@ using PageLayout::Gap;
 
 namespace {
 
-using Figure = ShopRequests::Figure;
-
 QString deniedViewText()
 {
     return L10n::text(u"您没有权限查看"_s, u"您沒有權限查看"_s, u"You do not have permission to view this."_s);
