@@ -1,7 +1,7 @@
 #pragma once
 
-// Builds the widgets of one layout of the login page into `parent`; the page keeps the state and
-// the texts and styles to apply again.
+// Builds the widgets of one layout of the login page into `parent` (defined with the page's
+// layouts in login_page.cpp); the page keeps the state and the texts and styles to apply again.
 
 #include "core/ui/window_class.h"
 
