@@ -15,11 +15,12 @@
 #include "core/ui/segmented_control.h"
 #include "core/ui/switches.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/fmt.h"
 #include "features/commission/commission_calc.h"
+#include "features/commission/commission_dialog_parts.h"
+#include "features/commission/commission_process_table.h"
 #include "features/commission/commission_requests.h"
 #include "shared/sale/pos_retail_calc.h"
 
@@ -43,35 +44,8 @@ namespace {
 
 // From this width an item header puts the picture beside its text, and a type row goes on one line.
 constexpr int kWideRow = 480;
-constexpr int kTouch = 48;
 
 const QString kGoodsRuleName = u"商品消费"_s;
-
-QColor moneyRed(const QWidget* w)
-{
-    const AppTheme& t = AppTheme::of(w);
-    return t.semanticColors ? t.semanticColors->money : t.scheme.error;
-}
-
-QString employeeCommissionText()
-{
-    return L10n::text(u"给员工提成"_s, u"給員工抽成"_s, u"Employee commission"_s);
-}
-
-QString customerPayLabel()
-{
-    return L10n::text(u"客户支付金额"_s, u"顧客支付金額"_s, u"Customer payment amount"_s);
-}
-
-QString fixedPayLabel()
-{
-    return L10n::text(u"固定支付金额"_s, u"固定支付金額"_s, u"Fixed payment amount"_s);
-}
-
-QString yuanUnit()
-{
-    return L10n::text(u"元"_s, u"元"_s, u"yuan"_s);
-}
 
 QString productCommissionTitle()
 {
@@ -86,21 +60,6 @@ QString serviceCommissionTitle()
 QString cancelLabel()
 {
     return L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s);
-}
-
-// Commission values, rates and money alike: no sign, two decimals as they are shown, and no more
-// digits than the 32-bit value they are sent as keeps.
-const NumberRule kValueRule = NumberInput::single(2);
-
-AppTextField* valueField(const QString& hint, const QString& label, const QString& name)
-{
-    auto* field = new AppTextField({.hint = hint,
-                                    .keyboardType = KeyboardType::decimal,
-                                    .textAlign = Qt::AlignRight,
-                                    .semanticLabel = label,
-                                    .numberRule = kValueRule});
-    field->setObjectName(name);
-    return field;
 }
 
 // The picture of an item and its text beside it from 480 wide, else above it.
@@ -146,7 +105,7 @@ public:
         radio_->setObjectName(field->objectName() + u".radio"_s);
         group->addButton(radio_, value);
         unit_ = new QLabel(unit);
-        tail_ = new QLabel(employeeCommissionText());
+        tail_ = new QLabel(CommissionDialogParts::employeeCommissionText());
         tail_->setWordWrap(true);
         field_->setMinimumWidth(80);
         outer_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
@@ -198,9 +157,10 @@ QWidget* calcTypeRows(QWidget* owner, const CommissionSessionPtr& session, AppTe
     column->setContentsMargins(PageLayout::inset(Gap::section, Gap::none));
     column->setSpacing(0);
     auto* group = new QButtonGroup(owner);
-    auto* first = new CalcTypeRow(0, customerPayLabel(), u"%"_s, percent, group);
+    auto* first = new CalcTypeRow(0, CommissionDialogParts::customerPayLabel(), u"%"_s, percent, group);
     first->setObjectName(percent->objectName() + u".row"_s);
-    auto* second = new CalcTypeRow(1, fixedPayLabel(), yuanUnit(), fixed, group);
+    auto* second =
+        new CalcTypeRow(1, CommissionDialogParts::fixedPayLabel(), CommissionDialogParts::yuanUnit(), fixed, group);
     second->setObjectName(fixed->objectName() + u".row"_s);
     column->addWidget(first);
     column->addWidget(second);
@@ -226,56 +186,6 @@ QWidget* applySegment(int value, std::function<void(int)> onChanged)
     return segment;
 }
 
-// A minus in a circle, in the error colour: the first tap of a delete.
-class MinusButton : public QAbstractButton
-{
-public:
-    MinusButton()
-    {
-        setFixedSize(kTouch, kTouch);
-        setCursor(Qt::PointingHandCursor);
-        setToolTip(L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s));
-        setAccessibleName(toolTip());
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor c = AppTheme::of(this).scheme.error;
-        p.setPen(QPen(c, 2));
-        const QRectF r(rect().center().x() - 10.0, rect().center().y() - 10.0, 20, 20);
-        p.drawEllipse(r);
-        p.drawLine(QPointF(r.left() + 5, r.center().y()), QPointF(r.right() - 5, r.center().y()));
-    }
-};
-
-PaintedButton* textButton(const QString& text, const QString& name)
-{
-    auto* b = new PaintedButton(
-        text, PaintedButton::textLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
-    b->setObjectName(name);
-    b->setMinimumSize(kTouch, kTouch);
-    return b;
-}
-
-PaintedButton* filledButton(const QString& text, const QString& name, QColor (*fill)(const QWidget*))
-{
-    auto* b = new PaintedButton(text, PaintedButton::filledLook(fill));
-    b->setObjectName(name);
-    b->setMinimumSize(kTouch, kTouch);
-    return b;
-}
-
-QColor primaryFill(const QWidget* w)
-{
-    return AppTheme::of(w).scheme.primary;
-}
-QColor errorFill(const QWidget* w)
-{
-    return AppTheme::of(w).scheme.error;
-}
 QColor tonalFill(const QWidget* w)
 {
     return AppTheme::of(w).scheme.secondaryContainer;
@@ -286,285 +196,12 @@ PaintedButton* addProcessButton(std::function<void()> onPressed)
     auto* b = new PaintedButton(u"+  "_s + L10n::text(u"添加工序"_s, u"新增工序"_s, u"Add process"_s),
                                 PaintedButton::filledLook(tonalFill));
     b->setObjectName(u"process.add"_s);
-    b->setMinimumSize(b->fontMetrics().horizontalAdvance(b->text()) + 48, kTouch);
+    b->setMinimumSize(b->fontMetrics().horizontalAdvance(b->text()) + 48, CommissionDialogParts::kTouch);
     QObject::connect(b, &QPushButton::clicked, b, [onPressed = std::move(onPressed)] { onPressed(); });
     return b;
 }
 
-// The editor of one open row; its texts are what the fields hold.
-struct RowEdit
-{
-    JsonMap row;
-    QString name;
-    QString value;
-    bool fixed = false;
-};
-
-QString processDescription(const GoodsCommissionModel& row)
-{
-    const QString v = CommissionRateCalc::rateText(row.CALCVALUE());
-    if (row.CALCTYPE() != 0)
-        return L10n::text(u"固定支付金额 "_s + v + u"元 给员工提成"_s, u"固定支付金額 "_s + v + u"元 給員工抽成"_s,
-                          u"Fixed payment of "_s + v + u" yuan for employee commission"_s);
-    return L10n::text(u"客户支付金额 "_s + v + u"% 给员工提成"_s, u"顧客支付金額 "_s + v + u"% 給員工抽成"_s,
-                      u"Employee commission: "_s + v + u"% of customer payment"_s);
-}
-
 } // namespace
-
-// The rows of a service's process steps: closed rows with their description, open rows with
-// their fields, and the two-tap delete.
-class ProcessTable : public QWidget
-{
-public:
-    ProcessTable(CommissionSessionPtr session, bool tableEditing, std::function<void(bool)> onEditingChanged)
-        : session_(std::move(session)), tableEditing_(tableEditing), onEditingChanged_(std::move(onEditingChanged))
-    {
-        setObjectName(u"process.table"_s);
-        column_ = new QVBoxLayout(this);
-        column_->setContentsMargins(PageLayout::inset(Gap::none, Gap::tight));
-        column_->setSpacing(PageLayout::spacingOf(Gap::item));
-        rebuild();
-    }
-
-    void setTableEditing(bool on)
-    {
-        tableEditing_ = on;
-        rebuild();
-    }
-
-    void rebuild()
-    {
-        while (QLayoutItem* item = column_->takeAt(0)) {
-            if (QWidget* w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
-        const QList<GoodsCommissionModel> rows = session_->ruleList();
-        QWidget* previous = nullptr;
-        for (int i = 0; i < rows.size(); ++i)
-            column_->addWidget(rowCard(rows[i], i, previous));
-        updateGeometry();
-    }
-
-private:
-    RowEdit& editFor(const GoodsCommissionModel& row)
-    {
-        const JsonMap map = row.values();
-        for (RowEdit& e : edits_)
-            if (e.row.isSameObject(map))
-                return e;
-        edits_.append(RowEdit{map, row.NAME(), CommissionRateCalc::rateText(row.CALCVALUE()), row.CALCTYPE() != 0});
-        return edits_.last();
-    }
-    void dropEdit(const GoodsCommissionModel& row)
-    {
-        const JsonMap map = row.values();
-        edits_.erase(
-            std::remove_if(edits_.begin(), edits_.end(), [&](const RowEdit& e) { return e.row.isSameObject(map); }),
-            edits_.end());
-    }
-
-    QWidget* rowCard(const GoodsCommissionModel& row, int i, QWidget*& previous)
-    {
-        const QString n = QString::number(i);
-        auto* card = new SectionCard({});
-        card->setObjectName(u"process.row."_s + n);
-        auto* box = new QWidget;
-        auto* line = new QHBoxLayout(box);
-        line->setContentsMargins(PageLayout::marginsOf(Inset::compact));
-        line->setSpacing(PageLayout::spacingOf(Gap::item));
-        const bool open = row.isEdit();
-        line->addWidget(open ? openRow(row, n, previous) : closedRow(row, n), 1);
-        if (tableEditing_ && !open) {
-            const bool armed = pendingDelete_ && pendingDelete_->isSameObject(row.values());
-            if (armed) {
-                auto* del =
-                    filledButton(L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s), u"process.delete."_s + n, errorFill);
-                del->setLook([](const QWidget* w) {
-                    const ColorScheme& c = AppTheme::of(w).scheme;
-                    return ButtonLook{c.error, c.onError, QColor(), AppTheme::of(w).components.buttonRadius};
-                });
-                connect(del, &QPushButton::clicked, this, [this, row] { deleteRow(row); });
-                line->addWidget(del, 0, Qt::AlignVCenter);
-            } else {
-                auto* minus = new MinusButton;
-                minus->setObjectName(u"process.minus."_s + n);
-                connect(minus, &QAbstractButton::clicked, this, [this, row] {
-                    pendingDelete_ = row.values();
-                    QMetaObject::invokeMethod(
-                        this, [this] { rebuild(); }, Qt::QueuedConnection);
-                });
-                line->addWidget(minus, 0, Qt::AlignVCenter);
-            }
-        }
-        card->addChild(box);
-        return card;
-    }
-
-    QWidget* closedRow(const GoodsCommissionModel& row, const QString& n)
-    {
-        auto* w = new QWidget;
-        auto* column = new QVBoxLayout(w);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(PageLayout::spacingOf(Gap::tight));
-        auto* head = new QHBoxLayout;
-        QLabel* name = UiText::label(row.NAME(), UiText::Role{&TextTheme::titleSmall, UiText::Ink::normal}, {},
-                                     {.wrap = true}, this);
-        name->setObjectName(u"process.title."_s + n);
-        head->addWidget(name, 1);
-        if (!session_->editing) {
-            auto* edit = textButton(L10n::text(u"编辑"_s, u"編輯"_s, u"Edit"_s), u"process.edit."_s + n);
-            connect(edit, &QPushButton::clicked, this, [this, row] { openEdit(row); });
-            head->addWidget(edit);
-        }
-        column->addLayout(head);
-        QLabel* description = UiText::label(
-            processDescription(row), AppTheme::of(this), AppTheme::of(this).textTheme.bodyMedium,
-            row.CALCTYPE() == 1 ? moneyRed(this) : AppTheme::of(this).scheme.onSurfaceVariant, {}, {.wrap = true});
-        description->setObjectName(u"process.desc."_s + n);
-        column->addWidget(description);
-        return w;
-    }
-
-    QWidget* openRow(const GoodsCommissionModel& row, const QString& n, QWidget*& previous)
-    {
-        RowEdit& e = editFor(row);
-        const JsonMap key = e.row;
-        auto* w = new QWidget;
-        auto* column = new QVBoxLayout(w);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(PageLayout::spacingOf(Gap::item));
-
-        auto* first = new QHBoxLayout;
-        first->setSpacing(PageLayout::spacingOf(Gap::item));
-        const QString nameHint = L10n::text(u"请输入提成名称"_s, u"請輸入抽成名稱"_s, u"Enter a commission name"_s);
-        auto* name = new AppTextField({.hint = nameHint, .textAlign = Qt::AlignRight, .semanticLabel = nameHint});
-        name->setObjectName(u"process.name."_s + n);
-        name->setText(e.name);
-        connect(name, &AppTextField::textChanged, this, [this, key](const QString& t) {
-            if (RowEdit* edit = find(key))
-                edit->name = t;
-        });
-        first->addWidget(name, 1);
-        first->addWidget(new QLabel(e.fixed ? fixedPayLabel() : customerPayLabel()));
-        auto* toggle = new SevenSwitch({.value = e.fixed,
-                                        .onChanged =
-                                            [this, key](bool on) {
-                                                if (RowEdit* edit = find(key))
-                                                    edit->fixed = on;
-                                                QMetaObject::invokeMethod(
-                                                    this, [this] { rebuild(); }, Qt::QueuedConnection);
-                                            },
-                                        .semanticLabel = fixedPayLabel()});
-        toggle->setObjectName(u"process.switch."_s + n);
-        first->addWidget(toggle);
-        column->addLayout(first);
-
-        auto* second = new QHBoxLayout;
-        second->setSpacing(PageLayout::spacingOf(Gap::item));
-        const QString valueHint = L10n::text(u"请输入提成"_s, u"請輸入抽成"_s, u"Enter commission"_s);
-        AppTextField* value = valueField(valueHint, valueHint, u"process.value."_s + n);
-        value->setText(e.value);
-        connect(value, &AppTextField::textChanged, this, [this, key](const QString& t) {
-            if (RowEdit* edit = find(key))
-                edit->value = t;
-        });
-        second->addWidget(value, 1);
-        second->addWidget(new QLabel(e.fixed ? yuanUnit() : u"%"_s));
-        second->addWidget(new QLabel(employeeCommissionText()));
-        column->addLayout(second);
-
-        auto* save =
-            filledButton(u"✓ "_s + L10n::text(u"保存"_s, u"儲存"_s, u"Save"_s), u"process.save."_s + n, primaryFill);
-        save->setLook([](const QWidget* b) {
-            const ColorScheme& c = AppTheme::of(b).scheme;
-            return ButtonLook{c.primary, c.onPrimary, QColor(), AppTheme::of(b).components.buttonRadius};
-        });
-        connect(save, &QPushButton::clicked, this, [this, row] { saveRow(row); });
-        column->addWidget(save, 0, Qt::AlignRight);
-
-        if (previous)
-            QWidget::setTabOrder(previous, name->editor());
-        QWidget::setTabOrder(name->editor(), toggle);
-        QWidget::setTabOrder(toggle, value->editor());
-        previous = value->editor();
-        return w;
-    }
-
-    RowEdit* find(const JsonMap& key)
-    {
-        for (RowEdit& e : edits_)
-            if (e.row.isSameObject(key))
-                return &e;
-        return nullptr;
-    }
-
-    void openEdit(GoodsCommissionModel row)
-    {
-        row.setIsEdit(true);
-        session_->editing = true;
-        dropEdit(row);
-        later(false);
-    }
-
-    void saveRow(GoodsCommissionModel row)
-    {
-        const RowEdit e = editFor(row);
-        if (e.name.isEmpty()) {
-            Hud::toast(L10n::text(u"提成方式名称不能为空！"_s, u"抽成方式名稱不可空白！"_s,
-                                  u"Enter a name for the commission method."_s));
-            return;
-        }
-        if (e.value.isEmpty()) {
-            Hud::toast(L10n::text(u"提成值不能为空！"_s, u"抽成值不可空白！"_s, u"Enter a commission value."_s));
-            return;
-        }
-        row.setNAME(e.name);
-        row.setCALCVALUE(posFloatValue(Json(e.value)));
-        row.setCALCTYPE(qint64(e.fixed ? 1 : 0));
-        row.setIsEdit(false);
-        session_->editing = false;
-        dropEdit(row);
-        later(true);
-    }
-
-    void deleteRow(const GoodsCommissionModel& row)
-    {
-        if (session_->rules) {
-            QList<GoodsCommissionModel>& rules = *session_->rules;
-            for (qsizetype i = 0; i < rules.size(); ++i)
-                if (rules[i].values().isSameObject(row.values())) {
-                    rules.removeAt(i);
-                    break;
-                }
-        }
-        pendingDelete_.reset();
-        dropEdit(row);
-        later(tableEditing_);
-    }
-
-    // The tapped button is part of what is rebuilt: rebuild once its click has returned.
-    void later(bool tableEditing)
-    {
-        QMetaObject::invokeMethod(
-            this,
-            [self = QPointer<ProcessTable>(this), tableEditing] {
-                if (self)
-                    self->onEditingChanged_(tableEditing);
-            },
-            Qt::QueuedConnection);
-    }
-
-    CommissionSessionPtr session_;
-    bool tableEditing_;
-    std::function<void(bool)> onEditingChanged_;
-    QList<RowEdit> edits_;
-    std::optional<JsonMap> pendingDelete_;
-    QVBoxLayout* column_;
-};
 
 namespace {
 
@@ -698,15 +335,15 @@ QWidget* itemHeader(const GoodsModel& goods, QWidget* context, bool withName, bo
     }
     QLabel* price = UiText::label(L10n::text(u"商品售价："_s, u"商品售價："_s, u"Retail price: "_s)
                                       + GoodsCommissionCalc::price(goods.raw(u"PRICE"_s)),
-                                  AppTheme::of(context), AppTheme::of(context).textTheme.bodyMedium, moneyRed(context),
-                                  {}, {.wrap = true});
+                                  AppTheme::of(context), AppTheme::of(context).textTheme.bodyMedium,
+                                  CommissionDialogParts::moneyRed(context), {}, {.wrap = true});
     price->setObjectName(u"commission.price"_s);
     column->addWidget(price);
     if (withPurchase) {
         QLabel* pur = UiText::label(L10n::text(u"商品进价："_s, u"商品進價："_s, u"Purchase price: "_s)
                                         + GoodsCommissionCalc::price(goods.raw(u"PURPRICE"_s)),
                                     AppTheme::of(context), AppTheme::of(context).textTheme.bodyMedium,
-                                    moneyRed(context), {}, {.wrap = true});
+                                    CommissionDialogParts::moneyRed(context), {}, {.wrap = true});
         pur->setObjectName(u"commission.purPrice"_s);
         column->addWidget(pur);
     }
@@ -726,10 +363,11 @@ public:
         : CommissionDialog(u"GoodsCommissionDialog"_s, false), session_(std::move(session)),
           onSubmit_(std::move(onSubmit))
     {
-        percent_ = valueField(L10n::text(u"请输入比例"_s, u"請輸入比例"_s, u"Enter a rate"_s), customerPayLabel(),
-                              u"goodsCommission.percent"_s);
-        fixed_ = valueField(L10n::text(u"请输入提成"_s, u"請輸入抽成"_s, u"Enter commission"_s), fixedPayLabel(),
-                            u"goodsCommission.fixed"_s);
+        percent_ =
+            CommissionDialogParts::valueField(L10n::text(u"请输入比例"_s, u"請輸入比例"_s, u"Enter a rate"_s),
+                                              CommissionDialogParts::customerPayLabel(), u"goodsCommission.percent"_s);
+        fixed_ = CommissionDialogParts::valueField(L10n::text(u"请输入提成"_s, u"請輸入抽成"_s, u"Enter commission"_s),
+                                                   CommissionDialogParts::fixedPayLabel(), u"goodsCommission.fixed"_s);
         const QList<GoodsCommissionModel> rules = session_->ruleList();
         if (isConfig && !rules.isEmpty()) {
             const GoodsCommissionModel& first = rules.first();
@@ -767,10 +405,11 @@ public:
     BatchGoodsDialog(CommissionSessionPtr session, BatchCommissionSubmit onSubmit)
         : CommissionDialog(u"BatchGoodsDialog"_s, false), session_(std::move(session)), onSubmit_(std::move(onSubmit))
     {
-        percent_ = valueField(L10n::text(u"请输入比例"_s, u"請輸入比例"_s, u"Enter a rate"_s), customerPayLabel(),
-                              u"batchGoods.percent"_s);
-        fixed_ = valueField(L10n::text(u"请输入提成"_s, u"請輸入抽成"_s, u"Enter commission"_s), fixedPayLabel(),
-                            u"batchGoods.fixed"_s);
+        percent_ =
+            CommissionDialogParts::valueField(L10n::text(u"请输入比例"_s, u"請輸入比例"_s, u"Enter a rate"_s),
+                                              CommissionDialogParts::customerPayLabel(), u"batchGoods.percent"_s);
+        fixed_ = CommissionDialogParts::valueField(L10n::text(u"请输入提成"_s, u"請輸入抽成"_s, u"Enter commission"_s),
+                                                   CommissionDialogParts::fixedPayLabel(), u"batchGoods.fixed"_s);
         auto* body = new QWidget;
         auto* column = new QVBoxLayout(body);
         column->setContentsMargins(PageLayout::inset(Gap::loose, Gap::item));
@@ -978,12 +617,12 @@ std::optional<JsonList> goodsConfigArr(int calcType, const QString& percent, con
             return std::nullopt;
         }
     }
-    if (const QString problem = NumberInput::problem(kValueRule, text); !problem.isEmpty()) {
+    if (const QString problem = NumberInput::problem(CommissionDialogParts::kValueRule, text); !problem.isEmpty()) {
         Hud::toast(problem);
         return std::nullopt;
     }
     // A lone point names no number and counts as 0.
-    const double value = NumberInput::value(kValueRule, text).value_or(Decimal()).toDouble();
+    const double value = NumberInput::value(CommissionDialogParts::kValueRule, text).value_or(Decimal()).toDouble();
     return JsonList{Json(CommissionRequests::configItem(kGoodsRuleName, calcType, floatNumber(value)))};
 }
 

@@ -48,6 +48,7 @@ private:
     QWidget* buildTable();
 
     void refreshFilters();
+    void refitFilters();
     qint64 total() const;
 
     QCoro::Task<void> loadOrders(bool reset);

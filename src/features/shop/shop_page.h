@@ -59,6 +59,7 @@ protected:
 
 private:
     void setupContent();
+    void addCardShortcuts();
     void refitKeyTexts();
     void applyFigures();
     void showFiguresFailure();

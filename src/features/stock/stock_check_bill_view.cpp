@@ -4,15 +4,14 @@
 // still there, so late answers are dropped.
 
 #include "features/stock/stock_check_bill_view.h"
+#include "features/stock/stock_check_bill_parts.h"
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
-#include "core/net/api_exception.h"
 #include "core/session/permission_codes.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
-#include "core/ui/a11y.h"
 #include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
@@ -43,7 +42,6 @@
 #include "features/stock/stock_bill_scan.h"
 #include "features/stock/stock_check_goods_page.h"
 #include "features/stock/stock_fmt.h"
-#include "features/stock/stock_requests.h"
 #include "features/stock/stock_scan_panel.h"
 #include "features/stock/stock_uncounted_goods_page.h"
 
@@ -68,23 +66,21 @@ using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 using StockBillViews::iconButton;
 
-namespace {
+namespace StockCheckBillParts {
 
-QString loginShopId()
+QString pageTitle()
 {
-    const auto& login = Session::instance().loginModel();
-    return login ? login->ShopID() : QString();
+    return L10n::text(u"库存盘点"_s, u"庫存盤點"_s, u"Stock check"_s);
 }
+
+} // namespace StockCheckBillParts
+
+namespace {
 
 QString loginShopName()
 {
     const auto& login = Session::instance().loginModel();
     return login ? login->str(u"ShopName"_s) : QString();
-}
-
-QString pageTitle()
-{
-    return L10n::text(u"库存盘点"_s, u"庫存盤點"_s, u"Stock check"_s);
 }
 
 // The count, quantity and money figures of the totals card or the bottom bar, named after the place.
@@ -93,17 +89,6 @@ std::array<QLabel*, 3> figureLabels(const AppTheme& t, const TextStyle& style, c
     return {UiText::label(QString(), t, style, t.scheme.onSurface, prefix + u"count"_s, {.wrap = true}),
             UiText::label(QString(), t, style, t.scheme.onSurface, prefix + u"qty"_s, {.wrap = true}),
             UiText::label(QString(), t, style, semanticColorsOf(t).money, prefix + u"money"_s, {.wrap = true})};
-}
-
-// "¥12.50", spoken as the label and the amount.
-QString moneyValue(const Json& value)
-{
-    return u"¥"_s + Fmt::fixed(Json(StockFloat::f(value)), 2);
-}
-
-const void* identityOf(const GoodsModel& line)
-{
-    return line.values().weakIdentity().lock().get();
 }
 
 } // namespace
@@ -240,7 +225,7 @@ void StockCheckBillView::rebuild()
     scroll->setObjectName(u"stock_check_body"_s);
 
     NavScaffoldOptions o;
-    o.title = pageTitle();
+    o.title = StockCheckBillParts::pageTitle();
     o.body = scroll;
     o.header = header;
     o.bottomBar = bottom();
@@ -369,208 +354,6 @@ QWidget* StockCheckBillView::documentInfo()
     return card;
 }
 
-QWidget* StockCheckBillView::itemsHeader()
-{
-    const S& s = L10n::current();
-    const AppTheme& t = AppTheme::of(this);
-    auto* box = new QWidget;
-    box->setObjectName(u"stock_check_items_header"_s);
-    // Compact windows put the buttons on a row of their own below the heading.
-    const bool oneRow = WindowClass::of(this) != WindowClass::compact;
-    auto* outer = new QVBoxLayout(box);
-    const int side = WindowClass::of(this).sidePadding();
-    outer->setContentsMargins(side, 0, side, 0);
-    outer->setSpacing(PageLayout::spacingOf(Gap::item, this));
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(PageLayout::spacingOf(Gap::item, this));
-    outer->addLayout(titleRow);
-    itemsTitle_ = UiText::label(QString(), UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface,
-                                u"stock_check_items_title"_s, {.wrap = true});
-    A11y::heading(itemsTitle_);
-    titleRow->addWidget(itemsTitle_, 1);
-    if (!editing_)
-        return box;
-    QHBoxLayout* row = titleRow;
-    if (!oneRow) {
-        row = new QHBoxLayout;
-        row->setSpacing(PageLayout::spacingOf(Gap::item, this));
-        outer->addLayout(row);
-    }
-    QPointer<StockCheckBillView> self(this);
-    auto* manualButton =
-        new PaintedButton(s.pick(u"手工盘点"_s, u"手工盤點"_s, u"Add products"_s),
-                          PaintedButton::outlinedLook([](const QWidget* w) { return UiColors::primary(w); },
-                                                      [](const QWidget* w) { return UiColors::primary(w); }));
-    manualButton->setObjectName(u"stock_check_manual"_s);
-    connect(manualButton, &QPushButton::clicked, this,
-            [self] { runAction(self, [](StockCheckBillView* v) { return v->manual(); }); });
-    auto* scanButton = new PaintedButton(
-        s.pick(u"扫码盘点"_s, u"掃碼盤點"_s, u"Scan products"_s),
-        PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.secondaryContainer; }));
-    scanButton->setObjectName(u"stock_check_scan"_s);
-    connect(scanButton, &QPushButton::clicked, this, [self] {
-        if (self)
-            self->beginScan();
-    });
-    auto* uncounted =
-        new PaintedButton(s.pick(u"未盘商品"_s, u"未盤商品"_s, u"Uncounted products"_s),
-                          PaintedButton::outlinedLook([](const QWidget* w) { return UiColors::primary(w); },
-                                                      [](const QWidget* w) { return UiColors::primary(w); }));
-    uncounted->setObjectName(u"stock_check_uncounted"_s);
-    connect(uncounted, &QPushButton::clicked, this,
-            [self] { runAction(self, [](StockCheckBillView* v) { return v->openNoCheck(); }); });
-    for (QPushButton* b : {static_cast<QPushButton*>(manualButton), static_cast<QPushButton*>(scanButton),
-                           static_cast<QPushButton*>(uncounted)})
-        row->addWidget(b, oneRow ? 0 : 1);
-    return box;
-}
-
-namespace {
-
-// The action cell paints its two icons; a click on its left half edits, on its right half deletes.
-class ActionsDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    bool enabled = true;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex&) const override
-    {
-        const AppTheme& t = AppTheme::of(nullptr);
-        const QColor colour = enabled ? t.scheme.primary : t.scheme.onSurfaceVariant;
-        const QRect r = option.rect;
-        const int side = 20;
-        const QPoint centre = r.center();
-        painter->drawPixmap(QRect(centre.x() - side - 6, centre.y() - side / 2, side, side),
-                            UiGlyphs::pixmap(Glyph::chevronRight, colour, side));
-        painter->drawPixmap(QRect(centre.x() + 6, centre.y() - side / 2, side, side),
-                            UiGlyphs::pixmap(Glyph::close, colour, side));
-    }
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(88, 40); }
-};
-
-constexpr int kRowHeight = 40;
-constexpr int kActionsColumn = 7;
-
-} // namespace
-
-QWidget* StockCheckBillView::expandedGoodsTable()
-{
-    const S& s = L10n::current();
-    const QStringList titles{s.pick(u"序号"_s, u"序號"_s, u"#"_s),
-                             s.pick(u"商品"_s, u"商品"_s, u"Product"_s),
-                             s.pick(u"编码"_s, u"編碼"_s, u"Code"_s),
-                             s.pick(u"库存数量"_s, u"庫存數量"_s, u"In stock"_s),
-                             s.pick(u"盘点数量"_s, u"盤點數量"_s, u"Counted quantity"_s),
-                             s.pick(u"库存成本"_s, u"庫存成本"_s, u"Stock cost"_s),
-                             s.pick(u"盘点成本"_s, u"盤點成本"_s, u"Counted cost"_s),
-                             s.pick(u"操作"_s, u"操作"_s, u"Actions"_s)};
-    auto* card = new SectionCard({});
-    card->setObjectName(u"stock_check_table_card"_s);
-    table_ = new QTableWidget(0, int(titles.size()));
-    table_->setObjectName(u"stock_check_table"_s);
-    table_->setHorizontalHeaderLabels(titles);
-    table_->verticalHeader()->hide();
-    table_->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setSelectionMode(QAbstractItemView::NoSelection);
-    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    table_->setWordWrap(true);
-    table_->setTextElideMode(Qt::ElideRight);
-    QHeaderView* header = table_->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setSectionResizeMode(1, QHeaderView::Stretch);
-    header->setMinimumSectionSize(48);
-    header->setMaximumSectionSize(260);
-    const int widths[] = {56, 200, 130, 110, 130, 110, 110, 96};
-    for (int c = 0; c < titles.size(); ++c)
-        table_->setColumnWidth(c, widths[c]);
-    table_->setFont(UiText::font(AppTheme::of(this), AppTheme::of(this).textTheme.bodyMedium));
-    auto* actions = new ActionsDelegate(table_);
-    actions->enabled = editing_;
-    table_->setItemDelegateForColumn(kActionsColumn, actions);
-    table_->setToolTip(QString());
-    connect(table_, &QTableWidget::cellClicked, this, [this](int r, int c) {
-        if (!editing_ || r >= lines_.size())
-            return;
-        const GoodsModel line = lines_.at(r);
-        if (c == kActionsColumn) {
-            const QRect cell = table_->visualRect(table_->model()->index(r, c));
-            if (lastTableClickX_ && *lastTableClickX_ >= cell.center().x()) {
-                deleteLine(line);
-                return;
-            }
-        }
-        runAction(this, [line](StockCheckBillView* v) { return v->openGoods(line); });
-    });
-    table_->viewport()->installEventFilter(this);
-    card->addChild(table_);
-    return card;
-}
-
-void StockCheckBillView::fillTable()
-{
-    const S& s = L10n::current();
-    const int rows = int(lines_.size());
-    table_->setRowCount(rows);
-    const QString moneyTitles[] = {s.pick(u"库存成本"_s, u"庫存成本"_s, u"Stock cost"_s),
-                                   s.pick(u"盘点成本"_s, u"盤點成本"_s, u"Counted cost"_s)};
-    const QString editTip = s.pick(u"编辑商品盘点信息"_s, u"編輯商品盤點資訊"_s, u"Edit product count details"_s);
-    const QString deleteTip = s.pick(u"删除商品"_s, u"刪除商品"_s, u"Remove product"_s);
-    auto put = [this](int r, int c, const QString& text, Qt::Alignment align) -> QTableWidgetItem* {
-        QTableWidgetItem* item = table_->item(r, c);
-        if (!item) {
-            item = new QTableWidgetItem;
-            item->setTextAlignment(align | Qt::AlignVCenter);
-            table_->setItem(r, c, item);
-        }
-        if (item->text() != text)
-            item->setText(text);
-        return item;
-    };
-    for (int i = 0; i < rows; ++i) {
-        const GoodsModel& line = lines_.at(i);
-        const QString unit = stockStr(line.raw(u"UNITNAME"_s));
-        put(i, 0, QString::number(i + 1), Qt::AlignLeft);
-        put(i, 1, stockStr(line.raw(u"NAME"_s)), Qt::AlignLeft);
-        put(i, 2, stockStr(line.raw(u"CODE"_s)), Qt::AlignLeft);
-        put(i, 3, Fmt::zi(line.raw(u"OLDQTY"_s)) + unit, Qt::AlignRight);
-        put(i, 4, Fmt::zi(line.raw(u"NEWQTY"_s)) + unit, Qt::AlignRight);
-        const QString keys[] = {u"OLDCOSTPRICE"_s, u"NEWCOSTPRICE"_s};
-        for (int m = 0; m < 2; ++m) {
-            const Json price = line.raw(keys[m]);
-            const QString text = moneyValue(price);
-            const bool changed = !table_->item(i, 5 + m) || table_->item(i, 5 + m)->text() != text;
-            QTableWidgetItem* item = put(i, 5 + m, text, Qt::AlignRight);
-            // Only rows whose figures changed are spoken anew: a scan touches one row of hundreds.
-            if (changed)
-                item->setData(Qt::AccessibleTextRole,
-                              moneyTitles[m] + u' ' + A11yFormat::money(Json(StockFloat::f(price)), s));
-        }
-        if (!table_->item(i, kActionsColumn)) {
-            QTableWidgetItem* actions = put(i, kActionsColumn, QString(), Qt::AlignCenter);
-            actions->setToolTip(editTip + u" / "_s + deleteTip);
-            actions->setData(Qt::AccessibleTextRole, editTip + u", "_s + deleteTip);
-        }
-    }
-    table_->setFixedHeight(
-        table_->horizontalHeader()->sizeHint().height() + rows * kRowHeight + 4
-        + (table_->horizontalScrollBar()->isVisible() ? table_->horizontalScrollBar()->height() : 0));
-}
-
-QWidget* StockCheckBillView::compactGoodsCard(const GoodsModel& line)
-{
-    QPointer<StockCheckBillView> self(this);
-    std::function<void()> tap;
-    if (editing_)
-        tap = [self, line] { runAction(self, [line](StockCheckBillView* v) { return v->openGoods(line); }); };
-    auto* cell = new StockBillCell(new StockCheckGoodsRow(line.values()), tap);
-    auto* row = new StockSwipeDeleteRow(
-        cell, [this, line] { deleteLine(line); }, editing_,
-        L10n::text(u"删除商品"_s, u"刪除商品"_s, u"Remove product"_s));
-    return row;
-}
-
 QWidget* StockCheckBillView::totalsSection()
 {
     const S& s = L10n::current();
@@ -659,48 +442,6 @@ QWidget* StockCheckBillView::bottom()
     return bar;
 }
 
-void StockCheckBillView::refreshLines()
-{
-    if (!linesBox_)
-        return;
-    if (built_.wide) {
-        if (!table_)
-            linesBox_->addWidget(expandedGoodsTable());
-        fillTable();
-    } else {
-        // Rows are kept per line object; a line whose figures changed gets a fresh row.
-        QHash<const void*, CachedRow> kept;
-        for (const GoodsModel& line : lines_) {
-            const void* key = identityOf(line);
-            auto it = rows_.find(key);
-            if (it != rows_.end() && it->row && Json(it->shown) == Json(line.values())) {
-                kept.insert(key, *it);
-                rows_.erase(it);
-            }
-        }
-        for (const CachedRow& gone : std::as_const(rows_))
-            if (gone.row) {
-                linesBox_->removeWidget(gone.row);
-                gone.row->hide();
-                gone.row->deleteLater();
-            }
-        rows_ = kept;
-        for (int i = 0; i < lines_.size(); ++i) {
-            const GoodsModel& line = lines_.at(i);
-            const void* key = identityOf(line);
-            auto it = rows_.find(key);
-            if (it == rows_.end()) {
-                it = rows_.insert(key, {compactGoodsCard(line), line.values().deepCopy()});
-            }
-            if (linesBox_->indexOf(it->row) != i) {
-                linesBox_->removeWidget(it->row);
-                linesBox_->insertWidget(i, it->row);
-            }
-        }
-    }
-    refreshTexts();
-}
-
 void StockCheckBillView::refreshTexts()
 {
     const S& s = L10n::current();
@@ -744,269 +485,4 @@ void StockCheckBillView::showEvent(QShowEvent* event)
     StockBillEditor::showEvent(event);
     if (!(shape() == built_))
         rebuild();
-}
-
-// ---- operations ----
-
-QCoro::Task<void> StockCheckBillView::loadData()
-{
-    QPointer<StockCheckBillView> self = this;
-    try {
-        QCoro::Task<JsonMap> asking = StockRequests::loadCheckBill(bill_->raw(u"BILLID"_s));
-        const JsonMap data = co_await std::move(asking);
-        if (!self)
-            co_return;
-        const StockCheckModel obj(data);
-        editing_ = !(obj.ISCHECK() || obj.ISCANCEL());
-        for (const JsonMap& row : obj.GOODSLIST())
-            lines_.append(StockRequests::checkLineFromBill(row));
-        billDate_ = obj.has(u"BILLDATE"_s) ? std::optional<QDateTime>(Fmt::longToDate(obj.BILLDATE())) : std::nullopt;
-        remark_ = obj.has(u"REMARK"_s) ? obj.REMARK() : QString();
-        if (remarkField_)
-            remarkField_->setText(remark_);
-        loaded_ = true;
-        calcTotal();
-        rebuild();
-    } catch (const ApiException& e) {
-        if (self)
-            Hud::error(e.message());
-    }
-}
-
-void StockCheckBillView::submitCode(const QString& code)
-{
-    launchDetached([self = QPointer<StockCheckBillView>(this), code]() -> QCoro::Task<void> {
-        if (!self)
-            co_return;
-        QCoro::Task<void> looking = self->scanBarCode(code, true);
-        co_await std::move(looking);
-    });
-}
-
-QCoro::Task<void> StockCheckBillView::scanBarCode(QString code, bool fromInput)
-{
-    if (!editing_)
-        co_return;
-    QPointer<StockCheckBillView> self = this;
-    const S& s = L10n::current();
-    try {
-        QCoro::Task<GoodsModel> asking = StockRequests::lookupBarcode(loginShopId(), code);
-        const GoodsModel goods = co_await std::move(asking);
-        if (!self)
-            co_return;
-        if (!goods.has(u"ID"_s)) {
-            if (fromInput)
-                barcode_->reselectAfter(code);
-            Hud::success(s.pick(u"商品档案不存在！"_s, u"商品檔案不存在！"_s, u"Product record not found."_s));
-            co_return;
-        }
-        if (goods.integer(u"GOODSMODE"_s) != 0) {
-            Hud::success(
-                s.pick(u"服务不能库存管理."_s, u"服務不能庫存管理."_s, u"Services cannot be managed as inventory."_s));
-            co_return;
-        }
-        if (fromInput)
-            barcode_->reselectAfter(code);
-        addGoods({goods});
-    } catch (const ApiException& e) {
-        if (self)
-            Hud::success(e.message());
-    }
-}
-
-void StockCheckBillView::addGoods(const QList<GoodsModel>& goods)
-{
-    for (const GoodsModel& g : goods)
-        StockBillGoods::addCheck(lines_, g);
-    calcTotal();
-    refreshLines();
-}
-
-void StockCheckBillView::calcTotal()
-{
-    totals_ = StockCheckTotals::calc(lines_);
-}
-
-QCoro::Task<void> StockCheckBillView::manual()
-{
-    if (!editing_)
-        co_return;
-    QPointer<StockCheckBillView> self = this;
-    std::optional<GoodsModel> picked;
-    if (chooseGoods) {
-        QCoro::Task<std::optional<GoodsModel>> choosing = chooseGoods(this);
-        picked = co_await std::move(choosing);
-    } else {
-        QCoro::Task<PageResultValue> shown =
-            AppNavigator::pushAdaptive(new ChooseGoodsPage(0), PresentKind::largeDialog, true, this);
-        const PageResultValue result = co_await std::move(shown);
-        if (result.canConvert<GoodsModel>())
-            picked = result.value<GoodsModel>();
-    }
-    if (!self || !picked)
-        co_return;
-    addGoods({*picked});
-}
-
-QCoro::Task<void> StockCheckBillView::openNoCheck()
-{
-    if (!editing_)
-        co_return;
-    QPointer<StockCheckBillView> self = this;
-    const QString ids = StockBillGoods::idList(lines_);
-    std::optional<QList<GoodsModel>> picked;
-    QCoro::Task<std::optional<QList<GoodsModel>>> choosing =
-        chooseUncounted ? chooseUncounted(this, ids) : ChooseNoCheckGoodsPage::open(this, ids);
-    picked = co_await std::move(choosing);
-    if (!self || !picked)
-        co_return;
-    addGoods(*picked);
-}
-
-QCoro::Task<void> StockCheckBillView::openGoods(GoodsModel line)
-{
-    if (!editing_)
-        co_return;
-    QPointer<StockCheckBillView> self = this;
-    std::optional<GoodsModel> edited;
-    if (editLine) {
-        QCoro::Task<std::optional<GoodsModel>> editing = editLine(this, line);
-        edited = co_await std::move(editing);
-    } else {
-        QCoro::Task<PageResultValue> shown =
-            AppNavigator::pushAdaptive(new CheckStockGoodsPage(line), PresentKind::dialog, true, this);
-        const PageResultValue result = co_await std::move(shown);
-        if (result.canConvert<GoodsModel>())
-            edited = result.value<GoodsModel>();
-    }
-    if (!self || !edited)
-        co_return;
-    for (const QString& key :
-         {u"OLDQTY"_s, u"NEWQTY"_s, u"OLDCOSTPRICE"_s, u"NEWCOSTPRICE"_s, u"DIFFQTY"_s, u"PRODUCEDATE"_s})
-        line.set(key, edited->raw(key));
-    calcTotal();
-    refreshLines();
-}
-
-void StockCheckBillView::deleteLine(const GoodsModel& line)
-{
-    // Deferred: the button that asked sits inside the row that goes.
-    QMetaObject::invokeMethod(
-        this,
-        [this, line] {
-            lines_.removeIf([&](const GoodsModel& l) { return l.values().isSameObject(line.values()); });
-            calcTotal();
-            refreshLines();
-        },
-        Qt::QueuedConnection);
-}
-
-QCoro::Task<void> StockCheckBillView::chooseDate()
-{
-    if (!editing_)
-        co_return;
-    QPointer<StockCheckBillView> self = this;
-    QCoro::Task<std::optional<QDateTime>> sheet = showDateSheet(this, billDate_);
-    const std::optional<QDateTime> picked = co_await std::move(sheet);
-    if (!self || !picked)
-        co_return;
-    billDate_ = picked;
-    refreshTexts();
-}
-
-JsonMap StockCheckBillView::params(bool complete) const
-{
-    StockRequests::CheckSaveInput in;
-    in.complete = complete;
-    in.existing = isEdit();
-    in.billId = bill_ ? bill_->raw(u"BILLID"_s) : Json();
-    in.shopId = loginShopId();
-    in.remark = remarkField_ ? remarkField_->text() : remark_;
-    in.lines = lines_;
-    in.billDate = billDate_;
-    return StockRequests::checkSaveParams(in);
-}
-
-QCoro::Task<void> StockCheckBillView::save(bool complete)
-{
-    if (!actions_->idle())
-        co_return;
-    const S& s = L10n::current();
-    if (!loaded_) {
-        // After a failed load, saving would overwrite the held bill with an empty one.
-        Hud::message(s.pick(u"单据尚未加载，无法保存。"_s, u"單據尚未載入，無法儲存。"_s,
-                            u"The bill has not loaded, so it cannot be saved."_s));
-        co_return;
-    }
-    if (complete && lines_.isEmpty()) {
-        Hud::toast(s.pick(u"请选择要盘点的商品"_s, u"請選擇要盤點的商品"_s, u"Select products to count"_s));
-        co_return;
-    }
-    QPointer<StockCheckBillView> self = this;
-    QCoro::Task<bool> saving = actions_->run(
-        {.question = complete ? s.pick(u"是否要盘点？"_s, u"是否要盤點？"_s, u"Complete this stock check?"_s)
-                              : s.pick(u"是否要挂单？"_s, u"是否要掛單？"_s, u"Hold this bill?"_s),
-         .interfaceCode = StockRequests::kCheckBillSaveCode,
-         .params = params(complete),
-         .done = complete ? s.pick(u"盘点成功"_s, u"盤點成功"_s, u"Stock check completed"_s)
-                          : s.pick(u"挂单成功"_s, u"掛單成功"_s, u"Bill held"_s),
-         .purview = PermissionCodes::kStockCheck});
-    const bool saved = co_await std::move(saving);
-    if (!self || !saved)
-        co_return;
-    // The list beneath reloads to show the new or changed bill.
-    leave(QVariant(true));
-}
-
-QCoro::Task<void> StockCheckBillView::invalid()
-{
-    if (!actions_->idle() || !bill_)
-        co_return;
-    const S& s = L10n::current();
-    if (!Purview::instance().check(PermissionCodes::kVoidBill)) {
-        Hud::loading(
-            s.pick(u"您无权进行此操作."_s, u"您無權進行此操作."_s, u"You do not have permission to do this."_s));
-        co_return;
-    }
-    QPointer<StockCheckBillView> self = this;
-    QCoro::Task<bool> voiding = actions_->run(
-        {.question = s.pick(u"是否要作废盘点单？"_s, u"是否要作廢盤點單？"_s, u"Void this stock check?"_s),
-         .interfaceCode = StockRequests::kCheckBillVoidCode,
-         .params = StockRequests::checkBillIdParams(bill_->raw(u"BILLID"_s)),
-         .done = s.pick(u"作废成功"_s, u"作廢成功"_s, u"Stock check voided"_s),
-         .purview = PermissionCodes::kStockCheck});
-    const bool voided = co_await std::move(voiding);
-    if (!self || !voided)
-        co_return;
-    leave(QVariant(true));
-}
-
-QCoro::Task<void> StockCheckBillView::back()
-{
-    // A completed or voided bill can no longer be changed: nothing of it can be lost.
-    if (!editing_) {
-        scan_->stop();
-        leave(QVariant());
-        co_return;
-    }
-    const S& s = L10n::current();
-    QPointer<StockCheckBillView> self = this;
-    QCoro::Task<bool> asking = Dialogs::ask(
-        s.pick(u"您是否要退出【"_s, u"您是否要退出【"_s, u"Exit "_s) + pageTitle()
-        + s.pick(u"】？单据未保存将会丢失。"_s, u"】？單據未儲存將會遺失。"_s, u"? Unsaved changes will be lost."_s));
-    const bool confirmed = co_await std::move(asking);
-    if (!self || !confirmed)
-        co_return;
-    scan_->stop();
-    leave(QVariant());
-}
-
-void StockCheckBillView::beginScan()
-{
-    launchDetached([self = QPointer<StockCheckBillView>(this)]() -> QCoro::Task<void> {
-        if (!self)
-            co_return;
-        QCoro::Task<bool> beginning = self->scan_->begin();
-        co_await std::move(beginning);
-    });
 }
