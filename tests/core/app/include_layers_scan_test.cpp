@@ -152,6 +152,7 @@ const QSet<QString>& coreUiNavigatorUsers()
         u"core/ui/adaptive/list_detail_layout.h"_s,
         u"core/ui/bill_info_navigation.cpp"_s,
         u"core/ui/bill_info_page.cpp"_s,
+        u"core/ui/bill_info_sections.cpp"_s,
         u"core/ui/date_pickers.cpp"_s,
         u"core/ui/dialogs.cpp"_s,
         u"core/ui/form/record_write.cpp"_s,
