@@ -2,6 +2,7 @@
 #include "core/ui/shown_text.h"
 
 #include "core/l10n/l10n.h"
+#include "core/ui/a11y_choice_group.h"
 #include "core/ui/a11y_merge.h"
 #include "core/ui/focus_walk.h"
 #include "core/ui/nav/route.h"
@@ -490,6 +491,9 @@ void A11y::setRole(QWidget* w, QAccessible::Role role)
     if (t.role == role)
         return;
     t.role = role;
+    // One of a single choice: its set is one keyboard stop, walked by the arrows.
+    if (role == QAccessible::RadioButton)
+        A11yChoiceGroup::join(w);
     // The role is read once, when the interface is made.
     if (QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(w))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));

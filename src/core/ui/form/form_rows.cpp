@@ -602,6 +602,9 @@ FormChoiceRow::FormChoiceRow(const QString& title, Options options, QWidget* par
     radio_->setAccessibleName(title);
     // A row's radio never unchecks itself: clicking the chosen one again keeps it.
     radio_->setAutoExclusive(false);
+    // Qt reads a radio that is not auto-exclusive as a check box; the cards of a list are one
+    // choice, a single keyboard stop the arrows walk.
+    A11y::setRole(radio_, QAccessible::RadioButton);
     connect(radio_, &QRadioButton::clicked, this, [this] {
         radio_->setChecked(options_.selected);
         pickLater();

@@ -221,7 +221,8 @@ protected:
 
 // One choice of a list of cards: the title and a radio at the end on a card that is filled while
 // chosen. A click anywhere on it, or Space on its radio, picks it; the pick is reported in a later turn, since
-// picking usually rebuilds the list this card is part of.
+// picking usually rebuilds the list this card is part of. The cards around it are one keyboard stop
+// whose radios the arrow keys walk (`A11yChoiceGroup`).
 class FormChoiceRow : public QFrame
 {
     Q_OBJECT
