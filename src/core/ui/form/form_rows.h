@@ -261,7 +261,8 @@ public:
                 QWidget* parent = nullptr);
 };
 
-// A label with an on/off switch at the end; tapping the row toggles it.
+// A label with an on/off switch at the end; tapping the row toggles it (modern look). The switch is
+// the row's only keyboard stop.
 class FormSwitchRow : public FormRow
 {
     Q_OBJECT
