@@ -1,7 +1,8 @@
 // The sets of a single choice (a list of choice cards, the sale mode and report period segments,
-// the dashboard's period chips, a two-way switch): radio buttons with their checked state to a
+// a report's date tabs, the dashboard's period chips, a two-way switch): radio buttons with their checked state to a
 // screen reader, one Tab stop for the set, the arrow keys walking its choices without choosing.
 
+#include "core/report/report_tab_strip.h"
 #include "core/ui/a11y.h"
 #include "core/ui/a11y_choice_group.h"
 #include "core/ui/filter_chip.h"
@@ -60,7 +61,8 @@ QWidget* cards(ChoicePage& page, int selected, int count)
     for (int i = 0; i < count; ++i) {
         auto* box = new QWidget;
         auto* margins = new QVBoxLayout(box);
-        auto* row = new FormChoiceRow(u"门店 %1"_s.arg(i), {.selected = i == selected, .onPick = [&page] { ++page.picks; }});
+        auto* row =
+            new FormChoiceRow(u"门店 %1"_s.arg(i), {.selected = i == selected, .onPick = [&page] { ++page.picks; }});
         margins->addWidget(row);
         column->addWidget(box);
         page.choices << row->radio();
@@ -105,6 +107,17 @@ QWidget* chips(ChoicePage& page)
     }
     A11y::setRole(row, QAccessible::Grouping);
     return row;
+}
+
+// A report's date tabs on its bar (the classic look, and the modern report's own top bar).
+QWidget* reportTabs(ChoicePage& page, ReportTabStrip::Look look)
+{
+    auto* strip = new ReportTabStrip(
+        {u"今天"_s, u"昨天"_s, u"七天"_s, u"三十天"_s}, [&page](int) { ++page.picks; }, look);
+    strip->setCurrent(1);
+    for (int i = 0; i < strip->count(); ++i)
+        page.choices << strip->tab(i);
+    return strip;
 }
 
 QWidget* twoWay(ChoicePage& page)
@@ -214,6 +227,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceSetCase{"saleModeSegments", [](ChoicePage& p) { return segments(p, 0); }, 0},
                       ChoiceSetCase{"reportPeriodSegments", [](ChoicePage& p) { return segments(p, 2); }, 2},
                       ChoiceSetCase{"periodChips", chips, 1},
+                      ChoiceSetCase{"reportTabsOnTheBar",
+                                    [](ChoicePage& p) { return reportTabs(p, ReportTabStrip::Look::bar); }, 1},
+                      ChoiceSetCase{"reportTabsOnPrimary",
+                                    [](ChoicePage& p) { return reportTabs(p, ReportTabStrip::Look::onPrimary); }, 1},
                       ChoiceSetCase{"twoWaySwitch", twoWay, 1}),
     [](const ::testing::TestParamInfo<ChoiceSetCase>& info) { return std::string(info.param.name); });
 
