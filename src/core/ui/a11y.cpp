@@ -680,10 +680,38 @@ void A11y::nameByHeading(QAbstractButton* control)
     });
 }
 
+namespace {
+
+// Of the headings within p, the one nearest above w (its top no lower than w's middle): in a column
+// of cards the first heading is the top card's, not the one w sits under.
+QString headingAbove(const QWidget* p, const QWidget* w)
+{
+    const int middle = w->mapTo(p, QPoint(0, w->height() / 2)).y();
+    const QWidget* best = nullptr;
+    int bestTop = 0;
+    for (QWidget* child : p->findChildren<QWidget*>()) {
+        if (A11y::roleOf(child) != QAccessible::Heading || !child->isVisibleTo(p))
+            continue;
+        const int top = child->mapTo(p, QPoint(0, 0)).y();
+        if (top <= middle && (!best || top > bestTop)) {
+            best = child;
+            bestTop = top;
+        }
+    }
+    if (!best)
+        return {};
+    if (!best->accessibleName().isEmpty())
+        return best->accessibleName();
+    auto* label = qobject_cast<const QLabel*>(best);
+    return label ? plain(label->text()) : QString();
+}
+
+} // namespace
+
 QString A11y::nearestHeading(const QWidget* w)
 {
     for (const QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
-        if (const QString heading = headingText(p); !heading.isEmpty())
+        if (const QString heading = headingAbove(p, w); !heading.isEmpty())
             return heading;
     return {};
 }
