@@ -1,5 +1,6 @@
 #include "core/report/report_tab_strip.h"
 
+#include "core/ui/a11y.h"
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/segmented_control.h"
 #include "core/ui/theme/app_theme.h"
@@ -38,6 +39,7 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(text);
+        A11y::setRole(this, QAccessible::RadioButton);
     }
 
     QFont labelFont(bool selected) const

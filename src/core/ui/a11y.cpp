@@ -2,6 +2,7 @@
 #include "core/ui/shown_text.h"
 
 #include "core/l10n/l10n.h"
+#include "core/ui/a11y_choice_group.h"
 #include "core/ui/a11y_merge.h"
 #include "core/ui/focus_walk.h"
 #include "core/ui/nav/route.h"
@@ -490,6 +491,9 @@ void A11y::setRole(QWidget* w, QAccessible::Role role)
     if (t.role == role)
         return;
     t.role = role;
+    // One of a single choice: its set is one keyboard stop, walked by the arrows.
+    if (role == QAccessible::RadioButton)
+        A11yChoiceGroup::join(w);
     // The role is read once, when the interface is made.
     if (QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(w))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
@@ -676,10 +680,38 @@ void A11y::nameByHeading(QAbstractButton* control)
     });
 }
 
+namespace {
+
+// Of the headings within p, the one nearest above w (its top no lower than w's middle): in a column
+// of cards the first heading is the top card's, not the one w sits under.
+QString headingAbove(const QWidget* p, const QWidget* w)
+{
+    const int middle = w->mapTo(p, QPoint(0, w->height() / 2)).y();
+    const QWidget* best = nullptr;
+    int bestTop = 0;
+    for (QWidget* child : p->findChildren<QWidget*>()) {
+        if (A11y::roleOf(child) != QAccessible::Heading || !child->isVisibleTo(p))
+            continue;
+        const int top = child->mapTo(p, QPoint(0, 0)).y();
+        if (top <= middle && (!best || top > bestTop)) {
+            best = child;
+            bestTop = top;
+        }
+    }
+    if (!best)
+        return {};
+    if (!best->accessibleName().isEmpty())
+        return best->accessibleName();
+    auto* label = qobject_cast<const QLabel*>(best);
+    return label ? plain(label->text()) : QString();
+}
+
+} // namespace
+
 QString A11y::nearestHeading(const QWidget* w)
 {
     for (const QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
-        if (const QString heading = headingText(p); !heading.isEmpty())
+        if (const QString heading = headingAbove(p, w); !heading.isEmpty())
             return heading;
     return {};
 }

@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/a11y.h"
 #include "core/ui/focus_walk.h"
+#include "core/ui/nav/page_background.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/search_bar.h"
 #include "core/ui/theme/app_theme.h"
@@ -116,34 +117,6 @@ double textHeight(const QFont& font, const QString& text, double maxWidth)
     const QFontMetricsF fm(font);
     const QRectF r = fm.boundingRect(QRectF(0, 0, std::max(1.0, maxWidth), 1e6), Qt::TextWordWrap, text);
     return r.height();
-}
-
-QPointF alignmentPoint(const QPointF& alignment, const QRectF& r)
-{
-    return QPointF(r.center().x() + alignment.x() * r.width() / 2, r.center().y() + alignment.y() * r.height() / 2);
-}
-
-QLinearGradient linearOf(const LinearGradientSpec& gradient, const QRectF& r)
-{
-    QLinearGradient g(alignmentPoint(gradient.begin, r), alignmentPoint(gradient.end, r));
-    const qsizetype n = gradient.colors.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const double stop = i < gradient.stops.size() ? gradient.stops[i] : (n == 1 ? 0.0 : double(i) / double(n - 1));
-        g.setColorAt(stop, gradient.colors[i]);
-    }
-    return g;
-}
-
-QRadialGradient radialOf(const RadialGradientSpec& gradient, const QRectF& r)
-{
-    const double radius = gradient.radius * std::min(r.width(), r.height()) / 2;
-    QRadialGradient g(alignmentPoint(gradient.center, r), radius);
-    const qsizetype n = gradient.colors.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const double stop = i < gradient.stops.size() ? gradient.stops[i] : (n == 1 ? 0.0 : double(i) / double(n - 1));
-        g.setColorAt(stop, gradient.colors[i]);
-    }
-    return g;
 }
 
 // The collapsing header of the brand layout: the bar on top, artwork, subtitle and motto in the
@@ -952,51 +925,6 @@ void NavScaffold::placeFloating()
     fab->raise();
 }
 
-namespace {
-
-// The fills of a page background, in order. Two backgrounds of equal layers have equal pixels.
-struct BackgroundLayers
-{
-    QSize size;
-    qreal dpr = 1;
-    QList<std::pair<QRectF, QBrush>> fills;
-    bool operator==(const BackgroundLayers&) const = default;
-};
-
-// A page background is gradients over the whole page, costly per pixel: it is drawn once into an
-// image and every later paint copies the part it repaints. Pages of one size and look (a stack
-// of pages, a page painted again) share the image; a few looks are kept.
-const QImage& backgroundImage(const BackgroundLayers& layers)
-{
-    struct Entry
-    {
-        BackgroundLayers layers;
-        QImage image;
-    };
-    static std::vector<Entry> kept;
-    constexpr size_t kKept = 3;
-    for (size_t i = 0; i < kept.size(); ++i) {
-        if (kept[i].layers == layers) {
-            std::rotate(kept.begin(), kept.begin() + qsizetype(i), kept.begin() + qsizetype(i) + 1);
-            return kept.front().image;
-        }
-    }
-    QImage image(layers.size * layers.dpr, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(layers.dpr);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        for (const auto& [area, brush] : layers.fills)
-            p.fillRect(area, brush);
-    }
-    if (kept.size() == kKept)
-        kept.pop_back();
-    kept.insert(kept.begin(), Entry{layers, std::move(image)});
-    return kept.front().image;
-}
-
-} // namespace
-
 void NavScaffold::paintEvent(QPaintEvent* event)
 {
     const AppTheme& t = AppTheme::of(this);
@@ -1004,31 +932,31 @@ void NavScaffold::paintEvent(QPaintEvent* event)
     const QColor page = pageColor();
     const bool classic = isClassicUi(t);
     const bool gradient = !classic && options_.backgroundGradient.has_value();
-    BackgroundLayers layers{.size = size(), .dpr = devicePixelRatioF()};
+    PageBackground::Layers layers{.size = size(), .dpr = devicePixelRatioF()};
     layers.fills.append({all, page});
     if (ambientOn()) {
         const AmbientBackground ambient = t.ambient ? *t.ambient : ambientOf(t);
         if (gradient)
-            layers.fills.append({all, linearOf(*options_.backgroundGradient, all)});
+            layers.fills.append({all, PageBackground::linear(*options_.backgroundGradient, all)});
         else
-            layers.fills.append({all, radialOf(ambient.page, all)});
+            layers.fills.append({all, PageBackground::radial(ambient.page, all)});
         const double ribbonHeight = brandHeader_ ? expandedHeight() : bar_->height();
         const QRectF ribbon(0, 0, all.width(), ribbonHeight);
-        layers.fills.append({ribbon, linearOf(ambient.ribbon, ribbon)});
+        layers.fills.append({ribbon, PageBackground::linear(ambient.ribbon, ribbon)});
         if (bottomFade() && bodyArea_) {
             const QRectF body = bodyArea_->geometry();
-            layers.fills.append({body, linearOf(ambient.artworkFade, body)});
+            layers.fills.append({body, PageBackground::linear(ambient.artworkFade, body)});
         }
     } else if (gradient && bodyArea_) {
         const QRectF body = QRectF(0, bar_->geometry().bottom() + 1, all.width(), all.height() - bar_->height());
-        layers.fills.append({body, linearOf(*options_.backgroundGradient, body)});
+        layers.fills.append({body, PageBackground::linear(*options_.backgroundGradient, body)});
     }
     QPainter p(this);
     if (layers.fills.size() == 1) {
         p.fillRect(all, page);
         return;
     }
-    const QImage& image = backgroundImage(layers);
+    const QImage& image = PageBackground::image(layers);
     const qreal dpr = layers.dpr;
     for (const QRect& r : event->region()) {
         const QRectF source(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr);

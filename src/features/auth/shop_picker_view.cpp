@@ -268,7 +268,7 @@ void ShopPickerView::orderTabs()
 {
     tabOrderQueued_ = false;
     // Rows arrive after the bar's buttons were made, so they would come last; Tab reads the
-    // title bar, the rows in list order, then the confirm button.
+    // title bar, the rows (one stop, whose arrows follow list order), then the confirm button.
     QList<QWidget*> chain = {close_};
     for (const QPointer<QRadioButton>& radio : radios_)
         if (radio && radio->window() == window())
@@ -311,21 +311,13 @@ bool ShopPickerView::eventFilter(QObject* watched, QEvent* event)
     if (index < 0)
         return QFrame::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-    switch (key->key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        // A radio left to itself walks the whole focus chain, title bar and button included.
-        focusRow(std::clamp(index + (key->key() == Qt::Key_Up ? -1 : 1), 0, int(radios_.size()) - 1));
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (index < list_->items.size())
-            select(list_->items.at(index));
-        launchDetached([this] { return loginShop(); });
-        return true;
-    default:
+    // The arrows walk the rows as in any single choice (the kit's); Enter takes the row and confirms.
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return QFrame::eventFilter(watched, event);
-    }
+    if (index < list_->items.size())
+        select(list_->items.at(index));
+    launchDetached([this] { return loginShop(); });
+    return true;
 }
 
 void ShopPickerView::keyPressEvent(QKeyEvent* event)

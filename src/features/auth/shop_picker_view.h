@@ -45,7 +45,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
-    // Enter confirms; on a row it first picks that row. Up and Down walk the rows.
+    // Enter confirms; on a row it first picks that row. Down from the picker goes into the rows.
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

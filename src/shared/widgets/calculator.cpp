@@ -398,8 +398,9 @@ void Calculator::paintEvent(QPaintEvent*)
                                                                                      : options_.background;
     QPainter painter(this);
     painter.fillRect(rect(), background);
-    if (focusRing_ && hasFocus() && keypad_) {
-        // Reached by Tab: the keys it holds are shown, since no key of its own is focused.
+    if (hasFocus() && keypad_) {
+        // However it came (a click on a key, Tab, or taking the keys once shown): no key of its
+        // own is ever focused, so the ring round the keypad shows where the typed digits go.
         const AppTheme& theme = AppTheme::of(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(theme.scheme.primary, 2));
@@ -411,20 +412,13 @@ void Calculator::paintEvent(QPaintEvent*)
 void Calculator::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    const bool ring = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    if (ring != focusRing_) {
-        focusRing_ = ring;
-        update();
-    }
+    update();
 }
 
 void Calculator::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
-    if (focusRing_) {
-        focusRing_ = false;
-        update();
-    }
+    update();
 }
 
 bool Calculator::event(QEvent* event)

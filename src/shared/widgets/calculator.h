@@ -75,5 +75,4 @@ private:
     QLabel* result_ = nullptr;
     QWidget* keypad_ = nullptr;
     QList<std::pair<QString, PaintedButton*>> keys_;
-    bool focusRing_ = false;
 };

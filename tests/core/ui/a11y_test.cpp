@@ -395,4 +395,37 @@ TEST(A11yText, ARepeatedControlSaysItsCard)
     }
 }
 
+// In a column of titled parts (a title, then its chart with its table action, then the next
+// title), a control says the title it sits under, not the column's first.
+TEST(A11yText, ARepeatedControlSaysTheTitleItSitsUnder)
+{
+    A11y::install();
+    QWidget column;
+    auto* parts = new QVBoxLayout(&column);
+    // A control before every title of the column says none.
+    auto* first = new QPushButton(u"刷新"_s);
+    parts->addWidget(first);
+    QList<QPushButton*> buttons;
+    for (const QString& name : {u"每日趋势"_s, u"商品排行"_s, u"会员分布"_s}) {
+        auto* title = new QLabel(name);
+        A11y::heading(title);
+        parts->addWidget(title);
+        auto* chart = new QWidget;
+        auto* chartColumn = new QVBoxLayout(chart);
+        buttons << new QPushButton(u"查看明细"_s);
+        chartColumn->addWidget(buttons.last());
+        parts->addWidget(chart);
+    }
+    for (QPushButton* b : buttons)
+        A11y::nameByHeading(b);
+    A11y::nameByHeading(first);
+    column.resize(320, 600);
+    column.show();
+    QApplication::processEvents();
+    EXPECT_EQ(a11y(buttons[0])->text(QAccessible::Name), u"查看明细：每日趋势"_s);
+    EXPECT_EQ(a11y(buttons[1])->text(QAccessible::Name), u"查看明细：商品排行"_s);
+    EXPECT_EQ(a11y(buttons[2])->text(QAccessible::Name), u"查看明细：会员分布"_s);
+    EXPECT_EQ(a11y(first)->text(QAccessible::Name), u"刷新"_s);
+}
+
 } // namespace

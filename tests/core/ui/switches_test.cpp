@@ -1,11 +1,15 @@
 // Switches: the segment switch's tap lock and page updates, the on/off switch's box and label,
 // and the switch row.
 
+#include "core/ui/a11y.h"
+#include "core/ui/focus_walk.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/switches.h"
 #include "support/look_scope.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -182,6 +186,59 @@ TEST(FormSwitchRowTap, ModernRowTogglesClassicRowDoesNot)
         window.show();
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
         EXPECT_EQ(changes.size(), style == UiStyle::modern ? 1 : 0);
+    }
+}
+
+// A switch row is one keyboard stop, in both looks: its switch, heard as a check box named by the
+// row's label with its state and toggled by Space; the row around it is no stop of its own.
+TEST(FormSwitchRowKeyboard, OneStopHeardAsANamedCheckBoxToggledBySpace)
+{
+    A11y::install();
+    for (UiStyle style : {UiStyle::modern, UiStyle::classic}) {
+        SCOPED_TRACE(lookName(style));
+        LookScope look(style);
+        QList<bool> changes;
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* before = new QLineEdit;
+        auto* row = new FormSwitchRow(u"短信通知"_s, false, [&changes](bool v) { changes << v; });
+        auto* after = new QLineEdit;
+        column->addWidget(before);
+        column->addWidget(row);
+        column->addWidget(after);
+        window.resize(400, 200);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+        QList<QWidget*> stops;
+        for (QWidget* w : FocusWalk::chainStops(&window, &window))
+            if (w == row || row->isAncestorOf(w))
+                stops << w;
+        EXPECT_EQ(stops, QList<QWidget*>{row->switchView()});
+        before->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(before, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), row->switchView());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), after) << "the next Tab leaves the row";
+
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(row->switchView());
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), QAccessible::CheckBox);
+        EXPECT_EQ(iface->text(QAccessible::Name), u"短信通知"_s);
+        EXPECT_TRUE(iface->state().checkable);
+        EXPECT_FALSE(iface->state().checked);
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(row)->state().focusable);
+
+        row->switchView()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(row->switchView(), Qt::Key_Space);
+        EXPECT_EQ(changes, QList<bool>{true});
+        EXPECT_TRUE(iface->state().checked);
+
+        // A click beside the switch hands it the keys.
+        after->setFocus(Qt::TabFocusReason);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
+        EXPECT_EQ(QApplication::focusWidget(), row->switchView());
     }
 }
 

@@ -7,8 +7,10 @@
 
 #include "core/ui/theme/app_theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 namespace {
@@ -369,15 +371,16 @@ TEST_F(ShopPickerKeysTest, EnterConfirmsTheChosenShopAndTheFocusedRowIsRinged)
     EXPECT_EQ(Prefs::getString(PrefKeys::shopId), QStringLiteral("S-B"));
 }
 
-// Tab alone reaches every row: the title bar's buttons, the rows in list order, then confirm;
-// each stop is one that shows it holds the keyboard (not the list or the picker around them).
-TEST_F(ShopPickerKeysTest, TabWalksTheBarTheRowsInOrderAndConfirm)
+// Tab reaches the title bar's buttons, the rows as one stop (on the chosen shop), then confirm;
+// each stop is one that shows it holds the keyboard (not the list or the picker around them). A
+// screen reader hears the rows as radio buttons, the chosen one checked.
+TEST_F(ShopPickerKeysTest, TabWalksTheBarTheChosenRowAndConfirm)
 {
-    ShopPickerView* picker = open(loginModel(QStringLiteral("S-A")), true);
+    ShopPickerView* picker = open(loginModel(QStringLiteral("S-B")), true);
     ASSERT_NE(picker, nullptr);
     FrameScheduler::settle();
     QStringList stops;
-    for (int i = 0; i < 14; ++i) {
+    for (int i = 0; i < 8; ++i) {
         press(Qt::Key_Tab);
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
@@ -386,11 +389,7 @@ TEST_F(ShopPickerKeysTest, TabWalksTheBarTheRowsInOrderAndConfirm)
         stops << (shop.isEmpty() ? focus->objectName() : shop);
     }
     // The refresh button, shown for pointer use only, comes before the close button.
-    const QStringList cycle = {QStringLiteral("ShopPickerView.close"),
-                               QStringLiteral("S-A"),
-                               QStringLiteral("S-B"),
-                               QStringLiteral("S-C"),
-                               QStringLiteral("S-D"),
+    const QStringList cycle = {QStringLiteral("ShopPickerView.close"), QStringLiteral("S-B"),
                                QStringLiteral("ShopPickerView.confirm")};
     const qsizetype start = stops.indexOf(cycle.first());
     ASSERT_GE(start, 0) << stops.join(u',').toStdString();
@@ -399,9 +398,21 @@ TEST_F(ShopPickerKeysTest, TabWalksTheBarTheRowsInOrderAndConfirm)
     for (const QString& stop : stops)
         EXPECT_TRUE(cycle.contains(stop) || stop == QStringLiteral("ShopPickerView.refresh")) << stop.toStdString();
 
-    // Space on a reached row chooses it, Enter confirms.
-    while (focusedShop() != QStringLiteral("S-C"))
+    const QList<QRadioButton*> radios = picker->findChildren<QRadioButton*>(QStringLiteral("shopRadio"));
+    EXPECT_EQ(radios.size(), 4);
+    for (QRadioButton* radio : radios) {
+        const QString row = radio->parentWidget()->objectName();
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(radio);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), QAccessible::RadioButton) << row.toStdString();
+        EXPECT_EQ(iface->state().checked, row == QStringLiteral("ShopPickerView.row.S-B")) << row.toStdString();
+    }
+
+    // The arrows reach the other rows; Space on a reached row chooses it, Enter confirms.
+    while (focusedShop() != QStringLiteral("S-B"))
         press(Qt::Key_Tab);
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedShop(), QStringLiteral("S-C"));
     press(Qt::Key_Space);
     EXPECT_EQ(picker->loginModel().ShopID(), QStringLiteral("S-C"));
     press(Qt::Key_Return);

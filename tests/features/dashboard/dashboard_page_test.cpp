@@ -290,7 +290,11 @@ TEST_F(DashboardPageTest, TabFollowsThePageOrderAfterARangeChange)
         return -1;
     };
     ASSERT_EQ(walked.first(), menu);
-    const int range = indexOf(u"dashboard-range-0"_s);
+    // The periods are one stop, on the current one.
+    int range = -1;
+    for (int i = 0; i < walked.size() && range < 0; ++i)
+        if (walked[i] && walked[i]->objectName().startsWith(u"dashboard-range-"_s))
+            range = i;
     ASSERT_GE(range, 0) << "the range is reached by Tab";
     EXPECT_LT(indexOf(u"dashboard-refresh"_s), range);
     EXPECT_LT(range, firstIn(page->goodsServiceSections()));

@@ -135,8 +135,12 @@ TEST_F(SaleKeyboardFlowTest, FromTheScanFieldToTheCompletionPageWithKeysOnly)
     auto* tabs = page->findChild<SegmentedControl*>(u"Pos2Page.tabs"_s);
     ASSERT_NE(tabs, nullptr);
 
-    // Tab reaches the scan tab's segment; Space opens it and its field takes the keys.
-    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == tabs->segment(2); })) << focusName();
+    // Tab reaches the sale modes on the current one, the arrows the scan tab's segment; Space opens
+    // it and its field takes the keys.
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == tabs->segment(tabs->selected()); })) << focusName();
+    for (int i = tabs->selected(); i < 2; ++i)
+        press(Qt::Key_Right);
+    ASSERT_EQ(focused(), tabs->segment(2)) << focusName();
     press(Qt::Key_Space);
     ASSERT_TRUE(waitFor([&] { return scannerField() && scannerField()->hasFocus(); })) << focusName();
 
@@ -180,7 +184,10 @@ TEST_F(SaleKeyboardFlowTest, BehindTheCompletionPageTheSoldCartShowsNoAmount)
     showCashierRoot(window, navigator, QSize(1366, 748), page);
     auto* tabs = page->findChild<SegmentedControl*>(u"Pos2Page.tabs"_s);
     ASSERT_NE(tabs, nullptr);
-    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == tabs->segment(2); })) << focusName();
+    ASSERT_TRUE(tabTo([&](QWidget* w) { return w == tabs->segment(tabs->selected()); })) << focusName();
+    for (int i = tabs->selected(); i < 2; ++i)
+        press(Qt::Key_Right);
+    ASSERT_EQ(focused(), tabs->segment(2)) << focusName();
     press(Qt::Key_Space);
     ASSERT_TRUE(waitFor([&] { return scannerField() && scannerField()->hasFocus(); })) << focusName();
     QTest::keyClicks(focused(), u"6901000000011"_s);

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -235,6 +236,49 @@ TEST_F(CalculatorTest, MouseOnAKeyTakesTheKeyboardFocus)
     QTest::mouseClick(key(u"8"_s), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([this] { return calculator->hasFocus(); }, 5000));
     EXPECT_FALSE(key(u"8"_s)->hasFocus());
+}
+
+// Wherever the keys come from (a click on a key, Tab, or the keypad taking them once shown), the
+// keypad wears a ring while it holds them, as no key of its own ever takes the focus; it goes
+// with the focus.
+TEST_F(CalculatorTest, ShowsItsFocusHoweverItCame)
+{
+    auto* field = new QLineEdit(page.get());
+    field->show();
+    QWidget* keypad = calculator->findChild<QWidget*>(u"calculatorKeypad"_s);
+    ASSERT_NE(keypad, nullptr);
+    // The middle of the ring's top edge, 4 above the keys.
+    auto ringPixel = [&] {
+        const QImage shot = calculator->grab().toImage();
+        const double dpr = shot.devicePixelRatio();
+        const QPoint at(keypad->geometry().center().x(), keypad->geometry().top() - 4);
+        return QColor(shot.pixel(int(at.x() * dpr), int(at.y() * dpr)));
+    };
+    const QColor ring = AppTheme::of(calculator).scheme.primary;
+    auto onRing = [&ring](const QColor& c) {
+        return std::abs(c.red() - ring.red()) <= 40 && std::abs(c.green() - ring.green()) <= 40
+            && std::abs(c.blue() - ring.blue()) <= 40;
+    };
+    struct Case
+    {
+        const char* how;
+        std::function<void()> reach;
+    };
+    const Case cases[] = {
+        {"a click on a key", [&] { QTest::mouseClick(key(u"8"_s), Qt::LeftButton); }},
+        {"Tab", [&] { QTest::keyClick(field, Qt::Key_Backtab); }},
+        {"taken once shown", [&] { calculator->setFocus(Qt::OtherFocusReason); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        field->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }, 5000));
+        EXPECT_FALSE(onRing(ringPixel())) << "no ring while a field holds the keys";
+        c.reach();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return calculator->hasFocus(); }, 5000));
+        EXPECT_TRUE(onRing(ringPixel())) << ringPixel().name().toStdString();
+    }
+    delete field;
 }
 
 // A keyboard user leaves the keypad by Tab and comes back to it by Tab or Shift+Tab; the digit

@@ -602,6 +602,9 @@ FormChoiceRow::FormChoiceRow(const QString& title, Options options, QWidget* par
     radio_->setAccessibleName(title);
     // A row's radio never unchecks itself: clicking the chosen one again keeps it.
     radio_->setAutoExclusive(false);
+    // Qt reads a radio that is not auto-exclusive as a check box; the cards of a list are one
+    // choice, a single keyboard stop the arrows walk.
+    A11y::setRole(radio_, QAccessible::RadioButton);
     connect(radio_, &QRadioButton::clicked, this, [this] {
         radio_->setChecked(options_.selected);
         pickLater();
@@ -717,12 +720,16 @@ FormSwitchRow::FormSwitchRow(const QString& label, bool value, std::function<voi
     row->addWidget(label_, 1);
     row->addWidget(switch_, 0, Qt::AlignRight | Qt::AlignVCenter);
     setChild(content);
-    setAccessibleName(label);
     if (enabled)
         setOnTap([this] {
+            switch_->setFocus(Qt::MouseFocusReason);
             if (!classicFor(this))
                 switch_->toggle();
         });
+    // The switch is the row's one stop, heard as a check box of the row's label with its state and
+    // toggled by Space; the row as a stop of its own would be a second one of the same name.
+    setFocusPolicy(Qt::NoFocus);
+    A11y::setPress(this, nullptr);
     applyTheme();
 }
 

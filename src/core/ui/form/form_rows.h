@@ -221,7 +221,8 @@ protected:
 
 // One choice of a list of cards: the title and a radio at the end on a card that is filled while
 // chosen. A click anywhere on it, or Space on its radio, picks it; the pick is reported in a later turn, since
-// picking usually rebuilds the list this card is part of.
+// picking usually rebuilds the list this card is part of. The cards around it are one keyboard stop
+// whose radios the arrow keys walk (`A11yChoiceGroup`).
 class FormChoiceRow : public QFrame
 {
     Q_OBJECT
@@ -260,7 +261,8 @@ public:
                 QWidget* parent = nullptr);
 };
 
-// A label with an on/off switch at the end; tapping the row toggles it.
+// A label with an on/off switch at the end; tapping the row toggles it (modern look). The switch is
+// the row's only keyboard stop.
 class FormSwitchRow : public FormRow
 {
     Q_OBJECT
