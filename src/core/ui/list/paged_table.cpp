@@ -101,6 +101,7 @@ private:
         return *widths_.insert(key, fm.horizontalAdvance(text));
     }
 
+public:
     // A row taller than one line (a picture in another cell) lets a long text wrap instead of
     // cutting it; only the last line that fits is elided.
     static QString fitted(const QString& text, const QFont& font, int width, int lines)
@@ -123,6 +124,7 @@ private:
         return shown.join(QChar::LineSeparator);
     }
 
+private:
     const QStaticText& laidOut(const QString& text, const QFont& font, int width, int lines) const
     {
         const QString key = font.key() + QChar(0x1f) + QString::number(width) + QChar(0x1f) + QString::number(lines)
@@ -254,6 +256,11 @@ void PagedDataTable::buildTable()
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     table_->horizontalHeader()->setHighlightSections(false);
+    // The header's own elision measured more room than its sheet's padding leaves, so a right-aligned
+    // title lost its start ("age price"); the titles are fitted here instead.
+    table_->horizontalHeader()->setTextElideMode(Qt::ElideNone);
+    connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { fitTitles(); });
+    table_->horizontalHeader()->viewport()->installEventFilter(this);
     table_->setItemDelegate(new CellWidgetDelegate(table_));
     sizeColumns();
     if (wrapper_)
@@ -282,6 +289,31 @@ void PagedDataTable::sizeColumns()
         }
         if (QTableWidgetItem* h = table_->horizontalHeaderItem(i))
             h->setTextAlignment(columns_[i].alignment);
+    }
+    fitTitles();
+}
+
+// A title wider than its column breaks onto a second line and is elided only there; a screen reader
+// is told it whole.
+void PagedDataTable::fitTitles()
+{
+    const QHeaderView* header = table_->horizontalHeader();
+    const QFontMetrics fm(header->font());
+    const int lines = std::max(1, (header->height() - 2) / std::max(1, fm.lineSpacing()));
+    for (int i = 0; i < columns_.size(); ++i) {
+        QTableWidgetItem* h = table_->horizontalHeaderItem(i);
+        if (!h)
+            continue;
+        const QString& title = columns_[i].title;
+        const int room = header->sectionSize(i) - 2 * CellWidgetDelegate::kPadding;
+        QString shown = title;
+        if (room > 0 && fm.horizontalAdvance(title) > room)
+            shown = CellWidgetDelegate::fitted(title, header->font(), room, lines)
+                        .replace(QChar::LineSeparator, QChar(u'\n'));
+        if (h->text() != shown)
+            h->setText(shown);
+        if (h->data(Qt::AccessibleTextRole).toString() != title)
+            h->setData(Qt::AccessibleTextRole, title);
     }
 }
 
@@ -361,6 +393,7 @@ void PagedDataTable::applyTheme()
     table_->verticalHeader()->setDefaultSectionSize(rowHeight);
     table_->horizontalHeader()->setFixedHeight(headingHeight);
     table_->horizontalHeader()->setFont(UiText::font(t, t.textTheme.labelLarge));
+    fitTitles();
     table_->setFont(UiText::font(t, t.textTheme.bodyMedium));
     UiText::apply(summary_, t, t.textTheme.bodySmall, s.onSurface);
     UiText::apply(header_, t, t.textTheme.bodySmall, s.onSurfaceVariant);
@@ -570,6 +603,10 @@ void PagedDataTable::resizeEvent(QResizeEvent* event)
 bool PagedDataTable::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // Stretched sections take their widths when the header is laid out, without telling: the titles
+    // are fitted to the widths they are painted at.
+    if (type == QEvent::Paint && watched == table_->horizontalHeader()->viewport())
+        fitTitles();
     if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show)
         && (watched == table_ || watched == wrapped_ || watched == viewport()))
         placeRows();

@@ -86,6 +86,7 @@ private:
     void buildTable();
     void keepCurrentCellInView();
     void sizeColumns();
+    void fitTitles();
     void followScrolling();
     void buildSummaryAndFooter(QVBoxLayout* column);
     void bindController(PagedListNotifier* controller);

@@ -404,6 +404,56 @@ TEST(PagedTableRenders, HeadingAndRulesTakeTheThemeInForce)
     }
 }
 
+// Titles wider than a narrow column keep their start and their side margins: they break onto the
+// heading's second line and are elided only there, and a screen reader is told them whole.
+TEST(PagedTableRenders, ALongTitleInANarrowColumnKeepsItsStartAndItsMargins)
+{
+    LookScope look(UiStyle::modern, Brightness::light);
+    const ColorScheme& scheme = LookScope::theme().scheme;
+    HeldPageServer<Row> server;
+    PagedListController<Row> controller(server.fetch(), [](std::exception_ptr) {});
+    QWidget window;
+    window.resize(460, 480);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    const QStringList titles{u"Product / service"_s, u"Average price"_s, u"Purchase price"_s,
+                             u"Quantity sold and returned over the period"_s};
+    QList<PagedTableColumn> columns;
+    for (int c = 0; c < titles.size(); ++c)
+        columns << PagedTableColumn{.title = titles.at(c),
+                                    .width = c == 0 ? 160 : 0,
+                                    .alignment = (c == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter};
+    auto* table = PagedDataTable::of<Row>(&controller, columns, [](const Row& r, int) {
+        return QStringList{r.str(u"NAME"_s), u"1"_s, u"2"_s, u"3"_s};
+    });
+    column->addWidget(table);
+    window.show();
+    controller.loadData();
+    server.answerNext(rows(1, 3, envelope(1, 1, 3)));
+    FrameScheduler::settle();
+    auto* grid = table->findChild<QTableWidget*>(u"pagedTable"_s);
+    ASSERT_NE(grid, nullptr);
+    QHeaderView* header = grid->horizontalHeader();
+    const QImage image = header->grab().toImage();
+    const QFontMetrics fm(header->font());
+    for (int c = 1; c < titles.size(); ++c) {
+        SCOPED_TRACE(titles.at(c).toStdString());
+        ASSERT_LT(header->sectionSize(c) - 32, fm.horizontalAdvance(titles.at(c))) << "the column must be too narrow";
+        const QString shown = grid->horizontalHeaderItem(c)->text();
+        EXPECT_TRUE(shown.startsWith(titles.at(c).section(u' ', 0, 0))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(u'\n')) << shown.toStdString();
+        EXPECT_EQ(grid->horizontalHeaderItem(c)->data(Qt::AccessibleTextRole).toString(), titles.at(c));
+        // The left margin of the section holds no ink of the title.
+        const int left = header->sectionViewportPosition(c);
+        for (int x = left + 2; x < left + 14; ++x)
+            for (int y = 2; y < header->height() - 2; ++y)
+                ASSERT_EQ(image.pixelColor(x, y).rgb(), scheme.surfaceContainerLow.rgb()) << x << "," << y;
+    }
+    // A title that fits stays as it is.
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), titles.at(0));
+    controller.dispose();
+}
+
 // The table paints its cells itself: the text keeps 16 free at both sides of its cell, a text too
 // long for its column ends before that margin, and a cell whose text stands under a widget draws none.
 TEST(PagedTableRenders, CellTextKeepsItsMarginsAndAHiddenTextDrawsNothing)
