@@ -4,7 +4,6 @@
 #include "core/ui/segmented_control.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/theme/theme_palette.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
@@ -83,7 +82,7 @@ ReportTabStrip::ReportTabStrip(QStringList titles, std::function<void(int)> onTa
 {}
 
 ReportTabStrip::ReportTabStrip(QStringList titles, std::function<void(int)> onTap, Look look, QWidget* parent)
-    : QWidget(parent), titles_(std::move(titles)), onTap_(std::move(onTap)), look_(look)
+    : ThemeFollower(parent), titles_(std::move(titles)), onTap_(std::move(onTap)), look_(look)
 {
     setObjectName(u"report-tab-bar"_s);
     auto* box = new QHBoxLayout(this);
@@ -247,13 +246,6 @@ void ReportTabStrip::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), background());
-}
-
-bool ReportTabStrip::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QWidget::event(event);
 }
 
 void ReportTabStrip::applyTheme()
