@@ -72,8 +72,8 @@ TEST(ThemeFollower, OtherEventsLeaveTheThemeAlone)
 {
     QStringList log;
     Follower w(&log);
-    for (QEvent::Type type : {QEvent::LanguageChange, QEvent::PaletteChange, QEvent::FontChange, QEvent::Polish,
-                              QEvent::StyleChange}) {
+    for (QEvent::Type type :
+         {QEvent::LanguageChange, QEvent::PaletteChange, QEvent::FontChange, QEvent::Polish, QEvent::StyleChange}) {
         QEvent e(type);
         QCoreApplication::sendEvent(&w, &e);
     }
