@@ -19,7 +19,9 @@
 #include "core/ui/switches.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/theme/svg_picture.h"
+#include "core/ui/theme/theme_follower.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_text.h"
@@ -157,9 +159,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const ColorScheme& s = AppTheme::of(this).scheme;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
+        ShapePainter p(this);
         p.setBrush(selected_ ? ColorOps::orElse(s.secondaryContainer, s.secondary) : s.surface);
         p.drawRoundedRect(QRectF(rect()), 8, 8);
     }
@@ -170,10 +170,10 @@ private:
 
 // One pay type: graphic, name in at most two lines, radio mark. A button of an exclusive group,
 // so screen readers hear the name and whether it is the chosen one.
-class PayTypeCard : public QAbstractButton
+class PayTypeCard : public ThemeFollower<QAbstractButton>
 {
 public:
-    PayTypeCard(const PayTypeModel& payType, bool classic, QWidget* parent) : QAbstractButton(parent)
+    PayTypeCard(const PayTypeModel& payType, bool classic, QWidget* parent) : ThemeFollower(parent)
     {
         const QString name = payType.NAME();
         setObjectName(u"choosePayType.item."_s + name);
@@ -266,13 +266,6 @@ protected:
         }
     }
 
-    bool event(QEvent* e) override
-    {
-        if (isThemeChange(e))
-            applyTheme();
-        return QAbstractButton::event(e);
-    }
-
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 
 private:
@@ -299,7 +292,7 @@ QSize windowSize()
 ChoosePayTypeView::ChoosePayTypeView(std::optional<QStringList> hiddenSystemPayTypeNames, Decimal amount,
                                      qint64 memberPoints, bool allowPoints, IntegralDeduction deduction,
                                      QWidget* parent)
-    : QWidget(parent), hidden_(std::move(hiddenSystemPayTypeNames)), amount_(std::move(amount)),
+    : ThemeFollower(parent), hidden_(std::move(hiddenSystemPayTypeNames)), amount_(std::move(amount)),
       memberPoints_(memberPoints), allowPoints_(allowPoints), deduction_(std::move(deduction))
 {
     setObjectName(u"ChoosePayTypeView"_s);
@@ -596,13 +589,6 @@ void ChoosePayTypeView::applyTheme()
     // A change of UI style swaps the cards' graphics; other theme changes are read at paint time.
     if (!payTypes_.isEmpty() && cardsClassic_ != isClassicUi(t))
         rebuildList();
-}
-
-bool ChoosePayTypeView::event(QEvent* e)
-{
-    if (isThemeChange(e))
-        applyTheme();
-    return QWidget::event(e);
 }
 
 void ChoosePayTypeView::setSubmitting(bool on)

@@ -6,6 +6,7 @@
 
 #include "core/model/json.h"
 #include "core/pay/pay_money.h"
+#include "core/ui/theme/theme_follower.h"
 #include "core/utils/decimal.h"
 #include "shared/models/bill_models.h"
 
@@ -130,7 +131,7 @@ enum class PayTypeIcon {
 };
 
 // The list shown in the sheet. The updater finds it by this class name while a payment is chosen.
-class ChoosePayTypeView : public QWidget
+class ChoosePayTypeView : public ThemeFollower<QWidget>
 {
     Q_OBJECT
 public:
@@ -153,7 +154,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     void setupContent();
@@ -170,7 +170,7 @@ private:
     void select(const PayTypeModel& payType);
     void setUsePoints(bool on);
     void refreshTexts();
-    void applyTheme();
+    void applyTheme() override;
     void setSubmitting(bool on);
 
     std::optional<QStringList> hidden_;

@@ -332,7 +332,7 @@ private:
 };
 
 BluetoothPrinterListPage::BluetoothPrinterListPage(PrinterRole role, std::optional<QByteArray> data, QWidget* parent)
-    : AppPage(parent), PageLifecycle(this), role_(role), hub_(&PrinterBluetooth::instance()),
+    : ThemeFollower(parent), PageLifecycle(this), role_(role), hub_(&PrinterBluetooth::instance()),
       connection_(&hub_->connection(role)), data_(std::move(data))
 {
     setObjectName(u"BluetoothPrinterListPage"_s);
@@ -530,13 +530,6 @@ void BluetoothPrinterListPage::applyTheme()
     // Classic rows lie on one surface like a list; modern rows are separate cards.
     rowsLayout_->setSpacing(isClassicUi(t) ? 0 : 8);
     fitSourceSwitch();
-}
-
-bool BluetoothPrinterListPage::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return AppPage::event(event);
 }
 
 bool BluetoothPrinterListPage::eventFilter(QObject* watched, QEvent* event)

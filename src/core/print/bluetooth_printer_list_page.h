@@ -6,6 +6,7 @@
 #include "core/print/printer_role.h"
 #include "core/ui/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
+#include "core/ui/theme/theme_follower.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -23,7 +24,7 @@ class QVBoxLayout;
 class SegmentedControl;
 struct PrinterEndpoint;
 
-class BluetoothPrinterListPage : public AppPage, public PageLifecycle
+class BluetoothPrinterListPage : public ThemeFollower<AppPage>, public PageLifecycle
 {
     Q_OBJECT
 public:
@@ -44,7 +45,6 @@ public:
     void viewWillAppear() override;
 
 protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -54,7 +54,7 @@ private:
 
     void setupContent();
     void buildFrame();
-    void applyTheme();
+    void applyTheme() override;
     void redraw();
     void reconcileRows(const QList<RowSpec>& specs);
     QList<RowSpec> rowSpecs();

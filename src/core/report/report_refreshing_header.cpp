@@ -2,7 +2,6 @@
 
 #include "core/l10n/l10n.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_text.h"
 
@@ -48,7 +47,7 @@ void ReportRefreshRing::paintEvent(QPaintEvent*)
     p.drawArc(ring, -spin_.currentValue().toInt() * 16, 270 * 16);
 }
 
-ReportRefreshingHeader::ReportRefreshingHeader(QWidget* parent) : QWidget(parent)
+ReportRefreshingHeader::ReportRefreshingHeader(QWidget* parent) : ThemeFollower(parent)
 {
     setObjectName(u"report-refreshing"_s);
     const QString text = L10n::text(u"正在刷新数据中..."_s, u"正在重新整理資料..."_s, u"Refreshing data..."_s);
@@ -67,13 +66,6 @@ ReportRefreshingHeader::ReportRefreshingHeader(QWidget* parent) : QWidget(parent
     label_->setAccessibleName(text);
     ring_->setAccessibleName(QString());
     applyTheme();
-}
-
-bool ReportRefreshingHeader::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QWidget::event(event);
 }
 
 void ReportRefreshingHeader::applyTheme()

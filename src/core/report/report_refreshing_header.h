@@ -3,6 +3,8 @@
 // The row above a report's rows while a code-started page-1 request runs: a small spinning ring
 // and "正在刷新数据中...", announced as one element.
 
+#include "core/ui/theme/theme_follower.h"
+
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -29,7 +31,7 @@ private:
     QVariantAnimation spin_;
 };
 
-class ReportRefreshingHeader : public QWidget
+class ReportRefreshingHeader : public ThemeFollower<QWidget>
 {
     Q_OBJECT
 public:
@@ -37,11 +39,8 @@ public:
     ReportRefreshRing* ring() const { return ring_; }
     QLabel* label() const { return label_; }
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
-    void applyTheme();
+    void applyTheme() override;
     ReportRefreshRing* ring_;
     QLabel* label_;
 };

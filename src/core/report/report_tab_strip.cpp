@@ -5,7 +5,6 @@
 #include "core/ui/segmented_control.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/theme/theme_palette.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
@@ -85,7 +84,7 @@ ReportTabStrip::ReportTabStrip(QStringList titles, std::function<void(int)> onTa
 {}
 
 ReportTabStrip::ReportTabStrip(QStringList titles, std::function<void(int)> onTap, Look look, QWidget* parent)
-    : QWidget(parent), titles_(std::move(titles)), onTap_(std::move(onTap)), look_(look)
+    : ThemeFollower(parent), titles_(std::move(titles)), onTap_(std::move(onTap)), look_(look)
 {
     setObjectName(u"report-tab-bar"_s);
     auto* box = new QHBoxLayout(this);
@@ -249,13 +248,6 @@ void ReportTabStrip::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), background());
-}
-
-bool ReportTabStrip::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QWidget::event(event);
 }
 
 void ReportTabStrip::applyTheme()

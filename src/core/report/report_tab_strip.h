@@ -5,6 +5,8 @@
 // SegmentedControl, 48 high. Modern in the report's own top bar: the same labels, 48 high and
 // scrolling, on the primary colour (wide) or on the surface (narrow).
 
+#include "core/ui/theme/theme_follower.h"
+
 #include <QAbstractButton>
 #include <QStringList>
 #include <QWidget>
@@ -14,7 +16,7 @@ class QHBoxLayout;
 class QScrollArea;
 class SegmentedControl;
 
-class ReportTabStrip : public QWidget
+class ReportTabStrip : public ThemeFollower<QWidget>
 {
     Q_OBJECT
 public:
@@ -49,11 +51,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     class ClassicTab;
-    void applyTheme();
+    void applyTheme() override;
     void arrange();
 
     QStringList titles_;

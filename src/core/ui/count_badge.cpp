@@ -1,6 +1,7 @@
 #include "core/ui/count_badge.h"
 
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
 
@@ -68,9 +69,7 @@ void CountBadge::paintEvent(QPaintEvent*)
     if (count_ <= 0)
         return;
     const AppTheme& t = AppTheme::of(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
+    ShapePainter p(this);
     p.setBrush(t.scheme.error);
     const QRectF r = QRectF(rect());
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);

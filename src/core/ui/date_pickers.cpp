@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -785,4 +786,32 @@ showRangeDateSheet(QWidget* context, bool begin, std::optional<QDateTime> beginV
         co_return std::nullopt;
     }
     co_return picked;
+}
+
+namespace {
+
+template <typename Value>
+QCoro::Task<std::optional<QDateTime>> pickRangeEndInto(QWidget* page, bool begin, Value& beginValue, Value& endValue)
+{
+    QPointer<QWidget> self = page;
+    QCoro::Task<std::optional<QDateTime>> asking = showRangeDateSheet(page, begin, beginValue, endValue);
+    const std::optional<QDateTime> picked = co_await std::move(asking);
+    if (!self || !picked)
+        co_return std::nullopt;
+    (begin ? beginValue : endValue) = *picked;
+    co_return picked;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QDateTime>> pickRangeEnd(QWidget* page, bool begin, QDateTime& beginValue,
+                                                   QDateTime& endValue)
+{
+    return pickRangeEndInto(page, begin, beginValue, endValue);
+}
+
+QCoro::Task<std::optional<QDateTime>> pickRangeEnd(QWidget* page, bool begin, std::optional<QDateTime>& beginValue,
+                                                   std::optional<QDateTime>& endValue)
+{
+    return pickRangeEndInto(page, begin, beginValue, endValue);
 }

@@ -185,6 +185,14 @@ QCoro::Task<std::optional<QDateTime>> showRangeDateSheet(QWidget* context, bool 
                                                          std::optional<QDateTime> beginValue,
                                                          std::optional<QDateTime> endValue);
 
+// The same for a page that holds the range: the picked end is written into `beginValue` or
+// `endValue` while `page` stands. Returns that pick; none when refused, cancelled or the page has gone.
+QCoro::Task<std::optional<QDateTime>> pickRangeEnd(QWidget* page, bool begin, QDateTime& beginValue,
+                                                   QDateTime& endValue);
+// The same for a range whose ends may be unset.
+QCoro::Task<std::optional<QDateTime>> pickRangeEnd(QWidget* page, bool begin, std::optional<QDateTime>& beginValue,
+                                                   std::optional<QDateTime>& endValue);
+
 // One date. Returns the chosen day with the initial value's time of day, or none when cancelled.
 QCoro::Task<std::optional<QDateTime>> showDateSheet(QWidget* context, std::optional<QDateTime> initial = std::nullopt);
 // A date and a time to the minute between 1900 and 2099, or none when dismissed.

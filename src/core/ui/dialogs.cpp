@@ -8,6 +8,7 @@
 #include "core/ui/nav/navigator.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
@@ -128,9 +129,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const AppTheme& t = AppTheme::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
+        ShapePainter p(this);
         p.setBrush(lerpColor(t.scheme.surface, t.scheme.primary, 0.16));
         p.drawEllipse(QRectF(rect()));
         p.setPen(t.scheme.primary);

@@ -9,6 +9,7 @@
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/ui_colors.h"
 
 #include <QApplication>
@@ -188,9 +189,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
+        ShapePainter p(this);
         p.setBrush(background_);
         p.drawRoundedRect(rect(), 10, 10);
     }
@@ -292,9 +291,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const double r = AppTheme::of(this).components.cardRadius;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
+        ShapePainter p(this);
         p.setBrush(UiColors::surfaceContainerHigh(this));
         p.drawRoundedRect(QRectF(rect()), r, r);
     }

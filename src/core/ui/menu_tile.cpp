@@ -4,7 +4,6 @@
 #include "core/l10n/s.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/theme/theme_palette.h"
 #include "core/ui/ui_text.h"
 
@@ -56,7 +55,7 @@ private:
 
 } // namespace
 
-MenuTile::MenuTile(Options options, QWidget* parent) : QAbstractButton(parent), options_(std::move(options))
+MenuTile::MenuTile(Options options, QWidget* parent) : ThemeFollower(parent), options_(std::move(options))
 {
     setObjectName(u"MenuTile"_s);
     setText(options_.title);
@@ -133,13 +132,6 @@ QSize MenuTile::sizeHint() const
 QSize MenuTile::minimumSizeHint() const
 {
     return {boxSide() + 2 * kInset, heightForWidth(boxSide() + 2 * kInset)};
-}
-
-bool MenuTile::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QAbstractButton::event(event);
 }
 
 void MenuTile::applyTheme()

@@ -4,6 +4,7 @@
 // primary-container box over its title in the modern style, the bare picture over the title in the
 // classic style. One button for the keyboard and screen readers; a tooltip with the title.
 
+#include "core/ui/theme/theme_follower.h"
 #include "core/ui/theme/theme_values.h"
 
 #include <QAbstractButton>
@@ -12,7 +13,7 @@
 
 class QLabel;
 
-class MenuTile : public QAbstractButton
+class MenuTile : public ThemeFollower<QAbstractButton>
 {
     Q_OBJECT
 public:
@@ -47,12 +48,11 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void applyTheme();
+    void applyTheme() override;
     void place();
     int boxSide() const;
 

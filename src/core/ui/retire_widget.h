@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLayout>
@@ -37,4 +38,18 @@ inline void retireInPlace(QWidget* w)
     w->move(-w->width() - 1, -w->height() - 1);
     w->raise();
     QCoreApplication::postEvent(w, new QDeferredDeleteEvent, Qt::LowEventPriority - 1);
+}
+
+// Puts `next` where `current` stands in `layout` and retires `current` (retireWidget: out of the
+// tree at once, so lookups do not meet it while its deletion waits); without a current one, `next`
+// is added at the end.
+inline void replaceAndRetire(QBoxLayout* layout, QWidget* current, QWidget* next)
+{
+    if (!current) {
+        layout->addWidget(next);
+        return;
+    }
+    // The layout hands back the old widget's item, which is ours to delete.
+    delete layout->replaceWidget(current, next);
+    retireWidget(current);
 }

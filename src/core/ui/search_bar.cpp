@@ -261,7 +261,7 @@ void LegacySearchBar::paintEvent(QPaintEvent*)
     p.drawRoundedRect(r, radius, radius);
 }
 
-AppSearchField::AppSearchField(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options))
+AppSearchField::AppSearchField(Options options, QWidget* parent) : ThemeFollower(parent), options_(std::move(options))
 {
     setObjectName(u"AppSearchField"_s);
     auto* row = new QHBoxLayout(this);
@@ -364,12 +364,5 @@ bool LegacySearchBar::event(QEvent* event)
 {
     if (isThemeChange(event))
         refresh();
-    return QWidget::event(event);
-}
-
-bool AppSearchField::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
     return QWidget::event(event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ui/theme/theme_follower.h"
+
 #include <QMargins>
 #include <QWidget>
 #include <functional>
@@ -68,7 +70,7 @@ QString searchActionText();
 
 // The modern search field of headers: a leading search icon, the page's trailing buttons, a
 // callback on every change and one on the search key.
-class AppSearchField : public QWidget
+class AppSearchField : public ThemeFollower<QWidget>
 {
     Q_OBJECT
 public:
@@ -100,12 +102,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void applyTheme();
+    void applyTheme() override;
     Options options_;
     QLineEdit* field_ = nullptr;
     QWidget* icon_ = nullptr;
     QToolButton* scan_ = nullptr;
-
-protected:
-    bool event(QEvent* event) override;
 };

@@ -3,7 +3,6 @@
 #include "core/ui/a11y.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/classic_theme.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/theme/theme_palette.h"
 #include "core/ui/ui_text.h"
 
@@ -233,7 +232,7 @@ void paintClassicSegmentTrack(QPainter& p, const QRectF& rect, const AppTheme& t
 }
 
 SegmentedControl::SegmentedControl(Options options, QWidget* parent)
-    : QWidget(parent), options_(std::move(options)), selected_(options_.selected)
+    : ThemeFollower(parent), options_(std::move(options)), selected_(options_.selected)
 {
     setObjectName(u"SegmentedControl"_s);
     A11y::setRole(this, QAccessible::Grouping);
@@ -401,11 +400,4 @@ void SegmentedControl::paintEvent(QPaintEvent*)
         return;
     QPainter p(this);
     paintClassicSegmentTrack(p, rect(), t);
-}
-
-bool SegmentedControl::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QWidget::event(event);
 }

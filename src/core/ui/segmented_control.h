@@ -3,6 +3,8 @@
 // A row (or column) of segments with one selected: the segment painting shared with SegmentSwitch
 // and the n-segment control of tab strips.
 
+#include "core/ui/theme/theme_follower.h"
+
 #include <QPushButton>
 #include <QStringList>
 #include <QWidget>
@@ -62,7 +64,7 @@ void paintClassicSegmentTrack(QPainter& painter, const QRectF& rect, const AppTh
 
 // n labelled segments, one selected, no check mark; horizontal segments share the width equally,
 // vertical ones stack at their own heights.
-class SegmentedControl : public QWidget
+class SegmentedControl : public ThemeFollower<QWidget>
 {
     Q_OBJECT
 public:
@@ -98,10 +100,9 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
-    void applyTheme();
+    void applyTheme() override;
     void arrange();
     void fitHeight();
     void tap(int index);

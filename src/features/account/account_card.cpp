@@ -4,7 +4,6 @@
 #include "core/ui/shown_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
 
 #include <QPainter>
@@ -15,7 +14,7 @@ using PageLayout::Inset;
 
 // Names and remarks are the server's: a wrapped label lays all of its text out on every question.
 AccountLabel::AccountLabel(const QString& text, StyleFn style, ColorFn color, QWidget* parent)
-    : QLabel(ShownText::cut(text), parent), style_(std::move(style)), color_(std::move(color))
+    : ThemeFollower(ShownText::cut(text), parent), style_(std::move(style)), color_(std::move(color))
 {
     setWordWrap(true);
     setTextFormat(Qt::PlainText);
@@ -48,13 +47,6 @@ AccountLabel::ColorFn AccountLabel::onSurfaceVariant()
         const AppTheme& t = AppTheme::of(w);
         return ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface);
     };
-}
-
-bool AccountLabel::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QLabel::event(event);
 }
 
 void AccountLabel::applyTheme()

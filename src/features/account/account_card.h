@@ -4,6 +4,7 @@
 // in force: a card paints itself at each paint, a label re-reads its style and colour on a
 // theme change.
 
+#include "core/ui/theme/theme_follower.h"
 #include "core/ui/theme/theme_values.h"
 
 #include <QColor>
@@ -14,7 +15,7 @@
 struct AppTheme;
 class QVBoxLayout;
 
-class AccountLabel : public QLabel
+class AccountLabel : public ThemeFollower<QLabel>
 {
     Q_OBJECT
 public:
@@ -30,11 +31,8 @@ public:
     static StyleFn bodySmall();
     static ColorFn onSurfaceVariant();
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
-    void applyTheme();
+    void applyTheme() override;
     StyleFn style_;
     ColorFn color_;
 };

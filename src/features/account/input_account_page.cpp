@@ -184,14 +184,10 @@ void InputAccountFilterPage::setupContent()
                                   const QString& name) {
         return FilterPageKit::addRow(card, this, label, icon, std::move(pick), name);
     };
-    begin_ = add(
-        L10n::text(u"起始日期"_s, u"開始日期"_s, u"Start date"_s), Glyph::calendar, [this] { return pickDate(true); },
-        u"input-account-filter-begin"_s);
-    begin_->setDate(beginDate_);
-    end_ = add(
-        L10n::text(u"截止日期"_s, u"結束日期"_s, u"End date"_s), Glyph::calendar, [this] { return pickDate(false); },
-        u"input-account-filter-end"_s);
-    end_->setDate(endDate_);
+    const FilterPageKit::DateRows dates = FilterPageKit::addDateRows(
+        card, this, beginDate_, endDate_, [this](bool start) { return pickDate(start); }, u"input-account-filter"_s);
+    begin_ = dates.begin;
+    end_ = dates.end;
     shop_ = add(
         L10n::text(u"业务门店"_s, u"業務門店"_s, u"Business location"_s), Glyph::chevronRight,
         [this] { return pickShop(); }, u"input-account-filter-shop"_s);
@@ -208,12 +204,10 @@ void InputAccountFilterPage::setupContent()
 QCoro::Task<void> InputAccountFilterPage::pickDate(bool begin)
 {
     QPointer<InputAccountFilterPage> self = this;
-    QCoro::Task<std::optional<QDateTime>> asking = showRangeDateSheet(this, begin, beginDate_, endDate_);
+    QCoro::Task<std::optional<QDateTime>> asking = pickRangeEnd(this, begin, beginDate_, endDate_);
     const std::optional<QDateTime> picked = co_await std::move(asking);
-    if (!self || !picked)
-        co_return;
-    (begin ? beginDate_ : endDate_) = *picked;
-    (begin ? begin_ : end_)->setDate(*picked);
+    if (self && picked)
+        (begin ? begin_ : end_)->setDate(*picked);
 }
 
 QCoro::Task<void> InputAccountFilterPage::pickShop()

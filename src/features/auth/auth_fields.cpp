@@ -7,7 +7,6 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_text.h"
 
@@ -126,7 +125,7 @@ QString authClearTooltip()
 // ---- EyeButton -------------------------------------------------------------------------------
 
 EyeButton::EyeButton(bool obscured, std::function<void()> onPressed, double iconSize, QWidget* parent)
-    : QToolButton(parent), obscured_(obscured), iconSize_(iconSize)
+    : ThemeFollower(parent), obscured_(obscured), iconSize_(iconSize)
 {
     setObjectName(u"EyeButton"_s);
     setAutoRaise(true);
@@ -139,13 +138,6 @@ EyeButton::EyeButton(bool obscured, std::function<void()> onPressed, double icon
             onPressed();
     });
     refresh();
-}
-
-bool EyeButton::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QToolButton::event(event);
 }
 
 void EyeButton::applyTheme()
@@ -200,7 +192,8 @@ void EyeButton::changeEvent(QEvent* event)
 
 // ---- AuthTextField (modern) ------------------------------------------------------------------
 
-AuthTextField::AuthTextField(AuthFieldOptions options, QWidget* parent) : QWidget(parent), options_(std::move(options))
+AuthTextField::AuthTextField(AuthFieldOptions options, QWidget* parent)
+    : ThemeFollower(parent), options_(std::move(options))
 {
     setObjectName(u"AuthTextField"_s);
     const AppTheme& t = AppTheme::of(this);
@@ -243,13 +236,6 @@ AuthTextField::AuthTextField(AuthFieldOptions options, QWidget* parent) : QWidge
     connect(edit_, &QLineEdit::textChanged, this, [this] { refresh(); });
     connect(clear_, &QToolButton::clicked, this, &AuthTextField::clear);
     refresh();
-}
-
-bool AuthTextField::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QWidget::event(event);
 }
 
 void AuthTextField::applyTheme()
@@ -318,20 +304,13 @@ void AuthTextField::refresh()
 // ---- UiStyleAuthTextField --------------------------------------------------------------------
 
 UiStyleAuthTextField::UiStyleAuthTextField(AuthFieldOptions options, QWidget* parent)
-    : QWidget(parent), options_(std::move(options))
+    : ThemeFollower(parent), options_(std::move(options))
 {
     setObjectName(u"UiStyleAuthTextField"_s);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     rebuild();
-}
-
-bool UiStyleAuthTextField::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QWidget::event(event);
 }
 
 void UiStyleAuthTextField::applyTheme()
@@ -561,7 +540,7 @@ void UiStyleAuthTextField::paintEvent(QPaintEvent* event)
 
 ClassicAuthButton::ClassicAuthButton(const QString& label, std::function<void()> onPressed, bool highlighted,
                                      QWidget* parent)
-    : QPushButton(label, parent), highlighted_(highlighted)
+    : ThemeFollower(label, parent), highlighted_(highlighted)
 {
     setObjectName(u"ClassicAuthButton"_s);
     setCursor(Qt::PointingHandCursor);
@@ -571,13 +550,6 @@ ClassicAuthButton::ClassicAuthButton(const QString& label, std::function<void()>
             onPressed_();
     });
     setOnPressed(std::move(onPressed));
-}
-
-bool ClassicAuthButton::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QPushButton::event(event);
 }
 
 void ClassicAuthButton::applyTheme()

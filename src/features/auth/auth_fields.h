@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ui/theme/theme_follower.h"
+
 #include <QMargins>
 #include <QPushButton>
 #include <QString>
@@ -54,7 +56,7 @@ struct AuthFieldOptions
 
 // The show/hide toggle behind a password field. The owner keeps the flag: a press only reports,
 // and the owner answers with setObscured.
-class EyeButton : public QToolButton
+class EyeButton : public ThemeFollower<QToolButton>
 {
     Q_OBJECT
 public:
@@ -65,13 +67,12 @@ public:
     static QString labelFor(bool obscured);
 
 protected:
-    bool event(QEvent* event) override;
     void nextCheckState() override {}
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void applyTheme();
+    void applyTheme() override;
     void refresh();
     bool obscured_;
     double iconSize_;
@@ -79,7 +80,7 @@ private:
 
 // The modern account field: caption with the required mark, the line, a clear button while the
 // field has text and focus, the suffix and the error text.
-class AuthTextField : public QWidget
+class AuthTextField : public ThemeFollower<QWidget>
 {
     Q_OBJECT
 public:
@@ -98,11 +99,10 @@ public:
     QLabel* errorLabel() const { return error_; }
 
 protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void applyTheme();
+    void applyTheme() override;
     void refresh();
     AuthFieldOptions options_;
     QLabel* caption_;
@@ -113,7 +113,7 @@ private:
 
 // The account field of both styles: the classic layout drawn here, the modern one by AuthTextField.
 // It follows the style in force, keeping its text when the style changes.
-class UiStyleAuthTextField : public QWidget
+class UiStyleAuthTextField : public ThemeFollower<QWidget>
 {
     Q_OBJECT
 public:
@@ -136,13 +136,12 @@ public:
     QWidget* modernField() const { return modern_; }
 
 protected:
-    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void applyTheme();
+    void applyTheme() override;
     void rebuild();
     void buildClassic();
     void placeClassic();
@@ -163,7 +162,7 @@ private:
 
 // The large filled button of the classic style; drawn over a button image when the built-in
 // classic colours are in use.
-class ClassicAuthButton : public QPushButton
+class ClassicAuthButton : public ThemeFollower<QPushButton>
 {
     Q_OBJECT
 public:
@@ -186,11 +185,10 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void applyTheme();
+    void applyTheme() override;
     std::function<void()> onPressed_;
     bool highlighted_;
 };

@@ -8,7 +8,6 @@
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 
@@ -84,19 +83,12 @@ protected:
 
 } // namespace
 
-TryUseView::TryUseView(OnTry onTry, QWidget* parent) : QFrame(parent), onTry_(std::move(onTry))
+TryUseView::TryUseView(OnTry onTry, QWidget* parent) : ThemeFollower(parent), onTry_(std::move(onTry))
 {
     setObjectName(u"TryUseView"_s);
     setupContent();
     applyTheme();
     retranslate();
-}
-
-bool TryUseView::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QFrame::event(event);
 }
 
 void TryUseView::setupContent()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ui/theme/theme_follower.h"
+
 #include <QFrame>
 #include <QList>
 #include <functional>
@@ -10,7 +12,7 @@ class QAbstractButton;
 
 // The chooser of the demo industry: service ("0") or retail ("1"). A choice runs onTry with the
 // chooser itself (the context to close) and the trade mode; both choices are disabled meanwhile.
-class TryUseView : public QFrame
+class TryUseView : public ThemeFollower<QFrame>
 {
     Q_OBJECT
 public:
@@ -25,14 +27,13 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void setupContent();
     QAbstractButton* option(const QString& mode);
     void retranslate();
-    void applyTheme();
+    void applyTheme() override;
     void setBusy(bool busy);
 
     OnTry onTry_;

@@ -16,6 +16,7 @@
 #include "core/ui/tap_area.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
@@ -54,9 +55,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const AppTheme& t = AppTheme::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
+        ShapePainter p(this);
         p.setBrush(t.scheme.surface);
         p.drawRoundedRect(QRectF(rect()), t.components.cardRadius, t.components.cardRadius);
     }
@@ -312,26 +311,19 @@ QCoro::Task<void> GoodsCommissionSetPage::tapRow(GoodsModel goods)
 
 QCoro::Task<bool> GoodsCommissionSetPage::submitSingle(JsonList rules)
 {
-    QPointer<GoodsCommissionSetPage> self = this;
     const GoodsModel goods = session_->goods.value_or(GoodsModel());
-    try {
-        QCoro::Task<void> saving = CommissionRequests::saveItem(goods, rules);
-        co_await std::move(saving);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        co_return false;
-    }
-    if (self)
-        afterSaved();
-    co_return true;
+    return saved(CommissionRequests::saveItem(goods, std::move(rules)));
 }
 
 QCoro::Task<bool> GoodsCommissionSetPage::submitBatch(int scope, JsonList rules)
 {
+    return saved(CommissionRequests::saveBatch(scope, goodMode_, std::move(rules)));
+}
+
+QCoro::Task<bool> GoodsCommissionSetPage::saved(QCoro::Task<void> saving)
+{
     QPointer<GoodsCommissionSetPage> self = this;
-    const int mode = goodMode_;
     try {
-        QCoro::Task<void> saving = CommissionRequests::saveBatch(scope, mode, rules);
         co_await std::move(saving);
     } catch (const ApiException& e) {
         Hud::message(e.message());

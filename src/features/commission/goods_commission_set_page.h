@@ -45,6 +45,8 @@ private:
     QCoro::Task<void> tapRow(GoodsModel goods);
     QCoro::Task<bool> submitSingle(JsonList rules);
     QCoro::Task<bool> submitBatch(int scope, JsonList rules);
+    // Awaits a save: a refusal is said and answers false; a done one refreshes the page.
+    QCoro::Task<bool> saved(QCoro::Task<void> saving);
     void afterSaved();
     void batch();
     QCoro::Task<void> scan();

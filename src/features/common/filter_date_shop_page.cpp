@@ -13,6 +13,8 @@
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
+#include "core/ui/theme/shape_painter.h"
+#include "core/ui/theme/theme_follower.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_style_probe.h"
@@ -68,9 +70,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const ColorScheme& s = AppTheme::of(this).scheme;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
+        ShapePainter p(this);
         p.setBrush(ColorOps::orElse(s.primaryContainer, s.primary));
         p.drawRoundedRect(QRectF(rect()), 8, 8);
         const int at = (kTile - kIcon) / 2;
@@ -92,7 +92,7 @@ private:
 // A modern row: an outlined field at least 72 high with its label over its value and the icon at
 // the end (a calendar in a filled circle for the dates, an arrow for the shops). The focused one
 // draws the input theme's focused outline.
-class SelectionField : public QWidget
+class SelectionField : public ThemeFollower<QWidget>
 {
 public:
     static constexpr int kMinHeight = 72;
@@ -186,12 +186,6 @@ protected:
         hovered_ = false;
         update();
         QWidget::leaveEvent(event);
-    }
-    bool event(QEvent* event) override
-    {
-        if (isThemeChange(event))
-            applyTheme();
-        return QWidget::event(event);
     }
 
 private:

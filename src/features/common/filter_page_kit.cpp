@@ -66,6 +66,23 @@ FilterValueRow* FilterPageKit::addRow(SectionCard* card, QObject* page, const QS
     return row;
 }
 
+FilterPageKit::DateRows FilterPageKit::addDateRows(SectionCard* card, QObject* page, const QDateTime& begin,
+                                                   const QDateTime& end,
+                                                   std::function<QCoro::Task<void>(bool start)> pick,
+                                                   const QString& name)
+{
+    DateRows rows;
+    rows.begin = addRow(
+        card, page, L10n::text(u"起始日期"_s, u"開始日期"_s, u"Start date"_s), Glyph::calendar,
+        [pick] { return pick(true); }, name + u"-begin"_s);
+    rows.begin->setDate(begin);
+    rows.end = addRow(
+        card, page, L10n::text(u"截止日期"_s, u"結束日期"_s, u"End date"_s), Glyph::calendar,
+        [pick] { return pick(false); }, name + u"-end"_s);
+    rows.end->setDate(end);
+    return rows;
+}
+
 void FilterPageKit::frame(QWidget* page, QWidget* content, std::function<void()> onConfirm, const QString& confirmName)
 {
     auto* bar = BottomButtonBar::single(

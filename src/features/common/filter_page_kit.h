@@ -68,6 +68,15 @@ public:
     // set by the caller.
     static FilterValueRow* addRow(SectionCard* card, QObject* page, const QString& title, Glyph icon,
                                   std::function<QCoro::Task<void>()> pick, const QString& name);
+    // The period's two rows, "起始日期" over "截止日期", showing `begin` and `end`; a tap starts
+    // pick(true) for the start and pick(false) for the end. They are named `name` + "-begin" / "-end".
+    struct DateRows
+    {
+        FilterValueRow* begin = nullptr;
+        FilterValueRow* end = nullptr;
+    };
+    static DateRows addDateRows(SectionCard* card, QObject* page, const QDateTime& begin, const QDateTime& end,
+                                std::function<QCoro::Task<void>(bool start)> pick, const QString& name);
     // Puts the filter's frame on the page: "选择其它", the content scrolling, the confirm bar.
     static void frame(QWidget* page, QWidget* content, std::function<void()> onConfirm, const QString& confirmName);
 };

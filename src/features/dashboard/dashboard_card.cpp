@@ -7,6 +7,7 @@
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
@@ -161,9 +162,7 @@ void DashboardShareBar::paintEvent(QPaintEvent*)
 {
     const AppTheme& t = AppTheme::of(this);
     const ColorScheme& s = t.scheme;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
+    ShapePainter p(this);
     const QRectF track(0, (height() - sizeHint().height()) / 2.0, width(), sizeHint().height());
     const double radius = isClassicUi(t) ? 0 : track.height() / 2;
     const double share = std::isfinite(share_) ? std::clamp(share_, 0.0, 1.0) : 0.0;

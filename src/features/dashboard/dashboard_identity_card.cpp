@@ -6,6 +6,7 @@
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
@@ -57,13 +58,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const AppTheme& t = AppTheme::of(this);
-        const QColor fill = ColorOps::orElse(t.scheme.primaryContainer, t.scheme.primary);
-        const QColor ink = ColorOps::orElse(t.scheme.onPrimaryContainer, t.scheme.onPrimary);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawEllipse(rect());
+        ShapePainter p(this);
+        const QColor ink = p.fillBadgeDisc(rect(), t.scheme);
         if (glyph_) {
             const int size = width() / 2;
             p.drawPixmap((width() - size) / 2, (height() - size) / 2, UiGlyphs::pixmap(*glyph_, ink, size));

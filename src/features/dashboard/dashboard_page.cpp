@@ -197,6 +197,16 @@ void DashboardPage::dropData()
     ++dataSerial_;
 }
 
+void DashboardPage::dropDataKeeping(std::exception_ptr keep)
+{
+    dropData();
+    failure_ = keep;
+    rateLimit_ = keep;
+    if (!keep)
+        rateLimitShopId_.reset();
+    loading_ = false;
+}
+
 // The part above the blocks is made for one look, language and theme: the identity card, the range
 // selector and the progress bar stand from then on, and a rebuild only shows, hides or replaces
 // the parts whose state changed. A range change therefore makes no widget it already had.
@@ -662,12 +672,7 @@ void DashboardPage::clearOverviewForPermissionLoss()
     if (!data_ && !loading_ && !otherFailure && !otherLimit)
         return;
     ++loadGeneration_;
-    dropData();
-    failure_ = keep;
-    rateLimit_ = keep;
-    if (!keep)
-        rateLimitShopId_.reset();
-    loading_ = false;
+    dropDataKeeping(keep);
     rebuild();
 }
 
@@ -732,12 +737,7 @@ void DashboardPage::selectRange(DashboardRange range)
     const std::exception_ptr keep = rateLimit_ && rateLimitShopId_ == shopId_ ? rateLimit_ : nullptr;
     range_ = range;
     contextEnd_ = today();
-    dropData();
-    failure_ = keep;
-    rateLimit_ = keep;
-    if (!keep)
-        rateLimitShopId_.reset();
-    loading_ = false;
+    dropDataKeeping(keep);
     ++reportRefreshCount_;
     ++loadGeneration_;
     // The load below rebuilds at once unless it is held back (a running countdown, no shop): the

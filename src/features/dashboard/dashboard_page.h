@@ -99,6 +99,8 @@ private:
     void makeHead(bool classic);
     void placeParts(const QList<QWidget*>& parts);
     void dropData();
+    // Drops the figures and any failure but `keep` (a rate limit whose countdown runs on).
+    void dropDataKeeping(std::exception_ptr keep);
     void followDrawerMode();
     void pushInputs();
     void updateVisibility();

@@ -7,6 +7,7 @@
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/a11y_format.h"
 #include "core/utils/fmt.h"
@@ -257,9 +258,7 @@ void DivergingBar::paintEvent(QPaintEvent*)
     if (!g)
         return;
     const Colors c = colors();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
+    ShapePainter p(this);
     const double thickness = std::min(8.0, double(height()));
     const double top = (height() - thickness) / 2, radius = thickness / 2;
     p.setBrush(c.track);

@@ -38,14 +38,10 @@ void ShopMoneyOutFilterPage::setupContent()
                                   const QString& name) {
         return FilterPageKit::addRow(card, this, label, icon, std::move(pick), name);
     };
-    begin_ = add(
-        L10n::text(u"起始日期"_s, u"開始日期"_s, u"Start date"_s), Glyph::calendar, [this] { return chooseDate(true); },
-        u"shop-money-out-filter-begin"_s);
-    begin_->setDate(beginDate_);
-    end_ = add(
-        L10n::text(u"截止日期"_s, u"結束日期"_s, u"End date"_s), Glyph::calendar, [this] { return chooseDate(false); },
-        u"shop-money-out-filter-end"_s);
-    end_->setDate(endDate_);
+    const FilterPageKit::DateRows dates = FilterPageKit::addDateRows(
+        card, this, beginDate_, endDate_, [this](bool start) { return chooseDate(start); }, u"shop-money-out-filter"_s);
+    begin_ = dates.begin;
+    end_ = dates.end;
     item_ = add(
         L10n::text(u"支出项目"_s, u"支出項目"_s, u"Expense item"_s), Glyph::chevronRight,
         [this] { return chooseItem(); }, u"shop-money-out-filter-item"_s);
@@ -62,12 +58,10 @@ void ShopMoneyOutFilterPage::setupContent()
 QCoro::Task<void> ShopMoneyOutFilterPage::chooseDate(bool begin)
 {
     QPointer<ShopMoneyOutFilterPage> self = this;
-    QCoro::Task<std::optional<QDateTime>> asking = showRangeDateSheet(this, begin, beginDate_, endDate_);
+    QCoro::Task<std::optional<QDateTime>> asking = pickRangeEnd(this, begin, beginDate_, endDate_);
     const std::optional<QDateTime> picked = co_await std::move(asking);
-    if (!self || !picked)
-        co_return;
-    (begin ? beginDate_ : endDate_) = *picked;
-    (begin ? begin_ : end_)->setDate(*picked);
+    if (self && picked)
+        (begin ? begin_ : end_)->setDate(*picked);
 }
 
 QCoro::Task<void> ShopMoneyOutFilterPage::chooseItem()

@@ -220,14 +220,7 @@ QCoro::Task<void> AddGoodsPage::initCode()
 
 void AddGoodsPage::showFailure(const QString& key)
 {
-    const QString text = goodsValidationText(key, u"商品"_s);
-    const bool codeFailed = key.endsWith(u"编码不能为空"_s);
-    sections_->setErrors(codeFailed ? text : QString(), codeFailed ? QString() : text);
-    if (AppTextField* f = sections_->field(codeFailed ? u"code"_s : u"name"_s)) {
-        PageBody::reveal(f);
-        f->editor()->setFocus(Qt::OtherFocusReason);
-    }
-    Hud::toast(text);
+    sections_->showFailure(key, u"商品"_s);
 }
 
 QCoro::Task<void> AddGoodsPage::save()

@@ -95,14 +95,7 @@ void EditGoodsPage::setupContent()
 
 void EditGoodsPage::showFailure(const QString& key)
 {
-    const QString text = goodsValidationText(key, title());
-    const bool codeFailed = key.endsWith(u"编码不能为空"_s);
-    sections_->setErrors(codeFailed ? text : QString(), codeFailed ? QString() : text);
-    if (AppTextField* f = sections_->field(codeFailed ? u"code"_s : u"name"_s)) {
-        PageBody::reveal(f);
-        f->editor()->setFocus(Qt::OtherFocusReason);
-    }
-    Hud::toast(text);
+    sections_->showFailure(key, title());
 }
 
 QCoro::Task<void> EditGoodsPage::save()

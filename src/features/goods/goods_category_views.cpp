@@ -7,7 +7,6 @@
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
 #include "features/goods/goods_requests.h"
 
@@ -28,7 +27,7 @@ std::function<QCoro::Task<std::optional<QString>>(QWidget*)> goodsCodeScanner = 
 // ---- GoodsBTypeRow ---------------------------------------------------------------------------
 
 GoodsBTypeRow::GoodsBTypeRow(const GoodsTypeModel& type, std::function<void()> onTap, QWidget* parent)
-    : TapArea(std::move(onTap), {.keys = true}, parent)
+    : ThemeFollower(std::move(onTap), {.keys = true}, parent)
 {
     setObjectName(u"GoodsBTypeRow"_s);
     setCursor(Qt::PointingHandCursor);
@@ -89,13 +88,6 @@ void GoodsBTypeRow::applyTheme()
     if (subtitle_)
         UiText::apply(subtitle_, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
     update();
-}
-
-bool GoodsBTypeRow::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QWidget::event(event);
 }
 
 void GoodsBTypeRow::paintEvent(QPaintEvent*)

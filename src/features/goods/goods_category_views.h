@@ -6,6 +6,7 @@
 #include "core/ui/bottom_button_bar.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/tap_area.h"
+#include "core/ui/theme/theme_follower.h"
 #include "shared/models/goods_models.h"
 
 #include <QAbstractButton>
@@ -24,7 +25,7 @@ extern std::function<QCoro::Task<std::optional<QByteArray>>(QWidget* context, bo
 extern std::function<QCoro::Task<std::optional<QString>>(QWidget* context)> goodsCodeScanner;
 
 // A category in a list: its picture, name and, when the record has one, its notes.
-class GoodsBTypeRow : public TapArea
+class GoodsBTypeRow : public ThemeFollower<TapArea>
 {
     Q_OBJECT
 public:
@@ -41,10 +42,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
-    void applyTheme();
+    void applyTheme() override;
     QHBoxLayout* row_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;

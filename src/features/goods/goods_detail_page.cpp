@@ -14,8 +14,9 @@
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/retire_widget.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/theme/theme_manager.h"
+#include "core/ui/theme/theme_follower.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
@@ -48,7 +49,7 @@ QString intText(const GoodsModel& g, const QString& key)
 
 // A label and its value side by side (two parts to three), or the label above the value where
 // the row is too narrow for both.
-class DetailRow : public QWidget
+class DetailRow : public ThemeFollower<QWidget>
 {
 public:
     DetailRow(const QString& label, const QString& value, bool emphasized, bool classic)
@@ -80,12 +81,6 @@ protected:
         box_->setSpacing(PageLayout::spacingOf(stacked ? Gap::tight : Gap::item, this));
         // The card around takes the new height only when asked again.
         updateGeometry();
-    }
-    bool event(QEvent* event) override
-    {
-        if (isThemeChange(event))
-            applyTheme();
-        return QWidget::event(event);
     }
 
 private:
@@ -213,16 +208,7 @@ void GoodsDetailPage::rebuild()
     s.body = PageBody::scrolling(content, classic ? 720 : 960);
     s.actions = barActions(stock, run);
     auto* scaffold = new NavScaffold(s);
-    if (scaffold_) {
-        // The layout hands back the old widget's item, which is ours to delete.
-        delete box_->replaceWidget(scaffold_, scaffold);
-        // Out of the tree at once: lookups must not find the old actions while deletion waits.
-        scaffold_->hide();
-        scaffold_->setParent(nullptr);
-        scaffold_->deleteLater();
-    } else {
-        box_->addWidget(scaffold);
-    }
+    replaceAndRetire(box_, scaffold_, scaffold);
     scaffold_ = scaffold;
 }
 

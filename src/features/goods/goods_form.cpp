@@ -8,10 +8,13 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/ui/adaptive/adaptive_grid.h"
+#include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/dialogs.h"
+#include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/form/number_input.h"
+#include "core/ui/hud.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/segmented_control.h"
 #include "core/ui/switches.h"
@@ -204,6 +207,18 @@ void GoodsFormSections::setErrors(const QString& codeError, const QString& nameE
         f->setErrorText(codeError);
     if (auto* f = field(u"name"_s))
         f->setErrorText(nameError);
+}
+
+void GoodsFormSections::showFailure(const QString& key, const QString& noun)
+{
+    const QString text = goodsValidationText(key, noun);
+    const bool codeFailed = key.endsWith(u"编码不能为空"_s);
+    setErrors(codeFailed ? text : QString(), codeFailed ? QString() : text);
+    if (AppTextField* f = field(codeFailed ? u"code"_s : u"name"_s)) {
+        PageBody::reveal(f);
+        f->editor()->setFocus(Qt::OtherFocusReason);
+    }
+    Hud::toast(text);
 }
 
 void GoodsFormSections::rebuild()

@@ -98,6 +98,9 @@ public:
 
     void setGoods(bool goods);
     void setErrors(const QString& codeError, const QString& nameError);
+    // Shows a failed check (its simplified-Chinese key) on the code or name field, brings that field
+    // into view with the focus, and says it in a toast.
+    void showFailure(const QString& key, const QString& noun);
     QString codeError() const { return codeError_; }
     QString nameError() const { return nameError_; }
     void rebuild();

@@ -18,7 +18,7 @@
 #include "core/ui/tap_area.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
-#include "core/ui/theme/theme_manager.h"
+#include "core/ui/theme/theme_follower.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
@@ -96,11 +96,11 @@ QWidget* formBody(const QString& title, AppTextField* name, AppTextField* remark
 
 // A unit in the list: its name, its notes when there are any, and a leading border that marks the
 // chosen one.
-class UnitListRow : public TapArea
+class UnitListRow : public ThemeFollower<TapArea>
 {
 public:
     UnitListRow(const GoodsUnitModel& unit, bool selected, std::function<void()> onTap)
-        : TapArea(std::move(onTap)), selected_(selected)
+        : ThemeFollower(std::move(onTap)), selected_(selected)
     {
         setCursor(Qt::PointingHandCursor);
         column_ = new QVBoxLayout(this);
@@ -120,12 +120,6 @@ public:
     bool isSelected() const { return selected_; }
 
 protected:
-    bool event(QEvent* event) override
-    {
-        if (isThemeChange(event))
-            applyTheme();
-        return QWidget::event(event);
-    }
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
@@ -157,10 +151,11 @@ private:
 };
 
 // The picker's row: name, notes when any, the radio at the end.
-class UnitChoiceRow : public TapArea
+class UnitChoiceRow : public ThemeFollower<TapArea>
 {
 public:
-    UnitChoiceRow(const GoodsUnitModel& unit, std::function<void()> onTap) : TapArea(std::move(onTap), {.keys = true})
+    UnitChoiceRow(const GoodsUnitModel& unit, std::function<void()> onTap)
+        : ThemeFollower(std::move(onTap), {.keys = true})
     {
         setCursor(Qt::PointingHandCursor);
         auto* row = new QHBoxLayout(this);
@@ -183,12 +178,6 @@ public:
     }
 
 protected:
-    bool event(QEvent* event) override
-    {
-        if (isThemeChange(event))
-            applyTheme();
-        return QWidget::event(event);
-    }
     void paintEvent(QPaintEvent*) override
     {
         if (!hasFocus())

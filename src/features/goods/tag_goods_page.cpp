@@ -18,7 +18,8 @@
 #include "core/ui/switches.h"
 #include "core/ui/tap_area.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/theme/theme_manager.h"
+#include "core/ui/theme/shape_painter.h"
+#include "core/ui/theme/theme_follower.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
@@ -91,9 +92,7 @@ protected:
         if (!card_)
             return;
         const AppTheme& t = AppTheme::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
+        ShapePainter p(this);
         p.setBrush(t.components.cardColor.isValid() ? t.components.cardColor : t.scheme.surface);
         p.drawRoundedRect(QRectF(rect()), t.components.cardRadius, t.components.cardRadius);
     }
@@ -140,10 +139,10 @@ private:
 
 // The modern row body: thumbnail, name, price and detail, with the code and the tags in a narrow
 // column at the right, or below the texts when large text or English needs the room.
-class TagGoodsCard : public TapArea
+class TagGoodsCard : public ThemeFollower<TapArea>
 {
 public:
-    TagGoodsCard(const GoodsModel& goods, std::function<void()> onTap) : TapArea(std::move(onTap), {.keys = true})
+    TagGoodsCard(const GoodsModel& goods, std::function<void()> onTap) : ThemeFollower(std::move(onTap), {.keys = true})
     {
         setObjectName(u"tag-goods-card-"_s + goods.ID());
         setFocusPolicy(Qt::TabFocus);
@@ -202,18 +201,10 @@ public:
     }
 
 protected:
-    bool event(QEvent* event) override
-    {
-        if (isThemeChange(event))
-            applyTheme();
-        return QWidget::event(event);
-    }
     void paintEvent(QPaintEvent*) override
     {
         const AppTheme& t = AppTheme::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(hasFocus() ? QPen(t.scheme.primary, 2) : Qt::NoPen);
+        ShapePainter p(this, t.scheme.primary);
         p.setBrush(t.components.cardColor.isValid() ? t.components.cardColor : t.scheme.surface);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 4, -1, -4), t.components.cardRadius, t.components.cardRadius);
     }

@@ -138,12 +138,10 @@ void AddCouponPage::setBusy(bool busy)
 QCoro::Task<void> AddCouponPage::pickDate(bool begin)
 {
     QPointer<AddCouponPage> self = this;
-    QCoro::Task<std::optional<QDateTime>> asking = showRangeDateSheet(this, begin, begin_, end_);
+    QCoro::Task<std::optional<QDateTime>> asking = pickRangeEnd(this, begin, begin_, end_);
     const std::optional<QDateTime> picked = co_await std::move(asking);
-    if (!self || !picked)
-        co_return;
-    (begin ? self->begin_ : self->end_) = *picked;
-    (begin ? self->beginRow_ : self->endRow_)->setValue(MarketingA::dateStr(*picked));
+    if (self && picked)
+        (begin ? self->beginRow_ : self->endRow_)->setValue(MarketingA::dateStr(*picked));
 }
 
 QCoro::Task<void> AddCouponPage::save()

@@ -247,12 +247,10 @@ QCoro::Task<void> AddDirectCouponPage::chooseVip()
 QCoro::Task<void> AddDirectCouponPage::pickDate(bool begin)
 {
     QPointer<AddDirectCouponPage> self = this;
-    QCoro::Task<std::optional<QDateTime>> asking = showRangeDateSheet(this, begin, begin_, end_);
+    QCoro::Task<std::optional<QDateTime>> asking = pickRangeEnd(this, begin, begin_, end_);
     const std::optional<QDateTime> picked = co_await std::move(asking);
-    if (!self || !picked)
-        co_return;
-    (begin ? self->begin_ : self->end_) = *picked;
-    (begin ? self->beginRow_ : self->endRow_)->setValue(MarketingA::dateStr(*picked));
+    if (self && picked)
+        (begin ? self->beginRow_ : self->endRow_)->setValue(MarketingA::dateStr(*picked));
 }
 
 QCoro::Task<void> AddDirectCouponPage::save()

@@ -345,17 +345,8 @@ void CouponInfoPage::setupContent()
             o.bottomBar = bar_;
         } else {
             QPointer<CouponInfoPage> self = this;
-            auto* stateBar = new CouponStateBar(stop, [self] {
-                launchDetached([self]() -> QCoro::Task<void> {
-                    // Named first: GCC 12 destroys a temporary closure in a co_await twice.
-                    std::function<QCoro::Task<void>()> action = [self]() -> QCoro::Task<void> {
-                        if (self)
-                            co_await self->submit();
-                    };
-                    QCoro::Task<void> run = FormSubmit::run<void>(std::move(action));
-                    co_await std::move(run);
-                });
-            });
+            auto* stateBar =
+                new CouponStateBar(stop, [self] { FormSubmit::start(self.data(), &CouponInfoPage::submit); });
             stateButton_ = stateBar->button();
             o.bottomBar = stateBar;
         }

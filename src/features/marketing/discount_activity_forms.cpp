@@ -252,12 +252,10 @@ void ActivityForm::setCheck(const std::optional<QString>& key)
 QCoro::Task<void> ActivityForm::pickDate(bool begin)
 {
     QPointer<ActivityForm> self = this;
-    QCoro::Task<std::optional<QDateTime>> asking = showRangeDateSheet(this, begin, begin_, end_);
+    QCoro::Task<std::optional<QDateTime>> asking = pickRangeEnd(this, begin, begin_, end_);
     const std::optional<QDateTime> picked = co_await std::move(asking);
-    if (!self || !picked)
-        co_return;
-    (begin ? self->begin_ : self->end_) = *picked;
-    self->showDates();
+    if (self && picked)
+        self->showDates();
 }
 
 // ---- AddDiscountActivityPage -------------------------------------------------------------------------

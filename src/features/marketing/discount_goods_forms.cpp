@@ -230,12 +230,10 @@ QCoro::Task<void> DiscountGoodsForm::chooseGoods()
 QCoro::Task<void> DiscountGoodsForm::pickDate(bool begin)
 {
     QPointer<DiscountGoodsForm> self = this;
-    QCoro::Task<std::optional<QDateTime>> asking = showRangeDateSheet(this, begin, begin_, end_);
+    QCoro::Task<std::optional<QDateTime>> asking = pickRangeEnd(this, begin, begin_, end_);
     const std::optional<QDateTime> picked = co_await std::move(asking);
-    if (!self || !picked)
-        co_return;
-    (begin ? self->begin_ : self->end_) = *picked;
-    self->showDates();
+    if (self && picked)
+        self->showDates();
 }
 
 namespace {

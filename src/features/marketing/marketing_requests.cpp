@@ -191,9 +191,8 @@ Json msOf(const std::optional<QDateTime>& t)
     return ms ? Json(*ms) : Json();
 }
 
-} // namespace
-
-JsonMap addGiftParams(const AddGift& g)
+// What every gift plan sends first: its bill, name, notes and period.
+template <typename Gift> JsonMap giftHead(const Gift& g)
 {
     JsonMap p;
     p.insert(u"BillID"_s, g.billId ? Json(*g.billId) : Json());
@@ -201,6 +200,14 @@ JsonMap addGiftParams(const AddGift& g)
     p.insert(u"Remark"_s, g.remark);
     p.insert(u"BeginDate"_s, msOf(g.begin));
     p.insert(u"EndDate"_s, msOf(g.end));
+    return p;
+}
+
+} // namespace
+
+JsonMap addGiftParams(const AddGift& g)
+{
+    JsonMap p = giftHead(g);
     p.insert(u"AddMoney"_s, giftAmount(g.addMoney));
     p.insert(u"Money"_s, giftAmount(g.money));
     p.insert(u"Integral"_s, J::integer(Json(g.integral)));
@@ -217,12 +224,7 @@ JsonMap regGiftParams(const RegGift& g)
             entry.insert(u"CouponBillID"_s, J::str(id));
         coupons.append(entry);
     }
-    JsonMap p;
-    p.insert(u"BillID"_s, g.billId ? Json(*g.billId) : Json());
-    p.insert(u"Name"_s, g.name);
-    p.insert(u"Remark"_s, g.remark);
-    p.insert(u"BeginDate"_s, msOf(g.begin));
-    p.insert(u"EndDate"_s, msOf(g.end));
+    JsonMap p = giftHead(g);
     p.insert(u"Money"_s, giftAmount(g.money));
     p.insert(u"Integral"_s, J::integer(Json(g.integral)));
     p.insert(u"ConponList"_s, Json(coupons).encodeText());

@@ -1,5 +1,6 @@
 #include "features/me/my_page.h"
 
+#include "core/ui/theme/theme_follower.h"
 #include "features/me/my_drawer.h"
 #include "features/me/my_page_banner.h"
 #include "features/me/new_passwd_page.h"
@@ -23,7 +24,6 @@
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/preference_fields.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/theme/theme_palette.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_style_probe.h"
@@ -87,10 +87,10 @@ void paintState(QPainter& p, const QAbstractButton* w, bool selected)
 
 // The company and shop of the session, with the company's head image; a tap opens the merchant
 // account.
-class AccountTile : public QAbstractButton
+class AccountTile : public ThemeFollower<QAbstractButton>
 {
 public:
-    explicit AccountTile(bool modern, QWidget* parent = nullptr) : QAbstractButton(parent), modern_(modern)
+    explicit AccountTile(bool modern, QWidget* parent = nullptr) : ThemeFollower(parent), modern_(modern)
     {
         setObjectName(u"my-page-account"_s);
         setFocusPolicy(Qt::StrongFocus);
@@ -139,12 +139,6 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         paintState(p, this, selected_);
         paintChevron(p, this, width() - PageLayout::marginsOf(PageLayout::Inset::row, this).right());
-    }
-    bool event(QEvent* event) override
-    {
-        if (isThemeChange(event))
-            applyTheme();
-        return QAbstractButton::event(event);
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "core/ui/nav/page_lifecycle.h"
 #include "core/ui/report_image.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/theme/svg_picture.h"
 #include "core/ui/ui_text.h"
 
@@ -136,9 +137,7 @@ protected:
         const int n = int(banner_->urls().size());
         if (n < 2)
             return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
+        ShapePainter p(this);
         const int gap = kDot;
         int x = width() - kTextInset / 2 - n * kDot - (n - 1) * gap;
         for (int i = 0; i < n; ++i, x += kDot + gap) {

@@ -2,6 +2,7 @@
 // rules. The page works on texts and copies of the rules; the line itself changes only on Confirm.
 
 #include "features/pos/goods_modify_page.h"
+#include "core/ui/theme/theme_follower.h"
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
@@ -26,7 +27,6 @@
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
@@ -305,7 +305,7 @@ void GoodsModifyPage::Tracker::flush()
 namespace {
 
 // One employee of a rule: a round avatar with a ring, the check mark while selected, the name.
-class EmpButton : public QAbstractButton
+class EmpButton : public ThemeFollower<QAbstractButton>
 {
     static constexpr int kAvatar = 40;
     static constexpr int kLeastWidth = 48;
@@ -349,12 +349,6 @@ public:
     }
 
 protected:
-    bool event(QEvent* e) override
-    {
-        if (isThemeChange(e))
-            applyTheme();
-        return QAbstractButton::event(e);
-    }
     void resizeEvent(QResizeEvent* e) override
     {
         QAbstractButton::resizeEvent(e);

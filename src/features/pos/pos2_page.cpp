@@ -1,6 +1,7 @@
 #include "features/pos/pos2_page.h"
 
 #include "core/ui/page_layout.h"
+#include "core/ui/theme/theme_follower.h"
 #include "features/pos/fast_sale_page.h"
 #include "features/pos/goods_sale_page.h"
 #include "features/pos/temp_sale_page.h"
@@ -22,7 +23,6 @@
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/classic_theme.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
@@ -128,10 +128,10 @@ QStringList wrappedLines(const QString& text, const QFont& font, int width)
 
 // The classic bar's held-sale entry: two centred lines of text when they fit, else the receipt
 // image, in the foreground of the primary bar.
-class HeldSaleButton : public QAbstractButton
+class HeldSaleButton : public ThemeFollower<QAbstractButton>
 {
 public:
-    explicit HeldSaleButton(QWidget* parent = nullptr) : QAbstractButton(parent)
+    explicit HeldSaleButton(QWidget* parent = nullptr) : ThemeFollower(parent)
     {
         setObjectName(u"Pos2Page.heldSales"_s);
         setCursor(Qt::PointingHandCursor);
@@ -145,12 +145,6 @@ public:
     QSize sizeHint() const override { return {kHeldSaleWidth, kHeldSaleMaxHeight}; }
 
 protected:
-    bool event(QEvent* e) override
-    {
-        if (isThemeChange(e))
-            applyTheme();
-        return QAbstractButton::event(e);
-    }
     void paintEvent(QPaintEvent*) override
     {
         const AppTheme& t = AppTheme::of(this);

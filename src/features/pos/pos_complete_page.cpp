@@ -21,6 +21,7 @@
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/wide_actions_frame.h"
@@ -132,9 +133,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
+        ShapePainter p(this);
         // A code is read dark on white whatever the theme.
         p.setBrush(Qt::white);
         p.drawRoundedRect(rect(), kQrRadius, kQrRadius);

@@ -1,5 +1,6 @@
 #include "features/pos/pos_page.h"
 #include "core/ui/page_layout.h"
+#include "core/ui/theme/shape_painter.h"
 #include "features/pos/vip_goods_sale_page.h"
 
 #include "core/app/app_navigator.h"
@@ -78,9 +79,7 @@ protected:
         const QColor fg = tone_ == Tone::primary ? s.onPrimaryContainer
             : tone_ == Tone::danger              ? s.onErrorContainer
                                                  : s.onTertiaryContainer;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
+        ShapePainter p(this);
         p.setBrush(bg);
         p.drawRoundedRect(rect(), 4, 4);
         p.setPen(fg);

@@ -7,7 +7,8 @@
 #include "core/ui/report_image.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
-#include "core/ui/theme/theme_manager.h"
+#include "core/ui/theme/shape_painter.h"
+#include "core/ui/theme/theme_follower.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/fmt.h"
 #include "features/reports/report_page_kit.h"
@@ -56,7 +57,7 @@ QWidget* typeSelector(ReportTab* tab)
 }
 
 // The two summary texts one under the other on a filled card.
-class SummaryCard : public QFrame
+class SummaryCard : public ThemeFollower<QFrame>
 {
 public:
     explicit SummaryCard(const QStringList& texts)
@@ -73,18 +74,10 @@ public:
     }
 
 protected:
-    bool event(QEvent* e) override
-    {
-        if (isThemeChange(e))
-            applyTheme();
-        return QFrame::event(e);
-    }
     void paintEvent(QPaintEvent*) override
     {
         const AppTheme& t = AppTheme::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
+        ShapePainter p(this);
         p.setBrush(ColorOps::orElse(t.scheme.surfaceContainerLow, t.scheme.surface));
         p.drawRoundedRect(QRectF(rect()), t.components.cardRadius, t.components.cardRadius);
     }

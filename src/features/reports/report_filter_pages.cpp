@@ -106,12 +106,10 @@ void SPXSFXFilterDateShopPage::setupContent()
 QCoro::Task<void> SPXSFXFilterDateShopPage::pickDate(bool begin)
 {
     QPointer<SPXSFXFilterDateShopPage> self = this;
-    QCoro::Task<std::optional<QDateTime>> asking = showRangeDateSheet(this, begin, beginDate_, endDate_);
+    QCoro::Task<std::optional<QDateTime>> asking = pickRangeEnd(this, begin, beginDate_, endDate_);
     const std::optional<QDateTime> picked = co_await std::move(asking);
-    if (!self || !picked)
-        co_return;
-    (begin ? beginDate_ : endDate_) = *picked;
-    (begin ? beginRow_ : endRow_)->setValue(Fmt::displayDate(*picked, L10n::current()));
+    if (self && picked)
+        (begin ? beginRow_ : endRow_)->setValue(Fmt::displayDate(*picked, L10n::current()));
 }
 
 QCoro::Task<void> SPXSFXFilterDateShopPage::pickShops()
@@ -221,12 +219,10 @@ void SYJZTJFilterPage::setupContent()
 QCoro::Task<void> SYJZTJFilterPage::pickDate(bool begin)
 {
     QPointer<SYJZTJFilterPage> self = this;
-    QCoro::Task<std::optional<QDateTime>> asking = showRangeDateSheet(this, begin, beginDate_, endDate_);
+    QCoro::Task<std::optional<QDateTime>> asking = pickRangeEnd(this, begin, beginDate_, endDate_);
     const std::optional<QDateTime> picked = co_await std::move(asking);
-    if (!self || !picked)
-        co_return;
-    (begin ? beginDate_ : endDate_) = *picked;
-    (begin ? beginValue_ : endValue_)->setText(Fmt::dateToDateStr(*picked));
+    if (self && picked)
+        (begin ? beginValue_ : endValue_)->setText(Fmt::dateToDateStr(*picked));
 }
 
 QCoro::Task<void> SYJZTJFilterPage::pickShops()

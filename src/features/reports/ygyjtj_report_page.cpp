@@ -125,22 +125,9 @@ private:
     }
     QList<QRect> arrange(int width) const
     {
-        QList<QRect> out;
         const int n = perRow_;
         const int w = std::max(0, (width - (n - 1) * kSpacing) / n);
-        const QMargins m = DashboardCardScope::of(this).value_or(QMargins());
-        int y = 0, rowHeight = 0;
-        for (int i = 0; i < tiles_.size(); ++i) {
-            if (i > 0 && i % n == 0) {
-                y += rowHeight + kSpacing;
-                rowHeight = 0;
-            }
-            const int h =
-                std::max(tiles_[i]->sizeHint().height(), tiles_[i]->minimumSizeHint().height()) + m.top() + m.bottom();
-            out << QRect((i % n) * (w + kSpacing), y, w, h);
-            rowHeight = std::max(rowHeight, h);
-        }
-        return out;
+        return ReportsBSummaryGrid::placeTiles(QList<QWidget*>(tiles_.begin(), tiles_.end()), n, w, this);
     }
 
     QList<Figure> figures_;

@@ -17,12 +17,14 @@
 #include "core/ui/segmented_control.h"
 #include "core/ui/tap_area.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/theme/theme_manager.h"
+#include "core/ui/theme/shape_painter.h"
+#include "core/ui/theme/theme_follower.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/error_text.h"
 #include "features/service/add_book_page.h"
+#include "features/service/service_list_loads.h"
 #include "features/service/widgets/service_book_card.h"
 #include "features/vip/vip_list_cell.h"
 
@@ -39,20 +41,9 @@ namespace {
 constexpr double kMaxWidth = 960;
 constexpr int kWalkInIcon = 28;
 
-// An answer that a newer first-page load has overtaken.
-struct StaleResult
-{};
-
 void reportListError(std::exception_ptr error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const StaleResult&) {
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-    } catch (...) {
-        Hud::message(PagedListNotifier::errorText(std::current_exception()));
-    }
+    reportListFailure(error, ListFailureShown::message);
 }
 
 QWidget* spaced(QWidget* row, QWidget* context)
@@ -63,10 +54,10 @@ QWidget* spaced(QWidget* row, QWidget* context)
 }
 
 // The walk-in entry above the members.
-class WalkInCard : public TapArea
+class WalkInCard : public ThemeFollower<TapArea>
 {
 public:
-    explicit WalkInCard(std::function<void()> onTap) : TapArea(std::move(onTap), {.keys = true})
+    explicit WalkInCard(std::function<void()> onTap) : ThemeFollower(std::move(onTap), {.keys = true})
     {
         setObjectName(u"book-customer-walk-in"_s);
         setFocusPolicy(Qt::TabFocus);
@@ -80,18 +71,10 @@ public:
     }
 
 protected:
-    bool event(QEvent* event) override
-    {
-        if (isThemeChange(event))
-            applyTheme();
-        return TapArea::event(event);
-    }
     void paintEvent(QPaintEvent*) override
     {
         const AppTheme& t = AppTheme::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(hasFocus() ? QPen(t.scheme.primary, 2) : Qt::NoPen);
+        ShapePainter p(this, t.scheme.primary);
         p.setBrush(t.scheme.surfaceContainerLow);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), t.components.cardRadius, t.components.cardRadius);
     }
@@ -170,13 +153,11 @@ void BookManagerPage::reload()
 QCoro::Task<PageResult<BookManagerModel>> BookManagerPage::fetch(int page)
 {
     QPointer<BookManagerPage> self = this;
-    if (page == 1)
-        ++counter_;
-    const int kept = counter_;
+    const int kept = startListLoad(counter_, page);
     QCoro::Task<PageResult<BookManagerModel>> asking = ServiceRequests::bookings(filter_, page, status_);
     PageResult<BookManagerModel> result = co_await std::move(asking);
     if (!self || self->counter_ != kept)
-        throw StaleResult{};
+        throw StaleListAnswer{};
     co_return result;
 }
 
@@ -333,13 +314,11 @@ void BookCustomerPage::reload()
 QCoro::Task<PageResult<VipInfoModel>> BookCustomerPage::fetch(int page)
 {
     QPointer<BookCustomerPage> self = this;
-    if (page == 1)
-        ++counter_;
-    const int kept = counter_;
+    const int kept = startListLoad(counter_, page);
     QCoro::Task<PageResult<VipInfoModel>> asking = ServiceRequests::bookMembers(name_, page);
     PageResult<VipInfoModel> result = co_await std::move(asking);
     if (!self || self->counter_ != kept)
-        throw StaleResult{};
+        throw StaleListAnswer{};
     co_return result;
 }
 

@@ -304,25 +304,9 @@ QCoro::Task<void> EditBookServicePage::save()
         co_return;
     }
     const JsonMap params = ServiceRequests::changeBookServiceParams(form_.fields(), item_.BILLID());
-    QPointer<EditBookServicePage> self = this;
     setBusy(true);
-    try {
-        co_await ServiceRequests::send(ServiceRequests::kChangeBookServiceCode, params);
-    } catch (const ApiException& e) {
-        Hud::message(e.message());
-        if (self)
-            self->setBusy(false);
-        co_return;
-    } catch (...) {
-        tellFailure(std::current_exception());
-        if (self)
-            self->setBusy(false);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    Hud::loading(L10n::text(u"修改成功"_s, u"修改成功"_s, u"Changes saved."_s));
-    AppNavigator::pop(self);
+    co_await sendAndClose(ServiceRequests::kChangeBookServiceCode, params,
+                          L10n::text(u"修改成功"_s, u"修改成功"_s, u"Changes saved."_s));
 }
 
 QCoro::Task<void> EditBookServicePage::remove()
@@ -341,8 +325,15 @@ QCoro::Task<void> EditBookServicePage::remove()
         co_return;
     }
     const JsonMap params = ServiceRequests::deleteBookServiceParams(item_.BILLID());
+    co_await sendAndClose(ServiceRequests::kDeleteBookServiceCode, params,
+                          L10n::text(u"已经删除"_s, u"已經刪除"_s, u"Service deleted."_s));
+}
+
+QCoro::Task<void> EditBookServicePage::sendAndClose(QString code, JsonMap params, QString doneText)
+{
+    QPointer<EditBookServicePage> self = this;
     try {
-        co_await ServiceRequests::send(ServiceRequests::kDeleteBookServiceCode, params);
+        co_await ServiceRequests::send(std::move(code), std::move(params));
     } catch (const ApiException& e) {
         Hud::message(e.message());
         if (self)
@@ -356,7 +347,7 @@ QCoro::Task<void> EditBookServicePage::remove()
     }
     if (!self)
         co_return;
-    Hud::loading(L10n::text(u"已经删除"_s, u"已經刪除"_s, u"Service deleted."_s));
+    Hud::loading(doneText);
     AppNavigator::pop(self);
 }
 

@@ -70,6 +70,8 @@ public:
 private:
     // One change of the item at a time: Delete and Save both wait while either runs.
     void setBusy(bool busy);
+    // Sends the change while busy; once the server took it, says `doneText` and closes the page.
+    QCoro::Task<void> sendAndClose(QString code, JsonMap params, QString doneText);
 
     BookServiceModel item_;
     ServiceBookServiceForm form_;

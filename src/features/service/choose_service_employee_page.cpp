@@ -14,7 +14,7 @@
 #include "core/ui/painted_button.h"
 #include "core/ui/report_image.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/theme/theme_manager.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
@@ -153,7 +153,7 @@ void ServiceHourGrid::paintEvent(QPaintEvent* event)
 
 ServiceEmployeeCard::ServiceEmployeeCard(ServiceEmployeeModel employee, std::function<void()> onChoose,
                                          std::function<void()> onBookings, QWidget* parent)
-    : TapArea(std::move(onChoose), {.keys = true}, parent)
+    : ThemeFollower(std::move(onChoose), {.keys = true}, parent)
 {
     setObjectName(u"service-employee-"_s + employee.ID());
     setFocusPolicy(Qt::TabFocus);
@@ -200,19 +200,10 @@ void ServiceEmployeeCard::applyTheme()
     update();
 }
 
-bool ServiceEmployeeCard::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return TapArea::event(event);
-}
-
 void ServiceEmployeeCard::paintEvent(QPaintEvent*)
 {
     const AppTheme& t = AppTheme::of(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(hasFocus() ? QPen(t.scheme.primary, 2) : Qt::NoPen);
+    ShapePainter p(this, t.scheme.primary);
     p.setBrush(isClassicUi(t) ? t.scheme.surface : t.scheme.surfaceContainerLow);
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), t.components.cardRadius, t.components.cardRadius);
 }

@@ -7,6 +7,7 @@
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "core/ui/tap_area.h"
+#include "core/ui/theme/theme_follower.h"
 #include "shared/models/commission_models.h"
 #include "shared/models/shop_model.h"
 
@@ -44,7 +45,7 @@ private:
 
 // One employee of the picker: who, the day's bookings button and the hour grid. A tap anywhere
 // but on the button chooses the employee.
-class ServiceEmployeeCard : public TapArea
+class ServiceEmployeeCard : public ThemeFollower<TapArea>
 {
     Q_OBJECT
 public:
@@ -54,10 +55,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
-    void applyTheme();
+    void applyTheme() override;
     QList<std::pair<QLabel*, int>> tones_; // label, 0 plain / 1 dim
 };
 

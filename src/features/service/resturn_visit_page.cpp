@@ -26,12 +26,14 @@
 #include "core/ui/segmented_control.h"
 #include "core/ui/tap_area.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/error_text.h"
 #include "core/utils/fmt.h"
+#include "features/service/service_list_loads.h"
 #include "features/service/service_requests.h"
 #include "features/service/widgets/service_logic.h"
 
@@ -55,9 +57,6 @@ namespace {
 constexpr double kVisitBodyWidth = 960;
 constexpr qint64 kHalfMonthMs = 1296000000;
 
-struct StaleVisits
-{};
-
 bool chinese()
 {
     return L10n::text(u"zh"_s, u"zh"_s, u"en"_s) == u"zh";
@@ -65,14 +64,7 @@ bool chinese()
 
 void reportVisitListError(std::exception_ptr error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const StaleVisits&) {
-    } catch (const ApiException& e) {
-        Hud::loading(e.message());
-    } catch (...) {
-        Hud::loading(PagedListNotifier::errorText(std::current_exception()));
-    }
+    reportListFailure(error, ListFailureShown::loading);
 }
 
 // A list text that keeps to its lines (0: wraps as far as it needs), so a narrow pane never scrolls sideways.
@@ -112,9 +104,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const AppTheme& t = AppTheme::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(hasFocus() ? QPen(t.scheme.primary, 2) : Qt::NoPen);
+        ShapePainter p(this, t.scheme.primary);
         p.setBrush(selected_ ? t.scheme.secondaryContainer : t.scheme.surfaceContainerLow);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), t.components.cardRadius, t.components.cardRadius);
     }
@@ -280,14 +270,12 @@ void ResturnVisitPage::reload()
 QCoro::Task<PageResult<DynamicModel>> ResturnVisitPage::fetch(int page)
 {
     QPointer<ResturnVisitPage> self = this;
-    if (page == 1)
-        ++counter_;
-    const int kept = counter_;
+    const int kept = startListLoad(counter_, page);
     ServiceRequests::ReturnVisitQuery q{shopId_, page, begin_, end_, search_->field()->text(), filterIndex_};
     QCoro::Task<PageResult<DynamicModel>> asking = ServiceRequests::returnVisits(q);
     PageResult<DynamicModel> result = co_await std::move(asking);
     if (!self || self->counter_ != kept)
-        throw StaleVisits{};
+        throw StaleListAnswer{};
     co_return result;
 }
 

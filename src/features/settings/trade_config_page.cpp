@@ -9,6 +9,7 @@
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
 #include "features/settings/trade_config_nav_entries.h"
@@ -49,9 +50,7 @@ protected:
     {
         if (UiStyleProbe::isClassic(this))
             return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
+        ShapePainter p(this);
         p.setBrush(AppTheme::of(this).scheme.primaryContainer);
         p.drawRoundedRect(rect(), 8, 8);
     }

@@ -10,7 +10,6 @@
 #include "core/ui/retire_widget.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/dashboard/dashboard_page.h"
@@ -126,7 +125,7 @@ AppPage* MainTabsPage::pageFor(MainTab tab)
     return page;
 }
 
-MainTabsPage::MainTabsPage(QWidget* parent) : AppPage(parent)
+MainTabsPage::MainTabsPage(QWidget* parent) : ThemeFollower(parent)
 {
     setObjectName(QStringLiteral("MainTabsPage"));
     allItems_ = itemsFor(Session::instance().loginModelOrEmpty().TradeType());
@@ -147,13 +146,6 @@ MainTabsPage::MainTabsPage(QWidget* parent) : AppPage(parent)
     applyNavigation(true);
     reportPresence();
     [[maybe_unused]] auto waiting = waitForPermissionsThenDashboard();
-}
-
-bool MainTabsPage::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return AppPage::event(event);
 }
 
 void MainTabsPage::applyTheme()

@@ -5,6 +5,7 @@
 // yet. This file is the window's root page, the tabs.
 
 #include "core/ui/app_page.h"
+#include "core/ui/theme/theme_follower.h"
 #include "features/shell/main_tab.h"
 #include "features/shell/shell_bars.h"
 
@@ -23,7 +24,7 @@ class AccordionSidebar;
 // The frame the signed-in user works in: one tab per area (trade type "1" has no stock), each
 // tab's root page made when the tab is first shown and kept after, and the navigation laid out by
 // UI style and window width: classic bottom bar, modern bottom bar, rail, or the sidebar.
-class MainTabsPage : public AppPage
+class MainTabsPage : public ThemeFollower<AppPage>
 {
     Q_OBJECT
 public:
@@ -50,13 +51,12 @@ public:
     QWidget* bottomBar() const { return bottomBar_; }
 
 protected:
-    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    void applyTheme();
+    void applyTheme() override;
     void buildStack();
     void ensureRootPage(MainTab tab);
     void showDashboard();

@@ -10,7 +10,6 @@
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
 #include "features/shell/rail_account_footer.h"
 #include "features/shell/shell_bars.h"
@@ -605,7 +604,7 @@ void NavAccordion::refreshHover()
 }
 
 AccordionSidebar::AccordionSidebar(QList<MainTabItem> items, int selectedIndex, QWidget* parent)
-    : QWidget(parent), items_(std::move(items)), selected_(selectedIndex)
+    : ThemeFollower(parent), items_(std::move(items)), selected_(selectedIndex)
 {
     setObjectName(QStringLiteral("app-side-nav"));
     setFixedWidth(ShellRail::kExtendedWidth);
@@ -632,13 +631,6 @@ AccordionSidebar::AccordionSidebar(QList<MainTabItem> items, int selectedIndex, 
     connect(&Session::instance(), &Session::changed, this,
             [this] { accordion_->setGroups(buildNavGroups(items_, S::of(this))); });
     retranslate();
-}
-
-bool AccordionSidebar::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QWidget::event(event);
 }
 
 void AccordionSidebar::applyTheme()

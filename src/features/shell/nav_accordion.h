@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/theme/theme_follower.h"
 #include "features/shell/nav_registry.h"
 
 #include <QHash>
@@ -69,7 +70,7 @@ private:
 };
 
 // The large-window sidebar: the application title, the accordion and the account footer.
-class AccordionSidebar : public QWidget
+class AccordionSidebar : public ThemeFollower<QWidget>
 {
     Q_OBJECT
 public:
@@ -82,12 +83,11 @@ signals:
     void selected(int index);
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    void applyTheme();
+    void applyTheme() override;
     void retranslate();
 
     QList<MainTabItem> items_;

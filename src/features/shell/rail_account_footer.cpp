@@ -6,8 +6,7 @@
 #include "core/ui/page_layout.h"
 #include "core/ui/retire_widget.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/theme/color_ops.h"
-#include "core/ui/theme/theme_manager.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "features/me/my_page.h"
@@ -70,13 +69,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const AppTheme& t = AppTheme::of(this);
-        const QColor fill = ColorOps::orElse(t.scheme.primaryContainer, t.scheme.primary);
-        const QColor ink = ColorOps::orElse(t.scheme.onPrimaryContainer, t.scheme.onPrimary);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawEllipse(rect());
+        ShapePainter p(this);
+        const QColor ink = p.fillBadgeDisc(rect(), t.scheme);
         if (initial_.isEmpty()) {
             p.drawPixmap(8, 8, ShellIcons::pixmap(ShellIcon::person, true, ink, 24, devicePixelRatioF()));
             return;
@@ -92,7 +86,7 @@ private:
 };
 
 RailAccountFooter::RailAccountFooter(std::optional<double> extension, QWidget* parent)
-    : QWidget(parent), t_(extension.value_or(0.0))
+    : ThemeFollower(parent), t_(extension.value_or(0.0))
 {
     setObjectName(QStringLiteral("rail-account-footer"));
     setFixedWidth(ShellRail::widthAt(t_));
@@ -101,13 +95,6 @@ RailAccountFooter::RailAccountFooter(std::optional<double> extension, QWidget* p
     layout->setSpacing(0);
     connect(&Session::instance(), &Session::changed, this, &RailAccountFooter::rebuild);
     rebuild();
-}
-
-bool RailAccountFooter::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QWidget::event(event);
 }
 
 void RailAccountFooter::changeEvent(QEvent* event)

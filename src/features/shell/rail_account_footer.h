@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ui/theme/theme_follower.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -28,7 +30,7 @@ struct RailAccount
 // The signed-in user with a log-out button, at the bottom of the sidebar (extended) and of the
 // navigation rail (compact). Extension t: given, or that of the rail (never
 // extended here, so 0). Rebuilds whenever the session changes.
-class RailAccountFooter : public QWidget
+class RailAccountFooter : public ThemeFollower<QWidget>
 {
     Q_OBJECT
 public:
@@ -39,7 +41,6 @@ public:
     QAbstractButton* logoutButton() const { return logout_; }
 
 protected:
-    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -47,7 +48,7 @@ private:
     QToolButton* logoutButton();
     QBoxLayout* nameLines(const RailAccount& account);
     // Fonts, colours and the fitted texts of the theme in force.
-    void applyTheme();
+    void applyTheme() override;
 
     double t_;
     QWidget* body_ = nullptr;

@@ -7,6 +7,7 @@
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "features/shell/rail_account_footer.h"
@@ -304,9 +305,7 @@ void ShellBar::paintEvent(QPaintEvent*)
 {
     const AppTheme& t = AppTheme::of(this);
     const ColorScheme& c = t.scheme;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
+    ShapePainter p(this);
     switch (kind_) {
     case ShellNavKind::rail:
         p.fillRect(rect(), ColorOps::orElse(c.surfaceContainerLow, c.surface));

@@ -5,7 +5,6 @@
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/theme/theme_manager.h"
 #include "shared/nav/shell_icons.h"
 
 #include <QEvent>
@@ -15,7 +14,7 @@
 using PageLayout::Gap;
 
 UnavailablePage::UnavailablePage(QString routeName, Title title, bool withBack, QWidget* parent)
-    : AppPage(parent), PageLifecycle(this), routeName_(std::move(routeName)), title_(std::move(title))
+    : ThemeFollower(parent), PageLifecycle(this), routeName_(std::move(routeName)), title_(std::move(title))
 {
     setupContent(withBack);
 }
@@ -47,13 +46,6 @@ void UnavailablePage::setupContent(bool withBack)
     layout->addWidget(scaffold_);
     retranslate();
     applyTheme();
-}
-
-bool UnavailablePage::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return AppPage::event(event);
 }
 
 QString UnavailablePage::noticeText(const S& s)

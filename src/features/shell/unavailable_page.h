@@ -2,6 +2,7 @@
 
 #include "core/ui/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
+#include "core/ui/theme/theme_follower.h"
 
 #include <functional>
 
@@ -12,7 +13,7 @@ class S;
 
 // Stands where a page of a part of the program that is not built yet will go: it says so
 // plainly instead of opening something half-made. As a tab root it has no back button.
-class UnavailablePage : public AppPage, public PageLifecycle
+class UnavailablePage : public ThemeFollower<AppPage>, public PageLifecycle
 {
     Q_OBJECT
 public:
@@ -27,13 +28,12 @@ public:
     void viewWillAppear() override {}
 
 protected:
-    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void setupContent(bool withBack);
     void retranslate();
-    void applyTheme();
+    void applyTheme() override;
 
     QString routeName_;
     Title title_;

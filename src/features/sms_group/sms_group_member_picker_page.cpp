@@ -50,10 +50,7 @@ SmsGroupMemberPickerPage::SmsGroupMemberPickerPage(SmsGroupPicks initial, int ca
     : AppPage(parent), PageLifecycle(this), picked_(std::move(initial)), cap_(cap)
 {
     setObjectName(u"SmsGroupMemberPickerPage"_s);
-    list_ = new PagedListController<VipInfoModel>(
-        [this](int page) { return fetch(page); },
-        [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
-    list_->setParent(this);
+    list_ = VipListPageMixin::memberList(this, [this](int page) { return fetch(page); });
     mixin_ = new VipListPageMixin(this, list_);
     setupContent();
 }

@@ -127,6 +127,12 @@ void SmsSignOverviewPage::showError(const std::exception_ptr& error)
     Hud::error(SmsSignTexts::error(L10n::current(), error, contract()));
 }
 
+void SmsSignOverviewPage::fail(const std::exception_ptr& error)
+{
+    showError(error);
+    setBusy(false);
+}
+
 QCoro::Task<void> SmsSignOverviewPage::load(bool silent)
 {
     if (loading_)
@@ -198,10 +204,8 @@ QCoro::Task<void> SmsSignOverviewPage::edit()
     try {
         detail = co_await gateway_->detail();
     } catch (...) {
-        if (self) {
-            self->showError(std::current_exception());
-            self->setBusy(false);
-        }
+        if (self)
+            self->fail(std::current_exception());
         co_return;
     }
     if (!self)
@@ -243,16 +247,12 @@ QCoro::Task<void> SmsSignOverviewPage::cancelAndRestart()
         // Only the service's own decision makes the key spent; a lost answer keeps it.
         if (self && !e.code().isEmpty())
             self->keys_.release(operation);
-        if (self) {
-            self->showError(std::current_exception());
-            self->setBusy(false);
-        }
+        if (self)
+            self->fail(std::current_exception());
         co_return;
     } catch (...) {
-        if (self) {
-            self->showError(std::current_exception());
-            self->setBusy(false);
-        }
+        if (self)
+            self->fail(std::current_exception());
         co_return;
     }
     if (!self)

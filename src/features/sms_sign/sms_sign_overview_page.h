@@ -63,6 +63,8 @@ private:
     QString status() const;
     const SmsSignContract& contract() const;
     void showError(const std::exception_ptr& error);
+    // A failed request: the error is shown and the page takes input again.
+    void fail(const std::exception_ptr& error);
     QCoro::Task<void> openApply(std::optional<QString> applyId, qint64 version, QString signName, QString usageScene);
     void setBusy(bool on);
 

@@ -93,34 +93,27 @@ void NoStockGoodsPage::viewWillAppear()
 
 QCoro::Task<void> NoStockGoodsPage::deleteOne(GoodsModel goods)
 {
-    QPointer<NoStockGoodsPage> self = this;
-    const bool yes = co_await Dialogs::ask(L10n::text(u"是否要删除["_s + goods.NAME() + u"]？"_s,
-                                                      u"是否要刪除["_s + goods.NAME() + u"]？"_s,
-                                                      u"Delete ["_s + goods.NAME() + u"]?"_s));
-    if (!yes || !self)
-        co_return;
-    try {
-        co_await StockRequests::deleteGoods(goods.raw(u"ID"_s));
-    } catch (...) {
-        if (self)
-            showError(std::current_exception());
-        co_return;
-    }
-    if (!self)
-        co_return;
-    Hud::loading(deletedText());
-    self->goods_->reload();
+    const Json id = goods.raw(u"ID"_s);
+    return confirmDelete(L10n::text(u"是否要删除["_s + goods.NAME() + u"]？"_s,
+                                    u"是否要刪除["_s + goods.NAME() + u"]？"_s, u"Delete ["_s + goods.NAME() + u"]?"_s),
+                         [id] { return StockRequests::deleteGoods(id); });
 }
 
 QCoro::Task<void> NoStockGoodsPage::deleteAll()
 {
+    return confirmDelete(L10n::text(u"是否要删除所有零库存的商品？"_s, u"是否要刪除所有零庫存的商品？"_s,
+                                    u"Delete all zero-stock products?"_s),
+                         [] { return StockRequests::deleteAllNoStockGoods(); });
+}
+
+QCoro::Task<void> NoStockGoodsPage::confirmDelete(QString question, std::function<QCoro::Task<void>()> request)
+{
     QPointer<NoStockGoodsPage> self = this;
-    const bool yes = co_await Dialogs::ask(L10n::text(
-        u"是否要删除所有零库存的商品？"_s, u"是否要刪除所有零庫存的商品？"_s, u"Delete all zero-stock products?"_s));
+    const bool yes = co_await Dialogs::ask(question);
     if (!yes || !self)
         co_return;
     try {
-        co_await StockRequests::deleteAllNoStockGoods();
+        co_await request();
     } catch (...) {
         if (self)
             showError(std::current_exception());

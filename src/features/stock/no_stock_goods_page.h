@@ -30,6 +30,8 @@ private:
     QWidget* cell(const GoodsModel& goods);
     QCoro::Task<void> deleteOne(GoodsModel goods);
     QCoro::Task<void> deleteAll();
+    // Asks, then deletes through `request`; a done delete is said and the list loaded again.
+    QCoro::Task<void> confirmDelete(QString question, std::function<QCoro::Task<void>()> request);
 
     const QString shops_;
     StockGoodsList* goods_ = nullptr;

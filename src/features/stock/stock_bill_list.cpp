@@ -264,6 +264,22 @@ StockBillCard::StockBillCard(const JsonMap& row, QList<QWidget*> lines, QWidget*
 
 // ---- wide table ----
 
+void addStockBillSegmentBar(QVBoxLayout* column, ReportTab* tab, const QStringList& titles, double width,
+                            const QString& name)
+{
+    QPointer<ReportTab> tabRef = tab;
+    auto* segments = new ReportSegmentBar({.titles = titles,
+                                           .index = tab->segment(),
+                                           .onChanged =
+                                               [tabRef](int i) {
+                                                   if (tabRef)
+                                                       tabRef->selectSegment(i);
+                                               },
+                                           .width = width});
+    segments->setObjectName(name);
+    column->addWidget(segments, 0, Qt::AlignHCenter);
+}
+
 QWidget* stockBillTable(ReportTab* tab, const QList<PagedTableColumn>& columns,
                         std::function<QStringList(const JsonMap&)> rowText, const QString& name,
                         ReportChartOptions::RowTap onTap)
@@ -292,19 +308,9 @@ QWidget* stockBillWideTable(ReportTab* tab, bool transfer, ReportChartOptions::R
     box->setObjectName(u"stockBillWide"_s);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(PageLayout::inset(Gap::none, Gap::item, Gap::none, Gap::none, box));
-    QPointer<ReportTab> tabRef = tab;
     const QWidget* window = tab ? qobject_cast<QWidget*>(tab->parent()) : nullptr;
     const double width = (window && window->window() ? window->window()->width() : 1200) * 2.0 / 3.0;
-    auto* segments = new ReportSegmentBar({.titles = StockBillTexts::segmentTitles(transfer),
-                                           .index = tab->segment(),
-                                           .onChanged =
-                                               [tabRef](int i) {
-                                                   if (tabRef)
-                                                       tabRef->selectSegment(i);
-                                               },
-                                           .width = width});
-    segments->setObjectName(u"stockBillWide.segments"_s);
-    column->addWidget(segments, 0, Qt::AlignHCenter);
+    addStockBillSegmentBar(column, tab, StockBillTexts::segmentTitles(transfer), width, u"stockBillWide.segments"_s);
 
     const QStringList headers = StockBillTexts::tableHeaders(transfer);
     QList<PagedTableColumn> columns;

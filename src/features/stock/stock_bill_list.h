@@ -18,11 +18,17 @@ public:
 
 // Titles done, held, voided in; out in the order of the segments, done, voided, held.
 struct PagedTableColumn;
+class QVBoxLayout;
 // The wide layout's bill table over a tab's rows, `rowText` giving each row's cells; a click on
 // a row goes to onTap when there is one.
 QWidget* stockBillTable(ReportTab* tab, const QList<PagedTableColumn>& columns,
                         std::function<QStringList(const JsonMap&)> rowText, const QString& name,
                         ReportChartOptions::RowTap onTap);
+
+// The wide layout's segment bar over a tab, `width` wide, centred in `column`; a tap selects the
+// tab's segment.
+void addStockBillSegmentBar(QVBoxLayout* column, ReportTab* tab, const QStringList& titles, double width,
+                            const QString& name);
 
 ReportSegments stockBillSegments(const QString& done, const QString& held, const QString& voided);
 

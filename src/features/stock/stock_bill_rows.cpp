@@ -4,6 +4,7 @@
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/theme/theme_palette.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
@@ -95,6 +96,18 @@ bool StockGoodsRowBase::event(QEvent* event)
     return QWidget::event(event);
 }
 
+QLabel* StockGoodsRowBase::nameLabel(const AppTheme& t, int lines) const
+{
+    return UiText::label(stockStr(line_.value(u"NAME"_s)), t, billStyle(t, 600), t.scheme.onSurface, u"row_name"_s,
+                         {.wrap = lines > 1});
+}
+
+QLabel* StockGoodsRowBase::codeLabel(const AppTheme& t) const
+{
+    return UiText::label(stockStr(line_.value(u"CODE"_s)), t, billStyle(t), secondaryOf(t), u"row_code"_s,
+                         {.wrap = false});
+}
+
 StockCheckGoodsRow::StockCheckGoodsRow(JsonMap line, QWidget* parent) : StockGoodsRowBase(std::move(line), parent)
 {
     setObjectName(u"stock_check_row"_s);
@@ -106,10 +119,8 @@ void StockCheckGoodsRow::fill(QVBoxLayout* column, bool compact)
     const AppTheme& t = AppTheme::of(this);
     const QString unit = stockStr(line_.value(u"UNITNAME"_s));
     const int lines = compact ? 2 : 1;
-    auto* name = UiText::label(stockStr(line_.value(u"NAME"_s)), t, billStyle(t, 600), t.scheme.onSurface,
-                               u"row_name"_s, {.wrap = lines > 1});
-    auto* code = UiText::label(stockStr(line_.value(u"CODE"_s)), t, billStyle(t), secondaryOf(t), u"row_code"_s,
-                               {.wrap = 1 > 1});
+    auto* name = nameLabel(t, lines);
+    auto* code = codeLabel(t);
     auto* stock = hiText(StockBillText::checkStockLine(line_), unit, lines, u"row_stock"_s, t);
     auto* counted = hiText(StockBillText::checkCountedLine(line_), unit, lines, u"row_counted"_s, t);
     auto* oldCost = hiText(StockBillText::moneyText(u"库存成本:"_s, line_.value(u"OLDCOSTPRICE"_s)),
@@ -139,10 +150,8 @@ void StockTransferGoodsRow::fill(QVBoxLayout* column, bool compact)
     const AppTheme& t = AppTheme::of(this);
     const QString unit = stockStr(line_.value(u"UNITNAME"_s));
     const int lines = compact ? 2 : 1;
-    auto* name = UiText::label(stockStr(line_.value(u"NAME"_s)), t, billStyle(t, 600), t.scheme.onSurface,
-                               u"row_name"_s, {.wrap = lines > 1});
-    auto* code = UiText::label(stockStr(line_.value(u"CODE"_s)), t, billStyle(t), secondaryOf(t), u"row_code"_s,
-                               {.wrap = 1 > 1});
+    auto* name = nameLabel(t, lines);
+    auto* code = codeLabel(t);
     auto* qty = hiText(StockBillText::transferQtyLine(line_), unit, lines, u"row_qty"_s, t);
     auto* price = hiText(StockBillText::moneyText(priceLabel_, line_.value(u"COSTPRICE"_s)), labelOf(priceLabel_),
                          lines, u"row_price"_s, t);
@@ -214,9 +223,7 @@ void StockBillCell::paintEvent(QPaintEvent* event)
     const AppTheme& t = AppTheme::of(this);
     const QColor ink = ColorOps::orElse(t.scheme.secondaryContainer, t.scheme.secondary);
     const int side = WindowClass::of(this).sidePadding();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
+    ShapePainter p(this);
     p.setBrush(pressed || hasFocus() ? withAlpha(ink, pressed ? 0.5 : 0.3) : withAlpha(ink, 0.12));
     p.drawRoundedRect(QRectF(rect().adjusted(side, 8, -side, -8)), 12, 12);
 }

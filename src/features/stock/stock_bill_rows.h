@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+struct AppTheme;
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -27,6 +29,9 @@ protected:
     void rebuild();
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    // The goods' name, on up to `lines` lines, and its code on one: every row starts with them.
+    QLabel* nameLabel(const AppTheme& t, int lines) const;
+    QLabel* codeLabel(const AppTheme& t) const;
 
     JsonMap line_;
 

@@ -4,7 +4,7 @@
 #include "core/ui/report_image.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
-#include "core/ui/theme/theme_manager.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/fmt.h"
@@ -42,7 +42,7 @@ int aboveOf(bool classic, const QWidget* w)
 } // namespace
 
 StockOtherReportGoodsCell::StockOtherReportGoodsCell(Options o, QWidget* parent)
-    : QWidget(parent), options_(std::move(o))
+    : ThemeFollower(parent), options_(std::move(o))
 {
     setObjectName(u"stockOtherReportGoodsCell"_s);
     classic_ = UiStyleProbe::isClassic(this);
@@ -198,9 +198,7 @@ void StockOtherReportGoodsCell::paintEvent(QPaintEvent*)
 {
     const AppTheme& t = AppTheme::of(this);
     const QRectF box = QRectF(card_->geometry());
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
+    ShapePainter p(this);
     p.setBrush(ColorOps::orElse(t.scheme.surfaceContainerLow, t.scheme.surface));
     if (classic_) {
         p.drawRect(box);
@@ -211,11 +209,4 @@ void StockOtherReportGoodsCell::paintEvent(QPaintEvent*)
         return;
     }
     p.drawRoundedRect(box, t.components.cardRadius, t.components.cardRadius);
-}
-
-bool StockOtherReportGoodsCell::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QWidget::event(event);
 }

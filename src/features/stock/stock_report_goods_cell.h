@@ -4,6 +4,7 @@
 // the row number, and below them the row's pair view and trailing view. Stacks below 600 wide.
 
 #include "core/model/json.h"
+#include "core/ui/theme/theme_follower.h"
 
 #include <QWidget>
 
@@ -11,7 +12,7 @@ class QGridLayout;
 class SpanText;
 class QLabel;
 
-class StockOtherReportGoodsCell : public QWidget
+class StockOtherReportGoodsCell : public ThemeFollower<QWidget>
 {
     Q_OBJECT
 public:
@@ -41,11 +42,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     void arrange(bool stacked);
-    void applyTheme();
+    void applyTheme() override;
 
     Options options_;
     bool classic_ = false;

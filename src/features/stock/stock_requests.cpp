@@ -144,17 +144,23 @@ namespace {
 // Quantities of a count carry up to four decimals to the server; money two.
 constexpr int kQtyDecimals = 4;
 
+// A count's or a transfer's first keys: done or held, and its bill (empty for a new one).
+template <typename Input> void insertBillState(JsonMap& params, const Input& in)
+{
+    params.insert(u"IsCheck"_s, in.complete ? u"true"_s : u"false"_s);
+    if (!in.existing)
+        params.insert(u"billid"_s, QString());
+    else if (!in.billId.isNull())
+        params.insert(u"billid"_s, J::str(in.billId));
+}
+
 } // namespace
 
 JsonMap checkSaveParams(const CheckSaveInput& in)
 {
     const StockCheckTotals totals = StockCheckTotals::calc(in.lines);
     JsonMap params;
-    params.insert(u"IsCheck"_s, in.complete ? u"true"_s : u"false"_s);
-    if (!in.existing)
-        params.insert(u"billid"_s, QString());
-    else if (!in.billId.isNull())
-        params.insert(u"billid"_s, J::str(in.billId));
+    insertBillState(params, in);
     params.insert(u"shopid"_s, in.shopId);
     if (!(in.existing && in.complete)) {
         params.insert(u"OldQty"_s, StockFloat::boxSum(totals.oldQty, kQtyDecimals));
@@ -438,11 +444,7 @@ QCoro::Task<PageResult<GoodsModel>> uncountedGoods(JsonMap params)
 JsonMap transferSaveParams(const TransferSaveInput& in)
 {
     JsonMap params;
-    params.insert(u"IsCheck"_s, in.complete ? u"true"_s : u"false"_s);
-    if (!in.existing)
-        params.insert(u"billid"_s, QString());
-    else if (!in.billId.isNull())
-        params.insert(u"billid"_s, J::str(in.billId));
+    insertBillState(params, in);
     params.insert(u"InShopID"_s, in.inShopId);
     params.insert(u"OutShopID"_s, in.outShopId);
     params.insert(u"remark"_s, in.remark);

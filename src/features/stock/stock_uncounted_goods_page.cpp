@@ -17,6 +17,7 @@
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
@@ -69,9 +70,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const AppTheme& t = AppTheme::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
+        ShapePainter p(this);
         p.setBrush(ColorOps::orElse(t.scheme.surfaceContainerHigh, t.scheme.surfaceVariant));
         const qreal r = t.components.buttonRadius;
         p.drawRoundedRect(QRectF(rect()), r, r);

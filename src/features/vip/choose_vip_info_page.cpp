@@ -34,10 +34,7 @@ ChooseVipInfoPage::ChooseVipInfoPage(bool multiple, QWidget* parent)
     : AppPage(parent), PageLifecycle(this), multiple_(multiple)
 {
     setObjectName(u"ChooseVipInfoPage"_s);
-    list_ = new PagedListController<VipInfoModel>(
-        [this](int page) { return fetch(page); },
-        [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
-    list_->setParent(this);
+    list_ = VipListPageMixin::memberList(this, [this](int page) { return fetch(page); });
     mixin_ = new VipListPageMixin(this, list_);
     setupContent();
 }

@@ -1,6 +1,7 @@
 // Editing a member: the four sections of the add form without the payment password, save and delete.
 
 #include "features/vip/edit_vip_page.h"
+#include "core/ui/theme/theme_follower.h"
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
@@ -24,7 +25,6 @@
 #include "core/ui/segmented_control.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
@@ -86,7 +86,7 @@ QWidget* card(VipFormFields::Section which, const QList<QWidget*>& rows)
 }
 
 // The label that stands above its field at all times; " *" in the error colour when required.
-class FloatingLabel : public QLabel
+class FloatingLabel : public ThemeFollower<QLabel>
 {
 public:
     FloatingLabel(const QString& text, bool required) : text_(text), required_(required)
@@ -94,14 +94,6 @@ public:
         setObjectName(u"edit-vip-label"_s);
         setTextFormat(Qt::RichText);
         applyTheme();
-    }
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (isThemeChange(event))
-            applyTheme();
-        return QLabel::event(event);
     }
 
 private:

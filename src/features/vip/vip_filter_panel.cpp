@@ -12,6 +12,7 @@
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/theme/theme_palette.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_glyphs.h"
@@ -131,9 +132,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const AppTheme& t = AppTheme::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
+        ShapePainter p(this);
         p.setBrush(withAlpha(t.scheme.onSurfaceVariant, 0.4));
         p.drawRoundedRect(QRectF(width() / 2.0 - 16, 8, 32, 4), 2, 2);
     }

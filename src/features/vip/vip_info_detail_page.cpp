@@ -18,11 +18,12 @@
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/painted_button.h"
+#include "core/ui/retire_widget.h"
 #include "core/ui/switches.h"
 #include "core/ui/tap_area.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/theme/theme_manager.h"
+#include "core/ui/theme/theme_follower.h"
 #include "core/ui/theme/themed_graphic.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
@@ -116,7 +117,7 @@ QColor barInk(const QWidget* w)
 }
 
 // The bar's middle on wide windows: the title, then as many actions as fit, then the menu.
-class DetailWideBar : public QWidget
+class DetailWideBar : public ThemeFollower<QWidget>
 {
 public:
     DetailWideBar(QString title, std::function<void(int)> perform)
@@ -155,12 +156,6 @@ public:
     QSize sizeHint() const override { return {200, 48}; }
 
 protected:
-    bool event(QEvent* e) override
-    {
-        if (isThemeChange(e))
-            applyTheme();
-        return QWidget::event(e);
-    }
     void resizeEvent(QResizeEvent* e) override
     {
         QWidget::resizeEvent(e);
@@ -309,11 +304,11 @@ bool moneyRow(int row)
 
 // A row of the detail: label, value and chevron; the value goes under the label when the line
 // cannot hold both or the text is large.
-class VipDetailRow : public TapArea
+class VipDetailRow : public ThemeFollower<TapArea>
 {
 public:
     VipDetailRow(int row, QString label, std::function<void()> onTap)
-        : TapArea(std::move(onTap), {.keys = true}), row_(row)
+        : ThemeFollower(std::move(onTap), {.keys = true}), row_(row)
     {
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
@@ -364,12 +359,6 @@ public:
     }
 
 protected:
-    bool event(QEvent* e) override
-    {
-        if (isThemeChange(e))
-            applyTheme();
-        return QWidget::event(e);
-    }
     void resizeEvent(QResizeEvent* e) override
     {
         QWidget::resizeEvent(e);
@@ -601,15 +590,7 @@ void VipInfoDetailPage::setupContent()
         o.scrollContent = {new PageBody(body, maxWidth, false)};
     }
     auto* scaffold = new NavScaffold(o);
-    if (scaffold_) {
-        // The layout hands back the old widget's item, which is ours to delete.
-        delete box_->replaceWidget(scaffold_, scaffold);
-        scaffold_->hide();
-        scaffold_->setParent(nullptr);
-        scaffold_->deleteLater();
-    } else {
-        box_->addWidget(scaffold);
-    }
+    replaceAndRetire(box_, scaffold_, scaffold);
     scaffold_ = scaffold;
     redraw();
 }

@@ -6,7 +6,6 @@
 #include "core/ui/report_image.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/theme/theme_palette.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_style_probe.h"
@@ -283,7 +282,7 @@ bool VipListCell::isCompact(int width)
 }
 
 VipListCell::VipListCell(VipInfoModel member, VipListCellOptions options, QWidget* parent)
-    : TapArea(options.onTap, {.keys = true, .immediate = true}, parent), member_(std::move(member)),
+    : ThemeFollower(options.onTap, {.keys = true, .immediate = true}, parent), member_(std::move(member)),
       options_(std::move(options))
 {
     setObjectName(u"vip-list-row-"_s + member_.ID());
@@ -312,6 +311,20 @@ bool VipListCell::highlighted() const
     return options_.chooseMode ? chosen() : options_.selected;
 }
 
+QVBoxLayout* VipListCell::identityColumn()
+{
+    auto* column = new QVBoxLayout;
+    column->setSpacing(PageLayout::spacingOf(Gap::hair));
+    title_ = label(member_.NAME(), u"vipCellTitle"_s, this);
+    column->addWidget(title_);
+    const QString contact = contactLine(member_);
+    if (!contact.isEmpty()) {
+        contact_ = label(contact, u"vipCellContact"_s, this);
+        column->addWidget(contact_);
+    }
+    return column;
+}
+
 void VipListCell::setupStandard()
 {
     const int quick = options_.quickIndex;
@@ -336,15 +349,7 @@ void VipListCell::setupStandard()
     }
     row->addWidget(avatar(member_, 40), 0, Qt::AlignVCenter);
 
-    auto* column = new QVBoxLayout;
-    column->setSpacing(PageLayout::spacingOf(Gap::hair));
-    title_ = label(member_.NAME(), u"vipCellTitle"_s, this);
-    column->addWidget(title_);
-    const QString contact = contactLine(member_);
-    if (!contact.isEmpty()) {
-        contact_ = label(contact, u"vipCellContact"_s, this);
-        column->addWidget(contact_);
-    }
+    QVBoxLayout* column = identityColumn();
     if (value || showSource) {
         inlineLine_ = label(value ? *value : localizedSourceText(member_),
                             value ? u"vipCellQuick"_s : u"vipCellSource"_s, this, bool(value));
@@ -397,15 +402,7 @@ void VipListCell::setupBrand()
     auto* row = new QHBoxLayout;
     row->setSpacing(PageLayout::spacingOf(Gap::card));
     row->addWidget(avatar(member_, 44), 0, Qt::AlignTop);
-    auto* column = new QVBoxLayout;
-    column->setSpacing(PageLayout::spacingOf(Gap::hair));
-    title_ = label(member_.NAME(), u"vipCellTitle"_s, this);
-    column->addWidget(title_);
-    const QString contact = contactLine(member_);
-    if (!contact.isEmpty()) {
-        contact_ = label(contact, u"vipCellContact"_s, this);
-        column->addWidget(contact_);
-    }
+    QVBoxLayout* column = identityColumn();
     if (!hasQuick) {
         QLabel* source = label(localizedSourceText(member_), u"vipCellSource"_s, this);
         smallLabels_ << source;
@@ -536,13 +533,6 @@ void VipListCell::refreshChoice()
     setAccessibleName(brandCard_ ? brandLabel(member_, options_.quickIndex)
                                  : standardLabel(member_, options_.quickIndex, options_.chooseMode));
     update();
-}
-
-bool VipListCell::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return TapArea::event(event);
 }
 
 void VipListCell::paintEvent(QPaintEvent* event)

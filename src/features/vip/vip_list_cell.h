@@ -5,6 +5,7 @@
 
 #include "core/model/json.h"
 #include "core/ui/tap_area.h"
+#include "core/ui/theme/theme_follower.h"
 #include "shared/models/vip_models.h"
 
 #include <QFrame>
@@ -14,6 +15,7 @@
 
 class QBoxLayout;
 class QCheckBox;
+class QVBoxLayout;
 class QLabel;
 
 // A server date in epoch milliseconds as "yyyy-MM-dd" in local time; null gives "".
@@ -28,7 +30,7 @@ struct VipListCellOptions
     bool brand = false; // the brand card may be used
 };
 
-class VipListCell : public TapArea
+class VipListCell : public ThemeFollower<TapArea>
 {
     Q_OBJECT
 public:
@@ -57,13 +59,14 @@ public:
     static bool isCompact(int width);
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setupStandard();
     void setupBrand();
+    // The member's name and, when there is one, the contact line under it.
+    QVBoxLayout* identityColumn();
     struct BadgeSpacing
     {
         int top = 0;
@@ -72,7 +75,7 @@ private:
     };
     // The row of small chips under the identity; nothing when there are none.
     void addBadges(QBoxLayout* column, const QStringList& items, BadgeSpacing spacing);
-    void applyTheme();
+    void applyTheme() override;
     void applyCompact();
     bool chosen() const;
     bool highlighted() const;

@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/platform/scanner.h"
 #include "core/ui/filter_chip.h"
+#include "core/ui/hud.h"
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
@@ -79,6 +80,15 @@ protected:
 } // namespace
 
 VipListPageMixin::VipListPageMixin(QWidget* host, PagedListNotifier* list) : QObject(host), host_(host), list_(list) {}
+
+PagedListController<VipInfoModel>* VipListPageMixin::memberList(QObject* host,
+                                                                PagedListController<VipInfoModel>::Fetch fetch)
+{
+    auto* list = new PagedListController<VipInfoModel>(
+        std::move(fetch), [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
+    list->setParent(host);
+    return list;
+}
 
 QString VipListPageMixin::searchText() const
 {

@@ -4,7 +4,9 @@
 // empty view, the scan action and the list request. The host page owns one and its list.
 
 #include "core/model/json.h"
+#include "core/ui/list/paged_list_controller.h"
 #include "features/vip/vip_list_filter.h"
+#include "shared/models/vip_models.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,6 +25,8 @@ class VipListPageMixin : public QObject
 public:
     // host: the page shown; list: the host's paged list, reloaded after every change of conditions.
     VipListPageMixin(QWidget* host, PagedListNotifier* list);
+    // A host's member list: its pages from `fetch`, a failed load said in a message; the host owns it.
+    static PagedListController<VipInfoModel>* memberList(QObject* host, PagedListController<VipInfoModel>::Fetch fetch);
 
     VipListFilter& filter() { return filter_; }
     const VipListFilter& filter() const { return filter_; }

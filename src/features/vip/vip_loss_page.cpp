@@ -118,16 +118,7 @@ void VipLossPage::buildButton()
         if (!self || self->saving_)
             return;
         // The field gives up its focus and its pending edit before the reason is read.
-        launchDetached([self]() -> QCoro::Task<void> {
-            // Named outside the co_await: GCC 12 destroys a temporary closure there twice, and with
-            // it the page's guard, which then frees the page's weak count while others still hold it.
-            std::function<QCoro::Task<void>()> action = [self]() -> QCoro::Task<void> {
-                if (self)
-                    co_await self->submit();
-            };
-            QCoro::Task<void> run = FormSubmit::run<void>(std::move(action));
-            co_await std::move(run);
-        });
+        FormSubmit::start(self.data(), &VipLossPage::submit);
     });
 }
 

@@ -1,6 +1,8 @@
 // The self-registration QR list: the code with its save button, then the membership panel.
 
 #include "features/vip/vip_we_chat_qr_list.h"
+#include "core/ui/theme/shape_painter.h"
+#include "core/ui/theme/theme_follower.h"
 
 #include "core/l10n/l10n.h"
 #include "core/ui/adaptive/page_body.h"
@@ -44,9 +46,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
+        ShapePainter p(this);
         p.setBrush(Qt::white);
         p.drawRoundedRect(QRectF(rect()), 12, 12);
     }
@@ -86,9 +86,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
+        ShapePainter p(this);
         QColor plate = UiColors::surface(this);
         plate.setAlphaF(0.96);
         p.setBrush(plate);
@@ -99,7 +97,7 @@ protected:
 };
 
 // What the membership gives, over the card picture; read by screen readers as one text.
-class Introduction : public QWidget
+class Introduction : public ThemeFollower<QWidget>
 {
 public:
     Introduction()
@@ -140,13 +138,6 @@ public:
         column->addStretch(1);
         setAccessibleName(spoken.join(u", "_s));
         applyTheme();
-    }
-
-    bool event(QEvent* event) override
-    {
-        if (isThemeChange(event))
-            applyTheme();
-        return QWidget::event(event);
     }
 
 protected:

@@ -30,10 +30,7 @@ AppPage* VipAddPage::memberPage(const VipInfoModel& member)
 VipAddPage::VipAddPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
 {
     setObjectName(u"VipAddPage"_s);
-    list_ = new PagedListController<VipInfoModel>(
-        [this](int page) { return fetch(page); },
-        [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
-    list_->setParent(this);
+    list_ = VipListPageMixin::memberList(this, [this](int page) { return fetch(page); });
     mixin_ = new VipListPageMixin(this, list_);
     mixin_->setParent(this);
     setupContent();

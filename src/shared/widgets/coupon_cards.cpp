@@ -13,6 +13,7 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
 #include "core/ui/theme/color_ops.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_glyphs.h"
@@ -153,9 +154,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
+        ShapePainter p(this);
         p.setBrush(chipColors(status_, AppTheme::of(this).scheme).background);
         p.drawRoundedRect(QRectF(rect()), 6, 6);
         p.end();
@@ -299,9 +298,7 @@ bool CouponFace::event(QEvent* event)
 void CouponFace::paintEvent(QPaintEvent*)
 {
     const AppTheme& t = AppTheme::of(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
+    ShapePainter p(this);
     p.setBrush(t.scheme.primary);
     const double radius = isClassicUi(t) ? 0 : 12;
     p.drawRoundedRect(QRectF(rect()), radius, radius);
@@ -742,9 +739,7 @@ void VipCouponCard::paintEvent(QPaintEvent*)
     const bool classic = isClassicUi(t);
     if (!classic)
         paintCard(this, rect().adjusted(12, 12, -12, 0), cardColour(this));
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
+    ShapePainter p(this);
     p.setBrush(t.scheme.primary);
     const double radius = classic ? 0 : 12;
     const QRect ticket = ticketRect();
@@ -829,7 +824,7 @@ void CouponVipLine::call()
 // ---- CouponUseCard ----
 
 CouponUseCard::CouponUseCard(CouponUseModel model, std::function<void()> onTap, QWidget* parent)
-    : TapArea(std::move(onTap), {.keys = true, .immediate = true}, parent), model_(std::move(model))
+    : ThemeFollower(std::move(onTap), {.keys = true, .immediate = true}, parent), model_(std::move(model))
 {
     setObjectName(u"couponUseCard"_s);
     setFocusPolicy(Qt::StrongFocus);
@@ -932,13 +927,6 @@ void CouponUseCard::applyTheme()
         UiText::apply(plain_.first(), t, t.textTheme.titleMedium, t.scheme.onSurface);
     static_cast<CouponChip*>(chip_)->applyTheme();
     update();
-}
-
-bool CouponUseCard::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return TapArea::event(event);
 }
 
 void CouponUseCard::paintEvent(QPaintEvent*)

@@ -5,6 +5,7 @@
 
 #include "core/model/json.h"
 #include "core/ui/tap_area.h"
+#include "core/ui/theme/theme_follower.h"
 #include "shared/models/marketing_models.h"
 #include "shared/models/vip_models.h"
 
@@ -178,7 +179,7 @@ private:
 };
 
 // One coupon receipt or use record.
-class CouponUseCard : public TapArea
+class CouponUseCard : public ThemeFollower<TapArea>
 {
     Q_OBJECT
 public:
@@ -190,10 +191,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
-    void applyTheme();
+    void applyTheme() override;
 
     CouponUseModel model_;
     CouponFace* face_ = nullptr;

@@ -4,7 +4,6 @@
 #include "core/model/j.h"
 #include "core/ui/elided_label.h"
 #include "core/ui/list/row_box_layout.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/a11y_format.h"
@@ -245,7 +244,7 @@ QString GoodsCells::stockSpokenLabel(const GoodsModel& goods, bool customStockLi
 // ---- GoodsCell --------------------------------------------------------------------------------
 
 GoodsCell::GoodsCell(const GoodsModel& goods, Options options, QWidget* parent)
-    : TapArea(options.onTap, {.keys = true}, parent), goods_(goods), options_(std::move(options))
+    : ThemeFollower(options.onTap, {.keys = true}, parent), goods_(goods), options_(std::move(options))
 {
     setObjectName(u"GoodsCell"_s);
     setupContent();
@@ -405,13 +404,6 @@ void GoodsCell::placeFixed()
     }
 }
 
-bool GoodsCell::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QWidget::event(event);
-}
-
 void GoodsCell::setSelected(bool selected)
 {
     if (options_.selected == selected)
@@ -435,7 +427,7 @@ void GoodsCell::resizeEvent(QResizeEvent* event)
 // ---- GoodsSaleCell ----------------------------------------------------------------------------
 
 GoodsSaleCell::GoodsSaleCell(const GoodsModel& goods, Options options, QWidget* parent)
-    : QWidget(parent), goods_(goods), options_(std::move(options))
+    : ThemeFollower(parent), goods_(goods), options_(std::move(options))
 {
     setObjectName(u"GoodsSaleCell"_s);
     setupContent();
@@ -555,13 +547,6 @@ void GoodsSaleCell::applyTheme()
     update();
 }
 
-bool GoodsSaleCell::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QWidget::event(event);
-}
-
 void GoodsSaleCell::paintEvent(QPaintEvent*)
 {
     paintFlatCard(this, false, true);
@@ -576,7 +561,7 @@ void GoodsSaleCell::resizeEvent(QResizeEvent* event)
 // ---- GoodsStockCell ---------------------------------------------------------------------------
 
 GoodsStockCell::GoodsStockCell(const GoodsModel& goods, Options options, QWidget* parent)
-    : TapArea(options.onTap, parent), goods_(goods), options_(std::move(options))
+    : ThemeFollower(options.onTap, parent), goods_(goods), options_(std::move(options))
 {
     setObjectName(u"GoodsStockCell"_s);
     setupContent();
@@ -666,13 +651,6 @@ void GoodsStockCell::applyTheme()
     if (!flowing_)
         placeFixed();
     update();
-}
-
-bool GoodsStockCell::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QWidget::event(event);
 }
 
 void GoodsStockCell::paintEvent(QPaintEvent*)

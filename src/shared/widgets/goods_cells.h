@@ -6,6 +6,7 @@
 
 #include "core/ui/tap_area.h"
 #include "core/ui/theme/classic_buttons.h"
+#include "core/ui/theme/theme_follower.h"
 #include "shared/models/goods_models.h"
 
 #include <QList>
@@ -60,7 +61,7 @@ public:
 };
 
 // The cell of the goods lists, pickers and forms.
-class GoodsCell : public TapArea
+class GoodsCell : public ThemeFollower<TapArea>
 {
     Q_OBJECT
 public:
@@ -84,13 +85,12 @@ public:
     QStringList tagTexts() const;
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setupContent();
-    void applyTheme();
+    void applyTheme() override;
     void placeFixed();
 
     GoodsModel goods_;
@@ -108,7 +108,7 @@ private:
 };
 
 // The row of the sale grid, with the quantity stepper.
-class GoodsSaleCell : public QWidget
+class GoodsSaleCell : public ThemeFollower<QWidget>
 {
     Q_OBJECT
 public:
@@ -135,13 +135,12 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setupContent();
-    void applyTheme();
+    void applyTheme() override;
     void arrange(Look look);
     void placeFixed();
 
@@ -158,7 +157,7 @@ private:
 };
 
 // The row of the stock lists.
-class GoodsStockCell : public TapArea
+class GoodsStockCell : public ThemeFollower<TapArea>
 {
     Q_OBJECT
 public:
@@ -175,13 +174,12 @@ public:
     bool isFlowing() const { return flowing_; }
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setupContent();
-    void applyTheme();
+    void applyTheme() override;
     void placeFixed();
 
     GoodsModel goods_;

@@ -8,6 +8,7 @@
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/theme/theme_palette.h"
 #include "core/ui/theme/themed_graphic.h"
@@ -55,9 +56,7 @@ protected:
     {
         const AppTheme& t = AppTheme::of(this);
         const ColorScheme& s = t.scheme;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
+        ShapePainter p(this);
         if (!isClassicUi(t)) {
             p.setBrush(ColorOps::orElse(s.secondaryContainer, s.surfaceContainerHigh));
             p.drawEllipse(QRectF(rect()));

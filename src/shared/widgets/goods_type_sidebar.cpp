@@ -2,6 +2,8 @@
 
 #include "core/ui/a11y.h"
 #include "core/ui/elided_label.h"
+#include "core/ui/theme/shape_painter.h"
+#include "core/ui/theme/theme_follower.h"
 
 #include "core/app/app_navigator.h"
 #include "core/app/page_routes.h"
@@ -85,9 +87,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const AppTheme& t = AppTheme::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
+        ShapePainter p(this);
         const QRectF r(rect());
         if (tonal_) {
             p.setBrush(ColorOps::orElse(t.scheme.secondaryContainer, t.scheme.surfaceContainerHigh));
@@ -112,11 +112,11 @@ private:
 
 // One type: a chip in the horizontal bar; in the sidebar a row with a selection bar (classic) or
 // a highlighted tile (modern). Colours are read at paint time.
-class GoodsTypeSidebarRow : public QAbstractButton
+class GoodsTypeSidebarRow : public ThemeFollower<QAbstractButton>
 {
 public:
     GoodsTypeSidebarRow(const QString& title, bool selected, GoodsTypeSidebar::Axis axis, QWidget* parent)
-        : QAbstractButton(parent), axis_(axis)
+        : ThemeFollower(parent), axis_(axis)
     {
         setCheckable(true);
         // The types are one choice: radio buttons in a group, pressed through the sidebar.
@@ -158,13 +158,6 @@ public:
 protected:
     // Picking always selects; a second tap on the chosen chip reports it again.
     void nextCheckState() override {}
-
-    bool event(QEvent* event) override
-    {
-        if (isThemeChange(event))
-            applyTheme();
-        return QAbstractButton::event(event);
-    }
 
     // A wrapped title makes the row as tall as its lines.
     void resizeEvent(QResizeEvent* event) override

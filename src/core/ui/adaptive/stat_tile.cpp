@@ -7,6 +7,7 @@
 #include "core/ui/theme/card_shadow.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/paint_utils.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "core/utils/a11y_format.h"
@@ -52,9 +53,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
+        ShapePainter p(this);
         p.setBrush(bg_);
         p.drawEllipse(rect());
         QPixmap pm = icon_.pixmap(iconSize_, iconSize_);

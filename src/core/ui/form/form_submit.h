@@ -2,8 +2,10 @@
 
 #include "core/ui/nav/frame_wait.h"
 #include "core/utils/completion.h"
+#include "core/utils/detached_task.h"
 
 #include <QList>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
@@ -38,6 +40,23 @@ public:
             co_await action();
         else
             co_return co_await action();
+    }
+
+    // Starts a page's submit through run(), as a button's handler does: detached, and nothing is
+    // submitted once the page has gone.
+    template <typename Page> static void start(Page* page, QCoro::Task<void> (Page::*submit)())
+    {
+        QPointer<Page> self = page;
+        launchDetached([self, submit]() -> QCoro::Task<void> {
+            // Named outside the co_await: GCC 12 destroys a temporary closure there twice, and with
+            // it the page's guard, which then frees the page's weak count while others still hold it.
+            std::function<QCoro::Task<void>()> action = [self, submit]() -> QCoro::Task<void> {
+                if (self)
+                    co_await (self.data()->*submit)();
+            };
+            QCoro::Task<void> run = FormSubmit::run<void>(std::move(action));
+            co_await std::move(run);
+        });
     }
 
     static int pendingEditCount();

@@ -1,7 +1,7 @@
 #include "core/ui/theme/app_images.h"
 
 #include "core/ui/theme/color_ops.h"
-#include "core/ui/theme/theme_manager.h"
+#include "core/ui/theme/theme_follower.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -186,10 +186,10 @@ void paintImage(QPainter& p, const QString& name, const QSize& box, const QWidge
         p.drawPixmap(QPointF((box.width() - pm.width()) / 2.0, (box.height() - pm.height()) / 2.0), pm);
 }
 
-class ImageView : public QWidget
+class ImageView : public ThemeFollower<QWidget>
 {
 public:
-    ImageView(QString name, ImageOptions o, QWidget* parent) : QWidget(parent), name_(std::move(name)), o_(o)
+    ImageView(QString name, ImageOptions o, QWidget* parent) : ThemeFollower(parent), name_(std::move(name)), o_(o)
     {
         const double w = o.width.value_or(o.height.value_or(24));
         const double h = o.height.value_or(o.width.value_or(24));
@@ -199,12 +199,6 @@ public:
     }
 
 protected:
-    bool event(QEvent* event) override
-    {
-        if (isThemeChange(event))
-            applyTheme();
-        return QWidget::event(event);
-    }
     // The colours are read at paint time.
     void applyTheme() { update(); }
 

@@ -10,6 +10,7 @@
 #include "core/ui/hud.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_controllers.h"
+#include "core/ui/theme/theme_follower.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
@@ -155,7 +156,7 @@ bool classicStyle(const QWidget* field)
 }
 
 // The popup content: a heading with a close button, then the fields.
-class PreferencePanel : public QFrame
+class PreferencePanel : public ThemeFollower<QFrame>
 {
 public:
     PreferencePanel(PreferenceFields::Title title, const PreferenceFields::Builder& fields) : title_(std::move(title))
@@ -194,12 +195,6 @@ public:
     QSize sizeHint() const override { return QSize(420, QFrame::sizeHint().height()); }
 
 protected:
-    bool event(QEvent* event) override
-    {
-        if (isThemeChange(event))
-            applyTheme();
-        return QFrame::event(event);
-    }
     void changeEvent(QEvent* event) override
     {
         // The language is often chosen in this very popup: it must not stay half in the old one.

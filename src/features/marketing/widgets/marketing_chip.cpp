@@ -2,6 +2,7 @@
 
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/ui_text.h"
 
 #include <QMouseEvent>
@@ -27,9 +28,7 @@ void MarketingChip::mouseReleaseEvent(QMouseEvent* event)
 void MarketingChip::paintEvent(QPaintEvent* event)
 {
     const ColorScheme& s = AppTheme::of(this).scheme;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
+    ShapePainter p(this);
     p.setBrush(tone_ == Tone::primary         ? s.primaryContainer
                    : tone_ == Tone::secondary ? s.secondaryContainer
                                               : s.surfaceContainerHighest);

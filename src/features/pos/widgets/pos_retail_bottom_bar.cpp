@@ -6,7 +6,6 @@
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/theme/theme_palette.h"
 #include "core/ui/ui_text.h"
 #include "packages/talvo_ui/primary_action_button.h"
@@ -220,7 +219,8 @@ PosRetailBottomBar::Arrangement PosRetailBottomBar::arrangementFor(double width,
     return Arrangement::oneLine;
 }
 
-PosRetailBottomBar::PosRetailBottomBar(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options))
+PosRetailBottomBar::PosRetailBottomBar(Options options, QWidget* parent)
+    : ThemeFollower(parent), options_(std::move(options))
 {
     setObjectName(u"posRetail.bottomBar"_s);
     setupContent();
@@ -261,13 +261,6 @@ void PosRetailBottomBar::setupContent()
     }
     action_->setObjectName(u"posRetail.submit"_s);
     applyTheme();
-}
-
-bool PosRetailBottomBar::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QWidget::event(event);
 }
 
 void PosRetailBottomBar::applyTheme()

@@ -2,6 +2,8 @@
 
 // The cashier's amount-and-action bar and its cart icon with the count badge.
 
+#include "core/ui/theme/theme_follower.h"
+
 #include <QMargins>
 #include <QPointer>
 #include <QString>
@@ -51,7 +53,7 @@ private:
 
 // A bar with the cart icon, "Amount due", the amount and the action button: one line when it
 // fits, else stacked over a full-width button. Draws nothing below 64 wide.
-class PosRetailBottomBar : public QWidget
+class PosRetailBottomBar : public ThemeFollower<QWidget>
 {
     Q_OBJECT
 public:
@@ -81,13 +83,12 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void setupContent();
-    void applyTheme();
+    void applyTheme() override;
     int arrange(int width, bool place);
 
     Options options_;

@@ -8,7 +8,6 @@
 #include "core/ui/painted_button.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 #include "features/pos/pos_requests.h"
@@ -137,7 +136,7 @@ double PosRetailTopBar::titleRightPadding(const std::optional<PosRetailPositione
     return right + width + 8;
 }
 
-PosRetailTopBar::PosRetailTopBar(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options))
+PosRetailTopBar::PosRetailTopBar(Options options, QWidget* parent) : ThemeFollower(parent), options_(std::move(options))
 {
     setObjectName(u"posRetail.topBar"_s);
     setupContent();
@@ -159,13 +158,6 @@ void PosRetailTopBar::setupContent()
         options_.bottomRow->setParent(this);
     setFixedHeight(int(std::lround(2 * rowHeight(scaleFactor()))));
     applyTheme();
-}
-
-bool PosRetailTopBar::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QWidget::event(event);
 }
 
 void PosRetailTopBar::applyTheme()
@@ -283,7 +275,7 @@ double PosRetailCell::widestTitleWordWidth(const QString& title, const QFont& fo
 }
 
 PosRetailCell::PosRetailCell(Options options, QWidget* parent)
-    : TapArea(options.onTap, {.keys = true, .immediate = true}, parent), options_(std::move(options))
+    : ThemeFollower(options.onTap, {.keys = true, .immediate = true}, parent), options_(std::move(options))
 {
     setupContent();
 }
@@ -320,13 +312,6 @@ void PosRetailCell::setupContent()
         chevron_->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
     applyTheme();
-}
-
-bool PosRetailCell::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QWidget::event(event);
 }
 
 void PosRetailCell::applyTheme()
@@ -489,7 +474,8 @@ bool PosRetailPhotoCell::stacksAt(int width, double scale16)
     return width < kStackBelowWidth || scale16 > 1.25;
 }
 
-PosRetailPhotoCell::PosRetailPhotoCell(Options options, QWidget* parent) : QWidget(parent), options_(std::move(options))
+PosRetailPhotoCell::PosRetailPhotoCell(Options options, QWidget* parent)
+    : ThemeFollower(parent), options_(std::move(options))
 {
     setObjectName(u"posRetail.photoCell"_s);
     setupContent();
@@ -543,13 +529,6 @@ void PosRetailPhotoCell::setupContent()
     body_->addLayout(head, 1);
     body_->addLayout(controls);
     applyTheme();
-}
-
-bool PosRetailPhotoCell::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QWidget::event(event);
 }
 
 void PosRetailPhotoCell::applyTheme()

@@ -6,6 +6,7 @@
 
 #include "core/model/json.h"
 #include "core/ui/tap_area.h"
+#include "core/ui/theme/theme_follower.h"
 #include "shared/sale/pos_retail_calc.h"
 
 #include <QByteArray>
@@ -28,7 +29,7 @@ struct PosRetailPositioned
 };
 
 // Title row and tab row of a cashier page, both grown with the text scale.
-class PosRetailTopBar : public QWidget
+class PosRetailTopBar : public ThemeFollower<QWidget>
 {
     Q_OBJECT
 public:
@@ -56,13 +57,12 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setupContent();
-    void applyTheme();
+    void applyTheme() override;
     void arrange();
     double windowWidth() const;
 
@@ -85,7 +85,7 @@ protected:
 };
 
 // An option row: icon, title, right-aligned value and chevron, one line when the width allows.
-class PosRetailCell : public TapArea
+class PosRetailCell : public ThemeFollower<TapArea>
 {
     Q_OBJECT
 public:
@@ -116,14 +116,13 @@ public:
     QSize sizeHint() const override;
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void setupContent();
-    void applyTheme();
+    void applyTheme() override;
     int arrange(int width, bool place);
 
     Options options_;
@@ -135,7 +134,7 @@ private:
 
 // The bill photo row: label, a 72 × 72 tile (upload image or the photo) and, with a photo, a
 // delete button.
-class PosRetailPhotoCell : public QWidget
+class PosRetailPhotoCell : public ThemeFollower<QWidget>
 {
     Q_OBJECT
 public:
@@ -157,13 +156,12 @@ public:
     static QString deleteText();
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setupContent();
-    void applyTheme();
+    void applyTheme() override;
     void restack(int width);
 
     Options options_;

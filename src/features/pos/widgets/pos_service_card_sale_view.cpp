@@ -20,7 +20,6 @@
 #include "core/ui/painted_button.h"
 #include "core/ui/report_image.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
@@ -70,7 +69,7 @@ LoginModel login()
 
 // ---- PosSvcServiceRow ------------------------------------------------------------------------------
 
-PosSvcServiceRow::PosSvcServiceRow(Texts texts, QWidget* parent) : QWidget(parent), texts_(std::move(texts))
+PosSvcServiceRow::PosSvcServiceRow(Texts texts, QWidget* parent) : ThemeFollower(parent), texts_(std::move(texts))
 {
     auto* box = new QHBoxLayout(this);
     box->setContentsMargins(PageLayout::marginsOf(Inset::row));
@@ -96,13 +95,6 @@ PosSvcServiceRow::PosSvcServiceRow(Texts texts, QWidget* parent) : QWidget(paren
     setAccessibleName(texts_.kindLabel + u" "_s + texts_.serviceName + u", "_s + texts_.countLabel + u" "_s
                       + texts_.dateText);
     applyTheme();
-}
-
-bool PosSvcServiceRow::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QWidget::event(event);
 }
 
 PosSvcServiceRow::Texts PosSvcServiceRow::textsOf(ServiceCardKind kind, const VipInfoServiceModel& card)

@@ -4,6 +4,7 @@
 // service item, the uses, the staff's commission, notes, a bill photo and the receipt and SMS
 // switches. Confirm sends one bill and opens the completion page.
 
+#include "core/ui/theme/theme_follower.h"
 #include "features/pos/widgets/pos_service_card_sale.h"
 
 #include <QByteArray>
@@ -23,7 +24,7 @@ class QVBoxLayout;
 class VipInfoView;
 
 // One of the member's card items: picture, kind and service, uses or validity and the dates.
-class PosSvcServiceRow : public QWidget
+class PosSvcServiceRow : public ThemeFollower<QWidget>
 {
     Q_OBJECT
 public:
@@ -40,11 +41,8 @@ public:
     static Texts textsOf(ServiceCardKind kind, const VipInfoServiceModel& card);
     const Texts& texts() const { return texts_; }
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
-    void applyTheme();
+    void applyTheme() override;
 
     Texts texts_;
     QLabel* title_ = nullptr;

@@ -6,14 +6,13 @@
 #include "core/ui/shown_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
 
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
-RemarkLine::RemarkLine(const Json& remark, int top, QWidget* parent) : QWidget(parent)
+RemarkLine::RemarkLine(const Json& remark, int top, QWidget* parent) : ThemeFollower(parent)
 {
     setObjectName(u"remarkLine"_s);
     auto* column = new QVBoxLayout(this);
@@ -50,11 +49,4 @@ void RemarkLine::applyTheme()
     TextStyle style = t.textTheme.bodyMedium;
     style.size = 14;
     UiText::apply(label_, t, style, ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface));
-}
-
-bool RemarkLine::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QWidget::event(event);
 }

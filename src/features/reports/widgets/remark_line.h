@@ -3,12 +3,13 @@
 // The remark of a report row: "备注说明:" and the remark as the server sent it; no remark, no height.
 
 #include "core/model/json.h"
+#include "core/ui/theme/theme_follower.h"
 
 #include <QWidget>
 
 class ElidedLabel;
 
-class RemarkLine : public QWidget
+class RemarkLine : public ThemeFollower<QWidget>
 {
     Q_OBJECT
 public:
@@ -18,10 +19,7 @@ public:
     QString text() const;
     static QString textOf(const Json& remark);
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
-    void applyTheme();
+    void applyTheme() override;
     ElidedLabel* label_ = nullptr;
 };

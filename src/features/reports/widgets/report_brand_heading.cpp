@@ -4,6 +4,7 @@
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
@@ -39,9 +40,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const ColorScheme& s = AppTheme::of(this).scheme;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
+        ShapePainter p(this);
         p.setBrush(ColorOps::orElse(s.primaryContainer, s.primary));
         p.drawRoundedRect(QRectF(rect()), kTileRadius, kTileRadius);
         const QRectF box((kTile - kGlyph) / 2.0, (kTile - kGlyph) / 2.0, kGlyph, kGlyph);
@@ -64,7 +63,7 @@ private:
 
 } // namespace
 
-ReportBrandHeading::ReportBrandHeading(const QString& title, Icon icon, QWidget* parent) : QWidget(parent)
+ReportBrandHeading::ReportBrandHeading(const QString& title, Icon icon, QWidget* parent) : ThemeFollower(parent)
 {
     setObjectName(u"report-brand-heading"_s);
     title_ = new QLabel(title);
@@ -79,11 +78,4 @@ void ReportBrandHeading::applyTheme()
 {
     const AppTheme& t = AppTheme::of(this);
     UiText::apply(title_, t, t.textTheme.titleLarge, t.scheme.onSurface);
-}
-
-bool ReportBrandHeading::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QWidget::event(event);
 }

@@ -3,11 +3,13 @@
 // The heading of a report card in the brand look: an icon on a rounded tile of the primary
 // container colour, then the title in the title-large style.
 
+#include "core/ui/theme/theme_follower.h"
+
 #include <QWidget>
 
 class QLabel;
 
-class ReportBrandHeading : public QWidget
+class ReportBrandHeading : public ThemeFollower<QWidget>
 {
     Q_OBJECT
 public:
@@ -16,11 +18,8 @@ public:
 
     QLabel* title() const { return title_; }
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
-    void applyTheme();
+    void applyTheme() override;
 
     QLabel* title_ = nullptr;
 };

@@ -91,12 +91,10 @@ void ReportsAFilterBody::setupContent()
 QCoro::Task<void> ReportsAFilterBody::pickDate(bool begin)
 {
     QPointer<ReportsAFilterBody> self = this;
-    QCoro::Task<std::optional<QDateTime>> asking = showRangeDateSheet(this, begin, beginDate_, endDate_);
+    QCoro::Task<std::optional<QDateTime>> asking = pickRangeEnd(this, begin, beginDate_, endDate_);
     const std::optional<QDateTime> picked = co_await std::move(asking);
-    if (!self || !picked)
-        co_return;
-    (begin ? beginDate_ : endDate_) = *picked;
-    (begin ? beginRow_ : endRow_)->setValue(Fmt::displayDate(*picked, L10n::current()));
+    if (self && picked)
+        (begin ? beginRow_ : endRow_)->setValue(Fmt::displayDate(*picked, L10n::current()));
 }
 
 QCoro::Task<void> ReportsAFilterBody::pickShops()

@@ -380,23 +380,28 @@ ReportsBSummaryGrid::ReportsBSummaryGrid(QList<ReportsBSummaryValue> values, QWi
         setFixedHeight(0);
 }
 
-QList<QRect> ReportsBSummaryGrid::arrange(int width) const
+QList<QRect> ReportsBSummaryGrid::placeTiles(const QList<QWidget*>& tiles, int perRow, int tileWidth,
+                                             const QWidget* context)
 {
     QList<QRect> out;
-    const int n = perRow(width), w = tileWidth(width);
-    const QMargins m = DashboardCardScope::of(this).value_or(QMargins());
+    const QMargins m = DashboardCardScope::of(context).value_or(QMargins());
     int y = 0, rowHeight = 0;
-    for (int i = 0; i < tiles_.size(); ++i) {
-        if (i > 0 && i % n == 0) {
+    for (int i = 0; i < tiles.size(); ++i) {
+        if (i > 0 && i % perRow == 0) {
             y += rowHeight + kSpacing;
             rowHeight = 0;
         }
         const int h =
-            std::max(tiles_[i]->sizeHint().height(), tiles_[i]->minimumSizeHint().height()) + m.top() + m.bottom();
-        out << QRect((i % n) * (w + kSpacing), y, w, h);
+            std::max(tiles[i]->sizeHint().height(), tiles[i]->minimumSizeHint().height()) + m.top() + m.bottom();
+        out << QRect((i % perRow) * (tileWidth + kSpacing), y, tileWidth, h);
         rowHeight = std::max(rowHeight, h);
     }
     return out;
+}
+
+QList<QRect> ReportsBSummaryGrid::arrange(int width) const
+{
+    return placeTiles(tiles_, perRow(width), tileWidth(width), this);
 }
 
 int ReportsBSummaryGrid::heightForWidth(int width) const

@@ -180,6 +180,9 @@ public:
     static int perRow(int width) { return width >= kThreeColumnWidth ? 3 : 2; }
     static int tileWidth(int width) { return (width - (perRow(width) - 1) * kSpacing) / perRow(width); }
     QList<QWidget*> tiles() const { return tiles_; }
+    // Where tiles stand, `perRow` to a row of `tileWidth`, kSpacing apart: each as high as it asks
+    // plus the margins of the card scope around `context`, a row as high as its tallest tile.
+    static QList<QRect> placeTiles(const QList<QWidget*>& tiles, int perRow, int tileWidth, const QWidget* context);
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;

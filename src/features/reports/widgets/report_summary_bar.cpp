@@ -4,7 +4,7 @@
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
-#include "core/ui/theme/theme_manager.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
 
@@ -17,7 +17,7 @@
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 
-ReportSummaryBar::ReportSummaryBar(Options o, QWidget* parent) : QWidget(parent), options_(std::move(o))
+ReportSummaryBar::ReportSummaryBar(Options o, QWidget* parent) : ThemeFollower(parent), options_(std::move(o))
 {
     setObjectName(u"reportSummaryBar"_s);
     classic_ = UiStyleProbe::isClassic(this);
@@ -141,17 +141,8 @@ void ReportSummaryBar::resizeEvent(QResizeEvent* event)
 
 void ReportSummaryBar::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
+    ShapePainter p(this);
     p.setBrush(background());
     const double radius = classic_ ? 0 : AppTheme::of(this).components.cardRadius;
     p.drawRoundedRect(QRectF(rect()), radius, radius);
-}
-
-bool ReportSummaryBar::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QWidget::event(event);
 }

@@ -3,6 +3,8 @@
 // The summary strip of a report list: a centred text, a title with a value, or a title with an
 // upper and a lower value. Classic style continues the app bar; modern style is a filled card.
 
+#include "core/ui/theme/theme_follower.h"
+
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -10,7 +12,7 @@
 class ElidedLabel;
 class QBoxLayout;
 
-class ReportSummaryBar : public QWidget
+class ReportSummaryBar : public ThemeFollower<QWidget>
 {
     Q_OBJECT
 public:
@@ -34,10 +36,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
-    void applyTheme();
+    void applyTheme() override;
     ElidedLabel* label(const std::optional<QString>& text, const char* name);
 
     Options options_;

@@ -3,7 +3,6 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_style_probe.h"
 
@@ -12,7 +11,7 @@
 using namespace Qt::StringLiterals;
 
 ReportTopButton::ReportTopButton(std::function<void()> onPressed, const QString& text, QWidget* parent)
-    : QToolButton(parent)
+    : ThemeFollower(parent)
 {
     setObjectName(u"reportTopButton"_s);
     classic_ = UiStyleProbe::isClassic(this);
@@ -43,11 +42,4 @@ void ReportTopButton::applyTheme()
     const AppTheme& t = AppTheme::of(this);
     setIcon(UiGlyphs::icon(
         Glyph::add, t.components.topBarForeground.isValid() ? t.components.topBarForeground : t.scheme.onSurface, 24));
-}
-
-bool ReportTopButton::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QToolButton::event(event);
 }

@@ -2,6 +2,7 @@
 
 #include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/ui_text.h"
 
 #include <QFontMetrics>
@@ -33,9 +34,7 @@ QSize VipFlagChip::sizeHint() const
 void VipFlagChip::paintEvent(QPaintEvent*)
 {
     const AppTheme& t = AppTheme::of(this);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
+    ShapePainter p(this);
     p.setBrush(t.scheme.tertiaryContainer);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);

@@ -8,7 +8,6 @@
 #include "core/ui/report_image.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/a11y_format.h"
 #include "core/utils/detached_task.h"
@@ -39,7 +38,7 @@ QColor redRole(const AppTheme& t)
 } // namespace
 
 ServiceBookCard::ServiceBookCard(BookManagerModel booking, Options options, QWidget* parent)
-    : QFrame(parent), booking_(std::move(booking)), options_(std::move(options))
+    : ThemeFollower(parent), booking_(std::move(booking)), options_(std::move(options))
 {
     setObjectName(u"serviceBookCard-"_s + booking_.ID());
     setupContent();
@@ -156,13 +155,6 @@ QString ServiceBookCard::spokenTime(const Json& serviceTime)
     // The month as a number in Chinese: its name there already ends in 月.
     const QString date = A11yFormat::date(*t, set);
     return head + u": "_s + date + u", "_s + locale.toString(t->time(), QLocale::ShortFormat);
-}
-
-bool ServiceBookCard::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QFrame::event(event);
 }
 
 void ServiceBookCard::applyTheme()

@@ -4,6 +4,7 @@
 // time, an optional detail line and status, the remark, and on pending bookings the arrival and
 // cancel buttons.
 
+#include "core/ui/theme/theme_follower.h"
 #include "shared/models/commission_models.h"
 
 #include <QColor>
@@ -23,7 +24,7 @@ struct ServiceBookActions
     std::function<void()> onCancel;
 };
 
-class ServiceBookCard : public QFrame
+class ServiceBookCard : public ThemeFollower<QFrame>
 {
     Q_OBJECT
 public:
@@ -43,12 +44,11 @@ public:
     PaintedButton* cancelButton() const { return cancel_; }
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void setupContent();
-    void applyTheme();
+    void applyTheme() override;
     QLabel* label(const QString& text, const QString& name);
 
     BookManagerModel booking_;

@@ -13,7 +13,6 @@
 #include "core/ui/report_image.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
 #include "core/utils/a11y_format.h"
@@ -320,7 +319,7 @@ QCoro::Task<void> ServiceBookServiceFormView::pickDate(bool end)
 
 ServiceBookServiceCell::ServiceBookServiceCell(BookServiceModel item, std::function<void()> onTap, bool selected,
                                                QWidget* parent)
-    : TapArea(std::move(onTap), {.keys = true}, parent), item_(std::move(item)), selected_(selected)
+    : ThemeFollower(std::move(onTap), {.keys = true}, parent), item_(std::move(item)), selected_(selected)
 {
     setObjectName(u"book-service-row-"_s + item_.BILLID());
     setFocusPolicy(Qt::TabFocus);
@@ -407,13 +406,6 @@ void ServiceBookServiceCell::resizeEvent(QResizeEvent* event)
 {
     TapArea::resizeEvent(event);
     arrange();
-}
-
-bool ServiceBookServiceCell::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return TapArea::event(event);
 }
 
 void ServiceBookServiceCell::paintEvent(QPaintEvent*)

@@ -4,6 +4,7 @@
 // item in the list and the picker, and the picture banner of the form.
 
 #include "core/ui/tap_area.h"
+#include "core/ui/theme/theme_follower.h"
 #include "features/marketing/widgets/goods_image_banner.h"
 #include "features/service/service_requests.h"
 #include "shared/models/commission_models.h"
@@ -111,7 +112,7 @@ private:
 };
 
 // The row of a bookable item in the list and the picker.
-class ServiceBookServiceCell : public TapArea
+class ServiceBookServiceCell : public ThemeFollower<TapArea>
 {
     Q_OBJECT
 public:
@@ -126,10 +127,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
-    void applyTheme();
+    void applyTheme() override;
     void arrange();
 
     BookServiceModel item_;

@@ -19,6 +19,7 @@
 #include "core/ui/tap_area.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_colors.h"
 #include "core/ui/ui_glyphs.h"
@@ -28,6 +29,7 @@
 #include "features/marketing/add_direct_coupon_page.h"
 #include "features/marketing/send_sms_page.h"
 #include "features/marketing/widgets/marketing_b_logic.h"
+#include "features/service/service_list_loads.h"
 #include "features/service/service_requests.h"
 #include "features/service/widgets/service_logic.h"
 
@@ -51,20 +53,9 @@ namespace {
 constexpr double kMaxWidth = 960;
 constexpr int kAvatar = 40;
 
-// An answer that a newer first-page load has overtaken.
-struct StaleResult
-{};
-
 void reportListError(std::exception_ptr error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const StaleResult&) {
-    } catch (const ApiException& e) {
-        Hud::loading(e.message());
-    } catch (...) {
-        Hud::loading(PagedListNotifier::errorText(std::current_exception()));
-    }
+    reportListFailure(error, ListFailureShown::loading);
 }
 
 QToolButton* trailingButton(std::optional<Glyph> glyph, const QString& tooltip, const QString& name, QWidget* context)
@@ -116,9 +107,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const AppTheme& t = AppTheme::of(this);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(hasFocus() ? QPen(t.scheme.primary, 2) : Qt::NoPen);
+        ShapePainter p(this, t.scheme.primary);
         p.setBrush(check_->isChecked() ? t.scheme.secondaryContainer : t.scheme.surfaceContainerLow);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), t.components.cardRadius, t.components.cardRadius);
     }
@@ -347,7 +336,7 @@ QCoro::Task<PageResult<DynamicModel>> ServiceVipList::fetch(int page)
     QCoro::Task<PageResult<DynamicModel>> asking = ServiceRequests::memberCare(config_.interfaceCode, q);
     PageResult<DynamicModel> result = co_await std::move(asking);
     if (!self || self->generation_ != kept)
-        throw StaleResult{};
+        throw StaleListAnswer{};
     if (page > 1 && selectAllMode_) {
         for (DynamicModel& m : result.items)
             m.set(u"ISSELECT"_s, qint64(1));

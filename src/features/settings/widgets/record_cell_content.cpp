@@ -2,20 +2,12 @@
 
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_extensions.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_text.h"
 
 #include <QEvent>
 #include <QLabel>
 
-RecordCellContent::RecordCellContent(QWidget* parent) : QWidget(parent) {}
-
-bool RecordCellContent::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QWidget::event(event);
-}
+RecordCellContent::RecordCellContent(QWidget* parent) : ThemeFollower(parent) {}
 
 void RecordCellContent::applyTheme()
 {

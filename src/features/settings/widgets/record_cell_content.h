@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ui/theme/theme_follower.h"
+
 #include <QWidget>
 
 #include <vector>
@@ -9,7 +11,7 @@ class QLabel;
 
 // A record's cell content: the labels it registers keep their font and ink through theme changes.
 // A subclass builds its own layout, registers each label as it makes it and calls applyTheme() last.
-class RecordCellContent : public QWidget
+class RecordCellContent : public ThemeFollower<QWidget>
 {
 public:
     // How a label of the record is written.
@@ -24,9 +26,8 @@ public:
     explicit RecordCellContent(QWidget* parent = nullptr);
 
 protected:
-    bool event(QEvent* event) override;
     // Puts the fonts and inks on every registered label, then runs restyle().
-    void applyTheme();
+    void applyTheme() override;
     // What a subclass sets beyond the registered labels' fonts and inks (a rich text in the theme).
     virtual void restyle(const AppTheme&) {}
     // The label, registered to be written as `line`; a null label is left out.

@@ -17,7 +17,6 @@
 #include "core/ui/shown_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
-#include "core/ui/theme/theme_manager.h"
 #include "core/ui/ui_style_probe.h"
 #include "core/ui/ui_text.h"
 #include "core/ui/window_class.h"
@@ -101,16 +100,9 @@ void SaCell::paintEvent(QPaintEvent*)
 
 // A wrapped label lays all of its text out on every question; a server's name or remark can be megabytes.
 SaRowText::SaRowText(const QString& text, Tone tone, QWidget* parent)
-    : QLabel(ShownText::cut(text), parent), tone_(tone)
+    : ThemeFollower(ShownText::cut(text), parent), tone_(tone)
 {
     applyTheme();
-}
-
-bool SaRowText::event(QEvent* event)
-{
-    if (isThemeChange(event))
-        applyTheme();
-    return QLabel::event(event);
 }
 
 void SaRowText::applyTheme()

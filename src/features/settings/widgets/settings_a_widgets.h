@@ -7,6 +7,7 @@
 #include "core/model/json_model.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/tap_area.h"
+#include "core/ui/theme/theme_follower.h"
 #include "features/settings/settings_requests.h"
 #include "shared/models/shop_model.h"
 
@@ -76,18 +77,15 @@ private:
 };
 
 // A row's text in a style of the theme in force, following theme changes.
-class SaRowText : public QLabel
+class SaRowText : public ThemeFollower<QLabel>
 {
     Q_OBJECT
 public:
     enum class Tone { title, muted };
     SaRowText(const QString& text, Tone tone, QWidget* parent = nullptr);
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
-    void applyTheme();
+    void applyTheme() override;
     Tone tone_;
 };
 

@@ -3,7 +3,6 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
-#include "core/platform/server_image_view.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/bottom_button_bar.h"
@@ -12,12 +11,12 @@
 #include "core/ui/nav_scaffold.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/step_button.h"
-#include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/a11y_format.h"
 #include "core/utils/fmt.h"
+#include "features/stock/stock_bill_cells.h"
 #include "features/stock/stock_fmt.h"
 
 #include <QBoxLayout>
@@ -34,19 +33,6 @@ const PurGoodsConfig PurGoodsConfig::inStock{true};
 const PurGoodsConfig PurGoodsConfig::outStock{false};
 
 namespace {
-
-QWidget* goodsPicture(const QString& id, int side)
-{
-    auto* box = new QWidget;
-    box->setFixedSize(side, side);
-    box->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QWidget* drawing = AppImages::image(u"g商品"_s, {.width = double(side), .height = double(side)}, box);
-    drawing->setGeometry(0, 0, side, side);
-    auto* picture = new ServerImageView(
-        {.folder = u"goodsimage"_s, .name = id, .width = side, .height = side, .fit = ImageFit::cover}, box);
-    picture->setGeometry(0, 0, side, side);
-    return box;
-}
 
 // A line's quantity and price: the two decimals every view of the line shows, and no more digits
 // than the 32-bit step of those views keeps, so each view shows what is sent. A quantity may be
@@ -155,7 +141,7 @@ QWidget* PurGoodsEditor::header()
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(PageLayout::inset(Gap::card, Gap::card, this));
     row->setSpacing(PageLayout::spacingOf(Gap::card, this));
-    row->addWidget(goodsPicture(J::str(model_.raw(u"ID"_s)), 72), 0, Qt::AlignTop);
+    row->addWidget(StockBillViews::goodsImage(J::str(model_.raw(u"ID"_s)), 72), 0, Qt::AlignTop);
     row->addLayout(text, 1);
     card->addChild(body);
     return card;

@@ -318,18 +318,8 @@ QWidget* purStockWideTable(ReportTab* tab, const PurStockListConfig& config, Rep
     box->setObjectName(u"purStockWide"_s);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(PageLayout::inset(Gap::none, Gap::item, Gap::none, Gap::none, box));
-    QPointer<ReportTab> tabRef = tab;
     const double width = (box->window() ? box->window()->width() : 1200) * 2.0 / 3.0;
-    auto* segments = new ReportSegmentBar({.titles = config.states,
-                                           .index = tab->segment(),
-                                           .onChanged =
-                                               [tabRef](int i) {
-                                                   if (tabRef)
-                                                       tabRef->selectSegment(i);
-                                               },
-                                           .width = width});
-    segments->setObjectName(u"purStockWide.segments"_s);
-    column->addWidget(segments, 0, Qt::AlignHCenter);
+    addStockBillSegmentBar(column, tab, config.states, width, u"purStockWide.segments"_s);
 
     const QStringList headers = purStockTableHeaders(config);
     QList<PagedTableColumn> columns;

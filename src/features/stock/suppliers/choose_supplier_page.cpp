@@ -13,6 +13,7 @@
 #include "core/ui/search_bar.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
+#include "core/ui/theme/shape_painter.h"
 #include "core/ui/ui_glyphs.h"
 #include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
@@ -56,9 +57,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         const ColorScheme& s = AppTheme::of(this).scheme;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
+        ShapePainter p(this);
         p.setBrush(stopped_ ? ColorOps::orElse(s.errorContainer, s.error)
                             : ColorOps::orElse(s.tertiaryContainer, s.secondaryContainer));
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
