@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
 #include "core/model/json.h"
+#include "core/ui/a11y.h"
 #include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/filter_chip.h"
 #include "core/ui/page_layout.h"
@@ -221,6 +222,9 @@ QWidget* trendSelector(DashboardTrendMetric shown, const std::function<void(Dash
     auto* rechargeChip = new FilterChip(rechargeLabel);
     salesChip->setObjectName(u"dashboard-trend-sales"_s);
     rechargeChip->setObjectName(u"dashboard-trend-recharge"_s);
+    // The two metrics are one choice: radio buttons of one stop, walked by the arrows.
+    A11y::setRole(salesChip, QAccessible::RadioButton);
+    A11y::setRole(rechargeChip, QAccessible::RadioButton);
     salesChip->setChecked(shown == DashboardTrendMetric::sales);
     rechargeChip->setChecked(shown == DashboardTrendMetric::recharge);
     QObject::connect(salesChip, &QAbstractButton::clicked, salesChip, [selectTrend, salesChip] {
@@ -231,7 +235,9 @@ QWidget* trendSelector(DashboardTrendMetric shown, const std::function<void(Dash
         rechargeChip->setChecked(true);
         selectTrend(DashboardTrendMetric::recharge);
     });
-    return PageLayout::row({salesChip, rechargeChip}, PageLayout::Gap::tight);
+    QWidget* row = PageLayout::row({salesChip, rechargeChip}, PageLayout::Gap::tight);
+    A11y::setRole(row, QAccessible::Grouping);
+    return row;
 }
 
 QWidget* overviewTrendChart(const DashboardData& data, DashboardTrendMetric shown, const QString& seriesLabel,

@@ -451,6 +451,31 @@ TEST_F(DashboardOverviewFlags, ANegativeExpenseAndAnAllZeroAnswer)
     EXPECT_EQ(host.findChild<QWidget*>(u"dashboard-note-empty"_s), nullptr);
 }
 
+// The trend's two metrics are one choice: radio buttons, the shown one checked and the only Tab stop.
+TEST_F(DashboardOverviewFlags, TheTrendsMetricsAreOneChoiceOfOneStop)
+{
+    signInWith({u"21004070105"_s, u"21004070106"_s});
+    const DashboardData d = data(dashboard_answers::fixture(u"overview.json"_s))
+                                .restrictToAllowedSections({u"salesTrend"_s, u"rechargeTrend"_s});
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    for (QWidget* w : DashboardOverview::content(d, DashboardTrendMetric::recharge, {}, false, 1200))
+        layout->addWidget(w);
+    host.show();
+    auto* sales = host.findChild<QAbstractButton*>(u"dashboard-trend-sales"_s);
+    auto* recharge = host.findChild<QAbstractButton*>(u"dashboard-trend-recharge"_s);
+    ASSERT_NE(sales, nullptr);
+    ASSERT_NE(recharge, nullptr);
+    for (QAbstractButton* chip : {sales, recharge}) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(chip);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->role(), QAccessible::RadioButton) << chip->objectName().toStdString();
+        EXPECT_EQ(a->state().checked, chip == recharge) << chip->objectName().toStdString();
+    }
+    EXPECT_TRUE(recharge->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(sales->focusPolicy() & Qt::TabFocus);
+}
+
 TEST_F(DashboardOverviewFlags, OnlyTheRechargeTrendShowsRechargesWithoutASelector)
 {
     signInWith({u"21004070106"_s});
