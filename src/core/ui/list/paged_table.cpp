@@ -149,6 +149,29 @@ private:
     mutable QHash<QString, int> widths_;
 };
 
+// The heading row. Its own elision measured more room than the sheet's padding leaves, so a
+// right-aligned title wider than its column lost its start ("age price"): a title that does not fit
+// breaks onto the heading's further lines and is elided only on the last. The title itself stays
+// whole for whoever reads the header.
+class FittedHeader : public QHeaderView
+{
+public:
+    explicit FittedHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) { setTextElideMode(Qt::ElideNone); }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override
+    {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        const QFontMetrics fm(font());
+        const int room = sectionSize(logicalIndex) - 2 * CellWidgetDelegate::kPadding;
+        if (room <= 0 || fm.horizontalAdvance(option->text) <= room)
+            return;
+        const int lines = std::max(1, (height() - 2) / std::max(1, fm.lineSpacing()));
+        option->text =
+            CellWidgetDelegate::fitted(option->text, font(), room, lines).replace(QChar::LineSeparator, u'\n');
+    }
+};
+
 // The table, whose cell widgets near the view can be placed without painting every cell in view
 // again: Qt lays the items out anew for every widget it is given and repaints all it shows.
 class PagedGrid : public QTableWidget
@@ -236,6 +259,7 @@ void PagedDataTable::buildHeaderAndEmpty(QVBoxLayout* column)
 void PagedDataTable::buildTable()
 {
     table_ = new PagedGrid(0, int(columns_.size()), body_);
+    table_->setHorizontalHeader(new FittedHeader(table_));
     table_->setObjectName(u"pagedTable"_s);
     table_->setProperty("tessaroTable", true);
     QStringList titles;
@@ -256,11 +280,6 @@ void PagedDataTable::buildTable()
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     table_->horizontalHeader()->setHighlightSections(false);
-    // The header's own elision measured more room than its sheet's padding leaves, so a right-aligned
-    // title lost its start ("age price"); the titles are fitted here instead.
-    table_->horizontalHeader()->setTextElideMode(Qt::ElideNone);
-    connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { fitTitles(); });
-    table_->horizontalHeader()->viewport()->installEventFilter(this);
     table_->setItemDelegate(new CellWidgetDelegate(table_));
     sizeColumns();
     if (wrapper_)
@@ -289,31 +308,6 @@ void PagedDataTable::sizeColumns()
         }
         if (QTableWidgetItem* h = table_->horizontalHeaderItem(i))
             h->setTextAlignment(columns_[i].alignment);
-    }
-    fitTitles();
-}
-
-// A title wider than its column breaks onto a second line and is elided only there; a screen reader
-// is told it whole.
-void PagedDataTable::fitTitles()
-{
-    const QHeaderView* header = table_->horizontalHeader();
-    const QFontMetrics fm(header->font());
-    const int lines = std::max(1, (header->height() - 2) / std::max(1, fm.lineSpacing()));
-    for (int i = 0; i < columns_.size(); ++i) {
-        QTableWidgetItem* h = table_->horizontalHeaderItem(i);
-        if (!h)
-            continue;
-        const QString& title = columns_[i].title;
-        const int room = header->sectionSize(i) - 2 * CellWidgetDelegate::kPadding;
-        QString shown = title;
-        if (room > 0 && fm.horizontalAdvance(title) > room)
-            shown = CellWidgetDelegate::fitted(title, header->font(), room, lines)
-                        .replace(QChar::LineSeparator, QChar(u'\n'));
-        if (h->text() != shown)
-            h->setText(shown);
-        if (h->data(Qt::AccessibleTextRole).toString() != title)
-            h->setData(Qt::AccessibleTextRole, title);
     }
 }
 
@@ -393,7 +387,6 @@ void PagedDataTable::applyTheme()
     table_->verticalHeader()->setDefaultSectionSize(rowHeight);
     table_->horizontalHeader()->setFixedHeight(headingHeight);
     table_->horizontalHeader()->setFont(UiText::font(t, t.textTheme.labelLarge));
-    fitTitles();
     table_->setFont(UiText::font(t, t.textTheme.bodyMedium));
     UiText::apply(summary_, t, t.textTheme.bodySmall, s.onSurface);
     UiText::apply(header_, t, t.textTheme.bodySmall, s.onSurfaceVariant);
@@ -603,10 +596,6 @@ void PagedDataTable::resizeEvent(QResizeEvent* event)
 bool PagedDataTable::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    // Stretched sections take their widths when the header is laid out, without telling: the titles
-    // are fitted to the widths they are painted at.
-    if (type == QEvent::Paint && watched == table_->horizontalHeader()->viewport())
-        fitTitles();
     if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show)
         && (watched == table_ || watched == wrapped_ || watched == viewport()))
         placeRows();

@@ -86,7 +86,6 @@ private:
     void buildTable();
     void keepCurrentCellInView();
     void sizeColumns();
-    void fitTitles();
     void followScrolling();
     void buildSummaryAndFooter(QVBoxLayout* column);
     void bindController(PagedListNotifier* controller);

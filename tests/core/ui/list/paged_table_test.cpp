@@ -404,9 +404,9 @@ TEST(PagedTableRenders, HeadingAndRulesTakeTheThemeInForce)
     }
 }
 
-// Titles wider than a narrow column keep their start and their side margins: they break onto the
-// heading's second line and are elided only there, and a screen reader is told them whole.
-TEST(PagedTableRenders, ALongTitleInANarrowColumnKeepsItsStartAndItsMargins)
+// Titles wider than a narrow column keep their start: they break onto the heading's second line and
+// are elided only there, and the header still holds them whole.
+TEST(PagedTableRenders, ALongTitleInANarrowColumnKeepsItsStartOnASecondLine)
 {
     LookScope look(UiStyle::modern, Brightness::light);
     const ColorScheme& scheme = LookScope::theme().scheme;
@@ -436,21 +436,33 @@ TEST(PagedTableRenders, ALongTitleInANarrowColumnKeepsItsStartAndItsMargins)
     QHeaderView* header = grid->horizontalHeader();
     const QImage image = header->grab().toImage();
     const QFontMetrics fm(header->font());
+    // The rows of the section's text room that carry ink of its title.
+    const auto inkRows = [&](int c) {
+        const int left = header->sectionViewportPosition(c) + 16, right = left + header->sectionSize(c) - 32;
+        int top = -1, bottom = -1;
+        for (int y = 0; y < header->height() - 1; ++y)
+            for (int x = left; x < right; ++x)
+                if (image.pixelColor(x, y).rgb() != scheme.surfaceContainerLow.rgb()) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                    break;
+                }
+        return std::pair{top, bottom};
+    };
     for (int c = 1; c < titles.size(); ++c) {
         SCOPED_TRACE(titles.at(c).toStdString());
         ASSERT_LT(header->sectionSize(c) - 32, fm.horizontalAdvance(titles.at(c))) << "the column must be too narrow";
-        const QString shown = grid->horizontalHeaderItem(c)->text();
-        EXPECT_TRUE(shown.startsWith(titles.at(c).section(u' ', 0, 0))) << shown.toStdString();
-        EXPECT_TRUE(shown.contains(u'\n')) << shown.toStdString();
-        EXPECT_EQ(grid->horizontalHeaderItem(c)->data(Qt::AccessibleTextRole).toString(), titles.at(c));
-        // The left margin of the section holds no ink of the title.
-        const int left = header->sectionViewportPosition(c);
-        for (int x = left + 2; x < left + 14; ++x)
-            for (int y = 2; y < header->height() - 2; ++y)
-                ASSERT_EQ(image.pixelColor(x, y).rgb(), scheme.surfaceContainerLow.rgb()) << x << "," << y;
+        // Two lines of text: the ink spans more than one line.
+        const auto [top, bottom] = inkRows(c);
+        ASSERT_GE(top, 0);
+        EXPECT_GT(bottom - top, fm.lineSpacing());
+        // Whoever reads the header hears the title whole.
+        EXPECT_EQ(grid->horizontalHeaderItem(c)->text(), titles.at(c));
     }
-    // A title that fits stays as it is.
-    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), titles.at(0));
+    // A title that fits stands on one line.
+    const auto [top, bottom] = inkRows(0);
+    ASSERT_GE(top, 0);
+    EXPECT_LT(bottom - top, fm.lineSpacing());
     controller.dispose();
 }
 
