@@ -14,7 +14,7 @@
 #include "core/report/report_simple_page.h"
 #include "core/report/report_tab.h"
 #include "core/session/session.h"
-#include "core/ui/bill_info_page.h"
+#include "core/ui/bill/bill_info_page.h"
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/list/paged_table.h"
 #include "core/ui/nav/frame_scheduler.h"

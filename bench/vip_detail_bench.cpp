@@ -5,7 +5,7 @@
 #include "core/l10n/l10n.h"
 #include "core/l10n/s_en.h"
 #include "core/ui/nav/frame_scheduler.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/text/ui_text.h"
 #include "features/vip/vip_info_detail_page.h"
 
 #include <QApplication>

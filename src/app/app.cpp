@@ -9,13 +9,13 @@
 #include "core/l10n/qt_translations.h"
 #include "core/l10n/s.h"
 #include "core/session/purview.h"
-#include "core/ui/a11y.h"
+#include "core/ui/a11y/a11y.h"
+#include "core/ui/a11y/input_mode.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/form/keyboard_accessory_host.h"
-#include "core/ui/hud.h"
-#include "core/ui/input_mode.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
-#include "core/ui/shown_text.h"
+#include "core/ui/text/shown_text.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -2,7 +2,7 @@
 #include "core/app/app_navigator.h"
 #include "core/engine/engine_binding.h"
 #include "core/l10n/l10n.h"
-#include "core/ui/focus_walk.h"
+#include "core/ui/a11y/focus_walk.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/route_observer.h"
 #include "runner/qt_engine_window.h"

@@ -6,7 +6,7 @@
 // controls are counted by the program's one rule of a keyboard stop, so a control that Tab skips, a
 // stop that leads out of the page or into a loop of a few fails here.
 
-#include "core/ui/focus_walk.h"
+#include "core/ui/a11y/focus_walk.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/route_view.h"
 

@@ -1,6 +1,6 @@
 #include "core/storage/prefs.h"
 #include "core/ui/nav/route_view_transition.h"
-#include "core/ui/shown_text.h"
+#include "core/ui/text/shown_text.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "core/app/app_navigator.h"
 
 #include "core/ui/adaptive/adaptive_page_pane.h"
+#include "core/ui/adaptive/window_class.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route_view.h"
-#include "core/ui/window_class.h"
 
 #include <QHash>
 #include <QRegularExpression>

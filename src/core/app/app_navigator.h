@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/nav/route_observer.h"
-#include "core/ui/text_notifier.h"
+#include "core/ui/text/text_notifier.h"
 
 #include <QString>
 #include <qcoro/qcorotask.h>

@@ -1,7 +1,7 @@
 #include "core/app/page_routes.h"
 
 #include "core/app/app_navigator.h"
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 
 #include <QDebug>
 #include <QHash>

@@ -6,7 +6,7 @@
 #include "core/pay/sale_submission.h"
 #include "core/pay/scan_bar_code_pay.h"
 #include "core/session/session.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 
 #include <QDebug>
 #include <exception>

@@ -4,7 +4,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/pay/pay_biz_order.h"
-#include "core/ui/dialogs.h"
+#include "core/ui/dialogs/dialogs.h"
 #include "core/utils/detached_task.h"
 
 #include <QSet>

@@ -12,8 +12,8 @@
 #include "core/pay/pay_money.h"
 #include "core/pay/pay_requests.h"
 #include "core/session/session.h"
-#include "core/ui/dialogs.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/dialogs.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/utils/time_limit.h"
 
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/platform/photo_work.h"
-#include "core/ui/ui_style_probe.h"
+#include "core/ui/theme/ui_style_probe.h"
 
 #include <QGestureEvent>
 #include <QHBoxLayout>

@@ -5,9 +5,9 @@
 #include "core/platform/device_services.h"
 #include "core/platform/modal_dialog.h"
 #include "core/platform/platform_channels.h"
-#include "core/ui/elided_label.h"
+#include "core/ui/text/elided_label.h"
 #include "core/ui/theme/app_images.h"
-#include "core/ui/ui_style_probe.h"
+#include "core/ui/theme/ui_style_probe.h"
 #include "core/utils/detached_task.h"
 
 #include <QDebug>

@@ -2,7 +2,7 @@
 
 #include "core/platform/camera_scanner.h"
 #include "core/platform/scanner.h"
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 
 #include <QRectF>
 #include <QSizeF>

@@ -5,7 +5,7 @@
 #include "core/platform/modal_dialog.h"
 #include "core/platform/platform_channels.h"
 #include "core/storage/prefs.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/text/ui_text.h"
 
 #include <QCheckBox>
 #include <QDebug>

@@ -1,8 +1,8 @@
 #include "core/platform/modal_dialog.h"
 
 #include "core/app/app_navigator.h"
-#include "core/ui/dialogs.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/dialogs.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/nav/navigator.h"
 
 #include <QKeySequence>

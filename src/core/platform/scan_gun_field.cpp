@@ -1,7 +1,7 @@
 #include "core/platform/scan_gun_field.h"
 
 #include "core/l10n/l10n.h"
-#include "core/ui/elided_label.h"
+#include "core/ui/text/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

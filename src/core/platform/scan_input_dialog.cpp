@@ -4,8 +4,8 @@
 #include "core/l10n/l10n.h"
 #include "core/platform/modal_dialog.h"
 #include "core/platform/scan_gun_field.h"
-#include "core/ui/elided_label.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/text/elided_label.h"
+#include "core/ui/text/ui_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,7 +4,7 @@
 // network address. With a job's bytes it also prints them and closes with true.
 
 #include "core/print/printer_role.h"
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "core/ui/theme/theme_follower.h"
 

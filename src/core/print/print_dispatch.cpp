@@ -4,7 +4,7 @@
 #include "core/print/bluetooth_printer_list_page.h"
 #include "core/print/print_exception.h"
 #include "core/print/printer_bluetooth.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/utils/time_limit.h"
 
 #include <exception>

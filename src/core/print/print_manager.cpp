@@ -8,7 +8,7 @@
 #include "core/print/receipt_template.h"
 #include "core/print/shop_qr_cache.h"
 #include "core/session/session.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/utils/time_limit.h"
 #include "shared/models/bill_models.h"
 #include "shared/models/login_model.h"

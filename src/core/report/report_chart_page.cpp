@@ -8,14 +8,14 @@
 #include "core/l10n/l10n.h"
 #include "core/report/report_row_shell.h"
 #include "core/report/report_segment_bar.h"
+#include "core/ui/adaptive/window_class.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/nav/nav_scaffold.h"
 #include "core/ui/nav/navigator.h"
-#include "core/ui/nav_scaffold.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_style_probe.h"
-#include "core/ui/ui_text.h"
-#include "core/ui/window_class.h"
+#include "core/ui/theme/ui_style_probe.h"
 #include "core/utils/detached_task.h"
 
 #include <QLabel>

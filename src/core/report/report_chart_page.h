@@ -5,7 +5,7 @@
 
 #include "core/report/report_query.h"
 #include "core/report/report_tab.h"
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "core/l10n/s.h"
 #include "core/model/j.h"
 #include "core/session/session.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/utils/fmt.h"
 
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "core/report/report_refreshing_header.h"
 
 #include "core/l10n/l10n.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_colors.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/theme/ui_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "core/report/report_row_shell.h"
 
-#include "core/ui/activation_keys.h"
+#include "core/ui/a11y/activation_keys.h"
+#include "core/ui/adaptive/window_class.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
-#include "core/ui/ui_glyphs.h"
-#include "core/ui/ui_style_probe.h"
-#include "core/ui/window_class.h"
+#include "core/ui/theme/ui_glyphs.h"
+#include "core/ui/theme/ui_style_probe.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,11 +1,11 @@
 #include "core/report/report_segment_bar.h"
 
-#include "core/ui/a11y.h"
-#include "core/ui/segmented_control.h"
-#include "core/ui/switches.h"
+#include "core/ui/a11y/a11y.h"
+#include "core/ui/controls/segmented_control.h"
+#include "core/ui/controls/switches.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_style_probe.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/theme/ui_style_probe.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "core/l10n/s.h"
 #include "core/net/api.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/utils/error_text.h"
 
 namespace {

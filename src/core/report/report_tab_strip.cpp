@@ -1,13 +1,13 @@
 #include "core/report/report_tab_strip.h"
 
-#include "core/ui/a11y.h"
-#include "core/ui/bottom_button_bar.h"
-#include "core/ui/segmented_control.h"
+#include "core/ui/a11y/a11y.h"
+#include "core/ui/controls/bottom_button_bar.h"
+#include "core/ui/controls/segmented_control.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
 #include "core/ui/theme/theme_palette.h"
-#include "core/ui/ui_style_probe.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/theme/ui_style_probe.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,11 +1,11 @@
 #include "core/report/report_top_bar.h"
 
-#include "core/ui/bottom_button_bar.h"
-#include "core/ui/nav_scaffold.h"
+#include "core/ui/controls/bottom_button_bar.h"
+#include "core/ui/nav/nav_scaffold.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
-#include "core/ui/ui_style_probe.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/theme/ui_style_probe.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -8,18 +8,18 @@
 #include "core/session/permission_codes.h"
 #include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/page_body.h"
+#include "core/ui/adaptive/page_layout.h"
 #include "core/ui/adaptive/section_card.h"
-#include "core/ui/bottom_button_bar.h"
+#include "core/ui/controls/bottom_button_bar.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/form/record_write.h"
-#include "core/ui/hud.h"
-#include "core/ui/nav_scaffold.h"
-#include "core/ui/page_layout.h"
+#include "core/ui/nav/nav_scaffold.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/utils/detached_task.h"
 #include "features/account/account_requests.h"
-#include "features/settings/choose_pay_type_page.h"
+#include "features/pickers/choose_pay_type_page.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -3,7 +3,7 @@
 // The two small forms of the funding-account book: the opening amount of one account and a
 // transfer between two accounts of the signed-in shop. Both close themselves once saved.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 
 #include <QStringList>
 #include <qcoro/qcorotask.h>

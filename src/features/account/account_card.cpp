@@ -1,10 +1,10 @@
 #include "features/account/account_card.h"
 
-#include "core/ui/page_layout.h"
-#include "core/ui/shown_text.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/text/shown_text.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
-#include "core/ui/ui_text.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,11 +1,11 @@
 #include "features/account/account_history_body.h"
 
 #include "core/l10n/l10n.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/adaptive/window_class.h"
 #include "core/ui/list/paged_list_view.h"
-#include "core/ui/page_layout.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_text.h"
-#include "core/ui/window_class.h"
 
 #include <QHeaderView>
 #include <QLabel>

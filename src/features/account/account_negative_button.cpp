@@ -1,7 +1,7 @@
 #include "features/account/account_negative_button.h"
 
 #include "core/l10n/l10n.h"
-#include "core/ui/ui_colors.h"
+#include "core/ui/theme/ui_colors.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 // The "Negative" button of the adjustment pages: turns the typed amount into its negative.
 
-#include "core/ui/painted_button.h"
+#include "core/ui/controls/painted_button.h"
 
 #include <functional>
 

@@ -2,8 +2,8 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/form/record_write.h"
-#include "core/ui/hud.h"
 
 using namespace Qt::StringLiterals;
 

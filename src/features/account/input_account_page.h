@@ -4,7 +4,7 @@
 // for all accounts or one; and the custom filter behind its fifth tab.
 
 #include "core/report/report_chart_page.h"
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 
 #include <QDateTime>
 #include <optional>

@@ -1,14 +1,14 @@
 #include "features/auth/auth_fields.h"
 
-#include "core/ui/measured_label.h"
-#include "core/ui/page_layout.h"
-#include "core/ui/ui_glyphs.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/text/measured_label.h"
+#include "core/ui/theme/ui_glyphs.h"
 
 #include "core/l10n/l10n.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_colors.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/theme/ui_colors.h"
 
 #include <QEvent>
 #include <QGridLayout>

@@ -1,15 +1,15 @@
 #include "features/auth/demo_login.h"
 
-#include "core/ui/page_layout.h"
+#include "core/ui/adaptive/page_layout.h"
 #include "core/utils/detached_task.h"
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/adaptive/page_body.h"
-#include "core/ui/nav_scaffold.h"
+#include "core/ui/nav/nav_scaffold.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_glyphs.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/theme/ui_glyphs.h"
 
 #include <QAbstractButton>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "features/auth/login_hero.h"
 
-#include "core/ui/a11y.h"
-#include "core/ui/page_layout.h"
+#include "core/ui/a11y/a11y.h"
+#include "core/ui/adaptive/page_layout.h"
 #include "core/ui/theme/svg_picture.h"
 #include "core/utils/detached_task.h"
 
@@ -9,6 +9,7 @@
 #include "core/l10n/l10n.h"
 #include "core/l10n/locale_controller.h"
 #include "core/ui/adaptive/adaptive_dialog.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/brand_painters.h"
@@ -16,8 +17,7 @@
 #include "core/ui/theme/preference_fields.h"
 #include "core/ui/theme/theme_controllers.h"
 #include "core/ui/theme/theme_manager.h"
-#include "core/ui/ui_glyphs.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/theme/ui_glyphs.h"
 #include "features/auth/login_intro.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ui/kept_layer.h"
-#include "core/ui/measured_label.h"
+#include "core/ui/text/measured_label.h"
+#include "core/ui/theme/kept_layer.h"
 #include "core/ui/theme/theme_extensions.h"
 #include "core/ui/theme/theme_values.h"
 

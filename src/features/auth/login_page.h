@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/ui/app_page.h"
-#include "core/ui/kept_layer.h"
+#include "core/ui/adaptive/window_class.h"
+#include "core/ui/nav/app_page.h"
+#include "core/ui/theme/kept_layer.h"
 #include "core/ui/theme/theme_values.h"
-#include "core/ui/window_class.h"
 #include "shared/models/login_model.h"
 
 #include <QPointer>

@@ -3,7 +3,7 @@
 // Builds the widgets of one layout of the login page into `parent` (defined with the page's
 // layouts in login_page.cpp); the page keeps the state and the texts and styles to apply again.
 
-#include "core/ui/window_class.h"
+#include "core/ui/adaptive/window_class.h"
 
 class LoginPage;
 class QWidget;

@@ -2,7 +2,7 @@
 #include "features/auth/login_page_widgets.h"
 
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_colors.h"
+#include "core/ui/theme/ui_colors.h"
 
 #include <QApplication>
 #include <QCheckBox>

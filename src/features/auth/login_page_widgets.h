@@ -3,7 +3,7 @@
 // The painted parts of the login page's form: the card, the field frame and its icon, the option
 // tile, the rule beside a caption and the row of the remember tick and the forgot link.
 
-#include "core/ui/ui_glyphs.h"
+#include "core/ui/theme/ui_glyphs.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -2,7 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 
 QString SmsCode::invalidMobileText()
 {

@@ -5,7 +5,7 @@
 // page shares with every dialog it opens, and the dialog frame with its sizes.
 
 #include "core/model/json.h"
-#include "core/ui/window_class.h"
+#include "core/ui/adaptive/window_class.h"
 #include "shared/models/commission_models.h"
 #include "shared/models/goods_models.h"
 

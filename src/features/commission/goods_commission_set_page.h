@@ -5,8 +5,8 @@
 // rules can be written to many items at once.
 
 #include "core/platform/scanner.h"
-#include "core/ui/app_page.h"
 #include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/app_page.h"
 #include "features/commission/commission_dialogs.h"
 #include "shared/models/goods_models.h"
 

@@ -3,7 +3,7 @@
 // The commission settings: the company's recharge and quick-sale commission rates, each changed in
 // a small dialog and saved at once, and the way to the per-item rules of goods and of services.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 
 #include <QList>
 #include <QPointer>

@@ -3,7 +3,7 @@
 // The salespeople who share one sale's or top-up's commission, and their parts of it by rate or
 // by money. It pops the list of shares on Confirm (possibly empty) and nothing on any other way out.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "features/commission/commission_calc.h"
 #include "shared/models/shop_model.h"
 

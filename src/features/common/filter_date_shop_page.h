@@ -6,7 +6,7 @@
 // The shared date-and-shop filter: a begin, an end and the shops kept by Session for every
 // date-and-shop filter. Confirming pops a FilterDateShopResult; leaving otherwise pops nothing.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "shared/models/shop_model.h"
 
 #include <QDateTime>

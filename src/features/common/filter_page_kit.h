@@ -3,7 +3,7 @@
 // The parts the date-and-shop filter pages are made of: the shops they share through Session,
 // the row taps that start a page's coroutine, and the page's frame with its confirm bar.
 
-#include "core/ui/ui_glyphs.h"
+#include "core/ui/theme/ui_glyphs.h"
 
 #include <QString>
 #include <QWidget>

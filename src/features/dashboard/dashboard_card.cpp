@@ -1,16 +1,16 @@
 #include "features/dashboard/dashboard_card.h"
 
-#include "core/ui/a11y.h"
+#include "core/ui/a11y/a11y.h"
 
 #include "core/ui/adaptive/dashboard_card_scope.h"
+#include "core/ui/adaptive/page_layout.h"
 #include "core/ui/adaptive/section_card.h"
-#include "core/ui/page_layout.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/shape_painter.h"
 #include "core/ui/theme/theme_manager.h"
-#include "core/ui/ui_style_probe.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/theme/ui_style_probe.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -5,7 +5,7 @@
 // page at a time through the request gate (loading, failure, the rate limit and the shop it holds
 // for), and a body rebuilt from the shop header, the progress bar and the page's own parts.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "core/utils/completion.h"
 #include "features/dashboard/dashboard_blocks.h"

@@ -1,13 +1,13 @@
 #include "features/dashboard/dashboard_metric_tile.h"
 
 #include "core/l10n/s.h"
+#include "core/ui/adaptive/page_layout.h"
 #include "core/ui/adaptive/stat_tile.h"
-#include "core/ui/page_layout.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
-#include "core/ui/ui_style_probe.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/theme/ui_style_probe.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -7,7 +7,7 @@
 // The tab itself: who is signed in where, a range of today, 7 or 30 days, the overview of the
 // shop, then the goods/services and member analytics, each part shown only with its permission.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "features/dashboard/dashboard_data.h"
 #include "features/dashboard/dashboard_overview.h"

@@ -3,7 +3,7 @@
 // Books one expense of the signed-in shop: item, non-zero amount, payment method, handler, date and
 // notes, in one call. Closes itself once saved.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 
 #include <QDateTime>
 #include <qcoro/qcorotask.h>

@@ -3,7 +3,7 @@
 // One booked expense, read-only, with its delete. An expense is corrected by deleting it and booking
 // it again; a row that names no bill offers no delete.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "shared/models/bill_models.h"
 
 #include <qcoro/qcorotask.h>

@@ -3,8 +3,8 @@
 // The expense items: the picker the expense pages choose from, and adding, changing and deleting
 // one item.
 
-#include "core/ui/app_page.h"
 #include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "shared/models/bill_models.h"
 

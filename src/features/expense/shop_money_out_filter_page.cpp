@@ -2,13 +2,13 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
+#include "core/ui/adaptive/page_layout.h"
 #include "core/ui/adaptive/section_card.h"
-#include "core/ui/date_pickers.h"
-#include "core/ui/page_layout.h"
+#include "core/ui/dialogs/date_pickers.h"
 #include "features/account/account_book_forms.h"
 #include "features/common/filter_page_kit.h"
 #include "features/expense/money_item_pages.h"
-#include "features/settings/choose_pay_type_page.h"
+#include "features/pickers/choose_pay_type_page.h"
 #include "shared/models/bill_models.h"
 
 #include <QPointer>

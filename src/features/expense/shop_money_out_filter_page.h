@@ -3,7 +3,7 @@
 // The expense list's custom filter: the date range, one expense item or all, one payment method
 // or all. Starts afresh every time it opens.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 
 #include <QDateTime>
 #include <qcoro/qcorotask.h>

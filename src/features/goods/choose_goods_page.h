@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/scanner.h"
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "features/goods/goods_list_parts.h"
 #include "shared/models/goods_models.h"

@@ -4,12 +4,12 @@
 #include "core/print/legacy_format.h"
 #include "core/session/permission_codes.h"
 #include "core/ui/adaptive/page_body.h"
-#include "core/ui/bottom_button_bar.h"
-#include "core/ui/dialogs.h"
+#include "core/ui/controls/bottom_button_bar.h"
+#include "core/ui/dialogs/dialogs.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/record_write.h"
-#include "core/ui/hud.h"
-#include "core/ui/nav_scaffold.h"
+#include "core/ui/nav/nav_scaffold.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,10 +4,10 @@
 #include "core/platform/photo_picker.h"
 #include "core/platform/scanner.h"
 #include "core/platform/server_image_view.h"
-#include "core/ui/page_layout.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
-#include "core/ui/ui_text.h"
 #include "features/goods/goods_requests.h"
 
 #include <QBoxLayout>

@@ -3,9 +3,9 @@
 // Small stateless views shared by the category and unit pages: they hold no state and send no
 // requests; callers give the data and the callbacks.
 
-#include "core/ui/bottom_button_bar.h"
+#include "core/ui/controls/bottom_button_bar.h"
+#include "core/ui/controls/tap_area.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/tap_area.h"
 #include "core/ui/theme/theme_follower.h"
 #include "shared/models/goods_models.h"
 

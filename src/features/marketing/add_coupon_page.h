@@ -2,7 +2,7 @@
 
 // Issues a coupon that members claim themselves; closes itself once issued.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 
 #include <QDateTime>
 #include <optional>

@@ -4,7 +4,7 @@
 // member-care lists with the ticked members, from a sale with its member, and from the shop home
 // with none (the members are chosen on the page).
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "shared/models/vip_models.h"
 
 #include <QDateTime>

@@ -2,9 +2,9 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/list/paged_list_view.h"
-#include "core/ui/nav_scaffold.h"
+#include "core/ui/nav/nav_scaffold.h"
 #include "core/utils/detached_task.h"
 #include "features/marketing/marketing_requests.h"
 #include "features/marketing/widgets/marketing_a_logic.h"

@@ -3,8 +3,8 @@
 // Picks one of the coupons in issue: the page closes with the tapped CouponModel, its rules
 // filled with the merchant's sentence when it has none; closed otherwise, with no result.
 
-#include "core/ui/app_page.h"
 #include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "shared/models/marketing_models.h"
 

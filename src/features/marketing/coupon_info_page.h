@@ -3,8 +3,8 @@
 // One self-claimed or targeted coupon: its card, the members who received it, and stopping or
 // resuming its issue where its state allows. Closes itself once stopped or resumed.
 
-#include "core/ui/app_page.h"
 #include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "features/marketing/widgets/marketing_a_logic.h"
 #include "shared/models/marketing_models.h"

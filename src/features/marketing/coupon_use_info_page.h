@@ -3,8 +3,8 @@
 // The coupon records of one month: who received which coupon code, when, and when it was used;
 // a table on wide windows, cards on narrow ones.
 
-#include "core/ui/app_page.h"
 #include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "shared/models/marketing_models.h"
 

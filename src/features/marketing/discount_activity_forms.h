@@ -3,7 +3,7 @@
 // Publishing a discount activity, and one activity's details with update, stop and resume. Both
 // close themselves once their request succeeded; the list reloads when shown again.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "features/marketing/widgets/marketing_a_logic.h"
 #include "shared/models/marketing_models.h"
 

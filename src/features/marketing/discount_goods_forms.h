@@ -4,7 +4,7 @@
 // choose the item through the goods picker and show its pictures; both close themselves once
 // their request succeeded.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "features/marketing/widgets/marketing_a_logic.h"
 #include "shared/models/marketing_models.h"
 

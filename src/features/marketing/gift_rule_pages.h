@@ -5,8 +5,8 @@
 // rule and the editor that saves or deletes one. What tells the two apart (the form, the requests,
 // the names and texts) comes from the rule's kind; each page of a kind is its own class.
 
-#include "core/ui/app_page.h"
 #include "core/ui/list/managed_list_page.h"
+#include "core/ui/nav/app_page.h"
 #include "shared/models/marketing_models.h"
 
 #include <QDateTime>

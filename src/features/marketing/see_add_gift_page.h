@@ -3,7 +3,7 @@
 // A read-only view of one recharge-gift rule: what it asks for and what it gives, with its gift
 // lines. The stored value top-up opens it on the rule it offers; the stored rule is loaded once.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "shared/models/marketing_models.h"
 
 #include <QPointer>

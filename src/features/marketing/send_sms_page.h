@@ -3,7 +3,7 @@
 // One notice text to the mobiles of chosen members: the SMS balance and signature, the estimated
 // characters and billed messages, and the send through the business server.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "shared/models/login_model.h"
 #include "shared/models/vip_models.h"

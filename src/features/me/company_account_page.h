@@ -3,7 +3,7 @@
 // The merchant account overview: who the merchant is, its shops, the signed-in user and the SMS
 // service (signature, the three SMS pages for administrators, the message counters).
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "shared/models/login_model.h"
 

@@ -4,7 +4,7 @@
 // and industry, contact person, phone and address. The chosen industry is written into that
 // record at once; a picked logo is uploaded only after a successful save.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "shared/models/login_model.h"
 
 #include <QByteArray>

@@ -3,7 +3,7 @@
 // Feedback: the user's comments and a contact (phone or QQ) sent to the business server.
 
 #include "core/model/json.h"
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 
 #include <qcoro/qcorotask.h>
 

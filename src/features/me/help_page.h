@@ -3,7 +3,7 @@
 // The online help: opened in the system's browser when the page is created, with a card that
 // says so and opens it again.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 
 class HelpPage : public AppPage
 {

@@ -2,14 +2,14 @@
 
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/adaptive/window_class.h"
+#include "core/ui/controls/painted_button.h"
 #include "core/ui/nav/page_lifecycle.h"
-#include "core/ui/page_layout.h"
-#include "core/ui/painted_button.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_palette.h"
-#include "core/ui/ui_text.h"
-#include "core/ui/window_class.h"
 #include "features/me/my_page.h"
 
 #include <QAbstractButton>

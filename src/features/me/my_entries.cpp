@@ -2,7 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/session/session.h"
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "features/me/company_account_page.h"
 #include "features/me/face_back_page.h"
 #include "features/me/help_page.h"

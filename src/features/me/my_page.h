@@ -4,9 +4,9 @@
 // the chosen page beside the menu on wide windows. The same page stands in the Me drawer, where
 // the settings entry gives way to the theme and language tiles.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
-#include "core/ui/ui_glyphs.h"
+#include "core/ui/theme/ui_glyphs.h"
 #include "features/me/my_entries.h"
 #include "features/me/my_page_banner.h"
 

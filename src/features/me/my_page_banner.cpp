@@ -3,11 +3,11 @@
 #include "core/app/deploy_settings.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/nav/page_lifecycle.h"
-#include "core/ui/report_image.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/report_image.h"
 #include "core/ui/theme/shape_painter.h"
 #include "core/ui/theme/svg_picture.h"
-#include "core/ui/ui_text.h"
 
 #include <QEasingCurve>
 #include <QMouseEvent>

@@ -7,14 +7,14 @@
 #include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
+#include "core/ui/adaptive/window_class.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/nav/nav_scaffold.h"
 #include "core/ui/nav/navigator.h"
-#include "core/ui/nav_scaffold.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/window_class.h"
 #include "features/me/me_requests.h"
 
 #include <QGraphicsOpacityEffect>

@@ -2,7 +2,7 @@
 
 // Changing the signed-in user's own password: the current one, the new one and its confirmation.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 
 #include <functional>
 #include <qcoro/qcorotask.h>

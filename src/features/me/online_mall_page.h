@@ -3,7 +3,7 @@
 // The online mall: the hardware items offered, as a grid of cards, newest load winning.
 
 #include "core/model/json.h"
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 
 #include <QList>

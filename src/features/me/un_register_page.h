@@ -3,7 +3,7 @@
 // Deleting the merchant account for good: a code sent to the phone the company registered with,
 // then the deletion, after which the application signs out. Demo accounts are refused.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 
 #include <QPointer>
 #include <optional>

@@ -3,7 +3,7 @@
 // About us: the product's identity with its version, the maker's contacts and the two legal
 // documents.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 
 class UsInfoingPage : public AppPage
 {

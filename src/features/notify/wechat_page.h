@@ -3,8 +3,8 @@
 // The notify area holds the WeChat notification page: the official account's QR code, how
 // following it turns the shop's notifications on, and saving the code to the photo album.
 
-#include "core/ui/app_page.h"
-#include "core/ui/window_class.h"
+#include "core/ui/adaptive/window_class.h"
+#include "core/ui/nav/app_page.h"
 
 #include <QByteArray>
 #include <QString>

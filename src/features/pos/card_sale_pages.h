@@ -2,7 +2,7 @@
 
 // The two thin pages of a member's card use: the card-use form of their card kind as the whole page.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "features/pos/widgets/pos_service_card_sale.h"
 #include "shared/models/vip_models.h"
 

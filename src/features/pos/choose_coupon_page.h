@@ -3,8 +3,8 @@
 // The coupon a sale applies: the coupons the server offers for the member (or a walk-in
 // customer), issuing or expired, or a coupon number typed or scanned and checked by the server.
 
-#include "core/ui/app_page.h"
 #include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "features/pos/pos_requests.h"
 #include "shared/models/marketing_models.h"

@@ -4,7 +4,7 @@
 // commission rule of the goods item among the shop's employees.
 
 #include "core/model/json.h"
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "shared/models/goods_models.h"
 
 #include <QList>

@@ -6,14 +6,14 @@
 
 #include "core/l10n/l10n.h"
 #include "core/pay/pay_biz_order.h"
+#include "core/ui/adaptive/page_layout.h"
 #include "core/ui/adaptive/section_card.h"
-#include "core/ui/date_pickers.h"
+#include "core/ui/controls/painted_button.h"
+#include "core/ui/dialogs/date_pickers.h"
 #include "core/ui/form/form_controls.h"
-#include "core/ui/page_layout.h"
-#include "core/ui/painted_button.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_colors.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/theme/ui_colors.h"
 #include "core/utils/detached_task.h"
 
 #include <QAbstractButton>

@@ -5,8 +5,8 @@
 // the business call recorded with it.
 
 #include "core/model/json.h"
-#include "core/ui/app_page.h"
 #include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 
 #include <QPointer>

@@ -2,8 +2,8 @@
 #include "features/pos/pay_biz_order_parts.h"
 
 #include "core/l10n/l10n.h"
-#include "core/ui/painted_button.h"
-#include "core/ui/ui_colors.h"
+#include "core/ui/controls/painted_button.h"
+#include "core/ui/theme/ui_colors.h"
 
 using namespace Qt::StringLiterals;
 

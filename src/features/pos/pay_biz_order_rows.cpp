@@ -5,13 +5,13 @@
 
 #include "core/l10n/l10n.h"
 #include "core/pay/pay_biz_order.h"
-#include "core/ui/elided_label.h"
-#include "core/ui/page_layout.h"
-#include "core/ui/tap_area.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/controls/tap_area.h"
+#include "core/ui/text/elided_label.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_palette.h"
-#include "core/ui/ui_glyphs.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/theme/ui_glyphs.h"
 #include "core/utils/detached_task.h"
 
 #include <QHBoxLayout>

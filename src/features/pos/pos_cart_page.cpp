@@ -1,7 +1,7 @@
 #include "features/pos/pos_cart_page.h"
 
 #include "core/l10n/l10n.h"
-#include "core/ui/page_layout.h"
+#include "core/ui/adaptive/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "features/pos/widgets/pos_retail_bottom_bar.h"

@@ -4,7 +4,7 @@
 // the look or the language changes; beside the tabs on a wide window the cart panel, under them
 // on a narrow one the checkout bar; and that panel or bar built again as the sale changes.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "features/pos/widgets/pos_cart_host.h"
 
 #include <QPointer>

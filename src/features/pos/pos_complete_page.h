@@ -5,7 +5,7 @@
 // and WeChat binding for a member, the shop's registration code for a walk-in) and the way on.
 
 #include "core/model/json.h"
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "shared/models/vip_models.h"
 
 #include <QPointer>

@@ -5,7 +5,7 @@
 
 #include "core/model/json.h"
 #include "core/platform/scanner.h"
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "shared/models/vip_models.h"
 

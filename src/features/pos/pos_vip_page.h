@@ -3,7 +3,7 @@
 // How a service shop serves one member: the member card and the four ways to consume (goods into
 // the member cart, a count card, a time card, gifts for points).
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "shared/models/vip_models.h"
 

@@ -3,7 +3,7 @@
 // The points-exchange cart shared by the goods page and its checkout: lines are the very goods
 // records the grid shows, so a quantity written anywhere is seen by both pages.
 
-#include "core/ui/window_class.h"
+#include "core/ui/adaptive/window_class.h"
 #include "shared/models/goods_models.h"
 
 #include <QList>

@@ -3,7 +3,7 @@
 // Points exchange, first step: the goods offered for points in the selling grid, and the cart
 // beside it on wide windows (a totals bar under the grid otherwise).
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "features/pos/vip_exchange_cart.h"
 #include "shared/models/goods_models.h"
 #include "shared/models/vip_models.h"

@@ -2,10 +2,10 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
-#include "core/ui/page_layout.h"
-#include "core/ui/reduced_motion.h"
+#include "core/ui/a11y/reduced_motion.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_text.h"
 #include "core/utils/fmt.h"
 #include "features/pos/widgets/pos_retail_bottom_bar.h"
 #include "packages/talvo_ui/primary_action_button.h"

@@ -4,7 +4,7 @@
 // switches, the member's payment password, and the one exchange request.
 
 #include "core/model/json.h"
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "shared/models/goods_models.h"
 #include "shared/models/vip_models.h"
 

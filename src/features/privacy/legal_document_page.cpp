@@ -1,13 +1,13 @@
 #include "features/privacy/legal_document_page.h"
 
 #include "core/l10n/s.h"
-#include "core/ui/a11y.h"
+#include "core/ui/a11y/a11y.h"
 #include "core/ui/adaptive/page_body.h"
-#include "core/ui/nav_scaffold.h"
-#include "core/ui/page_layout.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/adaptive/window_class.h"
+#include "core/ui/nav/nav_scaffold.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_text.h"
-#include "core/ui/window_class.h"
 
 #include <QEvent>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/model/json.h"
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 
 #include <QByteArray>
 #include <QList>

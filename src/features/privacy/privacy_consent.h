@@ -3,7 +3,7 @@
 // The privacy area holds the consent to the legal documents before first use (this file) and the
 // page that shows a document.
 
-#include "core/ui/measured_label.h"
+#include "core/ui/text/measured_label.h"
 
 #include <QFrame>
 #include <QLabel>

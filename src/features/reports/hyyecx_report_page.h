@@ -4,8 +4,8 @@
 // of their business, three totals over the selection, searched by name, phone or card (typed or
 // scanned) and ranked four ways; member cards when narrow, an 18-column table from 840.
 
-#include "core/ui/app_page.h"
 #include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "features/reports/widgets/report_list_serial.h"
 #include "shared/models/report_models.h"

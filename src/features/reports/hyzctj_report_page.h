@@ -3,8 +3,8 @@
 // The registration statistics: new members per day or per month as the server lists them; a
 // row opens the registrations of its day or month.
 
-#include "core/ui/app_page.h"
 #include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "features/reports/widgets/report_list_serial.h"
 #include "shared/models/report_models.h"

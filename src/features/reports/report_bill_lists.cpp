@@ -3,7 +3,7 @@
 
 #include "core/pay/sale_submission.h"
 #include "core/report/report_simple_page.h"
-#include "core/ui/bill_info_navigation.h"
+#include "core/ui/bill/bill_info_navigation.h"
 #include "core/utils/detached_task.h"
 #include "shared/models/report_models.h"
 

@@ -4,7 +4,7 @@
 // shops, negative bills) and service usage (dates, shops, goods, member). Each closes with its
 // record on confirmation and with nothing otherwise; the shops chosen stay chosen either way.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "features/reports/widgets/report_filter_body.h"
 
 #include <QDateTime>

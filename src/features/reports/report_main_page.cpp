@@ -1,6 +1,6 @@
 #include "features/reports/report_main_page.h"
 
-#include "core/ui/page_layout.h"
+#include "core/ui/adaptive/page_layout.h"
 #include "features/reports/report_nav_entries.h"
 
 #include <QHash>

@@ -3,7 +3,7 @@
 // Taking one booking: the bookable item, the time, the employee for a service, the quantity and the
 // customer, for a member or a walk-in customer. A saved booking returns to the root page.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "shared/models/commission_models.h"
 #include "shared/models/shop_model.h"
 #include "shared/models/vip_models.h"

@@ -3,8 +3,8 @@
 // The shop's bookings by state, searched or scanned, with arrival and cancel for pending ones; and
 // the first step of a new booking: a walk-in customer or a member of the shop.
 
-#include "core/ui/app_page.h"
 #include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "features/service/service_requests.h"
 #include "features/service/service_scan.h"

@@ -3,8 +3,8 @@
 // The shop's bookable items: the list with its publish button, the publish and edit pages, and the
 // picker the new-booking page opens.
 
-#include "core/ui/app_page.h"
 #include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "features/service/widgets/service_book_service_form.h"
 #include "shared/models/commission_models.h"

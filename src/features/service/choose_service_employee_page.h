@@ -3,10 +3,10 @@
 // The service employees with their booked hours of a day, to choose who serves a booking, and one
 // employee's bookings of that day.
 
-#include "core/ui/app_page.h"
+#include "core/ui/controls/tap_area.h"
 #include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
-#include "core/ui/tap_area.h"
 #include "core/ui/theme/theme_follower.h"
 #include "shared/models/commission_models.h"
 #include "shared/models/shop_model.h"

@@ -4,8 +4,8 @@
 // header per follow-up day; and the record of one row with the form for a new follow-up.
 
 #include "core/model/json_model.h"
-#include "core/ui/app_page.h"
 #include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "features/service/service_scan.h"
 

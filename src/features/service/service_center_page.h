@@ -3,7 +3,7 @@
 // The service tab's root: the member-care, booking and after-sales sections of tiles, the first
 // three member-care tiles and the bookings tile with the server's counts.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "shared/nav/nav_entry.h"
 

@@ -5,7 +5,7 @@
 // failure report passes over in silence.
 
 #include "core/net/api_exception.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/list/paged_list_controller.h"
 
 #include <exception>

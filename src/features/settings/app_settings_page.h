@@ -3,7 +3,7 @@
 // The preferences of this computer: language, interface style, theme and theme colour, and the
 // way back to the launch confirmations switched off before.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 
 #include <qcoro/qcorotask.h>
 

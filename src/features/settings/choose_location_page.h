@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "shared/models/shop_model.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/print/printer_role.h"
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 
 #include <QHash>
 #include <QList>

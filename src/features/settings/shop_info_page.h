@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ui/app_page.h"
 #include "core/ui/list/managed_list_page.h"
+#include "core/ui/nav/app_page.h"
 #include "shared/models/shop_model.h"
 
 #include <optional>

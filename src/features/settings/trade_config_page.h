@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "shared/nav/nav_entry.h"
 
 #include <QHash>

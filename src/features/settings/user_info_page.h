@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ui/app_page.h"
 #include "core/ui/list/managed_list_page.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/theme/app_tokens.h"
 #include "features/settings/widgets/settings_a_widgets.h"
 #include "features/settings/widgets/settings_b_purview.h"

@@ -4,7 +4,7 @@
 // the account sheet and footer, the pages each menu row opens and the notice of pages not built
 // yet. This file is the window's root page, the tabs.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/theme/theme_follower.h"
 #include "features/shell/main_tab.h"
 #include "features/shell/shell_bars.h"

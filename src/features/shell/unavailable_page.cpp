@@ -2,8 +2,8 @@
 
 #include "core/l10n/s.h"
 #include "core/ui/adaptive/page_body.h"
-#include "core/ui/nav_scaffold.h"
-#include "core/ui/page_layout.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/nav/nav_scaffold.h"
 #include "core/ui/theme/app_theme.h"
 #include "shared/nav/shell_icons.h"
 

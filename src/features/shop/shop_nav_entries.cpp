@@ -2,7 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/session/session.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/utils/detached_task.h"
 #include "features/pos/pos2_page.h"
 #include "features/pos/pos_page.h"

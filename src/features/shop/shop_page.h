@@ -4,7 +4,7 @@
 // checkout (also Ctrl+1 and Ctrl+2), contact support, the company's broadcast and the two entry
 // grids, in the modern and the classic look.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "features/reports/report_bill_lists.h"
 #include "shared/nav/nav_entry.h"

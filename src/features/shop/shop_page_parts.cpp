@@ -3,12 +3,12 @@
 #include "features/shop/shop_page_parts.h"
 
 #include "core/l10n/l10n.h"
-#include "core/ui/announcer.h"
-#include "core/ui/elided_label.h"
-#include "core/ui/painted_button.h"
-#include "core/ui/shown_text.h"
+#include "core/ui/a11y/announcer.h"
+#include "core/ui/controls/painted_button.h"
+#include "core/ui/text/elided_label.h"
+#include "core/ui/text/shown_text.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

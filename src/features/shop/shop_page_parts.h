@@ -5,7 +5,7 @@
 // broadcast's text.
 
 #include "core/ui/theme/theme_values.h"
-#include "core/ui/ui_glyphs.h"
+#include "core/ui/theme/ui_glyphs.h"
 #include "features/shop/shop_requests.h"
 
 #include <QAbstractButton>

@@ -5,8 +5,8 @@
 // withdrawn; a withdrawal whose answer was lost is checked against the batch before it is sent
 // once more.
 
-#include "core/ui/app_page.h"
 #include "core/ui/list/paged_feed.h"
+#include "core/ui/nav/app_page.h"
 #include "features/sms_group/sms_group_records.h"
 #include "features/sms_group/sms_group_requests.h"
 

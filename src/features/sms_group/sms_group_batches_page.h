@@ -4,8 +4,8 @@
 // an explicit load-more, each opening its details, and a pointer to older batches that still wait
 // for their template's review.
 
-#include "core/ui/app_page.h"
 #include "core/ui/list/paged_feed.h"
+#include "core/ui/nav/app_page.h"
 #include "features/sms_group/sms_group_batch_query.h"
 #include "features/sms_group/sms_group_records.h"
 #include "features/sms_group/sms_group_requests.h"

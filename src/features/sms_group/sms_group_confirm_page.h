@@ -5,7 +5,7 @@
 // with the pre-check's batch and token. A lost answer is told as such; confirming again reuses
 // the same token, which the service never charges twice.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "features/sms_group/sms_group_records.h"
 #include "features/sms_group/sms_group_requests.h"
 #include "features/sms_sign/sms_sign_errors.h"

@@ -4,7 +4,7 @@
 // it, its characters and segments and every rule it breaks; the consent proofs are ticked below.
 // Saves or submits the template for review and closes with true when that went through.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "features/sms_group/sms_group_calc.h"
 #include "features/sms_group/sms_group_flow.h"
 #include "features/sms_group/sms_group_records.h"

@@ -3,8 +3,8 @@
 // The members a campaign goes to when they are picked by hand: the company's members paged
 // through the member-list search and filter, ticked up to the cap, in the order of ticking.
 
-#include "core/ui/app_page.h"
 #include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "shared/models/vip_models.h"
 

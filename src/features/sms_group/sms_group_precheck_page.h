@@ -5,7 +5,7 @@
 // when the pre-check holds. Leads to the confirm page when the balance suffices; a pre-check the
 // service no longer accepts comes back here and runs again under a notice.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "features/sms_group/sms_group_records.h"
 #include "features/sms_group/sms_group_requests.h"
 

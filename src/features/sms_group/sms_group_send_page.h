@@ -4,7 +4,7 @@
 // or members picked by hand), then the pre-check. Pops with the confirm result that comes back
 // through the pre-check and confirm pages, or with nothing.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "features/sms_group/sms_group_member_picker_page.h"
 #include "features/sms_group/sms_group_records.h"
 #include "features/sms_group/sms_group_requests.h"

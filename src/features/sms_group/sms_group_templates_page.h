@@ -4,7 +4,7 @@
 // its signature, review state, preview, counts and the actions its state allows; the way to the
 // batch history, the unsubscribe list and a new template.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "features/sms_group/sms_group_editor_page.h"
 #include "features/sms_group/sms_group_records.h"
 #include "features/sms_group/sms_group_requests.h"

@@ -4,8 +4,8 @@
 // the provider refused, or one the shop registered by hand), 20 a page with an explicit
 // load-more, and the dialog that registers a number with an optional remark.
 
-#include "core/ui/app_page.h"
 #include "core/ui/list/paged_feed.h"
+#include "core/ui/nav/app_page.h"
 #include "features/sms_group/sms_group_records.h"
 #include "features/sms_group/sms_group_requests.h"
 

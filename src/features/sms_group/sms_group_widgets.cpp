@@ -1,19 +1,19 @@
 #include "features/sms_group/sms_group_widgets.h"
 
 #include "core/l10n/l10n.h"
-#include "core/ui/divider.h"
-#include "core/ui/page_layout.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/controls/divider.h"
 #include "features/sms_group/sms_group_records.h"
 #include "features/sms_group/sms_group_texts.h"
 
 #include "core/ui/adaptive/section_card.h"
-#include "core/ui/host_cover.h"
-#include "core/ui/painted_button.h"
+#include "core/ui/adaptive/window_class.h"
+#include "core/ui/controls/painted_button.h"
+#include "core/ui/dialogs/host_cover.h"
 #include "core/ui/retire_widget.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_style_probe.h"
-#include "core/ui/ui_text.h"
-#include "core/ui/window_class.h"
+#include "core/ui/theme/ui_style_probe.h"
 
 #include <QBoxLayout>
 #include <QFrame>

@@ -3,7 +3,7 @@
 // The few views the group-SMS pages share: the button looks, a column part kept to the cards'
 // margins, and the remounting of a page's frame after its state changed.
 
-#include "core/ui/nav_scaffold.h"
+#include "core/ui/nav/nav_scaffold.h"
 #include "core/utils/detached_task.h"
 
 #include <QList>

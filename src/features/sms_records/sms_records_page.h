@@ -2,8 +2,8 @@
 
 // The list of sent SMS messages with its filters, paging and detail dialog.
 
-#include "core/ui/app_page.h"
 #include "core/ui/list/paged_feed.h"
+#include "core/ui/nav/app_page.h"
 #include "features/sms_records/sms_records_requests.h"
 
 #include <QDate>

@@ -4,7 +4,7 @@
 // then the summary with the administrator's phone code and the agency terms. It closes with true
 // after a successful submission. The qualification details live only in this page's memory.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "features/sms_sign/sms_sign_flow.h"
 
 #include <QDate>

@@ -1,12 +1,12 @@
 // The signature application wizard's shared parts.
 #include "features/sms_sign/sms_sign_apply_parts.h"
 
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/adaptive/window_class.h"
+#include "core/ui/controls/painted_button.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/page_layout.h"
-#include "core/ui/painted_button.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_style_probe.h"
-#include "core/ui/window_class.h"
+#include "core/ui/theme/ui_style_probe.h"
 
 #include <QVBoxLayout>
 

@@ -3,7 +3,7 @@
 // What the signature application wizard's files share: the line outside the cards, a card row and
 // the page's two button looks.
 
-#include "core/ui/painted_button.h"
+#include "core/ui/controls/painted_button.h"
 
 #include <QString>
 #include <QWidget>

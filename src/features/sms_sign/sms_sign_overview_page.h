@@ -4,7 +4,7 @@
 // the service allows (apply, continue or correct, refresh, cancel and apply again). After a
 // submission it reloads every 4 s for at most 120 s while the application is processing.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "features/sms_sign/sms_sign_flow.h"
 #include "features/sms_sign/sms_sign_models.h"
 #include "features/sms_sign/sms_sign_requests.h"

@@ -5,7 +5,7 @@
 // opens beside the list on wide windows, over it on narrow ones.
 
 #include "core/model/json.h"
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "shared/models/goods_models.h"
 

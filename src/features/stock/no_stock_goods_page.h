@@ -3,7 +3,7 @@
 // The goods of the signed-in shop without stock, by goods type; a tap deletes one, the bar
 // action all of them.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "shared/models/goods_models.h"
 

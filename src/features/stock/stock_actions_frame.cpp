@@ -1,7 +1,7 @@
 #include "features/stock/stock_actions_frame.h"
 
 #include "core/ui/adaptive/adaptive_actions.h"
-#include "core/ui/window_class.h"
+#include "core/ui/adaptive/window_class.h"
 
 double stockBillContentMaxWidth(const QWidget* context, bool wideTable)
 {

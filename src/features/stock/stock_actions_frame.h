@@ -2,7 +2,7 @@
 
 // The bottom frame of the stock and purchase bill pages, and the width their content keeps to.
 
-#include "core/ui/wide_actions_frame.h"
+#include "core/ui/adaptive/wide_actions_frame.h"
 
 #include <optional>
 

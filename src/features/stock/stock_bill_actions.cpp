@@ -1,8 +1,8 @@
 #include "features/stock/stock_bill_actions.h"
 
-#include "core/ui/dialogs.h"
+#include "core/ui/dialogs/dialogs.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/form/record_write.h"
-#include "core/ui/hud.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -5,7 +5,7 @@
 #include "core/platform/server_image_view.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_glyphs.h"
+#include "core/ui/theme/ui_glyphs.h"
 #include "core/utils/fmt.h"
 #include "features/stock/stock_bill_calc.h"
 

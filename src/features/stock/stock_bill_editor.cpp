@@ -3,8 +3,8 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/form/form_submit.h"
+#include "core/ui/nav/nav_scaffold.h"
 #include "core/ui/nav/route.h"
-#include "core/ui/nav_scaffold.h"
 #include "core/utils/detached_task.h"
 
 void StockBillEditor::launchAction(std::function<QCoro::Task<void>()> step)

@@ -4,7 +4,7 @@
 // any field edit has ended, the back key asks the editor's exit question, and a finished
 // action leaves without asking.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 
 #include <QPointer>
 #include <functional>

@@ -4,8 +4,8 @@
 // narrow widths or large text and a three-line one otherwise, inside a tappable card.
 
 #include "core/model/json.h"
-#include "core/ui/swipe_delete_row.h"
-#include "core/ui/tap_area.h"
+#include "core/ui/controls/swipe_delete_row.h"
+#include "core/ui/controls/tap_area.h"
 
 #include <QWidget>
 #include <functional>

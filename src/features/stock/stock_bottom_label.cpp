@@ -1,10 +1,10 @@
 #include "features/stock/stock_bottom_label.h"
 
-#include "core/ui/announcer.h"
+#include "core/ui/a11y/announcer.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/theme/theme_palette.h"
-#include "core/ui/ui_text.h"
 #include "features/stock/stock_fmt.h"
 
 #include <QFontMetricsF>

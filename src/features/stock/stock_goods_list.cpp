@@ -1,10 +1,10 @@
 #include "features/stock/stock_goods_list.h"
 
-#include "core/ui/hud.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/adaptive/window_class.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/list/paged_list_view.h"
-#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_images.h"
-#include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/stock/stock_report_search_strip.h"
 #include "shared/widgets/goods_type_sidebar.h"

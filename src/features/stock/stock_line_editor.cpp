@@ -3,11 +3,11 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/adaptive/page_body.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/controls/step_button.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_controls.h"
-#include "core/ui/hud.h"
-#include "core/ui/nav_scaffold.h"
-#include "core/ui/page_layout.h"
-#include "core/ui/step_button.h"
+#include "core/ui/nav/nav_scaffold.h"
 #include "features/stock/stock_bill_cells.h"
 
 #include <QBoxLayout>

@@ -4,7 +4,7 @@
 // at most 720 wide under the title, with the editor's own Confirm bar at the bottom; and the page
 // the count and transfer line editors build on.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "shared/models/goods_models.h"
 
 #include <QList>

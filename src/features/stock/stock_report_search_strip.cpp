@@ -1,8 +1,8 @@
 #include "features/stock/stock_report_search_strip.h"
 
 #include "core/l10n/l10n.h"
-#include "core/ui/page_layout.h"
-#include "core/ui/search_bar.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/controls/search_bar.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 

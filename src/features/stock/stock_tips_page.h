@@ -3,7 +3,7 @@
 // The stock alerts: the signed-in shop's goods that the server flags, each with its stock and the
 // minimum and maximum it is held to, the crossed limit marked.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "shared/models/goods_models.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
-#include "core/ui/hud.h"
-#include "core/ui/nav_scaffold.h"
+#include "core/ui/dialogs/hud.h"
+#include "core/ui/nav/nav_scaffold.h"
 #include "core/utils/detached_task.h"
 #include "features/vip/vip_requests.h"
 #include "features/vip/vip_we_chat_qr_list.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/session/permission_codes.h"
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "shared/models/vip_models.h"
 
 #include <QDateTime>

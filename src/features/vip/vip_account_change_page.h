@@ -4,7 +4,7 @@
 // bar, the refusal shown at its row, a field's focus loss as a commit, and one change sent at a
 // time.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/route.h"
 #include "features/account/account_requests.h"
 #include "shared/models/goods_models.h"

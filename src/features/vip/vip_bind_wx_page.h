@@ -4,8 +4,8 @@
 // WeChat callback service by one plain GET when the page opens.
 
 #include "core/model/json.h"
-#include "core/ui/app_page.h"
-#include "core/ui/window_class.h"
+#include "core/ui/adaptive/window_class.h"
+#include "core/ui/nav/app_page.h"
 #include "shared/models/vip_models.h"
 
 #include <QUrl>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/window_class.h"
+#include "core/ui/adaptive/window_class.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -2,8 +2,8 @@
 
 #include "core/l10n/l10n.h"
 #include "core/ui/adaptive/page_body.h"
-#include "core/ui/nav_scaffold.h"
-#include "core/ui/page_layout.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/nav/nav_scaffold.h"
 #include "shared/widgets/coupon_cards.h"
 
 #include <QVBoxLayout>

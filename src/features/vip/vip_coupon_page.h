@@ -2,7 +2,7 @@
 
 // The coupons a member holds, exactly as the member record carried them when the page opened.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "shared/models/vip_models.h"
 
 class VipCouponPage : public AppPage

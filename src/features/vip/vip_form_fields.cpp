@@ -2,8 +2,8 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
-#include "core/ui/date_pickers.h"
-#include "features/settings/choose_discount_type_page.h"
+#include "core/ui/dialogs/date_pickers.h"
+#include "features/pickers/choose_discount_type_page.h"
 #include "features/vip/vip_flag_page.h"
 
 #include <QPointer>

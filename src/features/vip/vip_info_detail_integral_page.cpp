@@ -4,8 +4,8 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
-#include "core/ui/page_layout.h"
-#include "core/ui/ui_colors.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/theme/ui_colors.h"
 #include "core/utils/fmt.h"
 #include "features/account/account_card.h"
 #include "features/account/account_tones.h"

@@ -4,7 +4,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
-#include "core/ui/page_layout.h"
+#include "core/ui/adaptive/page_layout.h"
 #include "core/utils/a11y_format.h"
 #include "core/utils/fmt.h"
 #include "features/account/account_card.h"

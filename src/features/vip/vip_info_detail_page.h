@@ -6,7 +6,7 @@
 // shows when it closes.
 
 #include "core/model/json.h"
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "shared/models/vip_models.h"
 

@@ -1,9 +1,9 @@
 #include "features/vip/vip_info_detail_records_page.h"
 
 #include "core/l10n/l10n.h"
-#include "core/ui/hud.h"
-#include "core/ui/nav_scaffold.h"
-#include "core/ui/page_layout.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/dialogs/hud.h"
+#include "core/ui/nav/nav_scaffold.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/account/account_card.h"

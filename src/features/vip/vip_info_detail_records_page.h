@@ -3,8 +3,8 @@
 // What the points and balance records of a member share: the list over the member's account
 // history, loaded on each appearance, the record card's head and the page around the body.
 
-#include "core/ui/app_page.h"
 #include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "features/account/account_history_body.h"
 #include "features/account/account_requests.h"

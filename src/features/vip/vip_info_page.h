@@ -3,8 +3,8 @@
 // The shop's member management: the members searched, filtered and paged with their total, an
 // add action, and the chosen member's detail beside the list (over it on narrow windows).
 
-#include "core/ui/app_page.h"
 #include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "shared/models/vip_models.h"
 

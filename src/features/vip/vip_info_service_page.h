@@ -4,7 +4,7 @@
 // opens its adjustment; in pick mode the page closes with the tapped VipInfoServiceModel, and
 // the back action closes it with nothing.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "shared/models/vip_models.h"
 
 #include <QList>

@@ -4,7 +4,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
-#include "core/ui/bottom_button_bar.h"
+#include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/form/form_rows.h"
 #include "core/utils/fmt.h"
 #include "features/account/account_figures.h"

@@ -4,7 +4,7 @@
 // picker), a brand card (modern style in the member list), and a checkbox form for multiple choice.
 
 #include "core/model/json.h"
-#include "core/ui/tap_area.h"
+#include "core/ui/controls/tap_area.h"
 #include "core/ui/theme/theme_follower.h"
 #include "shared/models/vip_models.h"
 

@@ -4,8 +4,8 @@
 #include "core/ui/list/lazy_row_block.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/list/paged_scroll.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "features/vip/vip_list_cell.h"
 

@@ -3,7 +3,7 @@
 // Reports a member's card lost, or lifts an earlier report when the card is already lost
 // (STATUS 2). Closes with nothing after the request went through.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "shared/models/vip_models.h"
 
 #include <qcoro/qcorotask.h>

@@ -4,8 +4,8 @@
 // after the repayment went through.
 
 #include "core/pay/pending_scan_pay_guard.h"
-#include "core/ui/app_page.h"
 #include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "shared/models/bill_models.h"
 #include "shared/models/vip_models.h"

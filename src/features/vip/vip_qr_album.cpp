@@ -5,12 +5,12 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/platform/photo_picker.h"
-#include "core/ui/announcer.h"
-#include "core/ui/host_cover.h"
-#include "core/ui/page_layout.h"
+#include "core/ui/a11y/announcer.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/dialogs/host_cover.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_colors.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/theme/ui_colors.h"
 #include "features/vip/vip_qr_code.h"
 
 #include <QBuffer>

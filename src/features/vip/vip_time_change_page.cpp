@@ -3,9 +3,9 @@
 #include "features/vip/vip_time_change_page.h"
 
 #include "core/l10n/l10n.h"
-#include "core/ui/bottom_button_bar.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/page_layout.h"
 #include "core/utils/fmt.h"
 #include "features/account/account_requests.h"
 #include "features/account/account_service_choice.h"

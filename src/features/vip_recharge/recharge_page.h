@@ -3,7 +3,7 @@
 // What the three top-up pages share: the pay-amount and remark fields, the salespeople, the
 // receipt and SMS switches, the confirm bar, the field error reveal and the payment step.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "features/vip_recharge/recharge_pay.h"
 #include "features/vip_recharge/recharge_widgets.h"

@@ -5,7 +5,7 @@
 #include "core/net/api_exception.h"
 #include "core/pay/sale_submission.h"
 #include "core/session/session.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/utils/detached_task.h"
 #include "features/pos/pos_complete_page.h"
 #include "features/vip_recharge/vip_recharge_requests.h"

@@ -3,7 +3,7 @@
 // The kind chooser of service shops: the member's card and one tile each for the stored-value,
 // count-card and time-card top-ups. The member is reloaded each time the page appears.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "shared/models/vip_models.h"
 

@@ -1,6 +1,6 @@
 #include "features/vip_recharge/vip_add_money_page.h"
 
-#include "core/ui/page_layout.h"
+#include "core/ui/adaptive/page_layout.h"
 #include "features/vip/vip_info_view.h"
 
 #include "core/app/app_navigator.h"
@@ -11,11 +11,11 @@
 #include "core/session/session.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
+#include "core/ui/adaptive/window_class.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_submit.h"
-#include "core/ui/hud.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 #include "features/vip_recharge/recharge_calc.h"
 

@@ -4,8 +4,8 @@
 // scanned code; choosing one opens that member's top-up beside the list (over it on narrow
 // windows).
 
-#include "core/ui/app_page.h"
 #include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "shared/models/vip_models.h"
 

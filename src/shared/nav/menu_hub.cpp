@@ -3,16 +3,16 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/adaptive/page_body.h"
+#include "core/ui/adaptive/page_layout.h"
 #include "core/ui/adaptive/section_card.h"
-#include "core/ui/count_badge.h"
-#include "core/ui/menu_tile.h"
-#include "core/ui/nav_scaffold.h"
-#include "core/ui/page_layout.h"
+#include "core/ui/controls/count_badge.h"
+#include "core/ui/controls/menu_tile.h"
+#include "core/ui/nav/nav_scaffold.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/image_label_button.h"
 #include "core/ui/theme/theme_manager.h"
-#include "core/ui/ui_style_probe.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/theme/ui_style_probe.h"
 
 #include <QEvent>
 #include <QLabel>

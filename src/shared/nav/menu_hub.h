@@ -5,8 +5,8 @@
 // permission gate. It builds itself again on a language or style change, so titles and
 // tile widths follow at once.
 
-#include "core/ui/app_page.h"
-#include "core/ui/page_layout.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/nav/app_page.h"
 #include "shared/nav/nav_entry.h"
 
 #include <QMargins>

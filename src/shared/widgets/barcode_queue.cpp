@@ -3,7 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
 #include "core/platform/scan_gun_field.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/utils/completion.h"
 #include "shared/widgets/barcode_requests.h"
 

@@ -1,13 +1,13 @@
 #include "shared/widgets/calculator.h"
 
 #include "core/l10n/l10n.h"
-#include "core/ui/announcer.h"
-#include "core/ui/input_mode.h"
-#include "core/ui/painted_button.h"
+#include "core/ui/a11y/announcer.h"
+#include "core/ui/a11y/input_mode.h"
+#include "core/ui/controls/painted_button.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
-#include "core/ui/ui_text.h"
 #include "core/utils/a11y_format.h"
 
 #include <QAbstractSpinBox>

@@ -4,7 +4,7 @@
 // minimum spend, the coupon's details beside it. None of the cards calls the server.
 
 #include "core/model/json.h"
-#include "core/ui/tap_area.h"
+#include "core/ui/controls/tap_area.h"
 #include "core/ui/theme/theme_follower.h"
 #include "shared/models/marketing_models.h"
 #include "shared/models/vip_models.h"

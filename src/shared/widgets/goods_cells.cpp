@@ -2,10 +2,10 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
-#include "core/ui/elided_label.h"
 #include "core/ui/list/row_box_layout.h"
-#include "core/ui/ui_glyphs.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/text/elided_label.h"
+#include "core/ui/text/ui_text.h"
+#include "core/ui/theme/ui_glyphs.h"
 #include "core/utils/a11y_format.h"
 #include "shared/sale/pos_retail_calc.h"
 #include "shared/widgets/goods_qty_stepper.h"

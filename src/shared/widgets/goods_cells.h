@@ -4,7 +4,7 @@
 // with its quantity stepper, and the stock lists' cell. Each has a fixed layout (one-line texts,
 // fixed height) and a flowing one (texts wrap, the cell grows) for scaled-up text and English.
 
-#include "core/ui/tap_area.h"
+#include "core/ui/controls/tap_area.h"
 #include "core/ui/theme/classic_buttons.h"
 #include "core/ui/theme/theme_follower.h"
 #include "shared/models/goods_models.h"

@@ -2,9 +2,10 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
-#include "core/ui/a11y.h"
+#include "core/ui/a11y/a11y.h"
+#include "core/ui/a11y/reduced_motion.h"
+#include "core/ui/adaptive/window_class.h"
 #include "core/ui/form/number_input.h"
-#include "core/ui/reduced_motion.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
@@ -12,7 +13,6 @@
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/theme/theme_palette.h"
 #include "core/ui/theme/themed_graphic.h"
-#include "core/ui/window_class.h"
 
 #include <QAbstractButton>
 #include <QFocusEvent>

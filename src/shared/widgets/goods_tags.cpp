@@ -1,7 +1,7 @@
 #include "shared/widgets/goods_tags.h"
 
 #include "core/l10n/l10n.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/text/ui_text.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/tap_area.h"
+#include "core/ui/controls/tap_area.h"
 #include "shared/models/goods_models.h"
 
 #include <QStringList>

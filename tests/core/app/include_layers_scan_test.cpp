@@ -98,7 +98,6 @@ const QSet<QString>& allowedTies()
         u"vip -> account"_s,
         u"vip -> goods"_s,
         u"vip -> reports"_s,
-        u"vip -> settings"_s,
         u"vip_recharge -> commission"_s,
         u"vip_recharge -> goods"_s,
         u"vip_recharge -> pos"_s,
@@ -138,6 +137,13 @@ const QSet<QString>& allowedTies()
         u"shell -> expense"_s,
         u"me -> privacy"_s, // About opens the service agreement and the privacy policy
         u"me -> settings"_s, // the Me menu's settings entry opens the local preferences page
+        u"account -> pickers"_s, // the pay-type picker
+        u"expense -> pickers"_s, // the pay-type picker
+        u"pickers -> settings"_s, // the pickers open the settings pages they choose from and use its requests
+        u"pos -> pickers"_s, // the discount-type picker
+        u"stock -> pickers"_s, // the pay-type picker
+        u"vip -> pickers"_s, // the discount-type picker
+        u"vip_recharge -> pickers"_s, // the count-rule picker
     };
     return ties;
 }
@@ -146,22 +152,14 @@ const QSet<QString>& allowedTies()
 const QSet<QString>& coreUiNavigatorUsers()
 {
     static const QSet<QString> files = {
-        u"core/ui/adaptive/adaptive_actions.cpp"_s,
-        u"core/ui/adaptive/adaptive_dialog.cpp"_s,
-        u"core/ui/adaptive/adaptive_page_pane.h"_s,
-        u"core/ui/adaptive/list_detail_layout.h"_s,
-        u"core/ui/bill_info_navigation.cpp"_s,
-        u"core/ui/bill_info_page.cpp"_s,
-        u"core/ui/bill_info_sections.cpp"_s,
-        u"core/ui/date_pickers.cpp"_s,
-        u"core/ui/dialogs.cpp"_s,
-        u"core/ui/form/record_write.cpp"_s,
-        u"core/ui/hud.cpp"_s,
-        u"core/ui/list/managed_list_page.h"_s,
-        u"core/ui/nav/page_lifecycle.cpp"_s,
-        u"core/ui/nav/route_observer.cpp"_s,
-        u"core/ui/nav_scaffold.cpp"_s,
-        u"core/ui/theme/preference_fields.cpp"_s,
+        u"core/ui/adaptive/adaptive_actions.cpp"_s, u"core/ui/adaptive/adaptive_dialog.cpp"_s,
+        u"core/ui/adaptive/adaptive_page_pane.h"_s, u"core/ui/adaptive/list_detail_layout.h"_s,
+        u"core/ui/bill/bill_info_navigation.cpp"_s, u"core/ui/bill/bill_info_page.cpp"_s,
+        u"core/ui/bill/bill_info_sections.cpp"_s,   u"core/ui/dialogs/date_pickers.cpp"_s,
+        u"core/ui/dialogs/dialogs.cpp"_s,           u"core/ui/dialogs/hud.cpp"_s,
+        u"core/ui/form/record_write.cpp"_s,         u"core/ui/list/managed_list_page.h"_s,
+        u"core/ui/nav/nav_scaffold.cpp"_s,          u"core/ui/nav/page_lifecycle.cpp"_s,
+        u"core/ui/nav/route_observer.cpp"_s,        u"core/ui/theme/preference_fields.cpp"_s,
     };
     return files;
 }
@@ -176,7 +174,7 @@ TEST(IncludeLayersScan, ReadsTheIncludeDirectivesOnly)
         QStringList areas;
     } cases[] = {
         {"#include \"features/pos/pos_page.h\"\n", {u"pos"_s}},
-        {"  #  include \"features/vip_recharge/a.h\"\n#include \"core/ui/hud.h\"\n", {u"vip_recharge"_s}},
+        {"  #  include \"features/vip_recharge/a.h\"\n#include \"core/ui/dialogs/hud.h\"\n", {u"vip_recharge"_s}},
         {"// #include \"features/pos/pos_page.h\"\n", {}},
         {"/* #include \"features/pos/pos_page.h\"\n */\n#include \"features/goods/g.h\"\n", {u"goods"_s}},
         {"const char* s = \"#include \\\"features/pos/x.h\\\"\";\n", {}},

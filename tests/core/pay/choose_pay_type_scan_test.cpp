@@ -8,7 +8,7 @@
 #include "core/pay/pay_json.h"
 #include "core/pay/pos_retail_pay.h"
 #include "core/pay/scan_bar_code_pay.h"
-#include "core/ui/dialogs.h"
+#include "core/ui/dialogs/dialogs.h"
 #include "pay_sheet_support.h"
 #include "support/await_task.h"
 

@@ -3,8 +3,8 @@
 
 #include "core/pay/choose_pay_type_sheet.h"
 
+#include "core/ui/controls/switches.h"
 #include "core/ui/nav/route_view.h"
-#include "core/ui/switches.h"
 #include "pay_sheet_support.h"
 #include "support/await_task.h"
 #include "support/language_scope.h"

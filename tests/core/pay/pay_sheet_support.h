@@ -6,7 +6,7 @@
 #include "core/pay/choose_pay_type_sheet.h"
 #include "core/pay/pay_requests.h"
 #include "core/session/session.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/route.h"
 #include "loopback_fixture.h"

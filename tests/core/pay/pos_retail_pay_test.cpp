@@ -4,7 +4,7 @@
 #include "core/pay/pos_retail_pay.h"
 
 #include "core/net/api_sign.h"
-#include "core/ui/dialogs.h"
+#include "core/ui/dialogs/dialogs.h"
 #include "core/utils/completion.h"
 #include "pay_sheet_support.h"
 #include "support/await_task.h"

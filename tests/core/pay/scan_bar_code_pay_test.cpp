@@ -7,7 +7,7 @@
 #include "core/l10n/l10n.h"
 #include "core/pay/pay_json.h"
 #include "core/session/session.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/utils/latch.h"
 #include "support/language_scope.h"
 #include "support/loopback_fixture.h"

@@ -1,6 +1,6 @@
 #include "core/platform/device_services.h"
 #include "core/platform/modal_dialog.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "language_scope.h"
 #include "platform_fakes.h"
 

@@ -1,6 +1,6 @@
 #include "core/l10n/l10n.h"
 #include "core/platform/diy_scan_page.h"
-#include "core/ui/ui_style_probe.h"
+#include "core/ui/theme/ui_style_probe.h"
 #include "language_scope.h"
 #include "platform_fakes.h"
 

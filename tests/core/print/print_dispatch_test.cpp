@@ -9,10 +9,10 @@
 #include "core/print/bluetooth_printer_list_page.h"
 #include "core/print/printer_bluetooth.h"
 #include "core/print/transport/tcp_print_transport.h"
+#include "core/ui/controls/segmented_control.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_controls.h"
-#include "core/ui/hud.h"
 #include "core/ui/nav/route.h"
-#include "core/ui/segmented_control.h"
 #include "print_test_support.h"
 #include "support/nav_harness.h"
 

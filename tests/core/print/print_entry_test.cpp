@@ -9,7 +9,7 @@
 #include "core/print/tag_print_manager.h"
 #include "core/session/session.h"
 #include "core/storage/pref_keys.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "loopback_fixture.h"
 #include "print_test_support.h"
 #include "shared/models/bill_models.h"

@@ -2,9 +2,9 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/nav/route_view.h"
-#include "core/ui/ui_colors.h"
+#include "core/ui/theme/ui_colors.h"
 #include "core/utils/a11y_format.h"
 #include "held_report_sender.h"
 #include "loopback_fixture.h"

@@ -1,8 +1,8 @@
 #include "core/report/report_tab_strip.h"
 
-#include "core/ui/segmented_control.h"
-#include "core/ui/ui_style_probe.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/controls/segmented_control.h"
+#include "core/ui/text/ui_text.h"
+#include "core/ui/theme/ui_style_probe.h"
 #include "shots.h"
 
 #include <QApplication>

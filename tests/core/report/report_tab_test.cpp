@@ -1,7 +1,7 @@
 #include "core/report/report_tab.h"
 
 #include "core/l10n/s.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/list/paged_table.h"
 #include "held_report_sender.h"
 #include "loopback_fixture.h"

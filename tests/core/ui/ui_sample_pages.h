@@ -3,12 +3,12 @@
 // Sample pages built only from the shared chrome and rows, for renders and page-level checks.
 
 #include "core/app/app_navigator.h"
-#include "core/ui/app_page.h"
-#include "core/ui/bottom_button_bar.h"
+#include "core/ui/controls/bottom_button_bar.h"
+#include "core/ui/controls/search_bar.h"
+#include "core/ui/controls/switches.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/nav_scaffold.h"
-#include "core/ui/search_bar.h"
-#include "core/ui/switches.h"
+#include "core/ui/nav/app_page.h"
+#include "core/ui/nav/nav_scaffold.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

@@ -9,15 +9,15 @@
 #include "features/common/filter_page_kit.h"
 
 #include "../settings/settings_fixture.h"
+#include "core/ui/controls/tap_area.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/shown_text.h"
-#include "core/ui/tap_area.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/text/shown_text.h"
+#include "core/ui/text/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
+#include "features/pickers/choose_pay_type_page.h"
 #include "features/reports/widgets/hi_text.h"
-#include "features/settings/choose_pay_type_page.h"
 #include "support/thread_cpu_clock.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "features/privacy/legal_document_page.h"
 #include "features/privacy/privacy_consent.h"
 
-#include "core/ui/bottom_button_bar.h"
+#include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/form/form_rows.h"
 #include "features/auth/auth_fields.h"
 #include "loopback_fixture.h"

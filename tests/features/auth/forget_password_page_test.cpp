@@ -3,7 +3,7 @@
 
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "features/auth/auth_fields.h"
 #include "loopback_fixture.h"
 #include "support/nav_harness.h"

@@ -1,5 +1,5 @@
 #include "core/l10n/l10n.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/text/ui_text.h"
 #include "features/auth/login_hero.h"
 #include "login_test_support.h"
 #include "support/language_scope.h"

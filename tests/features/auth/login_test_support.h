@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/app/app_navigator.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
 #include "support/loopback_fixture.h"

@@ -4,8 +4,8 @@
 #include "features/auth/sms_code.h"
 
 #include "core/storage/prefs.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/hud.h"
 #include "features/auth/auth_fields.h"
 #include "loopback_fixture.h"
 #include "support/nav_harness.h"

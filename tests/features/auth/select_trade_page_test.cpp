@@ -1,7 +1,7 @@
 #include "features/auth/auth_requests.h"
 #include "features/auth/select_trade_page.h"
 
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "loopback_fixture.h"
 #include "support/nav_harness.h"
 

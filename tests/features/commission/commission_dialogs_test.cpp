@@ -5,11 +5,11 @@
 
 #include "core/app/app_navigator.h"
 #include "core/pay/pay_json.h"
+#include "core/ui/controls/segmented_control.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_submit.h"
-#include "core/ui/hud.h"
 #include "core/ui/nav/route_view.h"
-#include "core/ui/segmented_control.h"
 #include "core/utils/completion.h"
 #include "support/hostile_numbers.h"
 #include "support/language_scope.h"

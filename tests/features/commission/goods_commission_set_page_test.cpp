@@ -5,10 +5,10 @@
 
 #include "core/app/app_navigator.h"
 #include "core/session/session.h"
+#include "core/ui/controls/search_bar.h"
+#include "core/ui/controls/segmented_control.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_controls.h"
-#include "core/ui/hud.h"
-#include "core/ui/search_bar.h"
-#include "core/ui/segmented_control.h"
 #include "features/commission/commission_requests.h"
 #include "support/language_scope.h"
 #include "support/loopback_fixture.h"

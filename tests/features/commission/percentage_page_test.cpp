@@ -6,9 +6,9 @@
 
 #include "core/app/app_navigator.h"
 #include "core/session/session.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_submit.h"
-#include "core/ui/hud.h"
 #include "core/ui/nav/route_view.h"
 #include "features/commission/commission_requests.h"
 #include "support/hostile_numbers.h"

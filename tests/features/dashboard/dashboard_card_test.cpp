@@ -10,7 +10,7 @@
 #include "core/ui/adaptive/dashboard_card_scope.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/adaptive/stat_tile.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/text/ui_text.h"
 #include "features/dashboard/dashboard_card.h"
 #include "features/dashboard/dashboard_identity_card.h"
 #include "features/dashboard/dashboard_load_failure.h"

@@ -6,7 +6,7 @@
 #include "features/expense/money_item_pages.h"
 
 #include "../settings/settings_fixture.h"
-#include "core/ui/bottom_button_bar.h"
+#include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/utils/detached_task.h"

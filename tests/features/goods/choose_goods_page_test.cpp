@@ -2,10 +2,10 @@
 #include "features/goods/choose_goods_page.h"
 
 #include "core/session/session.h"
+#include "core/ui/controls/search_bar.h"
 #include "core/ui/list/paged_list_view.h"
+#include "core/ui/nav/nav_scaffold.h"
 #include "core/ui/nav/route_view.h"
-#include "core/ui/nav_scaffold.h"
-#include "core/ui/search_bar.h"
 #include "features/shell/unavailable_page.h"
 #include "server/goods_query.h"
 #include "shared/widgets/goods_cells.h"

@@ -2,8 +2,8 @@
 #include "features/goods/goods_requests.h"
 
 #include "core/session/session.h"
-#include "core/ui/hud.h"
-#include "core/ui/nav_scaffold.h"
+#include "core/ui/dialogs/hud.h"
+#include "core/ui/nav/nav_scaffold.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
 

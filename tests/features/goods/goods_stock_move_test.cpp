@@ -2,9 +2,9 @@
 #include "features/goods/goods_stock_move_page.h"
 
 #include "core/session/session.h"
-#include "core/ui/bottom_button_bar.h"
+#include "core/ui/controls/bottom_button_bar.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_controls.h"
-#include "core/ui/hud.h"
 #include "core/utils/detached_task.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"

@@ -4,7 +4,7 @@
 
 #include "core/session/session.h"
 #include "core/ui/adaptive/adaptive_dialog.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/nav/route_view.h"
 #include "goods_page_harness.h"
 #include "support/loopback_fixture.h"

@@ -5,7 +5,7 @@
 #include "features/marketing/discount_activity_page.h"
 #include "features/marketing/marketing_requests.h"
 
-#include "core/ui/bottom_button_bar.h"
+#include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/theme/app_theme.h"

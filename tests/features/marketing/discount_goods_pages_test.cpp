@@ -9,11 +9,11 @@
 
 #include "core/platform/server_image_view.h"
 #include "core/ui/adaptive/adaptive_grid.h"
-#include "core/ui/bottom_button_bar.h"
+#include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_colors.h"
+#include "core/ui/theme/ui_colors.h"
 #include "features/service/service_fixture.h"
 #include "shared/models/goods_models.h"
 #include "support/language_scope.h"

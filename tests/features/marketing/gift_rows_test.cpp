@@ -6,10 +6,10 @@
 #include "features/marketing/widgets/mb_gift_rows.h"
 
 #include "core/report/report_segment_bar.h"
+#include "core/ui/a11y/reduced_motion.h"
+#include "core/ui/controls/segmented_control.h"
 #include "core/ui/form/form_controls.h"
-#include "core/ui/reduced_motion.h"
-#include "core/ui/segmented_control.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/text/ui_text.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
 

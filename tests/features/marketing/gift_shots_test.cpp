@@ -11,7 +11,7 @@
 #include "features/marketing/widgets/mb_gift_forms.h"
 #include "features/vip_recharge/vip_recharge_requests.h"
 
-#include "core/ui/bottom_button_bar.h"
+#include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "features/service/service_fixture.h"
 #include "support/language_scope.h"

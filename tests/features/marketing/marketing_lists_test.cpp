@@ -7,7 +7,7 @@
 #include "features/marketing/discount_goods_page.h"
 #include "features/marketing/marketing_requests.h"
 
-#include "core/ui/bottom_button_bar.h"
+#include "core/ui/controls/bottom_button_bar.h"
 #include "features/service/service_fixture.h"
 
 #include <QAbstractButton>

@@ -12,9 +12,9 @@
 #include "features/vip_recharge/vip_recharge_requests.h"
 
 #include "core/report/report_segment_bar.h"
-#include "core/ui/bottom_button_bar.h"
+#include "core/ui/controls/bottom_button_bar.h"
+#include "core/ui/controls/segmented_control.h"
 #include "core/ui/form/form_controls.h"
-#include "core/ui/segmented_control.h"
 #include "core/utils/detached_task.h"
 #include "features/service/service_fixture.h"
 #include "support/language_scope.h"

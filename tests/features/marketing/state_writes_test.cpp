@@ -8,7 +8,7 @@
 #include "features/marketing/marketing_requests.h"
 
 #include "core/net/unanswered_writes.h"
-#include "core/ui/bottom_button_bar.h"
+#include "core/ui/controls/bottom_button_bar.h"
 #include "features/service/service_fixture.h"
 
 #include <QAbstractButton>

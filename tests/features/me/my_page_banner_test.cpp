@@ -3,9 +3,9 @@
 // tab is hidden.
 
 #include "core/storage/prefs.h"
+#include "core/ui/adaptive/window_class.h"
 #include "core/ui/nav/page_lifecycle.h"
-#include "core/ui/report_image.h"
-#include "core/ui/window_class.h"
+#include "core/ui/theme/report_image.h"
 #include "features/me/my_drawer.h"
 #include "features/me/my_page.h"
 #include "features/me/my_page_banner.h"

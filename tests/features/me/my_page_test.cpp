@@ -5,7 +5,7 @@
 #include "core/app/app_navigator.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/list_detail_layout.h"
-#include "core/ui/nav_scaffold.h"
+#include "core/ui/nav/nav_scaffold.h"
 #include "features/me/my_entries.h"
 #include "features/me/my_page.h"
 #include "support/ink_contrast.h"

@@ -4,8 +4,8 @@
 // in the application, so Enter and the other keys reach the page as they would from a keyboard.
 
 #include "core/app/app_navigator.h"
-#include "core/ui/app_page.h"
-#include "core/ui/input_mode.h"
+#include "core/ui/a11y/input_mode.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
 

@@ -9,7 +9,7 @@
 #include "core/pay/choose_pay_type_sheet.h"
 #include "core/pay/pos_retail_pay.h"
 #include "core/session/session.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "features/pos/goods_sale_page.h"
 #include "features/pos/pos_complete_page.h"
 #include "features/pos/pos_requests.h"

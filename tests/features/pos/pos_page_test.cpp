@@ -5,7 +5,7 @@
 #include "core/platform/windows_update_adapter.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/list_detail_layout.h"
-#include "core/ui/search_bar.h"
+#include "core/ui/controls/search_bar.h"
 #include "features/pos/pos_requests.h"
 #include "features/pos/pos_vip_page.h"
 #include "features/pos/vip_goods_sale_page.h"

@@ -3,7 +3,7 @@
 #include "core/app/app_navigator.h"
 #include "core/model/j.h"
 #include "core/session/session.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "features/pos/pos_requests.h"
 #include "features/vip/vip_info_view.h"
 #include "features/vip/vip_requests.h"

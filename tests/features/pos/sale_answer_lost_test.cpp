@@ -9,7 +9,7 @@
 #include "core/pay/pending_scan_pay_guard.h"
 #include "core/pay/sale_submission.h"
 #include "core/pay/scan_bar_code_pay.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "features/pos/pos_requests.h"
 
 #include <QDateTime>

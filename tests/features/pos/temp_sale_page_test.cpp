@@ -9,7 +9,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/ui/nav/frame_scheduler.h"
-#include "core/ui/nav_scaffold.h"
+#include "core/ui/nav/nav_scaffold.h"
 #include "core/utils/fmt.h"
 #include "features/pos/pos2_page.h"
 #include "held_sale_fixture.h"

@@ -8,7 +8,7 @@
 #include "features/vip/vip_requests.h"
 
 #include "core/session/session.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/text/ui_text.h"
 #include "shared/sale/pos_retail_calc.h"
 
 #include <QApplication>

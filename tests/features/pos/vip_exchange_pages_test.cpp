@@ -9,8 +9,8 @@
 
 #include "core/app/app_navigator.h"
 #include "core/session/session.h"
-#include "core/ui/hud.h"
-#include "core/ui/reduced_motion.h"
+#include "core/ui/a11y/reduced_motion.h"
+#include "core/ui/dialogs/hud.h"
 #include "features/pos/pos_complete_page.h"
 #include "features/vip/vip_requests.h"
 #include "support/goods_fixture.h"

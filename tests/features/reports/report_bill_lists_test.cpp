@@ -2,7 +2,7 @@
 #include "features/reports/report_bill_lists.h"
 
 #include "core/report/report_simple_page.h"
-#include "core/ui/bill_info_page.h"
+#include "core/ui/bill/bill_info_page.h"
 #include "loopback_fixture.h"
 #include "nav_harness.h"
 #include "shared/models/report_models.h"

@@ -4,10 +4,10 @@
 
 #include "core/app/app_navigator.h"
 #include "core/session/session.h"
+#include "core/ui/controls/switches.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/shown_text.h"
-#include "core/ui/switches.h"
+#include "core/ui/text/shown_text.h"
 #include "features/settings/choose_shop_info_page.h"
 #include "features/settings/settings_requests.h"
 #include "language_scope.h"

@@ -1,8 +1,8 @@
 #include "features/service/add_book_page.h"
 
-#include "core/ui/bottom_button_bar.h"
+#include "core/ui/controls/bottom_button_bar.h"
+#include "core/ui/controls/painted_button.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/painted_button.h"
 #include "features/service/service_requests.h"
 #include "service_fixture.h"
 

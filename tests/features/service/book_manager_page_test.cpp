@@ -1,7 +1,7 @@
 #include "features/service/book_manager_page.h"
 
-#include "core/ui/painted_button.h"
-#include "core/ui/search_bar.h"
+#include "core/ui/controls/painted_button.h"
+#include "core/ui/controls/search_bar.h"
 #include "features/service/service_requests.h"
 #include "features/service/widgets/service_book_card.h"
 #include "features/vip/vip_list_cell.h"

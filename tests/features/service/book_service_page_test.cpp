@@ -1,6 +1,6 @@
 #include "features/service/book_service_page.h"
 
-#include "core/ui/bottom_button_bar.h"
+#include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/form/form_rows.h"
 #include "features/service/service_requests.h"
 #include "features/service/widgets/service_logic.h"

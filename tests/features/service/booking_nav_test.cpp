@@ -1,6 +1,6 @@
 #include "features/shell/nav_catalog.h"
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 
 #include <gtest/gtest.h>
 #include <memory>

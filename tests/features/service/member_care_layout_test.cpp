@@ -9,7 +9,7 @@
 
 #include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/adaptive_grid.h"
-#include "core/ui/bottom_button_bar.h"
+#include "core/ui/controls/bottom_button_bar.h"
 #include "service_fixture.h"
 
 #include <QPushButton>

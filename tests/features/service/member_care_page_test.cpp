@@ -8,9 +8,9 @@
 #include "features/service/resturn_visit_page.h"
 #include "features/service/service_requests.h"
 
-#include "core/ui/filter_chip.h"
+#include "core/ui/controls/filter_chip.h"
+#include "core/ui/controls/search_bar.h"
 #include "core/ui/form/form_controls.h"
-#include "core/ui/search_bar.h"
 #include "service_fixture.h"
 
 #include "core/net/app_network.h"

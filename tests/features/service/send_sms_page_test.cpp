@@ -4,7 +4,7 @@
 #include "features/marketing/marketing_requests.h"
 #include "features/marketing/send_sms_page.h"
 
-#include "core/ui/bottom_button_bar.h"
+#include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "service_fixture.h"
 

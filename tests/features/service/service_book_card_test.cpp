@@ -1,6 +1,6 @@
 #include "features/service/widgets/service_book_card.h"
 
-#include "core/ui/painted_button.h"
+#include "core/ui/controls/painted_button.h"
 #include "support/language_scope.h"
 
 #include <QDateTime>

@@ -7,8 +7,8 @@
 #include "features/service/service_requests.h"
 
 #include "core/app/page_routes.h"
-#include "core/ui/bottom_button_bar.h"
-#include "core/ui/count_badge.h"
+#include "core/ui/controls/bottom_button_bar.h"
+#include "core/ui/controls/count_badge.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "service_fixture.h"

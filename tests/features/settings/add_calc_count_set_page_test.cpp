@@ -1,6 +1,6 @@
 #include "features/settings/add_calc_count_set_page.h"
 
-#include "core/ui/bottom_button_bar.h"
+#include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/utils/detached_task.h"

@@ -1,10 +1,10 @@
-#include "features/settings/choose_discount_type_page.h"
+#include "features/pickers/choose_discount_type_page.h"
 #include "features/settings/discount_type_page.h"
 
 #include "core/l10n/s.h"
+#include "core/ui/controls/switches.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/switches.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/widgets/settings_money_widgets.h"
 #include "settings_fixture.h"

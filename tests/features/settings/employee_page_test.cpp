@@ -3,7 +3,7 @@
 #include "core/platform/server_image.h"
 #include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/section_card.h"
-#include "core/ui/bottom_button_bar.h"
+#include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/choose_shop_info_page.h"

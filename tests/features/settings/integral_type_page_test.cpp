@@ -1,10 +1,10 @@
 #include "features/settings/choose_integral_type_page.h"
 #include "features/settings/integral_type_page.h"
 
+#include "core/ui/a11y/reduced_motion.h"
+#include "core/ui/controls/switches.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/reduced_motion.h"
-#include "core/ui/switches.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/widgets/settings_b_integral.h"
 #include "settings_fixture.h"

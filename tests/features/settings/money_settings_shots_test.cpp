@@ -2,8 +2,8 @@
 // with its editor, each add form and the pay-type picker, compact and large, in both looks and the
 // three languages.
 
+#include "features/pickers/choose_pay_type_page.h"
 #include "features/settings/add_calc_count_set_page.h"
-#include "features/settings/choose_pay_type_page.h"
 #include "features/settings/discount_type_page.h"
 #include "features/settings/integral_type_page.h"
 #include "features/settings/pay_type_page.h"

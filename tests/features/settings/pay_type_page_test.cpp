@@ -1,10 +1,10 @@
-#include "features/settings/choose_pay_type_page.h"
+#include "features/pickers/choose_pay_type_page.h"
 #include "features/settings/pay_type_page.h"
 
-#include "core/ui/bottom_button_bar.h"
+#include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/nav_scaffold.h"
+#include "core/ui/nav/nav_scaffold.h"
 #include "core/utils/detached_task.h"
 #include "settings_fixture.h"
 #include "shots.h"

@@ -6,7 +6,7 @@
 #include "core/app/app_navigator.h"
 #include "core/net/local_error_text.h"
 #include "core/session/session.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "features/settings/settings_requests.h"
 #include "server/goods_query.h"

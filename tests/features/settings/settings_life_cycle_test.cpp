@@ -3,13 +3,13 @@
 // preference pages join this table when they are built.
 
 #include "core/ui/list/paged_list_controller.h"
+#include "features/pickers/choose_add_calc_count_set_page.h"
+#include "features/pickers/choose_discount_type_page.h"
+#include "features/pickers/choose_pay_type_page.h"
 #include "features/settings/add_calc_count_set_page.h"
 #include "features/settings/app_settings_page.h"
-#include "features/settings/choose_add_calc_count_set_page.h"
-#include "features/settings/choose_discount_type_page.h"
 #include "features/settings/choose_integral_type_page.h"
 #include "features/settings/choose_location_page.h"
-#include "features/settings/choose_pay_type_page.h"
 #include "features/settings/choose_shop_info_page.h"
 #include "features/settings/employee_page.h"
 #include "features/settings/trade_config_nav_entries.h"

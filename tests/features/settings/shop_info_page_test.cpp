@@ -1,9 +1,9 @@
 #include "features/settings/shop_info_page.h"
 
 #include "core/ui/adaptive/list_detail_layout.h"
-#include "core/ui/bottom_button_bar.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
-#include "core/ui/page_layout.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/choose_location_page.h"
 #include "features/settings/widgets/settings_a_widgets.h"

@@ -5,7 +5,7 @@
 #include "core/session/purview.h"
 #include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/adaptive/section_card.h"
-#include "core/ui/window_class.h"
+#include "core/ui/adaptive/window_class.h"
 #include "features/settings/trade_config_page.h"
 #include "features/settings/widgets/settings_a_widgets.h"
 #include "settings_fixture.h"

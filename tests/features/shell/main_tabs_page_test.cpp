@@ -1,5 +1,5 @@
 #include "core/app/app_events.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/text/ui_text.h"
 #include "core/utils/detached_task.h"
 #include "features/dashboard/dashboard_page.h"
 #include "features/me/my_page.h"

@@ -3,10 +3,10 @@
 
 #include "core/l10n/l10n.h"
 #include "core/ui/adaptive/adaptive_grid.h"
-#include "core/ui/menu_tile.h"
+#include "core/ui/controls/menu_tile.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_text.h"
 #include "features/reports/report_main_page.h"
 #include "features/reports/report_nav_entries.h"
 #include "features/service/service_center_page.h"

@@ -1,5 +1,5 @@
-#include "core/ui/app_page.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
+#include "core/ui/nav/app_page.h"
 #include "features/shell/nav_catalog.h"
 #include "features/shell/nav_registry.h"
 #include "features/shell/unavailable_page.h"

@@ -5,7 +5,7 @@
 #include "core/net/api.h"
 #include "core/net/unanswered_writes.h"
 #include "core/session/purview.h"
-#include "core/ui/bottom_button_bar.h"
+#include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "features/goods/add_goods_page.h"

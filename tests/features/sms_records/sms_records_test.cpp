@@ -3,9 +3,9 @@
 
 #include "core/app/page_routes.h"
 #include "core/l10n/s.h"
+#include "core/ui/adaptive/page_layout.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/form/form_controls.h"
-#include "core/ui/page_layout.h"
 #include "features/sms_records/sms_records_page.h"
 #include "features/sms_records/sms_records_requests.h"
 #include "features/sms_sign/sms_sign_errors.h"

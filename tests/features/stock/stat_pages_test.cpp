@@ -7,7 +7,7 @@
 #include "core/report/report_row_shell.h"
 #include "core/report/report_simple_page.h"
 #include "core/report/report_tab.h"
-#include "core/ui/search_bar.h"
+#include "core/ui/controls/search_bar.h"
 #include "core/utils/completion.h"
 #include "features/reports/widgets/hi_text.h"
 #include "features/reports/widgets/report_summary_bar.h"

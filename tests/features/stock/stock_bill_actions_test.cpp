@@ -3,7 +3,7 @@
 
 #include "features/stock/stock_bill_actions.h"
 
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/utils/detached_task.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"

@@ -4,8 +4,8 @@
 #include "features/stock/stock_scan_panel.h"
 
 #include "core/l10n/l10n.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_controls.h"
-#include "core/ui/hud.h"
 #include "core/utils/detached_task.h"
 #include "features/stock/stock_bill_rows.h"
 #include "features/stock/stock_bill_scan.h"

@@ -6,8 +6,8 @@
 
 #include "core/app/app_navigator.h"
 #include "core/session/session.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_controls.h"
-#include "core/ui/hud.h"
 #include "features/stock/stock_requests.h"
 #include "features/stock/stock_scan_panel.h"
 #include "support/language_scope.h"

@@ -1,8 +1,8 @@
 #include "features/stock/stock_uncounted_goods_page.h"
 
 #include "core/session/session.h"
-#include "core/ui/dialogs.h"
-#include "core/ui/search_bar.h"
+#include "core/ui/controls/search_bar.h"
+#include "core/ui/dialogs/dialogs.h"
 #include "core/utils/detached_task.h"
 #include "features/stock/stock_requests.h"
 #include "shared/widgets/goods_cells.h"

@@ -2,10 +2,10 @@
 // height and its announcement, and the goods row's texts and layout by width.
 
 #include "core/report/report_row_shell.h"
-#include "core/ui/announcer.h"
-#include "core/ui/search_bar.h"
+#include "core/ui/a11y/announcer.h"
+#include "core/ui/controls/search_bar.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_style_probe.h"
+#include "core/ui/theme/ui_style_probe.h"
 #include "features/stock/stock_bottom_label.h"
 #include "features/stock/stock_pair_text.h"
 #include "features/stock/stock_report_goods_cell.h"

@@ -7,7 +7,7 @@
 
 #include "core/app/deploy_settings.h"
 #include "core/session/session.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "shared/widgets/coupon_cards.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"

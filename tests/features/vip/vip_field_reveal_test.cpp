@@ -3,7 +3,7 @@
 
 #include "features/vip/vip_field_reveal.h"
 
-#include "core/ui/reduced_motion.h"
+#include "core/ui/a11y/reduced_motion.h"
 
 #include <QApplication>
 #include <QScrollArea>

@@ -1,8 +1,8 @@
 #include "features/vip/vip_flag_page.h"
 
 #include "core/session/session.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/hud.h"
 #include "core/ui/list/paged_list_view.h"
 #include "features/vip/add_we_chat_vip_page.h"
 #include "features/vip/vip_qr_code.h"

@@ -7,7 +7,7 @@
 #include "core/session/purview.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/adaptive_page_pane.h"
-#include "core/ui/nav_scaffold.h"
+#include "core/ui/nav/nav_scaffold.h"
 #include "features/vip/vip_info_detail_page.h"
 #include "features/vip/vip_list_cell.h"
 #include "features/vip/vip_list_view.h"

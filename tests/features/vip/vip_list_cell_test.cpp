@@ -1,8 +1,8 @@
 #include "features/vip/vip_list_cell.h"
 
 #include "core/model/j.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_text.h"
 #include "features/vip/vip_info_money.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"

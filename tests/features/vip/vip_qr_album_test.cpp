@@ -1,6 +1,6 @@
 #include "features/vip/vip_qr_album.h"
 
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "features/vip/vip_qr_code.h"
 #include "features/vip/vip_we_chat_qr_list.h"
 #include "support/await_task.h"

@@ -5,8 +5,8 @@
 #include "features/vip_recharge/vip_add_count_page.h"
 #include "features/vip_recharge/vip_add_time_page.h"
 
-#include "core/ui/hud.h"
-#include "core/ui/segmented_control.h"
+#include "core/ui/controls/segmented_control.h"
+#include "core/ui/dialogs/hud.h"
 #include "features/settings/settings_requests.h"
 #include "recharge_fixture.h"
 #include "server/goods_query.h"

@@ -1,6 +1,6 @@
 #include "shared/widgets/barcode_queue.h"
 
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "goods_fixture.h"
 #include "loopback_fixture.h"
 

@@ -1,5 +1,5 @@
-#include "core/ui/announcer.h"
-#include "core/ui/input_mode.h"
+#include "core/ui/a11y/announcer.h"
+#include "core/ui/a11y/input_mode.h"
 #include "shared/widgets/calculator.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"

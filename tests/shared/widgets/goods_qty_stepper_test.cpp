@@ -1,4 +1,4 @@
-#include "core/ui/reduced_motion.h"
+#include "core/ui/a11y/reduced_motion.h"
 #include "shared/widgets/goods_qty_stepper.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"

@@ -5,8 +5,8 @@
 #include "demo_fixture.h"
 
 #include "core/report/report_simple_page.h"
-#include "core/ui/bill_info_navigation.h"
-#include "core/ui/bill_info_page.h"
+#include "core/ui/bill/bill_info_navigation.h"
+#include "core/ui/bill/bill_info_page.h"
 #include "core/ui/list/page_data.h"
 #include "features/account/account_requests.h"
 #include "features/pos/pos_requests.h"

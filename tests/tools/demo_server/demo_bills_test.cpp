@@ -5,7 +5,7 @@
 #include "core/model/j.h"
 #include "core/net/api.h"
 #include "core/net/api_exception.h"
-#include "core/ui/bill_info_page.h"
+#include "core/ui/bill/bill_info_page.h"
 #include "features/reports/report_bill_lists.h"
 #include "shared/models/report_models.h"
 

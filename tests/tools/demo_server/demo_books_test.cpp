@@ -7,7 +7,7 @@
 #include "core/print/print_manager.h"
 #include "core/print/receipt_mode.h"
 #include "core/report/report_simple_page.h"
-#include "core/ui/bill_info_page.h"
+#include "core/ui/bill/bill_info_page.h"
 #include "core/ui/list/page_data.h"
 #include "core/utils/fmt.h"
 #include "features/account/account_requests.h"

@@ -7,7 +7,7 @@
 #include "core/app/app_navigator.h"
 #include "core/report/report_chart_page.h"
 #include "core/report/report_tab.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "features/reports/amount_change_report_page.h"
 #include "features/reports/dhlptj_report_page.h"
 #include "features/reports/djzftj_report_page.h"

@@ -11,7 +11,7 @@
 #include "core/l10n/s.h"
 #include "core/net/app_network.h"
 #include "core/session/purview.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/utils/no_figure.h"
 #include "features/account/account_page.h"

@@ -1,14 +1,14 @@
 #include "core/ui/adaptive/adaptive_actions.h"
 
 #include "core/app/app_navigator.h"
+#include "core/ui/adaptive/window_class.h"
+#include "core/ui/controls/painted_button.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_submit.h"
-#include "core/ui/hud.h"
-#include "core/ui/painted_button.h"
 #include "core/ui/theme/app_style.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/section_header.h"
-#include "core/ui/window_class.h"
 #include "packages/talvo_ui/primary_action_button.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 #include "core/ui/adaptive/adaptive_dialog.h"
 
 #include "core/app/app_navigator.h"
+#include "core/ui/adaptive/window_class.h"
 #include "core/ui/nav/navigator.h"
-#include "core/ui/window_class.h"
 
 QCoro::Task<PageResultValue> AdaptiveDialog::show(QWidget* context, const std::function<QWidget*()>& builder)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/app/app_navigator.h"
+#include "core/ui/adaptive/window_class.h"
 #include "core/ui/nav/navigator.h"
 #include "core/ui/nav/page_lifecycle.h"
-#include "core/ui/window_class.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 // The scope is a property on the grid: the nearest ancestor holding one decides.
 #include "core/ui/adaptive/dashboard_card_scope.h"
 
-#include "core/ui/page_layout.h"
+#include "core/ui/adaptive/page_layout.h"
 
 #include <QVariant>
 #include <QWidget>

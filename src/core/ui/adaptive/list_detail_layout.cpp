@@ -1,11 +1,11 @@
 #include "core/ui/adaptive/list_detail_layout.h"
 
 #include "core/l10n/l10n.h"
+#include "core/ui/a11y/focus_walk.h"
 #include "core/ui/adaptive/adaptive_page_pane.h"
-#include "core/ui/focus_walk.h"
+#include "core/ui/adaptive/window_class.h"
 #include "core/ui/nav/frame_scheduler.h"
-#include "core/ui/ui_text.h"
-#include "core/ui/window_class.h"
+#include "core/ui/text/ui_text.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "core/ui/adaptive/page_body.h"
 
-#include "core/ui/reduced_motion.h"
+#include "core/ui/a11y/reduced_motion.h"
+#include "core/ui/adaptive/window_class.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_style_probe.h"
-#include "core/ui/window_class.h"
+#include "core/ui/theme/ui_style_probe.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -1,10 +1,10 @@
 #include "core/ui/adaptive/section_card.h"
 
-#include "core/ui/a11y.h"
+#include "core/ui/a11y/a11y.h"
+#include "core/ui/adaptive/window_class.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_style_probe.h"
-#include "core/ui/ui_text.h"
-#include "core/ui/window_class.h"
+#include "core/ui/theme/ui_style_probe.h"
 
 #include <QAccessible>
 #include <QLabel>

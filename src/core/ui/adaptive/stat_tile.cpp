@@ -1,15 +1,15 @@
 #include "core/ui/adaptive/stat_tile.h"
 
 #include "core/l10n/s.h"
-#include "core/ui/activation_keys.h"
+#include "core/ui/a11y/activation_keys.h"
+#include "core/ui/adaptive/window_class.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/brand_painters.h"
 #include "core/ui/theme/card_shadow.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/paint_utils.h"
 #include "core/ui/theme/shape_painter.h"
-#include "core/ui/ui_text.h"
-#include "core/ui/window_class.h"
 #include "core/utils/a11y_format.h"
 
 #include <QHBoxLayout>

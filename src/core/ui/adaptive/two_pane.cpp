@@ -1,6 +1,6 @@
 #include "core/ui/adaptive/two_pane.h"
 
-#include "core/ui/window_class.h"
+#include "core/ui/adaptive/window_class.h"
 
 #include <algorithm>
 #include <cmath>

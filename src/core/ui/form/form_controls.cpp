@@ -1,14 +1,14 @@
 #include "core/ui/form/form_controls.h"
 
 #include "core/l10n/l10n.h"
-#include "core/ui/announcer.h"
+#include "core/ui/a11y/announcer.h"
 #include "core/ui/form/keyboard_accessory_host.h" // complete type for the navigation header
 #include "core/ui/form/keyboard_navigation.h"
 #include "core/ui/nav/frame_scheduler.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
-#include "core/ui/ui_glyphs.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/theme/ui_glyphs.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ui/elided_label.h"
 #include "core/ui/form/number_input.h"
+#include "core/ui/text/elided_label.h"
 #include "core/ui/theme/theme_values.h"
 
 #include <QPointer>

@@ -1,15 +1,15 @@
 #include "core/ui/form/form_rows.h"
 
 #include "core/l10n/l10n.h"
-#include "core/ui/a11y.h"
-#include "core/ui/activation_keys.h"
-#include "core/ui/shown_text.h"
-#include "core/ui/switches.h"
+#include "core/ui/a11y/a11y.h"
+#include "core/ui/a11y/activation_keys.h"
+#include "core/ui/controls/switches.h"
+#include "core/ui/text/shown_text.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/theme_manager.h"
-#include "core/ui/ui_glyphs.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/theme/ui_glyphs.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
 #include "core/platform/device_services.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/theme/app_theme.h"

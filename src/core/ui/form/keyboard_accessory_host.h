@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/ui/a11y/input_mode.h"
 #include "core/ui/form/keyboard_navigation.h"
-#include "core/ui/input_mode.h"
 
 #include <QHash>
 #include <QMetaObject>

@@ -8,9 +8,9 @@
 #include "core/net/api_answer_lost.h"
 #include "core/net/unanswered_writes.h"
 #include "core/session/purview.h"
-#include "core/ui/bottom_button_bar.h"
-#include "core/ui/dialogs.h"
-#include "core/ui/hud.h"
+#include "core/ui/controls/bottom_button_bar.h"
+#include "core/ui/dialogs/dialogs.h"
+#include "core/ui/dialogs/hud.h"
 
 #include <QEvent>
 #include <QPointer>

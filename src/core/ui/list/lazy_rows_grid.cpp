@@ -1,6 +1,8 @@
 #include "core/ui/list/lazy_rows_grid.h"
 
-#include "core/ui/shown_text.h"
+#include "core/ui/list/grid_cell.h"
+
+#include "core/ui/text/shown_text.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -67,10 +69,7 @@ void LazyRowsGrid::buildRow(int r)
 {
     const QStringList line = rowTexts(r);
     for (int c = 0; c < columnCount(); ++c) {
-        // A cell is measured and painted whole: a server's megabytes are cut to what it can show.
-        auto* item = new QTableWidgetItem(ShownText::cut(line.value(c)));
-        item->setTextAlignment(alignments_.value(c, Qt::AlignLeft | Qt::AlignVCenter));
-        setItem(r, c, item);
+        setItem(r, c, gridCell(line.value(c), alignments_.value(c, Qt::AlignLeft | Qt::AlignVCenter)));
     }
     ++written_;
 }

@@ -7,12 +7,12 @@
 
 #include "core/app/app_navigator.h"
 #include "core/ui/adaptive/list_detail_layout.h"
-#include "core/ui/app_page.h"
+#include "core/ui/adaptive/window_class.h"
 #include "core/ui/list/list_detail_binding.h"
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/list/paged_list_view.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
-#include "core/ui/window_class.h"
 #include "core/utils/detached_task.h"
 
 #include <QApplication>

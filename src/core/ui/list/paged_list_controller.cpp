@@ -1,6 +1,6 @@
 #include "core/ui/list/paged_list_controller.h"
 
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/utils/completion.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/error_text.h"

@@ -1,12 +1,12 @@
 #include "core/ui/list/paged_list_view.h"
 
 #include "core/l10n/l10n.h"
-#include "core/ui/elided_label.h"
 #include "core/ui/list/lazy_row_block.h"
 #include "core/ui/list/paged_scroll.h"
 #include "core/ui/list/row_box_layout.h"
-#include "core/ui/ui_colors.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/text/elided_label.h"
+#include "core/ui/text/ui_text.h"
+#include "core/ui/theme/ui_colors.h"
 #include "core/utils/detached_task.h"
 
 #include <QLabel>

@@ -1,12 +1,14 @@
 #include "core/ui/list/paged_table.h"
 
+#include "core/ui/list/grid_cell.h"
+
 #include "core/l10n/l10n.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/list/paged_scroll.h"
-#include "core/ui/shown_text.h"
+#include "core/ui/text/shown_text.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
-#include "core/ui/ui_text.h"
 
 #include <QHash>
 #include <QHeaderView>
@@ -438,9 +440,7 @@ void PagedDataTable::buildRow(int r)
 {
     const QStringList cells = rowBuilder_(r);
     for (int c = 0; c < columns_.size(); ++c) {
-        // A cell is measured and painted whole: a server's megabytes are cut to what it can show.
-        auto* item = new QTableWidgetItem(c < cells.size() ? ShownText::cut(cells[c]) : QString());
-        item->setTextAlignment(columns_[c].alignment);
+        auto* item = gridCell(cells.value(c), columns_[c].alignment);
         if (columns_[c].ink.isValid())
             item->setForeground(columns_[c].ink);
         table_->setItem(r, c, item);

@@ -1,7 +1,7 @@
 #include "core/ui/nav/navigator.h"
 
-#include "core/ui/a11y.h"
-#include "core/ui/focus_walk.h"
+#include "core/ui/a11y/a11y.h"
+#include "core/ui/a11y/focus_walk.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "core/ui/nav/route_view.h"
 

@@ -1,9 +1,9 @@
 #include "core/ui/theme/app_style.h"
 
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/color_ops.h"
-#include "core/ui/ui_colors.h"
-#include "core/ui/ui_glyphs.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/theme/ui_colors.h"
+#include "core/ui/theme/ui_glyphs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

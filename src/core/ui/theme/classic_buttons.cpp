@@ -1,9 +1,9 @@
 #include "core/ui/theme/classic_buttons.h"
 
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/classic_theme.h"
 #include "core/ui/theme/color_ops.h"
-#include "core/ui/ui_text.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,11 +1,11 @@
 #include "core/ui/theme/image_label_button.h"
 
-#include "core/ui/a11y.h"
-#include "core/ui/activation_keys.h"
+#include "core/ui/a11y/a11y.h"
+#include "core/ui/a11y/activation_keys.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
-#include "core/ui/ui_text.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

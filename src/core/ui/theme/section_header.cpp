@@ -1,9 +1,9 @@
 #include "core/ui/theme/section_header.h"
 
-#include "core/ui/a11y.h"
+#include "core/ui/a11y/a11y.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
-#include "core/ui/ui_text.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/net/net_deadline.h"
 #include "core/platform/server_image_view.h"
-#include "core/ui/reduced_motion.h"
+#include "core/ui/a11y/reduced_motion.h"
 #include "core/ui/theme/app_theme.h"
 #include "features/marketing/widgets/marketing_a_logic.h"
 

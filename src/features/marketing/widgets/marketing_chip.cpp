@@ -1,9 +1,9 @@
 #include "features/marketing/widgets/marketing_chip.h"
 
-#include "core/ui/page_layout.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/shape_painter.h"
-#include "core/ui/ui_text.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "features/marketing/widgets/marketing_state_write.h"
 
 #include "core/l10n/common_texts.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/form/record_write.h"
-#include "core/ui/hud.h"
 #include "core/utils/error_text.h"
 #include "features/marketing/marketing_requests.h"
 

@@ -1,7 +1,7 @@
 #include "features/marketing/widgets/marketing_tabs.h"
 
 #include "core/report/report_segment_bar.h"
-#include "core/ui/page_layout.h"
+#include "core/ui/adaptive/page_layout.h"
 
 #include <QScreen>
 #include <QVBoxLayout>

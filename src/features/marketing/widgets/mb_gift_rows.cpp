@@ -4,13 +4,13 @@
 #include "core/model/j.h"
 #include "core/platform/server_image_view.h"
 #include "core/report/report_segment_bar.h"
-#include "core/ui/a11y_merge.h"
+#include "core/ui/a11y/a11y_merge.h"
+#include "core/ui/adaptive/page_layout.h"
 #include "core/ui/form/form_controls.h"
-#include "core/ui/page_layout.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_glyphs.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/theme/ui_glyphs.h"
 #include "core/utils/fmt.h"
 
 #include <QEvent>

@@ -4,9 +4,9 @@
 // quantity stepper and valid days, the swipe that deletes a line or coupon, the icon rows of the
 // form fields, the add row, and the card of one rule in the gift lists.
 
+#include "core/ui/controls/swipe_delete_row.h"
+#include "core/ui/controls/tap_area.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/swipe_delete_row.h"
-#include "core/ui/tap_area.h"
 #include "features/marketing/widgets/marketing_b_logic.h"
 
 #include <QLabel>

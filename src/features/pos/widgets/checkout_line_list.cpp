@@ -2,11 +2,11 @@
 
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
-#include "core/ui/elided_label.h"
+#include "core/ui/text/elided_label.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
-#include "core/ui/ui_text.h"
 #include "core/utils/fmt.h"
 #include "features/pos/widgets/pos_retail_swipe_delete.h"
 #include "shared/sale/pos_retail_calc.h"

@@ -5,7 +5,7 @@
 // repricing repaints only the rows whose texts changed. A tap or Enter opens a line; a drag to the
 // left opens a row onto its delete area.
 
-#include "core/ui/swipe_delete_row.h"
+#include "core/ui/controls/swipe_delete_row.h"
 #include "shared/models/goods_models.h"
 
 #include <QFont>

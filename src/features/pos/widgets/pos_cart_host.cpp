@@ -2,12 +2,12 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
-#include "core/ui/dialogs.h"
-#include "core/ui/input_mode.h"
+#include "core/ui/a11y/input_mode.h"
+#include "core/ui/controls/painted_button.h"
+#include "core/ui/dialogs/dialogs.h"
 #include "core/ui/nav/route.h"
-#include "core/ui/painted_button.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_text.h"
 #include "core/utils/detached_task.h"
 
 #include <QApplication>

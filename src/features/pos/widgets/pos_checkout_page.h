@@ -7,7 +7,7 @@
 
 #include "core/model/json.h"
 #include "core/pay/pos_retail_pay.h"
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "features/pos/widgets/pos_checkout_widgets.h"
 #include "shared/models/vip_models.h"
 #include "shared/sale/pos_retail_calc.h"

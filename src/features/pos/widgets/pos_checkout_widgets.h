@@ -1,12 +1,12 @@
 #pragma once
 
 // Pieces of the checkout pages: the body of four sections in one or two columns, and the member
-// tile. The tap area and the bin button they use are core/ui/tap_area.h and core/ui/bin_button.h.
+// tile. The tap area and the bin button they use are core/ui/controls/tap_area.h and core/ui/controls/bin_button.h.
 
 #include "shared/models/vip_models.h"
 
-#include "core/ui/bin_button.h"
-#include "core/ui/tap_area.h"
+#include "core/ui/controls/bin_button.h"
+#include "core/ui/controls/tap_area.h"
 
 #include <QList>
 #include <QToolButton>

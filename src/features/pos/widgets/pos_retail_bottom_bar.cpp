@@ -1,13 +1,13 @@
 #include "features/pos/widgets/pos_retail_bottom_bar.h"
 
 #include "core/l10n/l10n.h"
-#include "core/ui/count_pill.h"
-#include "core/ui/elided_label.h"
-#include "core/ui/painted_button.h"
+#include "core/ui/controls/count_pill.h"
+#include "core/ui/controls/painted_button.h"
+#include "core/ui/text/elided_label.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_palette.h"
-#include "core/ui/ui_text.h"
 #include "packages/talvo_ui/primary_action_button.h"
 
 #include <QAbstractButton>

@@ -3,7 +3,7 @@
 #include "core/model/j.h"
 #include "core/platform/scan_gun_field.h"
 #include "core/session/session.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/utils/detached_task.h"
 #include "shared/sale/pos_retail_calc.h"
 #include "shared/widgets/barcode_queue.h"

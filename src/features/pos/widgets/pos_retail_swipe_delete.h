@@ -3,7 +3,7 @@
 // A cart row that a drag to the left opens onto a delete area: the shared swipe row with the
 // cashier's travel and its "Delete product" label.
 
-#include "core/ui/swipe_delete_row.h"
+#include "core/ui/controls/swipe_delete_row.h"
 
 class PosRetailSwipeDelete : public SwipeDeleteRow
 {

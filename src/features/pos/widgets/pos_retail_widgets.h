@@ -5,7 +5,7 @@
 // pos_retail_bottom_bar.h, the swipe-to-delete row in pos_retail_swipe_delete.h. None of them talks to the server: every action is a callback.
 
 #include "core/model/json.h"
-#include "core/ui/tap_area.h"
+#include "core/ui/controls/tap_area.h"
 #include "core/ui/theme/theme_follower.h"
 #include "shared/sale/pos_retail_calc.h"
 

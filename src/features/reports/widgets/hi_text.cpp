@@ -2,10 +2,10 @@
 
 #include "features/reports/widgets/hi_text.h"
 
-#include "core/ui/shown_text.h"
+#include "core/ui/text/shown_text.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
-#include "core/ui/ui_text.h"
 #include "features/reports/widgets/report_tone.h"
 
 #include <QAccessible>

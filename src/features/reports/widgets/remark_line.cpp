@@ -2,11 +2,11 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
-#include "core/ui/elided_label.h"
-#include "core/ui/shown_text.h"
+#include "core/ui/text/elided_label.h"
+#include "core/ui/text/shown_text.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
-#include "core/ui/ui_text.h"
 
 #include <QVBoxLayout>
 

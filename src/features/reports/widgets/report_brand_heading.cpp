@@ -1,13 +1,13 @@
 #include "features/reports/widgets/report_brand_heading.h"
 
-#include "core/ui/a11y.h"
-#include "core/ui/page_layout.h"
+#include "core/ui/a11y/a11y.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/shape_painter.h"
 #include "core/ui/theme/theme_manager.h"
-#include "core/ui/ui_glyphs.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/theme/ui_glyphs.h"
 
 #include <QLabel>
 #include <QPainter>

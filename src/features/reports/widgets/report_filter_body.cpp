@@ -1,13 +1,13 @@
 #include "features/reports/widgets/report_filter_body.h"
 
 #include "core/l10n/l10n.h"
+#include "core/ui/adaptive/page_layout.h"
 #include "core/ui/adaptive/section_card.h"
-#include "core/ui/date_pickers.h"
+#include "core/ui/dialogs/date_pickers.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/page_layout.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_text.h"
 #include "core/utils/fmt.h"
 #include "features/common/filter_page_kit.h"
 

@@ -4,7 +4,7 @@
 // date-and-shop filter, and free-text rows; confirming hands all values to the owner, which
 // decides whether to close.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "features/reports/widgets/report_list_serial.h"
 
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/utils/error_text.h"
 
 void reportsAListError(std::exception_ptr error)

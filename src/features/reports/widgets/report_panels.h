@@ -4,8 +4,8 @@
 // tiles, share strips, the checkout bill card and the rows of report filters.
 
 #include "core/model/json_model.h"
+#include "core/ui/controls/tap_area.h"
 #include "core/ui/list/lazy_rows_grid.h"
-#include "core/ui/tap_area.h"
 #include "features/reports/widgets/report_texts.h"
 #include "features/reports/widgets/report_tone.h"
 

@@ -1,12 +1,12 @@
 #include "features/reports/widgets/report_summary_bar.h"
 
-#include "core/ui/elided_label.h"
-#include "core/ui/page_layout.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/text/elided_label.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/shape_painter.h"
-#include "core/ui/ui_style_probe.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/theme/ui_style_probe.h"
 
 #include <QBoxLayout>
 #include <QFontMetricsF>

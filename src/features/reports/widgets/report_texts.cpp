@@ -1,7 +1,7 @@
 #include "features/reports/widgets/report_texts.h"
 
-#include "core/ui/page_layout.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/text/ui_text.h"
 #include "core/utils/fmt.h"
 #include "features/reports/widgets/card_line.h"
 

@@ -3,8 +3,8 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_glyphs.h"
-#include "core/ui/ui_style_probe.h"
+#include "core/ui/theme/ui_glyphs.h"
+#include "core/ui/theme/ui_style_probe.h"
 
 #include <QPixmap>
 

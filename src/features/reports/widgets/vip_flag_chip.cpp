@@ -1,9 +1,9 @@
 #include "features/reports/widgets/vip_flag_chip.h"
 
-#include "core/ui/page_layout.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/shape_painter.h"
-#include "core/ui/ui_text.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // The bookable item as the publish and edit pages hold it, the form view they share, the row of an
 // item in the list and the picker, and the picture banner of the form.
 
-#include "core/ui/tap_area.h"
+#include "core/ui/controls/tap_area.h"
 #include "core/ui/theme/theme_follower.h"
 #include "features/marketing/widgets/goods_image_banner.h"
 #include "features/service/service_requests.h"

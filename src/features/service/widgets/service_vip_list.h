@@ -5,8 +5,8 @@
 // the notice SMS or the targeted coupon.
 
 #include "core/model/json_model.h"
-#include "core/ui/app_page.h"
 #include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
 #include "features/service/service_scan.h"
 #include "shared/models/vip_models.h"

@@ -1,8 +1,8 @@
 #include "features/settings/widgets/record_cell_content.h"
 
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_extensions.h"
-#include "core/ui/ui_text.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -5,8 +5,8 @@
 // the employee form with its data.
 
 #include "core/model/json_model.h"
+#include "core/ui/controls/tap_area.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/tap_area.h"
 #include "core/ui/theme/theme_follower.h"
 #include "features/settings/settings_requests.h"
 #include "shared/models/shop_model.h"

@@ -1,12 +1,12 @@
 #include "features/settings/widgets/settings_b_widgets.h"
 
 #include "core/l10n/l10n.h"
-#include "core/ui/elided_label.h"
-#include "core/ui/page_layout.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/text/elided_label.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
-#include "core/ui/ui_text.h"
 #include "features/settings/widgets/record_cell_content.h"
 
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 // The purchase line editor (quantity and unit price of one line, on a copy handed back on
 // Confirm) and the in-place number cell of the wide goods table, which writes into the line.
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 #include "shared/models/goods_models.h"
 
 #include <QString>

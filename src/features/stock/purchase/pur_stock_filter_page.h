@@ -4,7 +4,7 @@
 // date-and-shop filter, and a supplier text. Confirming pops a PurStockFilterResult; leaving
 // otherwise pops nothing (a shop choice made meanwhile stays in the session).
 
-#include "core/ui/app_page.h"
+#include "core/ui/nav/app_page.h"
 
 #include <QDateTime>
 #include <QString>

@@ -3,9 +3,9 @@
 #include "core/l10n/s_en.h"
 #include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/stat_tile.h"
+#include "core/ui/adaptive/window_class.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
-#include "core/ui/window_class.h"
 #include "core/utils/a11y_format.h"
 #include "packages/talvo_ui/primary_action_button.h"
 

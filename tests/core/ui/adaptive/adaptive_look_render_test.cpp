@@ -3,7 +3,7 @@
 #include "core/storage/prefs.h"
 #include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/stat_tile.h"
-#include "core/ui/date_pickers.h"
+#include "core/ui/dialogs/date_pickers.h"
 #include "core/ui/nav/route_view.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/brand_artwork.h"

@@ -1,10 +1,10 @@
+#include "core/ui/a11y/input_mode.h"
 #include "core/ui/adaptive/adaptive_grid.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/section_card.h"
-#include "core/ui/input_mode.h"
+#include "core/ui/adaptive/window_class.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_style_probe.h"
-#include "core/ui/window_class.h"
+#include "core/ui/theme/ui_style_probe.h"
 #include "support/growing_field.h"
 #include "support/look_scope.h"
 

@@ -2,14 +2,14 @@
 // sections, and the fields' filters, keyboard actions, clear button and select-all on focus.
 
 #include "core/app/app_navigator.h"
-#include "core/ui/announcer.h"
+#include "core/ui/a11y/announcer.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/form/keyboard_accessory_host.h"
 #include "core/ui/form/keyboard_navigation.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_style.h"
-#include "core/ui/ui_text.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
 #include "support/nav_harness.h"

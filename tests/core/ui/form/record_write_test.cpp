@@ -7,7 +7,7 @@
 #include "core/app/app_navigator.h"
 #include "core/net/unanswered_writes.h"
 #include "core/session/session.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "shared/models/login_model.h"
 #include "support/await_task.h"

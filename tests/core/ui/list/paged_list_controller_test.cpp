@@ -4,7 +4,7 @@
 #include "core/l10n/s_en.h"
 #include "core/l10n/s_zh.h"
 #include "core/l10n/s_zh_hant.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/utils/completion.h"

@@ -11,6 +11,7 @@
 #include "support/look_scope.h"
 #include "support/shots.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -347,6 +348,39 @@ TEST_F(PagedTableTest, OnlyTheRowsNearTheViewHoldItems)
     ASSERT_EQ(grid->rowCount(), kRows + 20);
     EXPECT_EQ(table->builtRowCount(), built) << "the page far below the view built no row";
     EXPECT_EQ(grid->item(kRows, 0), nullptr);
+}
+
+// The arrow keys reach every cell, so a blank one is still named for a screen reader; a cell with a
+// text is named by it.
+TEST(PagedTableCells, ABlankCellIsNamedInThePagesLanguage)
+{
+    for (const auto& [kind, blank] : {std::pair{S::Kind::Zh, u"空白"_s}, std::pair{S::Kind::En, u"Blank"_s}}) {
+        LanguageScope language(kind);
+        HeldPageServer<Row> server;
+        PagedListController<Row> controller(server.fetch(), [](std::exception_ptr) {});
+        QWidget window;
+        window.resize(640, 480);
+        auto* column = new QVBoxLayout(&window);
+        auto* table = PagedDataTable::of<Row>(&controller, {{u"Member"_s, 0}, {u"Note"_s, 160}},
+                                              [](const Row& r, int) { return QStringList{r.str(u"NAME"_s), u" "_s}; });
+        column->addWidget(table);
+        window.show();
+        controller.loadData();
+        server.answerNext(rows(1, 2, envelope(1, 1, 2)));
+        FrameScheduler::settle();
+        auto* grid = table->findChild<QTableWidget*>(u"pagedTable"_s);
+        ASSERT_NE(grid, nullptr);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(grid);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(a->tableInterface(), nullptr);
+        QAccessibleInterface* named = a->tableInterface()->cellAt(0, 0);
+        QAccessibleInterface* empty = a->tableInterface()->cellAt(0, 1);
+        ASSERT_NE(named, nullptr);
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(named->text(QAccessible::Name), u"Member 1"_s);
+        EXPECT_EQ(empty->text(QAccessible::Name), blank);
+        controller.dispose();
+    }
 }
 
 TEST(PagedTableWrapper, ReplacesTheTableUnlessItGivesNone)

@@ -5,7 +5,7 @@
 #include "core/ui/list/paged_list_controller.h"
 #include "core/ui/list/paged_table.h"
 #include "core/ui/nav/frame_scheduler.h"
-#include "core/ui/shown_text.h"
+#include "core/ui/text/shown_text.h"
 #include "support/thread_cpu_clock.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 // never away from a widget the page chose meanwhile.
 
 #include "core/app/app_navigator.h"
+#include "core/ui/a11y/focus_walk.h"
 #include "core/ui/adaptive/adaptive_page_pane.h"
-#include "core/ui/focus_walk.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/nav/route_view.h"
 #include "support/nav_harness.h"

@@ -1,8 +1,8 @@
 // A dialog or sheet opens on a named control of its own, is a modal dialog named by its title for a
 // screen reader, hides the page beneath from it, and gives the focus back where it came from.
 
-#include "core/ui/date_pickers.h"
-#include "core/ui/dialogs.h"
+#include "core/ui/dialogs/date_pickers.h"
+#include "core/ui/dialogs/dialogs.h"
 #include "core/ui/nav/route.h"
 #include "core/ui/nav/route_view.h"
 #include "support/await_task.h"

@@ -1,9 +1,9 @@
 #include "support/nav_harness.h"
 
 #include "core/ui/adaptive/adaptive_dialog.h"
-#include "core/ui/bottom_button_bar.h"
+#include "core/ui/controls/bottom_button_bar.h"
+#include "core/ui/nav/nav_scaffold.h"
 #include "core/ui/nav/route_view.h"
-#include "core/ui/nav_scaffold.h"
 #include "support/shots.h"
 
 #include <QLabel>

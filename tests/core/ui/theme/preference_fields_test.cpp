@@ -3,7 +3,7 @@
 
 #include "core/ui/theme/preference_fields.h"
 
-#include "core/ui/a11y.h"
+#include "core/ui/a11y/a11y.h"
 #include "core/ui/theme/theme_controllers.h"
 #include "support/language_scope.h"
 

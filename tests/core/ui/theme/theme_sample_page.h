@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/dialogs.h"
+#include "core/ui/dialogs/dialogs.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_style.h"
 #include "core/ui/theme/theme_manager.h"

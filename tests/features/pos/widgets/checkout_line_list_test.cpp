@@ -4,7 +4,7 @@
 
 #include "features/pos/widgets/checkout_line_list.h"
 
-#include "core/ui/ui_text.h"
+#include "core/ui/text/ui_text.h"
 #include "shared/sale/pos_retail_calc.h"
 #include "shared/widgets/goods_thumbnail.h"
 #include "support/language_scope.h"

@@ -1,8 +1,8 @@
 #include "features/pos/widgets/pos_retail_bottom_bar.h"
 
-#include "core/ui/painted_button.h"
+#include "core/ui/controls/painted_button.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_text.h"
 #include "packages/talvo_ui/primary_action_button.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"

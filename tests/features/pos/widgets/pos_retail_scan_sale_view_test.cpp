@@ -2,7 +2,7 @@
 
 #include "core/platform/scan_gun_field.h"
 #include "core/session/session.h"
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "shared/sale/pos_retail_calc.h"
 #include "shared/widgets/goods_cells.h"
 #include "support/goods_fixture.h"

@@ -1,7 +1,7 @@
 #include "features/pos/widgets/pos_retail_widgets.h"
 
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
-#include "core/ui/ui_text.h"
 #include "features/pos/widgets/pos_retail_bottom_bar.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"

@@ -3,8 +3,8 @@
 #include "features/reports/widgets/report_charts.h"
 
 #include "core/l10n/l10n.h"
-#include "core/ui/painted_button.h"
-#include "core/ui/reduced_motion.h"
+#include "core/ui/a11y/reduced_motion.h"
+#include "core/ui/controls/painted_button.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
 #include "language_scope.h"

@@ -3,9 +3,9 @@
 
 #include "core/net/api_exception.h"
 #include "core/session/session.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_controls.h"
-#include "core/ui/hud.h"
-#include "core/ui/ui_text.h"
+#include "core/ui/text/ui_text.h"
 #include "core/utils/fmt.h"
 #include "features/reports/widgets/card_line.h"
 #include "features/reports/widgets/report_filter_body.h"

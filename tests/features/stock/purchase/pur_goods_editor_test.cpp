@@ -3,7 +3,7 @@
 
 #include "features/stock/purchase/pur_goods_editor.h"
 
-#include "core/ui/hud.h"
+#include "core/ui/dialogs/hud.h"
 #include "features/stock/stock_line_editor_harness.h"
 #include "support/qstring_printer.h"
 

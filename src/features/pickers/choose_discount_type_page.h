@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/ui/list/paged_list_controller.h"
+#include "core/ui/nav/app_page.h"
+#include "core/ui/nav/page_lifecycle.h"
+#include "shared/models/vip_models.h"
+
+class AppSearchField;
+class PagedListView;
+
+// The discount-type picker: the company's discount types, filtered as the user types. A tap pops
+// that DiscountModel; closing it any other way pops nothing.
+class ChooseDiscountTypePage : public AppPage, public PageLifecycle
+{
+    Q_OBJECT
+public:
+    explicit ChooseDiscountTypePage(QWidget* parent = nullptr);
+    ~ChooseDiscountTypePage() override;
+    QString routeName() const override { return QStringLiteral("ChooseDiscountTypePage"); }
+    void viewWillAppear() override;
+    // As a dialog the list takes all the height the frame allows, whatever its rows need.
+    QSize sizeHint() const override { return QSize(720, QWIDGETSIZE_MAX); }
+    bool hasHeightForWidth() const override { return false; }
+
+private:
+    void setupContent();
+    QWidget* cell(int index);
+    void rebuild();
+    void reload();
+
+    PagedListController<DiscountModel>* list_ = nullptr;
+    AppSearchField* search_ = nullptr;
+    QWidget* rows_ = nullptr;
+    int announcedLoads_ = 0;
+};
