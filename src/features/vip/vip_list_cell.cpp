@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/ui/a11y.h"
 #include "core/ui/page_layout.h"
 #include "core/ui/report_image.h"
 #include "core/ui/theme/app_images.h"
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -295,7 +297,8 @@ VipListCell::VipListCell(VipInfoModel member, VipListCellOptions options, QWidge
         setupBrand();
     else
         setupStandard();
-    // Names and numbers give way on narrow rows instead of widening the list.
+    // Names and numbers give way on narrow rows instead of widening the list (the brand card's
+    // painted ones are made so).
     for (QLabel* l : {title_, contact_, inlineLine_})
         if (l)
             l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -387,91 +390,158 @@ void VipListCell::addBadges(QBoxLayout* column, const QStringList& items, BadgeS
     column->addWidget(badges_);
 }
 
+// The balance block beside the details: as wide as its texts, at most the share of the card the
+// card gives it (a widget's maximum width).
+class VipListCell::BalanceColumn : public QVBoxLayout
+{
+public:
+    void setCap(int cap)
+    {
+        if (cap == cap_)
+            return;
+        cap_ = cap;
+        invalidate();
+    }
+    QSize sizeHint() const override { return capped(QVBoxLayout::sizeHint()); }
+    QSize minimumSize() const override { return capped(QVBoxLayout::minimumSize()); }
+    QSize maximumSize() const override
+    {
+        QSize s = QVBoxLayout::maximumSize();
+        s.setWidth(qMin(s.width(), cap_));
+        return s;
+    }
+
+private:
+    QSize capped(QSize s) const { return QSize(qMin(s.width(), cap_), s.height()); }
+    int cap_ = QWIDGETSIZE_MAX;
+};
+
 void VipListCell::setupBrand()
 {
     const int quick = options_.quickIndex;
     const bool hasQuick = bool(quickValue(member_, quick));
+    const QSizePolicy givesWay(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(PageLayout::marginsOf(Inset::card));
     outer->setSpacing(PageLayout::spacingOf(Gap::item));
     auto* row = new QHBoxLayout;
     row->setSpacing(PageLayout::spacingOf(Gap::card));
-    row->addWidget(avatar(member_, 44), 0, Qt::AlignTop);
+    const QString url = J::str(member_.raw(u"IMAGEURL"_s)).trimmed();
+    if (url.isEmpty()) {
+        // The default avatar, drawn as the image widget draws it.
+        PaintedPicture* face = painted_.picture(
+            u"vipCellAvatar"_s, QSize(44, 44),
+            [this](QPainter& p, const QRect& box) {
+                p.translate(box.topLeft());
+                AppImages::paint(p, u"g头像"_s, box.size(), this, ImageOptions{.width = 44.0, .height = 44.0});
+            },
+            Qt::AlignTop, L10n::text(u"会员头像"_s, u"會員頭像"_s, u"Member avatar"_s));
+        PaintedTextRow::show(face, row);
+    } else {
+        row->addWidget(avatar(member_, 44), 0, Qt::AlignTop);
+    }
     auto* column = new QVBoxLayout;
     column->setSpacing(PageLayout::spacingOf(Gap::hair));
-    title_ = label(member_.NAME(), u"vipCellTitle"_s, this);
-    column->addWidget(title_);
+    PaintedText* title = painted_.text(u"vipCellTitle"_s, member_.NAME());
+    title->setSizePolicy(givesWay);
+    PaintedTextRow::show(title, column);
     const QString contact = contactLine(member_);
     if (!contact.isEmpty()) {
-        contact_ = label(contact, u"vipCellContact"_s, this);
-        column->addWidget(contact_);
+        PaintedText* line = painted_.text(u"vipCellContact"_s, contact);
+        line->setSizePolicy(givesWay);
+        PaintedTextRow::show(line, column);
     }
     if (!hasQuick) {
-        QLabel* source = label(localizedSourceText(member_), u"vipCellSource"_s, this);
-        smallLabels_ << source;
-        column->addWidget(source);
-        addBadges(column, brandInfoItems(member_),
-                  {.top = 0, .spacing = 4, .chipPadding = PageLayout::inset(Gap::tight, Gap::none)});
+        PaintedTextRow::show(painted_.text(u"vipCellSource"_s, localizedSourceText(member_)), column);
+        const QStringList items = brandInfoItems(member_);
+        if (!items.isEmpty()) {
+            auto* chips = new QHBoxLayout;
+            chips->setContentsMargins(0, 0, 0, 0);
+            chips->setSpacing(4);
+            for (const QString& item : items) {
+                PaintedText* chip = painted_.text(u"vipCellBadge"_s, item);
+                chip->setPadding(PageLayout::inset(Gap::tight, Gap::none));
+                chips_ << chip;
+                PaintedTextRow::show(chip, chips);
+            }
+            chips->addStretch(1);
+            column->addLayout(chips);
+        }
     } else if (const auto shown = brandQuickValue(member_, quick); shown && !shown->isEmpty()) {
-        inlineLine_ = label(*shown, u"vipCellQuick"_s, this, true);
-        column->addWidget(inlineLine_);
+        PaintedText* value = painted_.text(u"vipCellQuick"_s, *shown);
+        value->setElided(true);
+        value->setSizePolicy(givesWay);
+        PaintedTextRow::show(value, column);
     }
     row->addLayout(column, 1);
 
     const std::optional<QString> balance = hasQuick ? std::nullopt : brandBalanceText(member_);
     if (balance) {
-        balance_ = new QWidget(this);
-        balance_->setObjectName(u"vip-account-balance-"_s + member_.ID());
-        auto* block = new QVBoxLayout(balance_);
-        block->setContentsMargins(0, 0, 0, 0);
-        block->setSpacing(PageLayout::spacingOf(Gap::hair));
-        balanceCaption_ =
-            label(L10n::text(u"账户余额"_s, u"帳戶餘額"_s, u"Account balance"_s), u"vipCellBalanceCaption"_s, balance_);
-        balanceValue_ = label(*balance, u"vipCellBalance"_s, balance_);
-        block->addWidget(balanceCaption_);
-        block->addWidget(balanceValue_);
+        balanceColumn_ = new BalanceColumn;
+        balanceColumn_->setObjectName(u"vip-account-balance-"_s + member_.ID());
+        balanceColumn_->setContentsMargins(0, 0, 0, 0);
+        balanceColumn_->setSpacing(PageLayout::spacingOf(Gap::hair));
+        PaintedTextRow::show(
+            painted_.text(u"vipCellBalanceCaption"_s, L10n::text(u"账户余额"_s, u"帳戶餘額"_s, u"Account balance"_s)),
+            balanceColumn_);
+        PaintedTextRow::show(painted_.text(u"vipCellBalance"_s, *balance), balanceColumn_);
         balanceRule_ = new QFrame(this);
         balanceRule_->setObjectName(u"vipCellBalanceRule"_s);
         balanceRule_->setFrameShape(QFrame::VLine);
         balanceRule_->setProperty("tessaroDivider", true);
         row->addWidget(balanceRule_);
-        row->addWidget(balance_);
-        outer->addLayout(row);
-    } else {
-        outer->addLayout(row);
+        row->addLayout(balanceColumn_);
     }
-    auto* chevron = new QLabel(this);
-    chevron->setObjectName(u"vipCellChevron"_s);
-    row->addWidget(chevron, 0, Qt::AlignVCenter);
+    outer->addLayout(row);
+    PaintedPicture* chevron = painted_.picture(
+        u"vipCellChevron"_s, QSize(18, 18),
+        [this](QPainter& p, const QRect& box) {
+            // As a label shows its picture: at the left, centred in height.
+            const qreal scale = chevron_.devicePixelRatio();
+            const QRect aligned =
+                QStyle::alignedRect(Qt::LeftToRight, Qt::AlignLeft | Qt::AlignVCenter, chevron_.size() / scale, box);
+            const QRect inter = aligned.intersected(box);
+            p.drawPixmap(inter.x(), inter.y(), chevron_, inter.x() - aligned.x(), inter.y() - aligned.y(),
+                         qRound(inter.width() * scale), qRound(inter.height() * scale));
+        },
+        Qt::AlignVCenter);
+    PaintedTextRow::show(chevron, row);
+    A11y::setPaintedItems(this, [this] { return painted_.spokenItems(); });
     setAccessibleName(brandLabel(member_, quick));
     compact_ = isCompact(width());
     applyCompact();
 }
 
+void VipListCell::placeBalance()
+{
+    // Narrow cards and large text put the balance under the details.
+    const bool beside = width() >= kBalanceWideCard && UiText::scale() <= kCompactTextScale;
+    if (beside == balanceBeside_)
+        return;
+    balanceBeside_ = beside;
+    auto* outer = static_cast<QVBoxLayout*>(layout());
+    auto* row = static_cast<QHBoxLayout*>(outer->itemAt(0)->layout());
+    if (beside) {
+        outer->removeItem(balanceColumn_);
+        balanceColumn_->setParent(nullptr);
+        row->insertWidget(row->count() - 1, balanceRule_);
+        row->insertLayout(row->count() - 1, balanceColumn_);
+        balanceColumn_->setCap(int(width() * 0.32));
+    } else {
+        row->removeItem(balanceColumn_);
+        balanceColumn_->setParent(nullptr);
+        row->removeWidget(balanceRule_);
+        outer->addLayout(balanceColumn_);
+        balanceColumn_->setCap(QWIDGETSIZE_MAX);
+    }
+    balanceRule_->setVisible(beside);
+}
+
 void VipListCell::applyCompact()
 {
     if (brandCard_) {
-        if (!balance_)
-            return;
-        // Narrow cards and large text put the balance under the details.
-        const bool beside = width() >= kBalanceWideCard && UiText::scale() <= kCompactTextScale;
-        auto* outer = static_cast<QVBoxLayout*>(layout());
-        auto* row = static_cast<QHBoxLayout*>(outer->itemAt(0)->layout());
-        const bool isBeside = row->indexOf(balance_) >= 0;
-        if (beside == isBeside)
-            return;
-        if (beside) {
-            outer->removeWidget(balance_);
-            row->insertWidget(row->count() - 1, balanceRule_);
-            row->insertWidget(row->count() - 1, balance_);
-            balance_->setMaximumWidth(int(width() * 0.32));
-        } else {
-            row->removeWidget(balance_);
-            row->removeWidget(balanceRule_);
-            outer->addWidget(balance_);
-            balance_->setMaximumWidth(QWIDGETSIZE_MAX);
-        }
-        balanceRule_->setVisible(beside);
+        if (balanceColumn_)
+            placeBalance();
         return;
     }
     if (inlineLine_)
@@ -485,9 +555,8 @@ void VipListCell::resizeEvent(QResizeEvent* event)
     TapArea::resizeEvent(event);
     const bool compact = isCompact(width());
     if (brandCard_) {
-        if (balance_)
-            balance_->setMaximumWidth(layout()->itemAt(0)->layout()->indexOf(balance_) >= 0 ? int(width() * 0.32)
-                                                                                            : QWIDGETSIZE_MAX);
+        if (balanceColumn_)
+            balanceColumn_->setCap(balanceBeside_ ? int(width() * 0.32) : QWIDGETSIZE_MAX);
         applyCompact();
         return;
     }
@@ -501,6 +570,10 @@ void VipListCell::applyTheme()
 {
     const AppTheme& t = AppTheme::of(this);
     const QColor variant = t.scheme.onSurfaceVariant.isValid() ? t.scheme.onSurfaceVariant : t.scheme.onSurface;
+    if (brandCard_) {
+        applyBrandTheme(t, variant);
+        return;
+    }
     UiText::apply(title_, t, UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface);
     if (contact_)
         UiText::apply(contact_, t, t.textTheme.bodySmall, variant);
@@ -513,15 +586,29 @@ void VipListCell::applyTheme()
     }
     for (QLabel* l : smallLabels_)
         UiText::apply(l, t, t.textTheme.labelSmall, variant);
-    if (balanceCaption_)
-        UiText::apply(balanceCaption_, t, t.textTheme.labelSmall, variant);
-    if (balanceValue_) {
-        const std::optional<double> money = finiteNumber(member_.raw(u"MONEY"_s));
-        const QColor c = !money || *money > 0 ? t.scheme.primary : *money < 0 ? t.scheme.error : t.scheme.onSurface;
-        UiText::apply(balanceValue_, t, t.textTheme.titleLarge, c);
-    }
-    if (auto* chevron = findChild<QLabel*>(u"vipCellChevron"_s))
-        chevron->setPixmap(UiGlyphs::pixmap(Glyph::chevronRight, variant, 18, devicePixelRatioF()));
+}
+
+void VipListCell::applyBrandTheme(const AppTheme& t, const QColor& variant)
+{
+    const auto style = [&](const QString& name, const TextStyle& text, const QColor& colour) {
+        for (PaintedItem* item : painted_.items())
+            if (auto* painted = dynamic_cast<PaintedText*>(item); painted && item->name() == name) {
+                painted->setFont(UiText::font(t, text));
+                painted->setColor(colour);
+            }
+    };
+    style(u"vipCellTitle"_s, UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface);
+    style(u"vipCellContact"_s, t.textTheme.bodySmall, variant);
+    style(u"vipCellQuick"_s, UiText::withWeight(t.textTheme.bodyMedium, 600), t.scheme.primary);
+    for (const QString& small : {u"vipCellSource"_s, u"vipCellBadge"_s, u"vipCellBalanceCaption"_s})
+        style(small, t.textTheme.labelSmall, variant);
+    const std::optional<double> money = finiteNumber(member_.raw(u"MONEY"_s));
+    style(u"vipCellBalance"_s, t.textTheme.titleLarge,
+          !money || *money > 0 ? t.scheme.primary
+              : *money < 0     ? t.scheme.error
+                               : t.scheme.onSurface);
+    chevron_ = UiGlyphs::pixmap(Glyph::chevronRight, variant, 18, devicePixelRatioF());
+    update();
 }
 
 void VipListCell::refreshChoice()
@@ -556,14 +643,19 @@ void VipListCell::paintEvent(QPaintEvent* event)
     const QColor variant = t.scheme.onSurfaceVariant.isValid() ? t.scheme.onSurfaceVariant : t.scheme.onSurface;
     // Chips: a thin outline around each small label of the row.
     p.setPen(QPen(withAlpha(variant, 0.4), 1));
-    for (QLabel* chip : smallLabels_) {
-        if (chip->objectName() != u"vipCellBadge"_s || !chip->isVisible())
-            continue;
-        const QRect r(chip->mapTo(this, QPoint(0, 0)), chip->size());
+    QList<QRect> chips;
+    for (QLabel* chip : smallLabels_)
+        if (chip->objectName() == u"vipCellBadge"_s && chip->isVisible())
+            chips << QRect(chip->mapTo(this, QPoint(0, 0)), chip->size());
+    for (const PaintedText* chip : chips_)
+        if (chip->isShown())
+            chips << chip->geometry();
+    for (const QRect& r : chips)
         p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    }
     if (hasFocus()) {
         p.setPen(QPen(t.scheme.primary, 2));
         p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
+    // What a card paints itself comes over its own drawing, where its child widgets came.
+    painted_.paint(p);
 }

@@ -2,16 +2,21 @@
 
 // The row of one member in the member lists: a standard row (classic style, and every row of the
 // picker), a brand card (modern style in the member list), and a checkbox form for multiple choice.
+// The brand card paints its texts, avatar and chevron itself (a long list builds many of them);
+// only what stays a control is a widget.
 
 #include "core/model/json.h"
+#include "core/ui/painted_text_row.h"
 #include "core/ui/tap_area.h"
 #include "shared/models/vip_models.h"
 
 #include <QFrame>
 #include <QMargins>
+#include <QPixmap>
 #include <functional>
 #include <optional>
 
+struct AppTheme;
 class QBoxLayout;
 class QCheckBox;
 class QLabel;
@@ -36,6 +41,8 @@ public:
 
     const VipInfoModel& member() const { return member_; }
     bool isBrandCard() const { return brandCard_; }
+    // What the card paints, by the names its parts are known by (the brand card's texts).
+    const PaintedTextRow& painted() const { return painted_; }
     // The tick changed in the record ("isChoose"): the checkbox, highlight and label follow.
     void refreshChoice();
 
@@ -64,6 +71,7 @@ protected:
 private:
     void setupStandard();
     void setupBrand();
+    void placeBalance();
     struct BadgeSpacing
     {
         int top = 0;
@@ -73,6 +81,7 @@ private:
     // The row of small chips under the identity; nothing when there are none.
     void addBadges(QBoxLayout* column, const QStringList& items, BadgeSpacing spacing);
     void applyTheme();
+    void applyBrandTheme(const AppTheme& theme, const QColor& variant);
     void applyCompact();
     bool chosen() const;
     bool highlighted() const;
@@ -88,9 +97,13 @@ private:
     QLabel* inlineLine_ = nullptr; // source or quick value under the name (compact rows)
     QLabel* trailing_ = nullptr; // quick value or source at the end (wide rows)
     QWidget* badges_ = nullptr;
-    QWidget* balance_ = nullptr;
-    QLabel* balanceValue_ = nullptr;
-    QLabel* balanceCaption_ = nullptr;
     QFrame* balanceRule_ = nullptr;
     QList<QLabel*> smallLabels_;
+    // The brand card's painted parts; its balance block is a column of its row, or under it.
+    PaintedTextRow painted_{this};
+    class BalanceColumn;
+    BalanceColumn* balanceColumn_ = nullptr;
+    bool balanceBeside_ = true;
+    QList<PaintedText*> chips_;
+    QPixmap chevron_;
 };
