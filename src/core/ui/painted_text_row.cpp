@@ -55,10 +55,10 @@ QSize PaintedItem::minimumSize() const
     QSize s(0, 0);
     if (policy_.horizontalPolicy() != QSizePolicy::Ignored)
         s.setWidth(policy_.horizontalPolicy() & QSizePolicy::ShrinkFlag ? least.width()
-                                                                           : qMax(hint.width(), least.width()));
+                                                                        : qMax(hint.width(), least.width()));
     if (policy_.verticalPolicy() != QSizePolicy::Ignored)
         s.setHeight(policy_.verticalPolicy() & QSizePolicy::ShrinkFlag ? least.height()
-                                                                         : qMax(hint.height(), least.height()));
+                                                                       : qMax(hint.height(), least.height()));
     return s.boundedTo(maximum_);
 }
 
@@ -223,14 +223,12 @@ PaintedPicture* PaintedTextRow::picture(const QString& name, QSize size, Painted
     return item;
 }
 
-void PaintedTextRow::show(PaintedItem* item, QBoxLayout* layout, int index, int stretch)
+void PaintedTextRow::show(PaintedItem* item, QBoxLayout* layout, int index)
 {
     if (item->layout_ == layout)
         return;
     hide(item);
     layout->insertItem(index, item);
-    if (stretch)
-        layout->setStretch(index < 0 ? layout->count() - 1 : index, stretch);
     item->layout_ = layout;
 }
 

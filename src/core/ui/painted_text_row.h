@@ -136,10 +136,10 @@ public:
     PaintedTextRow& operator=(const PaintedTextRow&) = delete;
 
     PaintedText* text(const QString& name, const QString& text);
-    PaintedPicture* picture(const QString& name, QSize size, PaintedPicture::Painter paint, Qt::Alignment alignment = {},
-                            const QString& spoken = {});
+    PaintedPicture* picture(const QString& name, QSize size, PaintedPicture::Painter paint,
+                            Qt::Alignment alignment = {}, const QString& spoken = {});
     // Puts the item into a layout at index (-1: at the end), or takes it out: shown or not.
-    static void show(PaintedItem* item, QBoxLayout* layout, int index = -1, int stretch = 0);
+    static void show(PaintedItem* item, QBoxLayout* layout, int index = -1);
     static void hide(PaintedItem* item);
     // Every shown item, in the order made, each clipped to its rectangle as a widget is.
     void paint(QPainter& painter) const;

@@ -297,11 +297,10 @@ VipListCell::VipListCell(VipInfoModel member, VipListCellOptions options, QWidge
         setupBrand();
     else
         setupStandard();
-    // Names and numbers give way on narrow rows instead of widening the list (the brand card's
-    // painted ones are made so).
-    for (QLabel* l : {title_, contact_, inlineLine_})
-        if (l)
-            l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The quick value gives way on narrow rows instead of widening the list (the painted names
+    // and numbers are made so).
+    if (inlineLine_)
+        inlineLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     applyTheme();
 }
 
@@ -337,57 +336,96 @@ void VipListCell::setupStandard()
         });
         row->addWidget(check_);
     }
-    row->addWidget(avatar(member_, 40), 0, Qt::AlignVCenter);
+    addAvatar(row, 40, Qt::AlignVCenter);
 
     auto* column = new QVBoxLayout;
     column->setSpacing(PageLayout::spacingOf(Gap::hair));
-    title_ = label(member_.NAME(), u"vipCellTitle"_s, this);
-    column->addWidget(title_);
-    const QString contact = contactLine(member_);
-    if (!contact.isEmpty()) {
-        contact_ = label(contact, u"vipCellContact"_s, this);
-        column->addWidget(contact_);
-    }
-    if (value || showSource) {
-        inlineLine_ = label(value ? *value : localizedSourceText(member_),
-                            value ? u"vipCellQuick"_s : u"vipCellSource"_s, this, bool(value));
+    column_ = column;
+    addIdentity(column);
+    if (value) {
+        // The quick value stays a label: pages look it up as one.
+        inlineLine_ = label(*value, u"vipCellQuick"_s, this, true);
         column->addWidget(inlineLine_);
-        trailing_ = label(inlineLine_->text(), value ? u"vipCellTrailingQuick"_s : u"vipCellTrailingSource"_s, this,
-                          bool(value));
+        trailing_ = label(inlineLine_->text(), u"vipCellTrailingQuick"_s, this, true);
         trailing_->setMaximumWidth(kTrailingMaxWidth);
         trailing_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    } else if (showSource) {
+        const QString source = localizedSourceText(member_);
+        inlineSource_ = painted_.text(u"vipCellSource"_s, source);
+        inlineSource_->setSizePolicy(QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred));
+        PaintedTextRow::show(inlineSource_, column);
+        trailingSource_ = painted_.text(u"vipCellTrailingSource"_s, source);
+        trailingSource_->setMaximumWidth(kTrailingMaxWidth);
+        trailingSource_->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     if (showSource) {
-        addBadges(column, localizedBadges(member_),
-                  {.top = PageLayout::spacingOf(Gap::hair),
-                   .spacing = PageLayout::spacingOf(Gap::snug),
-                   .chipPadding = PageLayout::inset(Gap::snug, Gap::none)});
+        addChips(column, localizedBadges(member_),
+                 {.top = PageLayout::spacingOf(Gap::hair),
+                  .spacing = PageLayout::spacingOf(Gap::snug),
+                  .chipPadding = PageLayout::inset(Gap::snug, Gap::none)});
     }
     row->addLayout(column, 1);
     if (trailing_)
         row->addWidget(trailing_);
+    if (trailingSource_)
+        PaintedTextRow::show(trailingSource_, row);
+    A11y::setPaintedItems(this, [this] { return painted_.spokenItems(); });
     setAccessibleName(standardLabel(member_, quick, options_.chooseMode));
     compact_ = isCompact(width());
     applyCompact();
 }
 
-void VipListCell::addBadges(QBoxLayout* column, const QStringList& items, BadgeSpacing spacing)
+void VipListCell::addAvatar(QBoxLayout* row, int size, Qt::Alignment alignment)
+{
+    const QString url = J::str(member_.raw(u"IMAGEURL"_s)).trimmed();
+    if (!url.isEmpty()) {
+        // A photo loads as its own widget.
+        row->addWidget(avatar(member_, size), 0, alignment);
+        return;
+    }
+    // The default avatar, drawn as the image widget draws it.
+    PaintedPicture* face = painted_.picture(
+        u"vipCellAvatar"_s, QSize(size, size),
+        [this, size](QPainter& p, const QRect& box) {
+            p.translate(box.topLeft());
+            AppImages::paint(p, u"g头像"_s, box.size(), this,
+                             ImageOptions{.width = double(size), .height = double(size)});
+        },
+        alignment, L10n::text(u"会员头像"_s, u"會員頭像"_s, u"Member avatar"_s));
+    PaintedTextRow::show(face, row);
+}
+
+void VipListCell::addIdentity(QBoxLayout* column)
+{
+    // Names and numbers give way on narrow rows instead of widening the list.
+    const QSizePolicy givesWay(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    PaintedText* title = painted_.text(u"vipCellTitle"_s, member_.NAME());
+    title->setSizePolicy(givesWay);
+    PaintedTextRow::show(title, column);
+    const QString contact = contactLine(member_);
+    if (!contact.isEmpty()) {
+        PaintedText* line = painted_.text(u"vipCellContact"_s, contact);
+        line->setSizePolicy(givesWay);
+        PaintedTextRow::show(line, column);
+    }
+}
+
+void VipListCell::addChips(QBoxLayout* column, const QStringList& items, BadgeSpacing spacing)
 {
     if (items.isEmpty())
         return;
-    badges_ = new QWidget(this);
-    badges_->setObjectName(u"vipCellBadges"_s);
-    auto* chips = new QHBoxLayout(badges_);
+    auto* chips = new QHBoxLayout;
+    chips->setObjectName(u"vipCellBadges"_s);
     chips->setContentsMargins(0, spacing.top, 0, 0);
     chips->setSpacing(spacing.spacing);
     for (const QString& item : items) {
-        QLabel* chip = label(item, u"vipCellBadge"_s, badges_);
-        chip->setContentsMargins(spacing.chipPadding);
-        smallLabels_ << chip;
-        chips->addWidget(chip);
+        PaintedText* chip = painted_.text(u"vipCellBadge"_s, item);
+        chip->setPadding(spacing.chipPadding);
+        chips_ << chip;
+        PaintedTextRow::show(chip, chips);
     }
     chips->addStretch(1);
-    column->addWidget(badges_);
+    column->addLayout(chips);
 }
 
 // The balance block beside the details: as wide as its texts, at most the share of the card the
@@ -426,47 +464,14 @@ void VipListCell::setupBrand()
     outer->setSpacing(PageLayout::spacingOf(Gap::item));
     auto* row = new QHBoxLayout;
     row->setSpacing(PageLayout::spacingOf(Gap::card));
-    const QString url = J::str(member_.raw(u"IMAGEURL"_s)).trimmed();
-    if (url.isEmpty()) {
-        // The default avatar, drawn as the image widget draws it.
-        PaintedPicture* face = painted_.picture(
-            u"vipCellAvatar"_s, QSize(44, 44),
-            [this](QPainter& p, const QRect& box) {
-                p.translate(box.topLeft());
-                AppImages::paint(p, u"g头像"_s, box.size(), this, ImageOptions{.width = 44.0, .height = 44.0});
-            },
-            Qt::AlignTop, L10n::text(u"会员头像"_s, u"會員頭像"_s, u"Member avatar"_s));
-        PaintedTextRow::show(face, row);
-    } else {
-        row->addWidget(avatar(member_, 44), 0, Qt::AlignTop);
-    }
+    addAvatar(row, 44, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(PageLayout::spacingOf(Gap::hair));
-    PaintedText* title = painted_.text(u"vipCellTitle"_s, member_.NAME());
-    title->setSizePolicy(givesWay);
-    PaintedTextRow::show(title, column);
-    const QString contact = contactLine(member_);
-    if (!contact.isEmpty()) {
-        PaintedText* line = painted_.text(u"vipCellContact"_s, contact);
-        line->setSizePolicy(givesWay);
-        PaintedTextRow::show(line, column);
-    }
+    addIdentity(column);
     if (!hasQuick) {
         PaintedTextRow::show(painted_.text(u"vipCellSource"_s, localizedSourceText(member_)), column);
-        const QStringList items = brandInfoItems(member_);
-        if (!items.isEmpty()) {
-            auto* chips = new QHBoxLayout;
-            chips->setContentsMargins(0, 0, 0, 0);
-            chips->setSpacing(4);
-            for (const QString& item : items) {
-                PaintedText* chip = painted_.text(u"vipCellBadge"_s, item);
-                chip->setPadding(PageLayout::inset(Gap::tight, Gap::none));
-                chips_ << chip;
-                PaintedTextRow::show(chip, chips);
-            }
-            chips->addStretch(1);
-            column->addLayout(chips);
-        }
+        addChips(column, brandInfoItems(member_),
+                 {.top = 0, .spacing = 4, .chipPadding = PageLayout::inset(Gap::tight, Gap::none)});
     } else if (const auto shown = brandQuickValue(member_, quick); shown && !shown->isEmpty()) {
         PaintedText* value = painted_.text(u"vipCellQuick"_s, *shown);
         value->setElided(true);
@@ -548,6 +553,16 @@ void VipListCell::applyCompact()
         inlineLine_->setVisible(compact_);
     if (trailing_)
         trailing_->setVisible(!compact_);
+    if (inlineSource_) {
+        // Under the identity on compact rows, else at the end of the row.
+        if (compact_) {
+            PaintedTextRow::hide(trailingSource_);
+            PaintedTextRow::show(inlineSource_, column_, painted_.find(u"vipCellContact"_s) ? 2 : 1);
+        } else {
+            PaintedTextRow::hide(inlineSource_);
+            PaintedTextRow::show(trailingSource_, static_cast<QBoxLayout*>(layout()));
+        }
+    }
 }
 
 void VipListCell::resizeEvent(QResizeEvent* event)
@@ -570,26 +585,10 @@ void VipListCell::applyTheme()
 {
     const AppTheme& t = AppTheme::of(this);
     const QColor variant = t.scheme.onSurfaceVariant.isValid() ? t.scheme.onSurfaceVariant : t.scheme.onSurface;
-    if (brandCard_) {
-        applyBrandTheme(t, variant);
-        return;
-    }
-    UiText::apply(title_, t, UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface);
-    if (contact_)
-        UiText::apply(contact_, t, t.textTheme.bodySmall, variant);
-    for (QLabel* l : {inlineLine_, trailing_}) {
-        if (!l)
-            continue;
-        const bool emphasised = l->property("emphasised").toBool();
-        UiText::apply(l, t, emphasised ? UiText::withWeight(t.textTheme.bodyMedium, 600) : t.textTheme.bodySmall,
-                      emphasised ? t.scheme.primary : variant);
-    }
-    for (QLabel* l : smallLabels_)
-        UiText::apply(l, t, t.textTheme.labelSmall, variant);
-}
-
-void VipListCell::applyBrandTheme(const AppTheme& t, const QColor& variant)
-{
+    // The quick value's labels of the standard row.
+    for (QLabel* l : {inlineLine_, trailing_})
+        if (l)
+            UiText::apply(l, t, UiText::withWeight(t.textTheme.bodyMedium, 600), t.scheme.primary);
     const auto style = [&](const QString& name, const TextStyle& text, const QColor& colour) {
         for (PaintedItem* item : painted_.items())
             if (auto* painted = dynamic_cast<PaintedText*>(item); painted && item->name() == name) {
@@ -600,14 +599,23 @@ void VipListCell::applyBrandTheme(const AppTheme& t, const QColor& variant)
     style(u"vipCellTitle"_s, UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface);
     style(u"vipCellContact"_s, t.textTheme.bodySmall, variant);
     style(u"vipCellQuick"_s, UiText::withWeight(t.textTheme.bodyMedium, 600), t.scheme.primary);
-    for (const QString& small : {u"vipCellSource"_s, u"vipCellBadge"_s, u"vipCellBalanceCaption"_s})
+    // The source is small print on the card, a line of its own on the row.
+    style(u"vipCellSource"_s, brandCard_ ? t.textTheme.labelSmall : t.textTheme.bodySmall, variant);
+    // The source at the end of a wide row has always shown in the row's own font and text colour:
+    // its label was shown before it was styled, and the sheet's polish took the style back.
+    if (trailingSource_) {
+        trailingSource_->setFont(font());
+        trailingSource_->setColor(palette().color(QPalette::WindowText));
+    }
+    for (const QString& small : {u"vipCellBadge"_s, u"vipCellBalanceCaption"_s})
         style(small, t.textTheme.labelSmall, variant);
     const std::optional<double> money = finiteNumber(member_.raw(u"MONEY"_s));
     style(u"vipCellBalance"_s, t.textTheme.titleLarge,
           !money || *money > 0 ? t.scheme.primary
               : *money < 0     ? t.scheme.error
                                : t.scheme.onSurface);
-    chevron_ = UiGlyphs::pixmap(Glyph::chevronRight, variant, 18, devicePixelRatioF());
+    if (brandCard_)
+        chevron_ = UiGlyphs::pixmap(Glyph::chevronRight, variant, 18, devicePixelRatioF());
     update();
 }
 
@@ -643,15 +651,9 @@ void VipListCell::paintEvent(QPaintEvent* event)
     const QColor variant = t.scheme.onSurfaceVariant.isValid() ? t.scheme.onSurfaceVariant : t.scheme.onSurface;
     // Chips: a thin outline around each small label of the row.
     p.setPen(QPen(withAlpha(variant, 0.4), 1));
-    QList<QRect> chips;
-    for (QLabel* chip : smallLabels_)
-        if (chip->objectName() == u"vipCellBadge"_s && chip->isVisible())
-            chips << QRect(chip->mapTo(this, QPoint(0, 0)), chip->size());
     for (const PaintedText* chip : chips_)
         if (chip->isShown())
-            chips << chip->geometry();
-    for (const QRect& r : chips)
-        p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+            p.drawRoundedRect(QRectF(chip->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     if (hasFocus()) {
         p.setPen(QPen(t.scheme.primary, 2));
         p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));

@@ -127,11 +127,11 @@ public:
                     PaintedTextRow::show(t, column);
             },
             [this](QHBoxLayout* row) {
-                PaintedTextRow::show(
-                    painted.picture(
-                        u"square"_s, QSize(20, 20), [](QPainter& p, const QRect& box) { p.fillRect(box, Qt::darkGreen); },
-                        Qt::AlignVCenter, u"Square"_s),
-                    row);
+                PaintedTextRow::show(painted.picture(
+                                         u"square"_s, QSize(20, 20),
+                                         [](QPainter& p, const QRect& box) { p.fillRect(box, Qt::darkGreen); },
+                                         Qt::AlignVCenter, u"Square"_s),
+                                     row);
             });
         A11y::setPaintedItems(this, [this] { return painted.spokenItems(); });
     }
@@ -201,12 +201,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {.name = u"small"_s, .text = u"微信会员"_s, .pixelSize = 11, .color = Qt::blue}},
                QSize(360, 120)},
         Layout{"a long name that gives way is cut where its rectangle ends",
-               {{.name = u"title"_s, .text = kLong, .givesWay = true},
-                {.name = u"line"_s, .text = u"V0001"_s}},
+               {{.name = u"title"_s, .text = kLong, .givesWay = true}, {.name = u"line"_s, .text = u"V0001"_s}},
                QSize(220, 80)},
         Layout{"padding, a right alignment and a maximum width",
                {{.name = u"chip"_s, .text = u"积分 1280"_s, .pixelSize = 11, .padding = QMargins(6, 0, 6, 0)},
-                {.name = u"end"_s, .text = u"¥ 520.50"_s, .alignment = Qt::AlignRight | Qt::AlignVCenter,
+                {.name = u"end"_s,
+                 .text = u"¥ 520.50"_s,
+                 .alignment = Qt::AlignRight | Qt::AlignVCenter,
                  .maximumWidth = 90}},
                QSize(300, 90)},
         Layout{"chips across take their texts' widths and their padding",
@@ -308,8 +309,10 @@ TEST(PaintedTextRow, TheScreenReaderMeetsTheShownTextsAndPictures)
         roles << child->role();
         EXPECT_TRUE(child->rect().isValid());
     }
-    EXPECT_EQ(names, (QStringList{u"Square"_s, u"张晓明"_s, u"V0001"_s})) << "in the order made, the hidden one left out";
-    EXPECT_EQ(roles, (QList<QAccessible::Role>{QAccessible::Graphic, QAccessible::StaticText, QAccessible::StaticText}));
+    EXPECT_EQ(names, (QStringList{u"Square"_s, u"张晓明"_s, u"V0001"_s}))
+        << "in the order made, the hidden one left out";
+    EXPECT_EQ(roles,
+              (QList<QAccessible::Role>{QAccessible::Graphic, QAccessible::StaticText, QAccessible::StaticText}));
 }
 
 } // namespace

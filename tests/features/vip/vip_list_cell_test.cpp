@@ -2,6 +2,7 @@
 
 #include "core/model/j.h"
 #include "core/ui/a11y.h"
+#include "core/ui/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/ui_text.h"
 #include "features/vip/vip_info_money.h"
@@ -239,6 +240,34 @@ TEST(VipListCell, TheStandardRowShowsSourceBadgesOrTheQuickValue)
             EXPECT_EQ(l->palette().color(QPalette::WindowText), AppTheme::of(cell.get()).scheme.primary)
                 << "the quick value is emphasised";
     }
+}
+
+TEST(VipListCell, TheSourceStandsAtTheEndOfWideRowsAndUnderTheNameOfCompactOnes)
+{
+    LanguageScope language(S::Kind::Zh);
+    LookScope look(UiStyle::classic);
+    auto row = shown(member({{u"MONEY"_s, 8}}), {}, 700);
+    const auto at = [&](const QString& name) {
+        const PaintedItem* item = row->painted().find(name);
+        return item && item->isShown() ? item->geometry() : QRect();
+    };
+    const QRect title = at(u"vipCellTitle"_s);
+    ASSERT_TRUE(title.isValid());
+    EXPECT_FALSE(at(u"vipCellSource"_s).isValid());
+    const QRect end = at(u"vipCellTrailingSource"_s);
+    EXPECT_GE(end.left(), title.right()) << "beside the identity";
+    EXPECT_EQ(end.right(), row->width() - 1 - PageLayout::marginsOf(PageLayout::Inset::row).right());
+
+    for (int width : {400, 700, 400}) {
+        row->resize(width, row->height());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(at(u"vipCellTrailingSource"_s).isValid()) << "the end gives its source back";
+    const QRect under = at(u"vipCellSource"_s);
+    const QRect contact = at(u"vipCellContact"_s);
+    EXPECT_EQ(under.left(), title.left());
+    EXPECT_GT(under.top(), contact.bottom()) << "after the contact line, before the chips";
+    EXPECT_LT(under.bottom(), row->painted().find(u"vipCellBadge"_s)->geometry().top());
 }
 
 TEST(VipListCell, TheBrandCardShowsTheValueAsItCameAndTheBalanceBlock)
