@@ -2,11 +2,13 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/ui/a11y/a11y.h"
 #include "core/ui/adaptive/page_layout.h"
 #include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/report_image.h"
+#include "core/ui/theme/theme_manager.h"
 #include "core/ui/theme/theme_palette.h"
 #include "core/ui/theme/ui_glyphs.h"
 #include "core/ui/theme/ui_style_probe.h"
@@ -21,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -282,7 +285,7 @@ bool VipListCell::isCompact(int width)
 }
 
 VipListCell::VipListCell(VipInfoModel member, VipListCellOptions options, QWidget* parent)
-    : ThemeFollower(options.onTap, {.keys = true, .immediate = true}, parent), member_(std::move(member)),
+    : TapArea(options.onTap, {.keys = true, .immediate = true}, parent), member_(std::move(member)),
       options_(std::move(options))
 {
     setObjectName(u"vip-list-row-"_s + member_.ID());
@@ -294,10 +297,10 @@ VipListCell::VipListCell(VipInfoModel member, VipListCellOptions options, QWidge
         setupBrand();
     else
         setupStandard();
-    // Names and numbers give way on narrow rows instead of widening the list.
-    for (QLabel* l : {title_, contact_, inlineLine_})
-        if (l)
-            l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The quick value gives way on narrow rows instead of widening the list (the painted names
+    // and numbers are made so).
+    if (inlineLine_)
+        inlineLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     applyTheme();
 }
 
@@ -309,20 +312,6 @@ bool VipListCell::chosen() const
 bool VipListCell::highlighted() const
 {
     return options_.chooseMode ? chosen() : options_.selected;
-}
-
-QVBoxLayout* VipListCell::identityColumn()
-{
-    auto* column = new QVBoxLayout;
-    column->setSpacing(PageLayout::spacingOf(Gap::hair));
-    title_ = label(member_.NAME(), u"vipCellTitle"_s, this);
-    column->addWidget(title_);
-    const QString contact = contactLine(member_);
-    if (!contact.isEmpty()) {
-        contact_ = label(contact, u"vipCellContact"_s, this);
-        column->addWidget(contact_);
-    }
-    return column;
 }
 
 void VipListCell::setupStandard()
@@ -347,134 +336,233 @@ void VipListCell::setupStandard()
         });
         row->addWidget(check_);
     }
-    row->addWidget(avatar(member_, 40), 0, Qt::AlignVCenter);
+    addAvatar(row, 40, Qt::AlignVCenter);
 
-    QVBoxLayout* column = identityColumn();
-    if (value || showSource) {
-        inlineLine_ = label(value ? *value : localizedSourceText(member_),
-                            value ? u"vipCellQuick"_s : u"vipCellSource"_s, this, bool(value));
+    auto* column = new QVBoxLayout;
+    column->setSpacing(PageLayout::spacingOf(Gap::hair));
+    column_ = column;
+    addIdentity(column);
+    if (value) {
+        // The quick value stays a label: pages look it up as one.
+        inlineLine_ = label(*value, u"vipCellQuick"_s, this, true);
         column->addWidget(inlineLine_);
-        trailing_ = label(inlineLine_->text(), value ? u"vipCellTrailingQuick"_s : u"vipCellTrailingSource"_s, this,
-                          bool(value));
+        trailing_ = label(inlineLine_->text(), u"vipCellTrailingQuick"_s, this, true);
         trailing_->setMaximumWidth(kTrailingMaxWidth);
         trailing_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    } else if (showSource) {
+        const QString source = localizedSourceText(member_);
+        inlineSource_ = painted_.text(u"vipCellSource"_s, source);
+        inlineSource_->setSizePolicy(QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred));
+        PaintedTextRow::show(inlineSource_, column);
+        trailingSource_ = painted_.text(u"vipCellTrailingSource"_s, source);
+        trailingSource_->setMaximumWidth(kTrailingMaxWidth);
+        trailingSource_->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     if (showSource) {
-        addBadges(column, localizedBadges(member_),
-                  {.top = PageLayout::spacingOf(Gap::hair),
-                   .spacing = PageLayout::spacingOf(Gap::snug),
-                   .chipPadding = PageLayout::inset(Gap::snug, Gap::none)});
+        addChips(column, localizedBadges(member_),
+                 {.top = PageLayout::spacingOf(Gap::hair),
+                  .spacing = PageLayout::spacingOf(Gap::snug),
+                  .chipPadding = PageLayout::inset(Gap::snug, Gap::none)});
     }
     row->addLayout(column, 1);
     if (trailing_)
         row->addWidget(trailing_);
+    if (trailingSource_)
+        PaintedTextRow::show(trailingSource_, row);
+    A11y::setPaintedItems(this, [this] { return painted_.spokenItems(); });
     setAccessibleName(standardLabel(member_, quick, options_.chooseMode));
     compact_ = isCompact(width());
     applyCompact();
 }
 
-void VipListCell::addBadges(QBoxLayout* column, const QStringList& items, BadgeSpacing spacing)
+void VipListCell::addAvatar(QBoxLayout* row, int size, Qt::Alignment alignment)
+{
+    const QString url = J::str(member_.raw(u"IMAGEURL"_s)).trimmed();
+    if (!url.isEmpty()) {
+        // A photo loads as its own widget.
+        row->addWidget(avatar(member_, size), 0, alignment);
+        return;
+    }
+    // The default avatar, drawn as the image widget draws it.
+    PaintedPicture* face = painted_.picture(
+        u"vipCellAvatar"_s, QSize(size, size),
+        [this, size](QPainter& p, const QRect& box) {
+            p.translate(box.topLeft());
+            AppImages::paint(p, u"g头像"_s, box.size(), this,
+                             ImageOptions{.width = double(size), .height = double(size)});
+        },
+        alignment, L10n::text(u"会员头像"_s, u"會員頭像"_s, u"Member avatar"_s));
+    PaintedTextRow::show(face, row);
+}
+
+void VipListCell::addIdentity(QBoxLayout* column)
+{
+    // Names and numbers give way on narrow rows instead of widening the list.
+    const QSizePolicy givesWay(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    PaintedText* title = painted_.text(u"vipCellTitle"_s, member_.NAME());
+    title->setSizePolicy(givesWay);
+    PaintedTextRow::show(title, column);
+    const QString contact = contactLine(member_);
+    if (!contact.isEmpty()) {
+        PaintedText* line = painted_.text(u"vipCellContact"_s, contact);
+        line->setSizePolicy(givesWay);
+        PaintedTextRow::show(line, column);
+    }
+}
+
+void VipListCell::addChips(QBoxLayout* column, const QStringList& items, BadgeSpacing spacing)
 {
     if (items.isEmpty())
         return;
-    badges_ = new QWidget(this);
-    badges_->setObjectName(u"vipCellBadges"_s);
-    auto* chips = new QHBoxLayout(badges_);
+    auto* chips = new QHBoxLayout;
+    chips->setObjectName(u"vipCellBadges"_s);
     chips->setContentsMargins(0, spacing.top, 0, 0);
     chips->setSpacing(spacing.spacing);
     for (const QString& item : items) {
-        QLabel* chip = label(item, u"vipCellBadge"_s, badges_);
-        chip->setContentsMargins(spacing.chipPadding);
-        smallLabels_ << chip;
-        chips->addWidget(chip);
+        PaintedText* chip = painted_.text(u"vipCellBadge"_s, item);
+        chip->setPadding(spacing.chipPadding);
+        chips_ << chip;
+        PaintedTextRow::show(chip, chips);
     }
     chips->addStretch(1);
-    column->addWidget(badges_);
+    column->addLayout(chips);
 }
+
+// The balance block beside the details: as wide as its texts, at most the share of the card the
+// card gives it (a widget's maximum width).
+class VipListCell::BalanceColumn : public QVBoxLayout
+{
+public:
+    void setCap(int cap)
+    {
+        if (cap == cap_)
+            return;
+        cap_ = cap;
+        invalidate();
+    }
+    QSize sizeHint() const override { return capped(QVBoxLayout::sizeHint()); }
+    QSize minimumSize() const override { return capped(QVBoxLayout::minimumSize()); }
+    QSize maximumSize() const override
+    {
+        QSize s = QVBoxLayout::maximumSize();
+        s.setWidth(qMin(s.width(), cap_));
+        return s;
+    }
+
+private:
+    QSize capped(QSize s) const { return QSize(qMin(s.width(), cap_), s.height()); }
+    int cap_ = QWIDGETSIZE_MAX;
+};
 
 void VipListCell::setupBrand()
 {
     const int quick = options_.quickIndex;
     const bool hasQuick = bool(quickValue(member_, quick));
+    const QSizePolicy givesWay(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(PageLayout::marginsOf(Inset::card));
     outer->setSpacing(PageLayout::spacingOf(Gap::item));
     auto* row = new QHBoxLayout;
     row->setSpacing(PageLayout::spacingOf(Gap::card));
-    row->addWidget(avatar(member_, 44), 0, Qt::AlignTop);
-    QVBoxLayout* column = identityColumn();
+    addAvatar(row, 44, Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(PageLayout::spacingOf(Gap::hair));
+    addIdentity(column);
     if (!hasQuick) {
-        QLabel* source = label(localizedSourceText(member_), u"vipCellSource"_s, this);
-        smallLabels_ << source;
-        column->addWidget(source);
-        addBadges(column, brandInfoItems(member_),
-                  {.top = 0, .spacing = 4, .chipPadding = PageLayout::inset(Gap::tight, Gap::none)});
+        PaintedTextRow::show(painted_.text(u"vipCellSource"_s, localizedSourceText(member_)), column);
+        addChips(column, brandInfoItems(member_),
+                 {.top = 0, .spacing = 4, .chipPadding = PageLayout::inset(Gap::tight, Gap::none)});
     } else if (const auto shown = brandQuickValue(member_, quick); shown && !shown->isEmpty()) {
-        inlineLine_ = label(*shown, u"vipCellQuick"_s, this, true);
-        column->addWidget(inlineLine_);
+        PaintedText* value = painted_.text(u"vipCellQuick"_s, *shown);
+        value->setElided(true);
+        value->setSizePolicy(givesWay);
+        PaintedTextRow::show(value, column);
     }
     row->addLayout(column, 1);
 
     const std::optional<QString> balance = hasQuick ? std::nullopt : brandBalanceText(member_);
     if (balance) {
-        balance_ = new QWidget(this);
-        balance_->setObjectName(u"vip-account-balance-"_s + member_.ID());
-        auto* block = new QVBoxLayout(balance_);
-        block->setContentsMargins(0, 0, 0, 0);
-        block->setSpacing(PageLayout::spacingOf(Gap::hair));
-        balanceCaption_ =
-            label(L10n::text(u"账户余额"_s, u"帳戶餘額"_s, u"Account balance"_s), u"vipCellBalanceCaption"_s, balance_);
-        balanceValue_ = label(*balance, u"vipCellBalance"_s, balance_);
-        block->addWidget(balanceCaption_);
-        block->addWidget(balanceValue_);
+        balanceColumn_ = new BalanceColumn;
+        balanceColumn_->setObjectName(u"vip-account-balance-"_s + member_.ID());
+        balanceColumn_->setContentsMargins(0, 0, 0, 0);
+        balanceColumn_->setSpacing(PageLayout::spacingOf(Gap::hair));
+        PaintedTextRow::show(
+            painted_.text(u"vipCellBalanceCaption"_s, L10n::text(u"账户余额"_s, u"帳戶餘額"_s, u"Account balance"_s)),
+            balanceColumn_);
+        PaintedTextRow::show(painted_.text(u"vipCellBalance"_s, *balance), balanceColumn_);
         balanceRule_ = new QFrame(this);
         balanceRule_->setObjectName(u"vipCellBalanceRule"_s);
         balanceRule_->setFrameShape(QFrame::VLine);
         balanceRule_->setProperty("tessaroDivider", true);
         row->addWidget(balanceRule_);
-        row->addWidget(balance_);
-        outer->addLayout(row);
-    } else {
-        outer->addLayout(row);
+        row->addLayout(balanceColumn_);
     }
-    auto* chevron = new QLabel(this);
-    chevron->setObjectName(u"vipCellChevron"_s);
-    row->addWidget(chevron, 0, Qt::AlignVCenter);
+    outer->addLayout(row);
+    PaintedPicture* chevron = painted_.picture(
+        u"vipCellChevron"_s, QSize(18, 18),
+        [this](QPainter& p, const QRect& box) {
+            // As a label shows its picture: at the left, centred in height.
+            const qreal scale = chevron_.devicePixelRatio();
+            const QRect aligned =
+                QStyle::alignedRect(Qt::LeftToRight, Qt::AlignLeft | Qt::AlignVCenter, chevron_.size() / scale, box);
+            const QRect inter = aligned.intersected(box);
+            p.drawPixmap(inter.x(), inter.y(), chevron_, inter.x() - aligned.x(), inter.y() - aligned.y(),
+                         qRound(inter.width() * scale), qRound(inter.height() * scale));
+        },
+        Qt::AlignVCenter);
+    PaintedTextRow::show(chevron, row);
+    A11y::setPaintedItems(this, [this] { return painted_.spokenItems(); });
     setAccessibleName(brandLabel(member_, quick));
     compact_ = isCompact(width());
     applyCompact();
 }
 
+void VipListCell::placeBalance()
+{
+    // Narrow cards and large text put the balance under the details.
+    const bool beside = width() >= kBalanceWideCard && UiText::scale() <= kCompactTextScale;
+    if (beside == balanceBeside_)
+        return;
+    balanceBeside_ = beside;
+    auto* outer = static_cast<QVBoxLayout*>(layout());
+    auto* row = static_cast<QHBoxLayout*>(outer->itemAt(0)->layout());
+    if (beside) {
+        outer->removeItem(balanceColumn_);
+        balanceColumn_->setParent(nullptr);
+        row->insertWidget(row->count() - 1, balanceRule_);
+        row->insertLayout(row->count() - 1, balanceColumn_);
+        balanceColumn_->setCap(int(width() * 0.32));
+    } else {
+        row->removeItem(balanceColumn_);
+        balanceColumn_->setParent(nullptr);
+        row->removeWidget(balanceRule_);
+        outer->addLayout(balanceColumn_);
+        balanceColumn_->setCap(QWIDGETSIZE_MAX);
+    }
+    balanceRule_->setVisible(beside);
+}
+
 void VipListCell::applyCompact()
 {
     if (brandCard_) {
-        if (!balance_)
-            return;
-        // Narrow cards and large text put the balance under the details.
-        const bool beside = width() >= kBalanceWideCard && UiText::scale() <= kCompactTextScale;
-        auto* outer = static_cast<QVBoxLayout*>(layout());
-        auto* row = static_cast<QHBoxLayout*>(outer->itemAt(0)->layout());
-        const bool isBeside = row->indexOf(balance_) >= 0;
-        if (beside == isBeside)
-            return;
-        if (beside) {
-            outer->removeWidget(balance_);
-            row->insertWidget(row->count() - 1, balanceRule_);
-            row->insertWidget(row->count() - 1, balance_);
-            balance_->setMaximumWidth(int(width() * 0.32));
-        } else {
-            row->removeWidget(balance_);
-            row->removeWidget(balanceRule_);
-            outer->addWidget(balance_);
-            balance_->setMaximumWidth(QWIDGETSIZE_MAX);
-        }
-        balanceRule_->setVisible(beside);
+        if (balanceColumn_)
+            placeBalance();
         return;
     }
     if (inlineLine_)
         inlineLine_->setVisible(compact_);
     if (trailing_)
         trailing_->setVisible(!compact_);
+    if (inlineSource_) {
+        // Under the identity on compact rows, else at the end of the row.
+        if (compact_) {
+            PaintedTextRow::hide(trailingSource_);
+            PaintedTextRow::show(inlineSource_, column_, painted_.find(u"vipCellContact"_s) ? 2 : 1);
+        } else {
+            PaintedTextRow::hide(inlineSource_);
+            PaintedTextRow::show(trailingSource_, static_cast<QBoxLayout*>(layout()));
+        }
+    }
 }
 
 void VipListCell::resizeEvent(QResizeEvent* event)
@@ -482,9 +570,8 @@ void VipListCell::resizeEvent(QResizeEvent* event)
     TapArea::resizeEvent(event);
     const bool compact = isCompact(width());
     if (brandCard_) {
-        if (balance_)
-            balance_->setMaximumWidth(layout()->itemAt(0)->layout()->indexOf(balance_) >= 0 ? int(width() * 0.32)
-                                                                                            : QWIDGETSIZE_MAX);
+        if (balanceColumn_)
+            balanceColumn_->setCap(balanceBeside_ ? int(width() * 0.32) : QWIDGETSIZE_MAX);
         applyCompact();
         return;
     }
@@ -498,27 +585,38 @@ void VipListCell::applyTheme()
 {
     const AppTheme& t = AppTheme::of(this);
     const QColor variant = t.scheme.onSurfaceVariant.isValid() ? t.scheme.onSurfaceVariant : t.scheme.onSurface;
-    UiText::apply(title_, t, UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface);
-    if (contact_)
-        UiText::apply(contact_, t, t.textTheme.bodySmall, variant);
-    for (QLabel* l : {inlineLine_, trailing_}) {
-        if (!l)
-            continue;
-        const bool emphasised = l->property("emphasised").toBool();
-        UiText::apply(l, t, emphasised ? UiText::withWeight(t.textTheme.bodyMedium, 600) : t.textTheme.bodySmall,
-                      emphasised ? t.scheme.primary : variant);
+    // The quick value's labels of the standard row.
+    for (QLabel* l : {inlineLine_, trailing_})
+        if (l)
+            UiText::apply(l, t, UiText::withWeight(t.textTheme.bodyMedium, 600), t.scheme.primary);
+    const auto style = [&](const QString& name, const TextStyle& text, const QColor& colour) {
+        for (PaintedItem* item : painted_.items())
+            if (auto* painted = dynamic_cast<PaintedText*>(item); painted && item->name() == name) {
+                painted->setFont(UiText::font(t, text));
+                painted->setColor(colour);
+            }
+    };
+    style(u"vipCellTitle"_s, UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface);
+    style(u"vipCellContact"_s, t.textTheme.bodySmall, variant);
+    style(u"vipCellQuick"_s, UiText::withWeight(t.textTheme.bodyMedium, 600), t.scheme.primary);
+    // The source is small print on the card, a line of its own on the row.
+    style(u"vipCellSource"_s, brandCard_ ? t.textTheme.labelSmall : t.textTheme.bodySmall, variant);
+    // The source at the end of a wide row has always shown in the row's own font and text colour:
+    // its label was shown before it was styled, and the sheet's polish took the style back.
+    if (trailingSource_) {
+        trailingSource_->setFont(font());
+        trailingSource_->setColor(palette().color(QPalette::WindowText));
     }
-    for (QLabel* l : smallLabels_)
-        UiText::apply(l, t, t.textTheme.labelSmall, variant);
-    if (balanceCaption_)
-        UiText::apply(balanceCaption_, t, t.textTheme.labelSmall, variant);
-    if (balanceValue_) {
-        const std::optional<double> money = finiteNumber(member_.raw(u"MONEY"_s));
-        const QColor c = !money || *money > 0 ? t.scheme.primary : *money < 0 ? t.scheme.error : t.scheme.onSurface;
-        UiText::apply(balanceValue_, t, t.textTheme.titleLarge, c);
-    }
-    if (auto* chevron = findChild<QLabel*>(u"vipCellChevron"_s))
-        chevron->setPixmap(UiGlyphs::pixmap(Glyph::chevronRight, variant, 18, devicePixelRatioF()));
+    for (const QString& small : {u"vipCellBadge"_s, u"vipCellBalanceCaption"_s})
+        style(small, t.textTheme.labelSmall, variant);
+    const std::optional<double> money = finiteNumber(member_.raw(u"MONEY"_s));
+    style(u"vipCellBalance"_s, t.textTheme.titleLarge,
+          !money || *money > 0 ? t.scheme.primary
+              : *money < 0     ? t.scheme.error
+                               : t.scheme.onSurface);
+    if (brandCard_)
+        chevron_ = UiGlyphs::pixmap(Glyph::chevronRight, variant, 18, devicePixelRatioF());
+    update();
 }
 
 void VipListCell::refreshChoice()
@@ -535,6 +633,13 @@ void VipListCell::refreshChoice()
     update();
 }
 
+bool VipListCell::event(QEvent* event)
+{
+    if (isThemeChange(event))
+        applyTheme();
+    return TapArea::event(event);
+}
+
 void VipListCell::paintEvent(QPaintEvent* event)
 {
     TapArea::paintEvent(event);
@@ -546,14 +651,13 @@ void VipListCell::paintEvent(QPaintEvent* event)
     const QColor variant = t.scheme.onSurfaceVariant.isValid() ? t.scheme.onSurfaceVariant : t.scheme.onSurface;
     // Chips: a thin outline around each small label of the row.
     p.setPen(QPen(withAlpha(variant, 0.4), 1));
-    for (QLabel* chip : smallLabels_) {
-        if (chip->objectName() != u"vipCellBadge"_s || !chip->isVisible())
-            continue;
-        const QRect r(chip->mapTo(this, QPoint(0, 0)), chip->size());
-        p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    }
+    for (const PaintedText* chip : chips_)
+        if (chip->isShown())
+            p.drawRoundedRect(QRectF(chip->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     if (hasFocus()) {
         p.setPen(QPen(t.scheme.primary, 2));
         p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
+    // What a card paints itself comes over its own drawing, where its child widgets came.
+    painted_.paint(p);
 }

@@ -2,21 +2,24 @@
 
 // The row of one member in the member lists: a standard row (classic style, and every row of the
 // picker), a brand card (modern style in the member list), and a checkbox form for multiple choice.
+// Both paint their texts, avatar and chevron themselves (a long list builds many of them); what
+// stays a widget is a control, a photo and the quick value the pages look up.
 
 #include "core/model/json.h"
 #include "core/ui/controls/tap_area.h"
-#include "core/ui/theme/theme_follower.h"
+#include "core/ui/text/painted_text_row.h"
 #include "shared/models/vip_models.h"
 
 #include <QFrame>
 #include <QMargins>
+#include <QPixmap>
 #include <functional>
 #include <optional>
 
 class QBoxLayout;
 class QCheckBox;
-class QVBoxLayout;
 class QLabel;
+class QVBoxLayout;
 
 // A server date in epoch milliseconds as "yyyy-MM-dd" in local time; null gives "".
 QString vipDateStr(const Json& value);
@@ -30,7 +33,7 @@ struct VipListCellOptions
     bool brand = false; // the brand card may be used
 };
 
-class VipListCell : public ThemeFollower<TapArea>
+class VipListCell : public TapArea
 {
     Q_OBJECT
 public:
@@ -38,6 +41,8 @@ public:
 
     const VipInfoModel& member() const { return member_; }
     bool isBrandCard() const { return brandCard_; }
+    // What the row paints, by the names its parts are known by.
+    const PaintedTextRow& painted() const { return painted_; }
     // The tick changed in the record ("isChoose"): the checkbox, highlight and label follow.
     void refreshChoice();
 
@@ -59,23 +64,26 @@ public:
     static bool isCompact(int width);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setupStandard();
     void setupBrand();
-    // The member's name and, when there is one, the contact line under it.
-    QVBoxLayout* identityColumn();
+    void placeBalance();
     struct BadgeSpacing
     {
         int top = 0;
         int spacing = 0;
         QMargins chipPadding;
     };
-    // The row of small chips under the identity; nothing when there are none.
-    void addBadges(QBoxLayout* column, const QStringList& items, BadgeSpacing spacing);
-    void applyTheme() override;
+    // The avatar (painted unless a photo), the name and contact line, and the row of small chips
+    // under them (nothing when there are none).
+    void addAvatar(QBoxLayout* row, int size, Qt::Alignment alignment);
+    void addIdentity(QBoxLayout* column);
+    void addChips(QBoxLayout* column, const QStringList& items, BadgeSpacing spacing);
+    void applyTheme();
     void applyCompact();
     bool chosen() const;
     bool highlighted() const;
@@ -86,14 +94,17 @@ private:
     bool compact_ = false;
     bool shownChosen_ = false;
     QCheckBox* check_ = nullptr;
-    QLabel* title_ = nullptr;
-    QLabel* contact_ = nullptr;
-    QLabel* inlineLine_ = nullptr; // source or quick value under the name (compact rows)
-    QLabel* trailing_ = nullptr; // quick value or source at the end (wide rows)
-    QWidget* badges_ = nullptr;
-    QWidget* balance_ = nullptr;
-    QLabel* balanceValue_ = nullptr;
-    QLabel* balanceCaption_ = nullptr;
+    QLabel* inlineLine_ = nullptr; // quick value under the name (compact rows)
+    QLabel* trailing_ = nullptr; // quick value at the end (wide rows)
     QFrame* balanceRule_ = nullptr;
-    QList<QLabel*> smallLabels_;
+    // What the row paints; the brand card's balance block is a column of its row, or under it.
+    PaintedTextRow painted_{this};
+    class BalanceColumn;
+    BalanceColumn* balanceColumn_ = nullptr;
+    bool balanceBeside_ = true;
+    QList<PaintedText*> chips_;
+    QVBoxLayout* column_ = nullptr; // the identity's column
+    PaintedText* inlineSource_ = nullptr; // the source under the name (compact rows)
+    PaintedText* trailingSource_ = nullptr; // the source at the end (wide rows)
+    QPixmap chevron_;
 };

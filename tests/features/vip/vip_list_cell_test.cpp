@@ -1,6 +1,8 @@
 #include "features/vip/vip_list_cell.h"
 
 #include "core/model/j.h"
+#include "core/ui/a11y/a11y.h"
+#include "core/ui/adaptive/page_layout.h"
 #include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "features/vip/vip_info_money.h"
@@ -8,9 +10,11 @@
 #include "support/look_scope.h"
 #include "support/shots.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QLabel>
+#include <QLayout>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -36,13 +40,14 @@ qint64 localMs(int y, int m, int d, int h = 0)
     return QDateTime(QDate(y, m, d), QTime(h, 0)).toMSecsSinceEpoch();
 }
 
-QStringList visibleTexts(const QWidget* w, const QString& name)
+// What the row shows under a name: its labels, and what it paints itself.
+QStringList visibleTexts(const VipListCell* w, const QString& name)
 {
     QStringList out;
     for (QLabel* l : w->findChildren<QLabel*>(name))
         if (l->isVisibleTo(w))
             out << l->text();
-    return out;
+    return out + w->painted().shownTexts(name);
 }
 
 // A cell laid out at a given width, so the compact rule has run.
@@ -237,6 +242,34 @@ TEST(VipListCell, TheStandardRowShowsSourceBadgesOrTheQuickValue)
     }
 }
 
+TEST(VipListCell, TheSourceStandsAtTheEndOfWideRowsAndUnderTheNameOfCompactOnes)
+{
+    LanguageScope language(S::Kind::Zh);
+    LookScope look(UiStyle::classic);
+    auto row = shown(member({{u"MONEY"_s, 8}}), {}, 700);
+    const auto at = [&](const QString& name) {
+        const PaintedItem* item = row->painted().find(name);
+        return item && item->isShown() ? item->geometry() : QRect();
+    };
+    const QRect title = at(u"vipCellTitle"_s);
+    ASSERT_TRUE(title.isValid());
+    EXPECT_FALSE(at(u"vipCellSource"_s).isValid());
+    const QRect end = at(u"vipCellTrailingSource"_s);
+    EXPECT_GE(end.left(), title.right()) << "beside the identity";
+    EXPECT_EQ(end.right(), row->width() - 1 - PageLayout::marginsOf(PageLayout::Inset::row).right());
+
+    for (int width : {400, 700, 400}) {
+        row->resize(width, row->height());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(at(u"vipCellTrailingSource"_s).isValid()) << "the end gives its source back";
+    const QRect under = at(u"vipCellSource"_s);
+    const QRect contact = at(u"vipCellContact"_s);
+    EXPECT_EQ(under.left(), title.left());
+    EXPECT_GT(under.top(), contact.bottom()) << "after the contact line, before the chips";
+    EXPECT_LT(under.bottom(), row->painted().find(u"vipCellBadge"_s)->geometry().top());
+}
+
 TEST(VipListCell, TheBrandCardShowsTheValueAsItCameAndTheBalanceBlock)
 {
     LanguageScope language(S::Kind::Zh);
@@ -244,7 +277,7 @@ TEST(VipListCell, TheBrandCardShowsTheValueAsItCameAndTheBalanceBlock)
     auto debt = shown(member({{u"OWEMONEY"_s, 1234567.89}}), {.quickIndex = 1, .brand = true}, 700);
     ASSERT_TRUE(debt->isBrandCard());
     EXPECT_EQ(visibleTexts(debt.get(), u"vipCellQuick"_s), QStringList{u"1234567.89"_s});
-    EXPECT_EQ(debt->findChild<QWidget*>(u"vip-account-balance-V9"_s), nullptr) << "no balance with a quick value";
+    EXPECT_EQ(debt->findChild<QLayout*>(u"vip-account-balance-V9"_s), nullptr) << "no balance with a quick value";
 
     struct Case
     {
@@ -261,11 +294,13 @@ TEST(VipListCell, TheBrandCardShowsTheValueAsItCameAndTheBalanceBlock)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shownText.toStdString());
         auto card = shown(member({{u"MONEY"_s, c.money}}), {.brand = true}, 700);
-        QWidget* block = card->findChild<QWidget*>(u"vip-account-balance-V9"_s);
+        QLayout* block = card->findChild<QLayout*>(u"vip-account-balance-V9"_s);
         ASSERT_TRUE(block);
-        auto* value = block->findChild<QLabel*>(u"vipCellBalance"_s);
+        const PaintedText* value = card->painted().findText(u"vipCellBalance"_s);
+        ASSERT_TRUE(value);
+        EXPECT_TRUE(block->geometry().contains(value->geometry())) << "the figure stands in the balance block";
         EXPECT_EQ(value->text(), c.shownText);
-        EXPECT_EQ(value->palette().color(QPalette::WindowText), AppTheme::of(card.get()).scheme.*c.role);
+        EXPECT_EQ(value->color(), AppTheme::of(card.get()).scheme.*c.role);
     }
     auto zero = shown(member({{u"MONEY"_s, 0}}), {.brand = true}, 700);
     EXPECT_EQ(visibleTexts(zero.get(), u"vipCellBadge"_s), QStringList{u"余额 0.00"_s}) << "a zero balance is an item";
@@ -295,14 +330,48 @@ TEST(VipListCell, TheBalanceBlockMovesUnderTheDetailsOnNarrowCardsAndLargeText)
         auto card = shown(member({{u"MONEY"_s, 10}}), {.brand = true}, c.width);
         card->resize(c.width + 1, card->height()); // a resize after showing applies the rule
         QCoreApplication::processEvents();
-        QWidget* block = card->findChild<QWidget*>(u"vip-account-balance-V9"_s);
-        QWidget* title = card->findChild<QLabel*>(u"vipCellTitle"_s);
+        QLayout* block = card->findChild<QLayout*>(u"vip-account-balance-V9"_s);
+        const PaintedItem* title = card->painted().find(u"vipCellTitle"_s);
         ASSERT_TRUE(block && title);
-        const int blockTop = block->mapTo(card.get(), QPoint(0, 0)).y();
-        const int titleBottom = title->mapTo(card.get(), QPoint(0, title->height())).y();
+        const int blockTop = block->geometry().top();
+        const int titleBottom = title->geometry().top() + title->geometry().height();
         EXPECT_EQ(blockTop < titleBottom, c.beside);
         UiText::setScale(1.0);
     }
+}
+
+TEST(VipListCell, TheScreenReaderHearsTheBrandCardAndEachPartItPaints)
+{
+    A11y::install();
+    LanguageScope language(S::Kind::En);
+    LookScope look(UiStyle::modern);
+    const VipInfoModel m = member({{u"MONEY"_s, 520.5}, {u"INTEGRAL"_s, 1280}, {u"STATUS"_s, 2}});
+    // In a window of its own, as in a list: a window is named by the page it shows.
+    QWidget window;
+    auto* card = new VipListCell(m, {.onTap = [] {}, .brand = true});
+    (new QVBoxLayout(&window))->addWidget(card);
+    window.resize(700, 160);
+    window.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(card->isBrandCard());
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(card);
+    ASSERT_TRUE(iface);
+    EXPECT_EQ(iface->role(), QAccessible::Button);
+    EXPECT_EQ(iface->text(QAccessible::Name), VipListCell::brandLabel(m, -1));
+    EXPECT_EQ(iface->text(QAccessible::Description), QString());
+    QStringList parts;
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface* child = iface->child(i);
+        ASSERT_TRUE(child);
+        if (child->object())
+            continue; // a widget of the card, which speaks for itself
+        parts << child->text(QAccessible::Name);
+        EXPECT_TRUE(iface->rect().contains(child->rect())) << parts.last().toStdString();
+    }
+    EXPECT_EQ(parts,
+              (QStringList{u"Member avatar"_s, u"张晓明"_s, u"138****0001 · V0001"_s, u"Manually added"_s,
+                           u"Points 1280"_s, u"Balance 520.50"_s, u"Blocked"_s, u"Account balance"_s, u"¥ 520.50"_s}))
+        << "the parts it paints, in reading order";
 }
 
 TEST(VipListCell, TapsAndTogglesRunTheCallback)

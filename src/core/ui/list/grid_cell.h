@@ -12,7 +12,7 @@ inline QTableWidgetItem* gridCell(const QString& text, Qt::Alignment alignment)
     auto* item = new QTableWidgetItem(ShownText::cut(text));
     item->setTextAlignment(alignment);
     if (text.trimmed().isEmpty())
-        item->setData(Qt::AccessibleTextRole, L10n::text(QStringLiteral("空白"), QStringLiteral("空白"),
-                                                         QStringLiteral("Blank")));
+        item->setData(Qt::AccessibleTextRole,
+                      L10n::text(QStringLiteral("空白"), QStringLiteral("空白"), QStringLiteral("Blank")));
     return item;
 }

@@ -361,8 +361,9 @@ TEST(PagedTableCells, ABlankCellIsNamedInThePagesLanguage)
         QWidget window;
         window.resize(640, 480);
         auto* column = new QVBoxLayout(&window);
-        auto* table = PagedDataTable::of<Row>(&controller, {{u"Member"_s, 0}, {u"Note"_s, 160}},
-                                              [](const Row& r, int) { return QStringList{r.str(u"NAME"_s), u" "_s}; });
+        auto* table = PagedDataTable::of<Row>(&controller, {{u"Member"_s, 0}, {u"Note"_s, 160}}, [](const Row& r, int) {
+            return QStringList{r.str(u"NAME"_s), u" "_s};
+        });
         column->addWidget(table);
         window.show();
         controller.loadData();
