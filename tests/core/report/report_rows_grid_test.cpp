@@ -8,6 +8,7 @@
 #include "held_report_sender.h"
 #include "loopback_fixture.h"
 
+#include <QAccessible>
 #include <QHash>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -150,3 +151,28 @@ TEST_F(ReportRowsGridTest, AHundredThousandRowsScrollToTheLastAndWriteAFewScreen
 }
 
 } // namespace
+
+// A blank cell of a report's rows is named for a screen reader; a written one by its text.
+TEST_F(ReportRowsGridTest, ABlankCellIsNamedForAScreenReader)
+{
+    load(3, 1, 3);
+    ReportRowsGrid grid(&tab, QList<Qt::Alignment>{Qt::AlignLeft, Qt::AlignRight}, [](const JsonMap& row) {
+        return QStringList{J::str(row.value(u"CAPTION"_s)), QString()};
+    });
+    grid.verticalHeader()->setDefaultSectionSize(30);
+    grid.resize(400, 300);
+    grid.syncRows();
+    grid.show();
+    FrameScheduler::settle();
+    ASSERT_GT(grid.rowCount(), 0);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&grid);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->tableInterface(), nullptr);
+    QAccessibleInterface* written = a->tableInterface()->cellAt(0, 0);
+    QAccessibleInterface* blank = a->tableInterface()->cellAt(0, 1);
+    ASSERT_NE(written, nullptr);
+    ASSERT_NE(blank, nullptr);
+    EXPECT_FALSE(written->text(QAccessible::Name).isEmpty());
+    EXPECT_EQ(written->text(QAccessible::Name), grid.item(0, 0)->text());
+    EXPECT_EQ(blank->text(QAccessible::Name), u"空白"_s);
+}

@@ -69,7 +69,7 @@ void LazyRowsGrid::buildRow(int r)
 {
     const QStringList line = rowTexts(r);
     for (int c = 0; c < columnCount(); ++c) {
-        setItem(r, c, gridCell(line.value(c), alignments_.value(c, Qt::AlignLeft | Qt::AlignVCenter)));
+        setItem(r, c, gridCell(line.value(c), alignments_.value(c, Qt::AlignLeft | Qt::AlignVCenter), !cellWidgets_));
     }
     ++written_;
 }

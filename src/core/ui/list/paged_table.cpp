@@ -440,7 +440,7 @@ void PagedDataTable::buildRow(int r)
 {
     const QStringList cells = rowBuilder_(r);
     for (int c = 0; c < columns_.size(); ++c) {
-        auto* item = gridCell(cells.value(c), columns_[c].alignment);
+        auto* item = gridCell(cells.value(c), columns_[c].alignment, !cellWidgets_);
         if (columns_[c].ink.isValid())
             item->setForeground(columns_[c].ink);
         table_->setItem(r, c, item);
