@@ -119,6 +119,7 @@ void ReportTopBar::refreshLeading()
     if (leading_) {
         leading_->setParent(this);
         leading_->show();
+        NavScaffold::leadTabOrder(leading_, this);
     }
     applyTheme();
 }

@@ -7,6 +7,7 @@
 #include "core/report/report_row_shell.h"
 #include "core/report/report_simple_page.h"
 #include "core/report/report_tab.h"
+#include "core/report/report_tab_strip.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/stat_tile.h"
 #include "core/ui/bill/bill_info_page.h"
@@ -14,6 +15,7 @@
 #include "core/ui/controls/tap_area.h"
 #include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_controls.h"
+#include "core/ui/nav/nav_scaffold.h"
 #include "core/ui/text/ui_text.h"
 #include "features/reports/amount_change_report_page.h"
 #include "features/reports/dhlptj_report_page.h"
@@ -787,3 +789,38 @@ TEST_F(AnalysisReportPagesTest, GiftRowsOpenTheirTrimmedBillAndBlankOnesNothing)
 }
 
 } // namespace
+
+// Tab reads down the report as it stands, in both looks: the bar's back button, then the date tabs
+// (one stop), then the rows; the back button comes last into the page and must not go last.
+TEST_F(AnalysisReportPagesTest, TabReadsDownTheReportBackTabsThenRows)
+{
+    for (const UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        SCOPED_TRACE(style == UiStyle::classic ? "classic" : "modern");
+        LookScope look(style);
+        server.on(u"21002070701_v3"_s, [](const LoopbackRequest&) {
+            return LoopbackReply::ok(paged({JsonMap{{u"GOODSID"_s, u"A12"_s}, {u"GOODSNAME"_s, u"洗发水"_s}}}, 1, 1));
+        });
+        nav->window->activateWindow();
+        auto* page = open<SPXSFXReportPage>();
+        ASSERT_TRUE(waitLoads(page->tab(0), 1));
+        FrameScheduler::settle();
+        auto* back = page->findChild<NavBackButton*>();
+        ASSERT_NE(back, nullptr);
+        auto* tabs = page->findChild<ReportTabStrip*>();
+        ASSERT_NE(tabs, nullptr);
+        back->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> order;
+        QStringList told;
+        for (int i = 0; i < 3; ++i) {
+            order << tab_round::focusedStop(page);
+            told << tab_round::describe(order.last());
+            tab_round::press(Qt::Key_Tab);
+        }
+        const std::string said = told.join(u" → "_s).toStdString();
+        EXPECT_EQ(order.at(0), back) << said;
+        EXPECT_TRUE(order.at(1) && tabs->isAncestorOf(order.at(1))) << said;
+        EXPECT_TRUE(order.at(2) && order.at(2) != back && !tabs->isAncestorOf(order.at(2))) << said;
+        AppNavigator::pop(page);
+        FrameScheduler::settle();
+    }
+}

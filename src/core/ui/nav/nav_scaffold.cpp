@@ -38,7 +38,7 @@ namespace {
 
 // The back or close button comes once the route is known, after all the page built, so the focus
 // chain has it last. It opens the bar: put it before the scaffold's first Tab stop.
-void leadTabOrder(QWidget* leading, QWidget* scaffold)
+void leadBefore(QWidget* leading, QWidget* scaffold)
 {
     QWidget* window = scaffold->window();
     QWidget* first = nullptr;
@@ -817,6 +817,11 @@ void NavScaffold::build()
     applyTheme();
 }
 
+void NavScaffold::leadTabOrder(QWidget* leading, QWidget* bar)
+{
+    leadBefore(leading, bar);
+}
+
 std::optional<QWidget*> NavScaffold::nextLeading(QWidget* context, QWidget* current, bool showBack)
 {
     Route* route = Route::of(context);
@@ -845,7 +850,7 @@ void NavScaffold::refreshLeading()
     leading_ = *wanted;
     bar_->setLeading(*wanted);
     if (*wanted)
-        leadTabOrder(*wanted, this);
+        leadBefore(*wanted, this);
     if (old)
         old->deleteLater();
     updateBrandHeight();

@@ -226,6 +226,9 @@ public:
     // The leading button a bar of `context` wants now: back, or close in an adaptive popup, or
     // none; nullopt keeps `current`, which is already right.
     static std::optional<QWidget*> nextLeading(QWidget* context, QWidget* current, bool showBack);
+    // The leading button comes once the route is known, after all the page built, so the focus chain
+    // has it last: it opens its bar, so it goes before the first Tab stop within `bar`.
+    static void leadTabOrder(QWidget* leading, QWidget* bar);
     // A scrolling list of the body folds the brand header away as it scrolls, as the brand layout's
     // own list does; null detaches it and the header stands expanded.
     void setCollapseScroller(QScrollBar* bar);
