@@ -63,6 +63,14 @@ private:
     QCoro::Task<void> queryOrder(int index);
     QCoro::Task<void> syncOrder(int index);
     QCoro::Task<void> loadDetailAndSync(QString clientSn);
+    // An order's detail under the waiting HUD, the page marked busy; a failure comes back as its
+    // text. The caller clears busy_ and the HUD, the page may be gone by then.
+    struct DetailAnswer
+    {
+        Json answer;
+        QString failure;
+    };
+    QCoro::Task<DetailAnswer> fetchDetail(QString clientSn);
     // This run's scan payments whose sale went unanswered, shown above the list whatever the
     // filters; one the server has meanwhile synced is announced as done.
     QCoro::Task<void> showUnsettledOrders();
