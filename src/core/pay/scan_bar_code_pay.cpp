@@ -317,19 +317,11 @@ QCoro::Task<std::optional<ScanPayOutcome>> ScanBarCodePay::chargeCode(QString co
             co_return std::nullopt;
         co_return co_await unknown(message + checkRecoverySuffix());
     }
-    switch (ScanPayRequests::stateOf(obj)) {
-    case ScanPayState::paid:
-        co_return co_await paid(obj);
-    case ScanPayState::waiting:
+    if (ScanPayRequests::stateOf(obj) == ScanPayState::waiting) {
         co_await Hud::waiting(textOf(obj, u"PAY_MESSAGE"_s).value_or(inProgressText()));
         co_return co_await poll(clientSn_);
-    case ScanPayState::failed:
-        co_return co_await failed(obj);
-    case ScanPayState::unrecognised:
-        break;
     }
-    Hud::dismiss();
-    co_return co_await unknown(unknownResultText());
+    co_return co_await settle(obj);
 }
 
 QCoro::Task<ScanPayOutcome> ScanBarCodePay::poll(QString serial)
@@ -348,22 +340,27 @@ QCoro::Task<ScanPayOutcome> ScanBarCodePay::poll(QString serial)
             Hud::dismiss();
             co_return co_await unknown(failureText(error) + checkRecoverySuffix());
         }
-        switch (ScanPayRequests::stateOf(obj)) {
-        case ScanPayState::paid:
-            co_return co_await paid(obj);
-        case ScanPayState::waiting:
-            // The answer's own message is not shown while polling: it repeats the charge's.
-            co_await Hud::waiting(inProgressText());
-            co_await sleep(pollInterval);
-            continue;
-        case ScanPayState::failed:
-            co_return co_await failed(obj);
-        case ScanPayState::unrecognised:
-            break;
-        }
-        Hud::dismiss();
-        co_return co_await unknown(unknownResultText());
+        if (ScanPayRequests::stateOf(obj) != ScanPayState::waiting)
+            co_return co_await settle(obj);
+        // The answer's own message is not shown while polling: it repeats the charge's.
+        co_await Hud::waiting(inProgressText());
+        co_await sleep(pollInterval);
     }
+}
+
+QCoro::Task<ScanPayOutcome> ScanBarCodePay::settle(JsonMap obj)
+{
+    switch (ScanPayRequests::stateOf(obj)) {
+    case ScanPayState::paid:
+        co_return co_await paid(obj);
+    case ScanPayState::failed:
+        co_return co_await failed(obj);
+    case ScanPayState::waiting:
+    case ScanPayState::unrecognised:
+        break;
+    }
+    Hud::dismiss();
+    co_return co_await unknown(unknownResultText());
 }
 
 QCoro::Task<ScanPayOutcome> ScanBarCodePay::paid(JsonMap obj)
