@@ -334,10 +334,7 @@ QCoro::Task<void> PayBizOrderListPage::showDetail(int index)
     const QString text = got.failure.isEmpty()
         ? PayBizOrder::detailAlertText(row, got.answer.isMap() ? got.answer : Json(JsonMap()))
         : got.failure;
-    if (self)
-        co_await self->alert(text);
-    else
-        co_await Dialogs::alert(text);
+    co_await alertOver(self, text);
 }
 
 QCoro::Task<PayBizOrderListPage::DetailAnswer> PayBizOrderListPage::fetchDetail(QString clientSn)
@@ -376,10 +373,7 @@ QCoro::Task<void> PayBizOrderListPage::queryOrder(int index)
         busy_ = false;
     Hud::dismiss();
     if (!failure.isEmpty()) {
-        if (self)
-            co_await self->alert(failure);
-        else
-            co_await Dialogs::alert(failure);
+        co_await alertOver(self, failure);
         co_return;
     }
     if (!self)
@@ -416,10 +410,7 @@ QCoro::Task<void> PayBizOrderListPage::loadDetailAndSync(QString clientSn)
         if (self)
             self->busy_ = false;
         Hud::dismiss();
-        if (self)
-            co_await self->alert(text);
-        else
-            co_await Dialogs::alert(text);
+        co_await alertOver(self, text);
     };
     if (!failure.isEmpty()) {
         co_await stop(failure);
@@ -536,6 +527,14 @@ QCoro::Task<void> PayBizOrderListPage::alert(QString text)
 {
     std::function<QCoro::Task<void>()> show = [text]() -> QCoro::Task<void> { co_await Dialogs::alert(text); };
     co_await popup(show);
+}
+
+QCoro::Task<void> PayBizOrderListPage::alertOver(QPointer<PayBizOrderListPage> page, QString text)
+{
+    if (page)
+        co_await page->alert(text);
+    else
+        co_await Dialogs::alert(text);
 }
 
 QCoro::Task<void> PayBizOrderListPage::popup(std::function<QCoro::Task<void>()> action)

@@ -80,6 +80,8 @@ private:
     bool rowAt(int index) const;
 
     QCoro::Task<void> alert(QString text);
+    // The page's alert while the page is there, else a plain one over what is shown.
+    static QCoro::Task<void> alertOver(QPointer<PayBizOrderListPage> page, QString text);
     // Runs one of the page's own popups, so its closing is not taken for a return to the page.
     QCoro::Task<void> popup(std::function<QCoro::Task<void>()> action);
 
