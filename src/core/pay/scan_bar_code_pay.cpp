@@ -227,6 +227,28 @@ JsonMap orderOf(const Json& data)
 
 } // namespace ScanPayRequests
 
+namespace {
+
+// A charge or a query: the order it answered, or what it raised.
+struct ScanPayOrderAnswer
+{
+    JsonMap obj;
+    std::exception_ptr error;
+};
+
+QCoro::Task<ScanPayOrderAnswer> callScanPayOrder(QString interfaceCode, JsonMap params)
+{
+    ScanPayOrderAnswer got;
+    try {
+        got.obj = ScanPayRequests::orderOf(co_await Api::call(interfaceCode, params));
+    } catch (...) {
+        got.error = std::current_exception();
+    }
+    co_return got;
+}
+
+} // namespace
+
 // ---- The scan payment ------------------------------------------------------------------------------
 
 ScanBarCodePay::SleepFunction ScanBarCodePay::sleep = [](std::chrono::milliseconds duration) -> QCoro::Task<void> {
@@ -285,34 +307,21 @@ QCoro::Task<std::optional<ScanPayOutcome>> ScanBarCodePay::chargeCode(QString co
         .operatorName = login.UserName(),
         .descStr = descStr_,
     };
-    JsonMap obj;
-    std::exception_ptr error;
-    try {
-        obj = ScanPayRequests::orderOf(
-            co_await Api::call(ScanPayRequests::kChargeCode, ScanPayRequests::chargeParams(request)));
-    } catch (...) {
-        error = std::current_exception();
-    }
-    if (error) {
+    const ScanPayOrderAnswer got =
+        co_await callScanPayOrder(ScanPayRequests::kChargeCode, ScanPayRequests::chargeParams(request));
+    const JsonMap& obj = got.obj;
+    if (const std::exception_ptr& error = got.error) {
         Hud::dismiss();
         const QString message = failureText(error);
         if (message.contains(kInvalidCodeMarker))
             co_return std::nullopt;
         co_return co_await unknown(message + checkRecoverySuffix());
     }
-    switch (ScanPayRequests::stateOf(obj)) {
-    case ScanPayState::paid:
-        co_return co_await paid(obj);
-    case ScanPayState::waiting:
+    if (ScanPayRequests::stateOf(obj) == ScanPayState::waiting) {
         co_await Hud::waiting(textOf(obj, u"PAY_MESSAGE"_s).value_or(inProgressText()));
         co_return co_await poll(clientSn_);
-    case ScanPayState::failed:
-        co_return co_await failed(obj);
-    case ScanPayState::unrecognised:
-        break;
     }
-    Hud::dismiss();
-    co_return co_await unknown(unknownResultText());
+    co_return co_await settle(obj);
 }
 
 QCoro::Task<ScanPayOutcome> ScanBarCodePay::poll(QString serial)
@@ -324,34 +333,34 @@ QCoro::Task<ScanPayOutcome> ScanBarCodePay::poll(QString serial)
                                                   u"付款驗證逾時，請在付款補單中查詢"_s,
                                                   u"Payment verification timed out. Check it in Payment recovery."_s));
         }
-        JsonMap obj;
-        std::exception_ptr error;
-        try {
-            obj = ScanPayRequests::orderOf(
-                co_await Api::call(ScanPayRequests::kQueryCode, ScanPayRequests::queryParams(serial)));
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (error) {
+        const ScanPayOrderAnswer got =
+            co_await callScanPayOrder(ScanPayRequests::kQueryCode, ScanPayRequests::queryParams(serial));
+        const JsonMap& obj = got.obj;
+        if (const std::exception_ptr& error = got.error) {
             Hud::dismiss();
             co_return co_await unknown(failureText(error) + checkRecoverySuffix());
         }
-        switch (ScanPayRequests::stateOf(obj)) {
-        case ScanPayState::paid:
-            co_return co_await paid(obj);
-        case ScanPayState::waiting:
-            // The answer's own message is not shown while polling: it repeats the charge's.
-            co_await Hud::waiting(inProgressText());
-            co_await sleep(pollInterval);
-            continue;
-        case ScanPayState::failed:
-            co_return co_await failed(obj);
-        case ScanPayState::unrecognised:
-            break;
-        }
-        Hud::dismiss();
-        co_return co_await unknown(unknownResultText());
+        if (ScanPayRequests::stateOf(obj) != ScanPayState::waiting)
+            co_return co_await settle(obj);
+        // The answer's own message is not shown while polling: it repeats the charge's.
+        co_await Hud::waiting(inProgressText());
+        co_await sleep(pollInterval);
     }
+}
+
+QCoro::Task<ScanPayOutcome> ScanBarCodePay::settle(JsonMap obj)
+{
+    switch (ScanPayRequests::stateOf(obj)) {
+    case ScanPayState::paid:
+        co_return co_await paid(obj);
+    case ScanPayState::failed:
+        co_return co_await failed(obj);
+    case ScanPayState::waiting:
+    case ScanPayState::unrecognised:
+        break;
+    }
+    Hud::dismiss();
+    co_return co_await unknown(unknownResultText());
 }
 
 QCoro::Task<ScanPayOutcome> ScanBarCodePay::paid(JsonMap obj)

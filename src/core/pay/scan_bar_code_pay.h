@@ -126,6 +126,8 @@ private:
     // None when the server refuses the code as no payment code (the cashier may scan again).
     QCoro::Task<std::optional<ScanPayOutcome>> chargeCode(QString code, Decimal amount);
     QCoro::Task<ScanPayOutcome> poll(QString serial);
+    // A charge's or a query's answer that is not "waiting": paid, failed, or unknown to us.
+    QCoro::Task<ScanPayOutcome> settle(JsonMap obj);
     QCoro::Task<ScanPayOutcome> paid(JsonMap obj);
     QCoro::Task<ScanPayOutcome> failed(JsonMap obj);
     QCoro::Task<ScanPayOutcome> unknown(QString alert);

@@ -327,24 +327,27 @@ QCoro::Task<void> PayBizOrderListPage::showDetail(int index)
         co_return;
     }
     QPointer<PayBizOrderListPage> self = this;
-    busy_ = true;
-    Hud::waiting(loadingDetailText());
-    Json answer;
-    QString failure;
-    try {
-        answer = co_await PayRequests::payBizOrderDetail(sn);
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
+    const DetailAnswer got = co_await fetchDetail(sn);
     if (self)
         busy_ = false;
     Hud::dismiss();
-    const QString text =
-        failure.isEmpty() ? PayBizOrder::detailAlertText(row, answer.isMap() ? answer : Json(JsonMap())) : failure;
-    if (self)
-        co_await self->alert(text);
-    else
-        co_await Dialogs::alert(text);
+    const QString text = got.failure.isEmpty()
+        ? PayBizOrder::detailAlertText(row, got.answer.isMap() ? got.answer : Json(JsonMap()))
+        : got.failure;
+    co_await alertOver(self, text);
+}
+
+QCoro::Task<PayBizOrderListPage::DetailAnswer> PayBizOrderListPage::fetchDetail(QString clientSn)
+{
+    busy_ = true;
+    Hud::waiting(loadingDetailText());
+    DetailAnswer got;
+    try {
+        got.answer = co_await PayRequests::payBizOrderDetail(clientSn);
+    } catch (...) {
+        got.failure = failureText(std::current_exception());
+    }
+    co_return got;
 }
 
 QCoro::Task<void> PayBizOrderListPage::queryOrder(int index)
@@ -370,10 +373,7 @@ QCoro::Task<void> PayBizOrderListPage::queryOrder(int index)
         busy_ = false;
     Hud::dismiss();
     if (!failure.isEmpty()) {
-        if (self)
-            co_await self->alert(failure);
-        else
-            co_await Dialogs::alert(failure);
+        co_await alertOver(self, failure);
         co_return;
     }
     if (!self)
@@ -404,29 +404,19 @@ QCoro::Task<void> PayBizOrderListPage::loadDetailAndSync(QString clientSn)
     if (busy_)
         co_return;
     QPointer<PayBizOrderListPage> self = this;
-    busy_ = true;
-    Hud::waiting(loadingDetailText());
-    Json answer;
-    QString failure;
-    try {
-        answer = co_await PayRequests::payBizOrderDetail(clientSn);
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
+    const DetailAnswer got = co_await fetchDetail(clientSn);
+    QString failure = got.failure;
     auto stop = [self](const QString& text) -> QCoro::Task<void> {
         if (self)
             self->busy_ = false;
         Hud::dismiss();
-        if (self)
-            co_await self->alert(text);
-        else
-            co_await Dialogs::alert(text);
+        co_await alertOver(self, text);
     };
     if (!failure.isEmpty()) {
         co_await stop(failure);
         co_return;
     }
-    const PayRequests::PayBizOrderReplay detail = PayRequests::payBizOrderReplayFrom(answer);
+    const PayRequests::PayBizOrderReplay detail = PayRequests::payBizOrderReplayFrom(got.answer);
     if (!detail.clientSn.isEmpty())
         clientSn = detail.clientSn;
     if (self)
@@ -537,6 +527,14 @@ QCoro::Task<void> PayBizOrderListPage::alert(QString text)
 {
     std::function<QCoro::Task<void>()> show = [text]() -> QCoro::Task<void> { co_await Dialogs::alert(text); };
     co_await popup(show);
+}
+
+QCoro::Task<void> PayBizOrderListPage::alertOver(QPointer<PayBizOrderListPage> page, QString text)
+{
+    if (page)
+        co_await page->alert(text);
+    else
+        co_await Dialogs::alert(text);
 }
 
 QCoro::Task<void> PayBizOrderListPage::popup(std::function<QCoro::Task<void>()> action)

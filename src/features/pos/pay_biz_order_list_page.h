@@ -63,6 +63,14 @@ private:
     QCoro::Task<void> queryOrder(int index);
     QCoro::Task<void> syncOrder(int index);
     QCoro::Task<void> loadDetailAndSync(QString clientSn);
+    // An order's detail under the waiting HUD, the page marked busy; a failure comes back as its
+    // text. The caller clears busy_ and the HUD, the page may be gone by then.
+    struct DetailAnswer
+    {
+        Json answer;
+        QString failure;
+    };
+    QCoro::Task<DetailAnswer> fetchDetail(QString clientSn);
     // This run's scan payments whose sale went unanswered, shown above the list whatever the
     // filters; one the server has meanwhile synced is announced as done.
     QCoro::Task<void> showUnsettledOrders();
@@ -72,6 +80,8 @@ private:
     bool rowAt(int index) const;
 
     QCoro::Task<void> alert(QString text);
+    // The page's alert while the page is there, else a plain one over what is shown.
+    static QCoro::Task<void> alertOver(QPointer<PayBizOrderListPage> page, QString text);
     // Runs one of the page's own popups, so its closing is not taken for a return to the page.
     QCoro::Task<void> popup(std::function<QCoro::Task<void>()> action);
 

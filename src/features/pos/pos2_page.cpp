@@ -675,10 +675,7 @@ void Pos2Page::showEvent(QShowEvent* event)
 void Pos2Page::viewWillAppear()
 {
     if (appearedBefore_)
-        launchDetached([goods = QPointer<GoodsSaleController>(goods_)]() -> QCoro::Task<void> {
-            if (goods)
-                co_await goods->loadData();
-        });
+        loadGoodsLater(goods_);
     appearedBefore_ = true;
     scan_->loadData();
     if (tab_ != 0)
@@ -696,23 +693,14 @@ void Pos2Page::select(int index)
 {
     if (index == tab_)
         return;
-    keypad_->clear();
-    const bool emptied = tab_ == 0 && !cart_->isEmpty();
-    if (tab_ == 0) {
-        amountText_ = u"0.00"_s;
-        cart_->clear();
-        itemCount_ = 0;
-    }
+    const bool emptied = leaveTab(tab_, keypad_, *cart_, itemCount_);
     tab_ = index;
     if (tabs_)
         tabs_->setSelected(index);
     if (emptied)
         grid_->syncFromCart(); // its rows drop the quantities of the lines that left
     if (index == 1)
-        launchDetached([goods = QPointer<GoodsSaleController>(goods_)]() -> QCoro::Task<void> {
-            if (goods)
-                co_await goods->loadData();
-        });
+        loadGoodsLater(goods_);
     if (index == 2) {
         scan_->beginScanning();
         scan_->loadData();

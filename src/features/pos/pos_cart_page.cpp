@@ -4,8 +4,12 @@
 #include "core/ui/adaptive/page_layout.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
+#include "core/utils/detached_task.h"
 #include "features/pos/widgets/pos_retail_bottom_bar.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
+#include "shared/models/goods_models.h"
+#include "shared/widgets/calculator_engine.h"
+#include "shared/widgets/goods_sale_view.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -150,4 +154,24 @@ bool PosCartPage::event(QEvent* event)
     if (event->type() == QEvent::LanguageChange && frame_)
         rebuildFrame();
     return AppPage::event(event);
+}
+
+bool PosCartPage::leaveTab(int from, CalculatorController* keypad, QList<GoodsModel>& cart, qint64& count)
+{
+    keypad->clear();
+    const bool emptied = from == 0 && !cart.isEmpty();
+    if (from == 0) {
+        amountText_ = QStringLiteral("0.00");
+        cart.clear();
+        count = 0;
+    }
+    return emptied;
+}
+
+void PosCartPage::loadGoodsLater(GoodsSaleController* goods)
+{
+    launchDetached([goods = QPointer<GoodsSaleController>(goods)]() -> QCoro::Task<void> {
+        if (goods)
+            co_await goods->loadData();
+    });
 }

@@ -7,10 +7,14 @@
 #include "core/ui/nav/app_page.h"
 #include "features/pos/widgets/pos_cart_host.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <functional>
 
+class CalculatorController;
+class GoodsModel;
+class GoodsSaleController;
 class PosCartPulse;
 class PosRetailBottomBar;
 class QFrame;
@@ -72,6 +76,13 @@ protected:
     CartPanel startCartPanel(const QString& name, int lineSpacing) const;
     PosCartHost::CartFoot finishCartPanel(const CartPanel& panel, QLabel* caption, QLabel* amount);
     static QString checkoutText();
+
+    // A change of tab clears the keypad; leaving the keypad tab (0) also drops the sale keyed
+    // there: the amount, the cart and its count. True when lines left the cart, so the goods
+    // grid must drop their quantities.
+    bool leaveTab(int from, CalculatorController* keypad, QList<GoodsModel>& cart, qint64& count);
+    // Loads the goods tab's first page in a later turn; the controller may be gone by then.
+    static void loadGoodsLater(GoodsSaleController* goods);
 
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -377,13 +377,7 @@ void VipGoodsSalePage::select(int index)
 {
     if (index == tab_)
         return;
-    keypad_->clear();
-    const bool emptied = tab_ == 0 && !cart_->isEmpty();
-    if (tab_ == 0) {
-        amountText_ = u"0.00"_s;
-        cart_->clear();
-        count_ = 0;
-    }
+    const bool emptied = leaveTab(tab_, keypad_, *cart_, count_);
     tab_ = index;
     if (tabs_)
         tabs_->setSelected(index);
@@ -391,10 +385,7 @@ void VipGoodsSalePage::select(int index)
     if (emptied)
         grid_->syncFromCart();
     if (index == 1)
-        launchDetached([goods = QPointer<GoodsSaleController>(goods_)]() -> QCoro::Task<void> {
-            if (goods)
-                co_await goods->loadData();
-        });
+        loadGoodsLater(goods_);
     refreshTotals();
 }
 

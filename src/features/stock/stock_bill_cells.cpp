@@ -3,8 +3,11 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/platform/server_image_view.h"
+#include "core/ui/adaptive/section_card.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/color_ops.h"
 #include "core/ui/theme/ui_glyphs.h"
 #include "core/utils/fmt.h"
 #include "features/stock/stock_bill_calc.h"
@@ -12,6 +15,7 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -150,6 +154,48 @@ QToolButton* iconButton(const QString& name, Glyph glyph, const QString& tip, bo
     b->setMinimumSize(36, 36);
     b->setEnabled(enabled);
     return b;
+}
+
+QWidget* goodsHead(QWidget* page, const GoodsHead& head)
+{
+    using PageLayout::Gap;
+    const AppTheme& t = AppTheme::of(page);
+    const QColor secondary = ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface);
+    const QColor money = semanticColorsOf(t).money;
+    auto* card = new SectionCard({});
+    card->setObjectName(head.cardName);
+
+    auto* name = new QLabel(head.name);
+    name->setObjectName(head.nameName);
+    name->setWordWrap(true);
+    UiText::apply(name, t, t.textTheme.titleMedium, t.scheme.onSurface);
+    auto* specs = new QLabel(head.specs);
+    specs->setObjectName(head.specsName);
+    UiText::apply(specs, t, t.textTheme.bodyMedium, secondary);
+
+    for (QLabel* l : {head.retail, head.purchase})
+        UiText::apply(l, t, t.textTheme.*head.priceStyle, money);
+    auto* prices = new QHBoxLayout;
+    prices->setSpacing(PageLayout::spacingOf(head.priceGap, page));
+    prices->addWidget(head.retail);
+    prices->addWidget(head.purchase);
+    prices->addStretch(1);
+
+    auto* text = new QVBoxLayout;
+    text->setSpacing(PageLayout::spacingOf(Gap::tight, page));
+    text->addWidget(name);
+    text->addWidget(specs);
+    if (head.gapAbovePrices)
+        text->addSpacing(PageLayout::spacingOf(Gap::tight, page));
+    text->addLayout(prices);
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(head.margins);
+    row->setSpacing(PageLayout::spacingOf(head.rowGap, page));
+    row->addWidget(goodsImage(head.goodsId, head.imageSide), 0, Qt::AlignTop);
+    row->addLayout(text, 1);
+    card->addChild(body);
+    return card;
 }
 
 } // namespace StockBillViews

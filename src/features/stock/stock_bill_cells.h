@@ -3,14 +3,18 @@
 // Texts and the end-of-editing watcher shared by the count and transfer bill lines.
 
 #include "core/model/json.h"
+#include "core/ui/adaptive/page_layout.h"
+#include "core/ui/theme/theme_values.h"
 
 #include <QDateTime>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -41,6 +45,22 @@ std::optional<QString> produceDateLine(const JsonMap& line);
 namespace StockBillViews {
 // The goods image of a line over the "g商品" drawing, which stays while the image loads or fails.
 QWidget* goodsImage(const QString& id, int side);
+// The goods' head card of a line editor: the name, the specs and the retail and purchase prices
+// side by side (made by the caller, with their names), the goods image beside them.
+struct GoodsHead
+{
+    QString cardName, nameName, specsName;
+    QString name, specs, goodsId;
+    QLabel* retail = nullptr;
+    QLabel* purchase = nullptr;
+    TextStyle TextTheme::*priceStyle = &TextTheme::bodyMedium;
+    PageLayout::Gap priceGap = PageLayout::Gap::card;
+    bool gapAbovePrices = false;
+    QMargins margins;
+    PageLayout::Gap rowGap = PageLayout::Gap::card;
+    int imageSide = 72;
+};
+QWidget* goodsHead(QWidget* page, const GoodsHead& head);
 // A flat row that runs its action on a click; the caller fills it.
 QPushButton* tapRow(const QString& name);
 // A raised-on-hover glyph in the primary colour, its tip also its spoken name.

@@ -53,48 +53,28 @@ void CheckStockGoodsPage::setupContent()
 
 QWidget* CheckStockGoodsPage::goodsHeader()
 {
-    const AppTheme& t = AppTheme::of(this);
-    const QColor secondary = ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface);
-    const QColor money = semanticColorsOf(t).money;
-    auto* card = new SectionCard({});
-    card->setObjectName(u"stock_goods_header"_s);
-
-    auto* name = new QLabel(stockStr(model_.raw(u"NAME"_s)));
-    name->setObjectName(u"stock_goods_name"_s);
-    name->setWordWrap(true);
-    UiText::apply(name, t, t.textTheme.titleMedium, t.scheme.onSurface);
-    auto* specs = new QLabel(stockStr(model_.raw(u"SPECS"_s)));
-    specs->setObjectName(u"stock_goods_specs"_s);
-    UiText::apply(specs, t, t.textTheme.bodyMedium, secondary);
-
     auto* retail = new QLabel(L10n::text(u"零售价：¥"_s, u"零售價：¥"_s, u"Retail price: ¥"_s)
                               + stockFixed(model_.raw(u"PRICE"_s)));
     retail->setObjectName(u"stock_goods_retail"_s);
     auto* pur = new QLabel(L10n::text(u"进货价：¥"_s, u"進貨價：¥"_s, u"Purchase price: ¥"_s)
                            + stockFixed(model_.raw(u"PURPRICE"_s)));
     pur->setObjectName(u"stock_goods_purprice"_s);
-    for (QLabel* l : {retail, pur})
-        UiText::apply(l, t, t.textTheme.bodyLarge, money);
-    auto* prices = new QHBoxLayout;
-    prices->setSpacing(PageLayout::spacingOf(Gap::section, this));
-    prices->addWidget(retail);
-    prices->addWidget(pur);
-    prices->addStretch(1);
-
-    auto* text = new QVBoxLayout;
-    text->setSpacing(PageLayout::spacingOf(Gap::tight, this));
-    text->addWidget(name);
-    text->addWidget(specs);
-    text->addSpacing(PageLayout::spacingOf(Gap::tight, this));
-    text->addLayout(prices);
-    auto* body = new QWidget;
-    auto* row = new QHBoxLayout(body);
-    row->setContentsMargins(PageLayout::marginsOf(Inset::page, this));
-    row->setSpacing(PageLayout::spacingOf(Gap::section, this));
-    row->addWidget(StockBillViews::goodsImage(stockStr(model_.raw(u"ID"_s)), 80), 0, Qt::AlignTop);
-    row->addLayout(text, 1);
-    card->addChild(body);
-    return card;
+    StockBillViews::GoodsHead head;
+    head.cardName = u"stock_goods_header"_s;
+    head.nameName = u"stock_goods_name"_s;
+    head.specsName = u"stock_goods_specs"_s;
+    head.name = stockStr(model_.raw(u"NAME"_s));
+    head.specs = stockStr(model_.raw(u"SPECS"_s));
+    head.goodsId = stockStr(model_.raw(u"ID"_s));
+    head.retail = retail;
+    head.purchase = pur;
+    head.priceStyle = &TextTheme::bodyLarge;
+    head.priceGap = Gap::section;
+    head.gapAbovePrices = true;
+    head.margins = PageLayout::marginsOf(Inset::page, this);
+    head.rowGap = Gap::section;
+    head.imageSide = 80;
+    return StockBillViews::goodsHead(this, head);
 }
 
 namespace {

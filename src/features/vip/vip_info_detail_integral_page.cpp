@@ -91,12 +91,7 @@ void VipInfoDetailIntergralPage::setupContent()
                 row.USERNAME(),
                 previousPrefix() + Fmt::zi(row.CURRINTEGRAL())};
     };
-    o.decorate = [list](QTableWidget* table, int r) {
-        if (!list || r >= list->itemCount())
-            return;
-        if (QTableWidgetItem* item = table->item(r, 4))
-            item->setForeground(pointsChangeColor(table, list->items.at(r).raw(u"GETINTEGRAL"_s)));
-    };
+    o.decorate = tintChange(4, u"GETINTEGRAL"_s, pointsChangeColor);
     install(L10n::text(u"会员积分 - "_s, u"會員積分 - "_s, u"Member points - "_s) + member_.NAME(), o);
 }
 
@@ -108,11 +103,7 @@ QWidget* VipInfoDetailIntergralPage::card(int index) const
     c->addWidget(new AccountLabel(previousPrefix() + Fmt::zi(row.CURRINTEGRAL()), AccountLabel::titleSmall(),
                                   [](const QWidget* w) { return UiColors::error(w); }));
     const Json points = row.raw(u"GETINTEGRAL"_s);
-    auto* change = new AccountLabel(signedChange(points), AccountLabel::titleMedium(),
-                                    [points](const QWidget* w) { return pointsChangeColor(w, points); });
-    change->setObjectName(u"vipIntegralChange"_s);
-    c->addWidget(change);
-    c->addSpacing(PageLayout::spacingOf(Gap::item));
+    addChange(c, signedChange(points), points, pointsChangeColor, u"vipIntegralChange"_s);
     c->addWidget(new AccountLabel(L10n::text(u"操作员:"_s, u"操作員:"_s, u"Operator: "_s) + row.USERNAME(),
                                   AccountLabel::bodyMedium()));
     card->setAccessibleName(rowSemanticLabel(row));

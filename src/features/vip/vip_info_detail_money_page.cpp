@@ -106,12 +106,7 @@ void VipInfoDetailMoneyPage::setupContent()
                 balancePrefix() + vipbF2(row.CURRMONEY()),
                 remarkOf(row)};
     };
-    o.decorate = [list](QTableWidget* table, int r) {
-        if (!list || r >= list->itemCount())
-            return;
-        if (QTableWidgetItem* item = table->item(r, 3))
-            item->setForeground(moneyChangeColor(table, list->items.at(r).raw(u"MONEY"_s)));
-    };
+    o.decorate = tintChange(3, u"MONEY"_s, moneyChangeColor);
     install(L10n::text(u"会员余额 - "_s, u"會員餘額 - "_s, u"Member balance - "_s) + member_.NAME(), o);
 }
 
@@ -121,11 +116,7 @@ QWidget* VipInfoDetailMoneyPage::card(int index) const
     AccountCard* card = recordCard(index, u"vipMoneyRow-"_s);
     QVBoxLayout* c = card->column();
     const Json money = row.raw(u"MONEY"_s);
-    auto* change = new AccountLabel(signedChange(money), AccountLabel::titleMedium(),
-                                    [money](const QWidget* w) { return moneyChangeColor(w, money); });
-    change->setObjectName(u"vipMoneyChange"_s);
-    c->addWidget(change);
-    c->addSpacing(PageLayout::spacingOf(Gap::item));
+    addChange(c, signedChange(money), money, moneyChangeColor, u"vipMoneyChange"_s);
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(PageLayout::spacingOf(Gap::section));
     bottom->addWidget(new AccountLabel(L10n::text(u"操作员:"_s, u"操作員:"_s, u"Operator: "_s) + row.USERNAME(),

@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -77,4 +78,26 @@ void VipInfoDetailRecordsPage::install(const QString& title, const AccountHistor
 void VipInfoDetailRecordsPage::viewWillAppear()
 {
     list_->reload();
+}
+
+std::function<void(QTableWidget*, int)> VipInfoDetailRecordsPage::tintChange(int column, const QString& key,
+                                                                             ChangeTone tone) const
+{
+    QPointer<PagedListController<VipIntegralMoneyModel>> list(list_);
+    return [list, column, key, tone](QTableWidget* table, int r) {
+        if (!list || r >= list->itemCount())
+            return;
+        if (QTableWidgetItem* item = table->item(r, column))
+            item->setForeground(tone(table, list->items.at(r).raw(key)));
+    };
+}
+
+void VipInfoDetailRecordsPage::addChange(QVBoxLayout* column, const QString& text, const Json& change, ChangeTone tone,
+                                         const QString& name)
+{
+    auto* label = new AccountLabel(text, AccountLabel::titleMedium(),
+                                   [change, tone](const QWidget* w) { return tone(w, change); });
+    label->setObjectName(name);
+    column->addWidget(label);
+    column->addSpacing(PageLayout::spacingOf(Gap::item));
 }

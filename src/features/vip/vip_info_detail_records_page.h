@@ -11,6 +11,9 @@
 #include "shared/models/vip_models.h"
 
 class AccountCard;
+class QColor;
+class QTableWidget;
+class QVBoxLayout;
 
 class VipInfoDetailRecordsPage : public AppPage, public PageLifecycle
 {
@@ -27,6 +30,14 @@ protected:
     // A card of one row named by the prefix and the index, holding its number, time, type and note.
     AccountCard* recordCard(int index, const QString& namePrefix) const;
     void install(const QString& title, const AccountHistoryBody::Options& body);
+
+    // The colour of a row's change (points or money) by its sign.
+    using ChangeTone = QColor (*)(const QWidget* w, const Json& change);
+    // The table's decoration: the cell in `column` takes the tone of the row's change under `key`.
+    std::function<void(QTableWidget* table, int row)> tintChange(int column, const QString& key, ChangeTone tone) const;
+    // A card's change line, named `name`, in the tone of `change`, and the gap under it.
+    static void addChange(QVBoxLayout* column, const QString& text, const Json& change, ChangeTone tone,
+                          const QString& name);
 
     VipInfoModel member_;
     PagedListController<VipIntegralMoneyModel>* list_ = nullptr;

@@ -214,22 +214,10 @@ QWidget* VipInfoPage::buildList()
 VipListCell* VipInfoPage::row(int index)
 {
     const VipInfoModel member = list_->items.at(index);
-    QPointer<VipInfoPage> self = this;
     VipListCellOptions o;
     o.quickIndex = mixin_->filter().quickIndex;
     o.brand = !isClassicUi(AppTheme::of(this));
-    o.selected = layout_ && layout_->selectedItem().isValid()
-        && layout_->selectedItem().value<VipInfoModel>().ID() == member.ID();
-    o.onTap = [self, member] {
-        // Selected once the tap has returned: the pane may replace the page the row sits beside.
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, member] {
-                if (self && self->layout_)
-                    self->layout_->select(QVariant::fromValue(member));
-            },
-            Qt::QueuedConnection);
-    };
+    vipRowInListDetail(o, this, layout_, member);
     auto* cell = new VipListCell(member, o);
     cell->setObjectName(u"vip-list-row-"_s + member.ID());
     return cell;

@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/ui/a11y/a11y.h"
+#include "core/ui/adaptive/list_detail_layout.h"
 #include "core/ui/adaptive/page_layout.h"
 #include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_images.h"
@@ -282,6 +283,22 @@ QString VipListCell::brandLabel(const VipInfoModel& m, int quickIndex)
 bool VipListCell::isCompact(int width)
 {
     return width <= kCompactWidth || UiText::scale() > kCompactTextScale;
+}
+
+void vipRowInListDetail(VipListCellOptions& o, QObject* page, const QPointer<ListDetailLayout>& layout,
+                        const VipInfoModel& member)
+{
+    o.selected =
+        layout && layout->selectedItem().isValid() && layout->selectedItem().value<VipInfoModel>().ID() == member.ID();
+    o.onTap = [self = QPointer<QObject>(page), slot = &layout, member] {
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, slot, member] {
+                if (self && *slot)
+                    (*slot)->select(QVariant::fromValue(member));
+            },
+            Qt::QueuedConnection);
+    };
 }
 
 VipListCell::VipListCell(VipInfoModel member, VipListCellOptions options, QWidget* parent)

@@ -13,9 +13,11 @@
 #include <QFrame>
 #include <QMargins>
 #include <QPixmap>
+#include <QPointer>
 #include <functional>
 #include <optional>
 
+class ListDetailLayout;
 class QBoxLayout;
 class QCheckBox;
 class QLabel;
@@ -32,6 +34,12 @@ struct VipListCellOptions
     std::function<void()> onTap; // a tap, or a toggle of the checkbox
     bool brand = false; // the brand card may be used
 };
+
+// Fits a row of a member list beside its detail: highlighted when `layout` shows the member, and a
+// tap selecting it there once the tap has returned (the pane may replace the page the row sits
+// beside). `layout` is the page's own slot, read at the tap.
+void vipRowInListDetail(VipListCellOptions& o, QObject* page, const QPointer<ListDetailLayout>& layout,
+                        const VipInfoModel& member);
 
 class VipListCell : public TapArea
 {

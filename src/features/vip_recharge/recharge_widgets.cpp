@@ -4,17 +4,21 @@
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
 #include "core/model/j.h"
+#include "core/net/api_exception.h"
 #include "core/ui/adaptive/page_layout.h"
 #include "core/ui/adaptive/two_pane.h"
 #include "core/ui/adaptive/window_class.h"
 #include "core/ui/controls/bottom_button_bar.h"
+#include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/nav/nav_scaffold.h"
 #include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
+#include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
+#include "features/vip_recharge/vip_recharge_requests.h"
 #include "shared/sale/pos_retail_calc.h"
 
 #include <QBoxLayout>
@@ -282,3 +286,14 @@ QString salerText(const QList<SalerShare>& shares, SalerStyle style)
 }
 
 } // namespace RechargeWidgets
+
+QCoro::Task<std::optional<VipInfoModel>> freshRechargeMember(QString id)
+{
+    try {
+        QCoro::Task<VipInfoModel> call = VipRechargeRequests::member(id);
+        co_return co_await std::move(call);
+    } catch (const ApiException& e) {
+        launchDetached([message = e.message()] { return Hud::message(message); });
+    }
+    co_return std::nullopt;
+}

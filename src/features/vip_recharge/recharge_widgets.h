@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class BottomButtonBar;
@@ -128,3 +129,7 @@ QString salerText(const QList<SalerShare>& shares, SalerStyle style);
 QString salerPlaceholder();
 
 } // namespace RechargeWidgets
+
+// The member as the server has it now, for a page showing again; a refusal is shown in the HUD
+// and gives nothing.
+QCoro::Task<std::optional<VipInfoModel>> freshRechargeMember(QString id);

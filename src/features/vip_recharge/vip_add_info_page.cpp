@@ -126,17 +126,13 @@ void VipAddInfoPage::viewWillAppear()
 QCoro::Task<void> VipAddInfoPage::reload()
 {
     QPointer<VipAddInfoPage> self = this;
-    try {
-        QCoro::Task<VipInfoModel> call = VipRechargeRequests::member(member_.ID());
-        const VipInfoModel fresh = co_await std::move(call);
-        if (!self)
-            co_return;
-        // The card and the tiles' pages carry the fresh balance, points and cards.
-        member_ = fresh;
-        rebuild();
-    } catch (const ApiException& e) {
-        launchDetached([message = e.message()] { return Hud::message(message); });
-    }
+    QCoro::Task<std::optional<VipInfoModel>> call = freshRechargeMember(member_.ID());
+    const std::optional<VipInfoModel> fresh = co_await std::move(call);
+    if (!self || !fresh)
+        co_return;
+    // The card and the tiles' pages carry the fresh balance, points and cards.
+    member_ = *fresh;
+    rebuild();
 }
 
 bool VipAddInfoPage::event(QEvent* e)

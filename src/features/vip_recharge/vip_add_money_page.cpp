@@ -18,6 +18,7 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/utils/detached_task.h"
 #include "features/vip_recharge/recharge_calc.h"
+#include "features/vip_recharge/recharge_widgets.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -158,17 +159,13 @@ QCoro::Task<void> VipAddMoneyPage::reload()
     if (Session::instance().loginModelOrEmpty().TradeType() != u"2"_s)
         co_return;
     QPointer<VipAddMoneyPage> self = this;
-    try {
-        QCoro::Task<VipInfoModel> call = VipRechargeRequests::member(member_.ID());
-        const VipInfoModel fresh = co_await std::move(call);
-        if (!self)
-            co_return;
-        member_ = fresh;
-        // Only the card follows: what the cashier is typing stays.
-        refreshCard();
-    } catch (const ApiException& e) {
-        launchDetached([message = e.message()] { return Hud::message(message); });
-    }
+    QCoro::Task<std::optional<VipInfoModel>> call = freshRechargeMember(member_.ID());
+    const std::optional<VipInfoModel> fresh = co_await std::move(call);
+    if (!self || !fresh)
+        co_return;
+    member_ = *fresh;
+    // Only the card follows: what the cashier is typing stays.
+    refreshCard();
 }
 
 void VipAddMoneyPage::payEditEnded()

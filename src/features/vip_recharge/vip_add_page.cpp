@@ -99,20 +99,8 @@ QWidget* VipAddPage::buildList(ListDetailLayout*)
 VipListCell* VipAddPage::row(int index)
 {
     const VipInfoModel member = list_->items.at(index);
-    QPointer<VipAddPage> self = this;
     VipListCellOptions o;
-    o.selected = layout_ && layout_->selectedItem().isValid()
-        && layout_->selectedItem().value<VipInfoModel>().ID() == member.ID();
-    o.onTap = [self, member] {
-        // Opened once the tap has returned: the pane may replace the page the row sits beside.
-        QMetaObject::invokeMethod(
-            self.data(),
-            [self, member] {
-                if (self && self->layout_)
-                    self->layout_->select(QVariant::fromValue(member));
-            },
-            Qt::QueuedConnection);
-    };
+    vipRowInListDetail(o, this, layout_, member);
     auto* cell = new VipListCell(member, o);
     cell->setObjectName(u"vipAdd.row."_s + member.ID());
     return cell;

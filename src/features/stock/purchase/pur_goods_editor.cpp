@@ -101,20 +101,6 @@ void PurGoodsEditor::setupContent()
 
 QWidget* PurGoodsEditor::header()
 {
-    const AppTheme& t = AppTheme::of(this);
-    const QColor secondary = ColorOps::orElse(t.scheme.onSurfaceVariant, t.scheme.onSurface);
-    const QColor money = semanticColorsOf(t).money;
-    auto* card = new SectionCard({});
-    card->setObjectName(u"purGoods.header"_s);
-
-    auto* name = new QLabel(model_.NAME());
-    name->setObjectName(u"purGoods.name"_s);
-    name->setWordWrap(true);
-    UiText::apply(name, t, t.textTheme.titleMedium, t.scheme.onSurface);
-    auto* specs = new QLabel(model_.SPECS());
-    specs->setObjectName(u"purGoods.specs"_s);
-    UiText::apply(specs, t, t.textTheme.bodyMedium, secondary);
-
     const QString retailText =
         L10n::text(u"零售价：¥"_s, u"零售價：¥"_s, u"Retail price: ¥"_s) + StockOtherFmt::f2(model_.raw(u"PRICE"_s));
     const QString purText = L10n::text(u"进货价：¥"_s, u"進貨價：¥"_s, u"Purchase price: ¥"_s) + headerPurPrice_;
@@ -124,27 +110,17 @@ QWidget* PurGoodsEditor::header()
     auto* pur = new QLabel(purText);
     pur->setObjectName(u"purGoods.headerPrice"_s);
     pur->setAccessibleName(spokenPriceLabel(purText, model_.raw(u"PURPRICE"_s)));
-    for (QLabel* l : {retail, pur})
-        UiText::apply(l, t, t.textTheme.bodyMedium, money);
-    auto* prices = new QHBoxLayout;
-    prices->setSpacing(PageLayout::spacingOf(Gap::card, this));
-    prices->addWidget(retail);
-    prices->addWidget(pur);
-    prices->addStretch(1);
-
-    auto* text = new QVBoxLayout;
-    text->setSpacing(PageLayout::spacingOf(Gap::tight, this));
-    text->addWidget(name);
-    text->addWidget(specs);
-    text->addLayout(prices);
-    auto* body = new QWidget;
-    auto* row = new QHBoxLayout(body);
-    row->setContentsMargins(PageLayout::inset(Gap::card, Gap::card, this));
-    row->setSpacing(PageLayout::spacingOf(Gap::card, this));
-    row->addWidget(StockBillViews::goodsImage(J::str(model_.raw(u"ID"_s)), 72), 0, Qt::AlignTop);
-    row->addLayout(text, 1);
-    card->addChild(body);
-    return card;
+    StockBillViews::GoodsHead head;
+    head.cardName = u"purGoods.header"_s;
+    head.nameName = u"purGoods.name"_s;
+    head.specsName = u"purGoods.specs"_s;
+    head.name = model_.NAME();
+    head.specs = model_.SPECS();
+    head.goodsId = J::str(model_.raw(u"ID"_s));
+    head.retail = retail;
+    head.purchase = pur;
+    head.margins = PageLayout::inset(Gap::card, Gap::card, this);
+    return StockBillViews::goodsHead(this, head);
 }
 
 QWidget* PurGoodsEditor::editCard()
