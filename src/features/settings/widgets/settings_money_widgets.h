@@ -75,6 +75,18 @@ EditSaveBars editSaveBars(QWidget* page, std::function<QCoro::Task<void>()> save
 // The delete of a money list record after the usual question; "删除成功" is told once the page is gone.
 QCoro::Task<void> removeAskedWithDefaults(QWidget* page, RecordWrite::Request write);
 
+class AdaptiveActions;
+
+// A type's edit page (discount, points): the prominent save, and a destructive delete once the
+// record has its id.
+AdaptiveActions* editTypeActions(bool canDelete, std::function<QCoro::Task<void>()> save,
+                                 std::function<QCoro::Task<void>()> remove, const QString& name);
+// Those actions while a save or a delete runs.
+void showEditTypeBusy(QWidget* page, AdaptiveActions* actions, bool saving, bool deleting);
+// The delete of the type record `id` that `purview` allows, after the usual question.
+QCoro::Task<void> removeTypeAsked(QWidget* page, QString code, std::optional<QString> id, QString purview,
+                                  std::function<void(bool)> busy);
+
 class S;
 
 // "折扣率 0.90" / "Discount rate 0.90": the rate line of a discount type in the list. The label of a
