@@ -2,6 +2,7 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/common_texts.h"
+#include "core/l10n/known_texts.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
 #include "core/ui/adaptive/page_body.h"
@@ -39,7 +40,6 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <array>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
@@ -49,17 +49,14 @@ namespace {
 // The checks speak simplified Chinese; the user reads them in the language in force.
 QString shownMessage(const QString& message)
 {
-    static const QList<std::array<QString, 3>> texts = {
+    static const QList<QStringList> texts = {
         {u"规则名称不能为空"_s, u"規則名稱不能為空"_s, u"Plan name is required."_s},
         {u"请选择服务项目"_s, u"請選擇服務項目"_s, u"Select a service."_s},
         {u"充值金额不能小等于零"_s, u"儲值金額必須大於零"_s, u"Recharge amount must be greater than zero."_s},
         {u"充值次数不能小等于零"_s, u"儲值次數必須大於零"_s, u"Number of visits must be greater than zero."_s},
         {u"有效天数不能小等于零"_s, u"有效天數必須大於零"_s, u"Validity period must be greater than zero."_s},
     };
-    for (const auto& t : texts)
-        if (t[0] == message)
-            return L10n::text(t[0], t[1], t[2]);
-    return message;
+    return l10nKnownText(texts, message);
 }
 
 // The list card: the service picture, name, service and summary, the price in red with the arrow,
