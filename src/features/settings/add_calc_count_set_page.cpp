@@ -101,6 +101,16 @@ public:
     }
 };
 
+// Both the new and the changed plan take the form's input first; the first failed check is shown.
+bool calcCountSetRefused(CalcCountSetForm* form, const CalcCountSetFormData& data)
+{
+    form->commit();
+    const std::optional<QString> problem = data.validate();
+    if (problem)
+        form->showError(*problem);
+    return problem.has_value();
+}
+
 } // namespace
 
 // ---- CalcCountSetFormData -----------------------------------------------------------------------
@@ -390,11 +400,8 @@ QCoro::Task<void> AddAddCalcCountSetPage::save()
 {
     if (saving_)
         co_return;
-    form_->commit();
-    if (const std::optional<QString> problem = data_.validate()) {
-        form_->showError(*problem);
+    if (calcCountSetRefused(form_, data_))
         co_return;
-    }
     const JsonMap params = data_.params(QString());
     RecordWrite::Request write{
         .code = SettingsRequests::kSaveCalcCountSetCode,
@@ -468,11 +475,8 @@ QCoro::Task<void> EditAddCalcCountSetPage::save()
 {
     if (saving_)
         co_return;
-    form_->commit();
-    if (const std::optional<QString> problem = data_.validate()) {
-        form_->showError(*problem);
+    if (calcCountSetRefused(form_, data_))
         co_return;
-    }
     const JsonMap params = data_.params(id_);
     RecordWrite::Request write{
         .code = SettingsRequests::kSaveCalcCountSetCode,
