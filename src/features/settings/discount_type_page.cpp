@@ -206,7 +206,7 @@ void EditDiscountTypePage::setupContent()
     fields_.rate->field()->setText(SettingsRequests::discountRateValue(discount_.RATE()));
     fields_.remark->field()->setText(discount_.REMARK());
     auto* section = new FormSection({fields_.name, fields_.rate, fields_.remark, fields_.isDefault});
-    actions_ = editTypeActions(
+    actions_ = editRecordActions(
         id_.has_value(), [this] { return save(); }, [this] { return remove(); }, u"edit-discount-type-actions"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"编辑消费折扣"_s, u"編輯消費折扣"_s, u"Edit discount type"_s);
@@ -217,7 +217,7 @@ void EditDiscountTypePage::setupContent()
 
 void EditDiscountTypePage::setBusy()
 {
-    showEditTypeBusy(this, actions_, saving_, deleting_);
+    showEditRecordBusy(this, actions_, saving_, deleting_);
 }
 
 QCoro::Task<void> EditDiscountTypePage::save()

@@ -186,7 +186,7 @@ EditIntegralTypePage::EditIntegralTypePage(IntegralTypeModel type, QWidget* pare
                                   .rate = IntegralRate::fromModel(type_.raw(u"RATE"_s)),
                                   .description = type_.NAME()},
                                  this);
-    actions_ = editTypeActions(
+    actions_ = editRecordActions(
         id_.has_value(), [this] { return save(); }, [this] { return remove(); }, u"edit-integral-type-actions"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"编辑积分系数"_s, u"編輯積分係數"_s, u"Edit points multiplier"_s);
@@ -197,7 +197,7 @@ EditIntegralTypePage::EditIntegralTypePage(IntegralTypeModel type, QWidget* pare
 
 void EditIntegralTypePage::setBusy()
 {
-    showEditTypeBusy(this, actions_, saving_, deleting_);
+    showEditRecordBusy(this, actions_, saving_, deleting_);
 }
 
 QCoro::Task<void> EditIntegralTypePage::save()

@@ -199,8 +199,8 @@ QCoro::Task<void> removeAskedWithDefaults(QWidget* page, RecordWrite::Request wr
     co_await RecordWrite::removeAsked(page, question, std::move(write));
 }
 
-AdaptiveActions* editTypeActions(bool canDelete, std::function<QCoro::Task<void>()> save,
-                                 std::function<QCoro::Task<void>()> remove, const QString& name)
+AdaptiveActions* editRecordActions(bool canDelete, std::function<QCoro::Task<void>()> save,
+                                   std::function<QCoro::Task<void>()> remove, const QString& name)
 {
     QList<ActionSpec> secondary;
     if (canDelete)
@@ -212,7 +212,7 @@ AdaptiveActions* editTypeActions(bool canDelete, std::function<QCoro::Task<void>
     return actions;
 }
 
-void showEditTypeBusy(QWidget* page, AdaptiveActions* actions, bool saving, bool deleting)
+void showEditRecordBusy(QWidget* page, AdaptiveActions* actions, bool saving, bool deleting)
 {
     // The classic look keeps the button as it is; a tap meanwhile does nothing.
     if (!UiStyleProbe::isClassic(page) && actions->primaryButton())

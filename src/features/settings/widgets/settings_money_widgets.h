@@ -77,12 +77,12 @@ QCoro::Task<void> removeAskedWithDefaults(QWidget* page, RecordWrite::Request wr
 
 class AdaptiveActions;
 
-// A type's edit page (discount, points): the prominent save, and a destructive delete once the
-// record has its id.
-AdaptiveActions* editTypeActions(bool canDelete, std::function<QCoro::Task<void>()> save,
-                                 std::function<QCoro::Task<void>()> remove, const QString& name);
+// A record's edit page (discount or points type, employee): the prominent save, and a destructive
+// delete once the record has its id.
+AdaptiveActions* editRecordActions(bool canDelete, std::function<QCoro::Task<void>()> save,
+                                   std::function<QCoro::Task<void>()> remove, const QString& name);
 // Those actions while a save or a delete runs.
-void showEditTypeBusy(QWidget* page, AdaptiveActions* actions, bool saving, bool deleting);
+void showEditRecordBusy(QWidget* page, AdaptiveActions* actions, bool saving, bool deleting);
 // The delete of the type record `id` that `purview` allows, after the usual question.
 QCoro::Task<void> removeTypeAsked(QWidget* page, QString code, std::optional<QString> id, QString purview,
                                   std::function<void(bool)> busy);
