@@ -350,12 +350,7 @@ AddAddCalcCountSetPage::AddAddCalcCountSetPage(QWidget* parent) : AppPage(parent
     auto* row = new QHBoxLayout(strip_);
     row->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, strip_));
     row->addStretch(1);
-    stripSave_ =
-        new PaintedButton(CommonTexts::save(),
-                          PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
-    stripSave_->setObjectName(u"calc-count-set-add-save"_s);
-    stripSave_->setMinimumSize(120, 48);
-    onClickRun(stripSave_, this, [this] { return save(); });
+    stripSave_ = wideSaveButton(this, u"calc-count-set-add-save"_s, [this] { return save(); });
     row->addWidget(stripSave_);
     // The button keeps the foot of the body: an error line under a field does not push it down.
     column->addStretch(1);

@@ -220,19 +220,7 @@ void AddEmployeePage::setupContent()
     auto* row = new QHBoxLayout(strip_);
     row->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, strip_));
     row->addStretch(1);
-    stripSave_ =
-        new PaintedButton(CommonTexts::save(),
-                          PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
-    stripSave_->setObjectName(u"employee-add-save"_s);
-    stripSave_->setMinimumSize(120, 48);
-    QPointer<AddEmployeePage> self = this;
-    connect(stripSave_, &QPushButton::clicked, this, [self] {
-        if (self)
-            launchDetached([self]() -> QCoro::Task<void> {
-                if (self)
-                    co_await self->save();
-            });
-    });
+    stripSave_ = wideSaveButton(this, u"employee-add-save"_s, [this] { return save(); });
     row->addWidget(stripSave_);
     column->addWidget(strip_);
     column->addStretch(1);

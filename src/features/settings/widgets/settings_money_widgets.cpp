@@ -233,6 +233,17 @@ QCoro::Task<void> removeTypeAsked(QWidget* page, QString code, std::optional<QSt
     co_await removeAskedWithDefaults(page, std::move(write));
 }
 
+PaintedButton* wideSaveButton(QWidget* page, const QString& name, std::function<QCoro::Task<void>()> save)
+{
+    auto* button =
+        new PaintedButton(CommonTexts::save(),
+                          PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
+    button->setObjectName(name);
+    button->setMinimumSize(120, 48);
+    onClickRun(button, page, std::move(save));
+    return button;
+}
+
 void onClickRun(QAbstractButton* button, QObject* owner, std::function<QCoro::Task<void>()> action)
 {
     QPointer<QObject> alive = owner;

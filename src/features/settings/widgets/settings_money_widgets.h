@@ -62,6 +62,12 @@ QWidget* settingsRowContent(QWidget* leading, const QString& title, const QStrin
 // A click starts the action as its own task while the owner lives.
 void onClickRun(QAbstractButton* button, QObject* owner, std::function<QCoro::Task<void>()> action);
 
+class PaintedButton;
+
+// The filled save a form shows in a wide window, 120 by 48 at the least; a click saves while the
+// page lives.
+PaintedButton* wideSaveButton(QWidget* page, const QString& name, std::function<QCoro::Task<void>()> save);
+
 // An edit page's bottom bars, stacked: the one orange save of a narrow window and the cancel and
 // save of a wide one (named `<name>-save` and `<name>-bar`); the page shows the one its width wants.
 struct EditSaveBars
