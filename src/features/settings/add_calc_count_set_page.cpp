@@ -453,10 +453,7 @@ void EditAddCalcCountSetPage::resizeEvent(QResizeEvent* event)
 
 void EditAddCalcCountSetPage::showActions()
 {
-    const bool wide = WindowClass::of(this).isWide();
-    narrowBar_->setVisible(!wide);
-    wideBar_->setVisible(wide);
-    PageBody::fitToWindow(body_, this);
+    showActionsFor(this, WindowClass::of(this).isWide(), wideBar_, narrowBar_, body_);
 }
 
 void EditAddCalcCountSetPage::setSaving(bool on)

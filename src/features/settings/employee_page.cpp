@@ -246,10 +246,7 @@ void AddEmployeePage::resizeEvent(QResizeEvent* event)
 
 void AddEmployeePage::showActions()
 {
-    const bool wide = WindowClass::of(this).isWide();
-    strip_->setVisible(wide);
-    bar_->setVisible(!wide);
-    PageBody::fitToWindow(body_, this);
+    showActionsFor(this, WindowClass::of(this).isWide(), strip_, bar_, body_);
 }
 
 void AddEmployeePage::setSaving(bool on)

@@ -192,6 +192,13 @@ EditSaveBars editSaveBars(QWidget* page, std::function<QCoro::Task<void>()> save
     return bars;
 }
 
+void showActionsFor(QWidget* page, bool wide, QWidget* wideActions, QWidget* narrowActions, QWidget* body)
+{
+    narrowActions->setVisible(!wide);
+    wideActions->setVisible(wide);
+    PageBody::fitToWindow(body, page);
+}
+
 QCoro::Task<void> removeAskedWithDefaults(QWidget* page, RecordWrite::Request write)
 {
     write.doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s);

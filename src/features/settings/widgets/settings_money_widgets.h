@@ -77,6 +77,9 @@ struct EditSaveBars
     QWidget* stack = nullptr;
 };
 EditSaveBars editSaveBars(QWidget* page, std::function<QCoro::Task<void>()> save, const QString& name);
+// Shows the actions the width wants, the wide window's or the narrow one's, and fits the body to
+// the window again.
+void showActionsFor(QWidget* page, bool wide, QWidget* wideActions, QWidget* narrowActions, QWidget* body);
 
 // The delete of a money list record after the usual question; "删除成功" is told once the page is gone.
 QCoro::Task<void> removeAskedWithDefaults(QWidget* page, RecordWrite::Request write);
