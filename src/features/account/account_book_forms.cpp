@@ -2,6 +2,7 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/common_texts.h"
+#include "core/l10n/known_texts.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api.h"
 #include "core/net/api_exception.h"
@@ -40,10 +41,7 @@ QString localised(const QString& message)
         {u"请选择转入账户"_s, u"請選擇轉入帳戶"_s, u"Select an account to transfer to"_s},
         {u"转账金额不能为零"_s, u"轉帳金額不能為零"_s, u"Transfer amount cannot be zero."_s},
     };
-    for (const QStringList& t : known)
-        if (t.at(0) == message)
-            return L10n::text(t.at(0), t.at(1), t.at(2));
-    return message;
+    return l10nKnownText(known, message);
 }
 
 QCoro::Task<std::optional<PayTypeModel>> pickAccount(QWidget* context)

@@ -62,8 +62,20 @@ QString cancelLabel()
     return L10n::text(u"取消"_s, u"取消"_s, u"Cancel"_s);
 }
 
+// A row that lays itself out again for its width: one line from 480 wide, else stacked.
+class WidthArrangedRow : public QWidget
+{
+protected:
+    virtual void arrange(int width) = 0;
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        arrange(event->size().width());
+    }
+};
+
 // The picture of an item and its text beside it from 480 wide, else above it.
-class ItemHeader : public QWidget
+class ItemHeader : public WidthArrangedRow
 {
 public:
     ItemHeader(QWidget* image, QWidget* text) : image_(image), text_(text)
@@ -75,15 +87,8 @@ public:
         arrange(kWideRow);
     }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        arrange(event->size().width());
-    }
-
 private:
-    void arrange(int width)
+    void arrange(int width) override
     {
         const bool wide = width >= kWideRow;
         box_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
@@ -95,7 +100,7 @@ private:
 };
 
 // One calculation type: its radio, its value field with the unit, and what the value means.
-class CalcTypeRow : public QWidget
+class CalcTypeRow : public WidthArrangedRow
 {
 public:
     CalcTypeRow(int value, const QString& label, const QString& unit, AppTextField* field, QButtonGroup* group)
@@ -121,15 +126,8 @@ public:
         arrange(kWideRow);
     }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        arrange(event->size().width());
-    }
-
 private:
-    void arrange(int width)
+    void arrange(int width) override
     {
         const bool oneLine = width >= kWideRow;
         outer_->setDirection(oneLine ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);

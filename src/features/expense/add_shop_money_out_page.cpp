@@ -1,6 +1,7 @@
 #include "features/expense/add_shop_money_out_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/l10n/known_texts.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api.h"
 #include "core/net/api_exception.h"
@@ -45,10 +46,7 @@ QString localised(const QString& marker)
         {u"支付方式不能为空"_s, u"付款方式不能為空"_s, u"Payment method is required."_s},
         {u"经手人不能为空"_s, u"經手人不能為空"_s, u"Handler is required."_s},
     };
-    for (const QStringList& t : known)
-        if (t.at(0) == marker)
-            return L10n::text(t.at(0), t.at(1), t.at(2));
-    return marker;
+    return l10nKnownText(known, marker);
 }
 
 template <typename M> QCoro::Task<std::optional<M>> pick(AppPage* page, QWidget* context)

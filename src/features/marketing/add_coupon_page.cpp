@@ -22,6 +22,7 @@
 #include "core/utils/error_text.h"
 #include "features/marketing/marketing_requests.h"
 #include "features/marketing/widgets/marketing_a_logic.h"
+#include "features/marketing/widgets/marketing_coupon_issue.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -170,20 +171,8 @@ QCoro::Task<void> AddCouponPage::save()
     }
     const JsonMap params =
         MarketingA::couponParams(begin_, end_, limit, money, qty, remark_->field()->text(), MarketingA::shopId());
-    QPointer<AddCouponPage> self = this;
-    RecordWrite::Request write{
-        .code = MarketingRequests::kIssueCouponCode,
-        .params = params,
-        .purview = PermissionCodes::kCoupons,
-        .busy = [this](bool on) { setBusy(on); },
-        .doneText = L10n::text(u"发行成功"_s, u"發行成功"_s, u"Coupon issued successfully"_s),
-    };
-    try {
-        co_await RecordWrite::submit(this, std::move(write));
-    } catch (...) {
-        // Any other failure is told too, and the button works again with the input kept.
-        if (self)
-            Hud::message(
-                errorText(std::current_exception(), L10n::text(u"发行失败"_s, u"發行失敗"_s, u"Issue failed"_s)));
-    }
+    std::function<void(bool)> busy = [this](bool on) { setBusy(on); };
+    QCoro::Task<void> issuing = MarketingCouponIssue::submit(
+        this, params, L10n::text(u"发行成功"_s, u"發行成功"_s, u"Coupon issued successfully"_s), std::move(busy));
+    co_await std::move(issuing);
 }

@@ -25,6 +25,7 @@
 #include "features/marketing/marketing_requests.h"
 #include "features/marketing/widgets/marketing_a_logic.h"
 #include "features/marketing/widgets/marketing_b_logic.h"
+#include "features/marketing/widgets/marketing_coupon_issue.h"
 #include "features/vip/choose_vip_info_page.h"
 
 #include <QPointer>
@@ -281,21 +282,9 @@ QCoro::Task<void> AddDirectCouponPage::save()
     c.end = end_;
     c.sms = sms_;
     const JsonMap params = MarketingRequests::directCouponParams(c, dataArr_, MarketingA::shopId().value_or(QString()));
-    QPointer<AddDirectCouponPage> self = this;
     setCheck(std::nullopt);
-    RecordWrite::Request write{
-        .code = MarketingRequests::kIssueCouponCode,
-        .params = params,
-        .purview = PermissionCodes::kCoupons,
-        .busy = [this](bool on) { setBusy(on); },
-        .doneText = L10n::text(u"发行成功"_s, u"發行成功"_s, u"Coupons issued successfully"_s),
-    };
-    try {
-        co_await RecordWrite::submit(this, std::move(write));
-    } catch (...) {
-        // Any other failure is told too, and the button works again with the input kept.
-        if (self)
-            Hud::message(
-                errorText(std::current_exception(), L10n::text(u"发行失败"_s, u"發行失敗"_s, u"Issue failed"_s)));
-    }
+    std::function<void(bool)> busy = [this](bool on) { setBusy(on); };
+    QCoro::Task<void> issuing = MarketingCouponIssue::submit(
+        this, params, L10n::text(u"发行成功"_s, u"發行成功"_s, u"Coupons issued successfully"_s), std::move(busy));
+    co_await std::move(issuing);
 }

@@ -83,6 +83,20 @@ void orderFocus(const QList<QWidget*>& chain)
         QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
+// Both the new and the changed item refuse a price of zero: the price row shows why, in view.
+bool bookServiceRefusesZeroPrice(ServiceBookServiceForm& form, ServiceBookServiceFormView* view)
+{
+    if (!form.priceIsZero())
+        return false;
+    const QString text =
+        L10n::text(u"预约价格不能为零"_s, u"預約價格不能為零"_s, u"The appointment price cannot be zero."_s);
+    form.priceError = text;
+    view->refresh();
+    PageBody::reveal(view->priceRow());
+    Hud::toast(text);
+    return true;
+}
+
 } // namespace
 
 // ---- the list -------------------------------------------------------------------------------------
@@ -234,15 +248,8 @@ QCoro::Task<void> AddBookServicePage::save()
         Hud::toast(text);
         co_return;
     }
-    if (form_.priceIsZero()) {
-        const QString text =
-            L10n::text(u"预约价格不能为零"_s, u"預約價格不能為零"_s, u"The appointment price cannot be zero."_s);
-        form_.priceError = text;
-        view_->refresh();
-        PageBody::reveal(view_->priceRow());
-        Hud::toast(text);
+    if (bookServiceRefusesZeroPrice(form_, view_))
         co_return;
-    }
     const JsonMap params = ServiceRequests::publishBookServiceParams(form_.fields(), ServiceRequests::shopId());
     QPointer<AddBookServicePage> self = this;
     RecordWrite::Request write{
@@ -294,15 +301,8 @@ QCoro::Task<void> EditBookServicePage::save()
 {
     if (busy_ || item_.BILLID().isEmpty())
         co_return;
-    if (form_.priceIsZero()) {
-        const QString text =
-            L10n::text(u"预约价格不能为零"_s, u"預約價格不能為零"_s, u"The appointment price cannot be zero."_s);
-        form_.priceError = text;
-        view_->refresh();
-        PageBody::reveal(view_->priceRow());
-        Hud::toast(text);
+    if (bookServiceRefusesZeroPrice(form_, view_))
         co_return;
-    }
     const JsonMap params = ServiceRequests::changeBookServiceParams(form_.fields(), item_.BILLID());
     setBusy(true);
     co_await sendAndClose(ServiceRequests::kChangeBookServiceCode, params,

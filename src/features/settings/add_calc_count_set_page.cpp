@@ -2,6 +2,7 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/common_texts.h"
+#include "core/l10n/known_texts.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
 #include "core/ui/adaptive/page_body.h"
@@ -39,7 +40,6 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <array>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
@@ -49,17 +49,14 @@ namespace {
 // The checks speak simplified Chinese; the user reads them in the language in force.
 QString shownMessage(const QString& message)
 {
-    static const QList<std::array<QString, 3>> texts = {
+    static const QList<QStringList> texts = {
         {u"规则名称不能为空"_s, u"規則名稱不能為空"_s, u"Plan name is required."_s},
         {u"请选择服务项目"_s, u"請選擇服務項目"_s, u"Select a service."_s},
         {u"充值金额不能小等于零"_s, u"儲值金額必須大於零"_s, u"Recharge amount must be greater than zero."_s},
         {u"充值次数不能小等于零"_s, u"儲值次數必須大於零"_s, u"Number of visits must be greater than zero."_s},
         {u"有效天数不能小等于零"_s, u"有效天數必須大於零"_s, u"Validity period must be greater than zero."_s},
     };
-    for (const auto& t : texts)
-        if (t[0] == message)
-            return L10n::text(t[0], t[1], t[2]);
-    return message;
+    return l10nKnownText(texts, message);
 }
 
 // The list card: the service picture, name, service and summary, the price in red with the arrow,
@@ -103,6 +100,16 @@ public:
         applyTheme();
     }
 };
+
+// Both the new and the changed plan take the form's input first; the first failed check is shown.
+bool calcCountSetRefused(CalcCountSetForm* form, const CalcCountSetFormData& data)
+{
+    form->commit();
+    const std::optional<QString> problem = data.validate();
+    if (problem)
+        form->showError(*problem);
+    return problem.has_value();
+}
 
 } // namespace
 
@@ -343,12 +350,7 @@ AddAddCalcCountSetPage::AddAddCalcCountSetPage(QWidget* parent) : AppPage(parent
     auto* row = new QHBoxLayout(strip_);
     row->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, strip_));
     row->addStretch(1);
-    stripSave_ =
-        new PaintedButton(CommonTexts::save(),
-                          PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
-    stripSave_->setObjectName(u"calc-count-set-add-save"_s);
-    stripSave_->setMinimumSize(120, 48);
-    onClickRun(stripSave_, this, [this] { return save(); });
+    stripSave_ = wideSaveButton(this, u"calc-count-set-add-save"_s, [this] { return save(); });
     row->addWidget(stripSave_);
     // The button keeps the foot of the body: an error line under a field does not push it down.
     column->addStretch(1);
@@ -393,11 +395,8 @@ QCoro::Task<void> AddAddCalcCountSetPage::save()
 {
     if (saving_)
         co_return;
-    form_->commit();
-    if (const std::optional<QString> problem = data_.validate()) {
-        form_->showError(*problem);
+    if (calcCountSetRefused(form_, data_))
         co_return;
-    }
     const JsonMap params = data_.params(QString());
     RecordWrite::Request write{
         .code = SettingsRequests::kSaveCalcCountSetCode,
@@ -454,10 +453,7 @@ void EditAddCalcCountSetPage::resizeEvent(QResizeEvent* event)
 
 void EditAddCalcCountSetPage::showActions()
 {
-    const bool wide = WindowClass::of(this).isWide();
-    narrowBar_->setVisible(!wide);
-    wideBar_->setVisible(wide);
-    PageBody::fitToWindow(body_, this);
+    showActionsFor(this, WindowClass::of(this).isWide(), wideBar_, narrowBar_, body_);
 }
 
 void EditAddCalcCountSetPage::setSaving(bool on)
@@ -471,11 +467,8 @@ QCoro::Task<void> EditAddCalcCountSetPage::save()
 {
     if (saving_)
         co_return;
-    form_->commit();
-    if (const std::optional<QString> problem = data_.validate()) {
-        form_->showError(*problem);
+    if (calcCountSetRefused(form_, data_))
         co_return;
-    }
     const JsonMap params = data_.params(id_);
     RecordWrite::Request write{
         .code = SettingsRequests::kSaveCalcCountSetCode,

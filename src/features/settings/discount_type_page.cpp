@@ -206,14 +206,8 @@ void EditDiscountTypePage::setupContent()
     fields_.rate->field()->setText(SettingsRequests::discountRateValue(discount_.RATE()));
     fields_.remark->field()->setText(discount_.REMARK());
     auto* section = new FormSection({fields_.name, fields_.rate, fields_.remark, fields_.isDefault});
-    QList<ActionSpec> secondary;
-    if (id_)
-        secondary.append({.label = L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s),
-                          .action = [this] { return remove(); },
-                          .destructive = true});
-    actions_ = new AdaptiveActions(
-        {.label = CommonTexts::save(), .action = [this] { return save(); }, .prominent = true}, secondary);
-    actions_->setObjectName(u"edit-discount-type-actions"_s);
+    actions_ = editRecordActions(
+        id_.has_value(), [this] { return save(); }, [this] { return remove(); }, u"edit-discount-type-actions"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"编辑消费折扣"_s, u"編輯消費折扣"_s, u"Edit discount type"_s);
     o.body = PageBody::scrolling(section, AppTheme::of(this).components.bodyWidth, false);
@@ -223,11 +217,7 @@ void EditDiscountTypePage::setupContent()
 
 void EditDiscountTypePage::setBusy()
 {
-    // The classic look keeps the button as it is; a tap meanwhile does nothing.
-    if (!UiStyleProbe::isClassic(this) && actions_->primaryButton())
-        actions_->primaryButton()->setEnabled(!saving_);
-    if (!actions_->secondaryButtons().isEmpty())
-        actions_->secondaryButtons().first()->setEnabled(!deleting_);
+    showEditRecordBusy(this, actions_, saving_, deleting_);
 }
 
 QCoro::Task<void> EditDiscountTypePage::save()
@@ -262,15 +252,11 @@ QCoro::Task<void> EditDiscountTypePage::remove()
 {
     if (deleting_ || !id_)
         co_return;
-    RecordWrite::Request write{
-        .code = SettingsRequests::kDeleteDiscountTypeCode,
-        .params = SettingsRequests::deleteParamsOf(id_),
-        .purview = PermissionCodes::kDiscountTypeSettings,
-        .busy =
-            [this](bool on) {
-                deleting_ = on;
-                setBusy();
-            },
+    std::function<void(bool)> busy = [this](bool on) {
+        deleting_ = on;
+        setBusy();
     };
-    co_await removeAskedWithDefaults(this, std::move(write));
+    QCoro::Task<void> removing = removeTypeAsked(this, SettingsRequests::kDeleteDiscountTypeCode, id_,
+                                                 PermissionCodes::kDiscountTypeSettings, std::move(busy));
+    co_await std::move(removing);
 }

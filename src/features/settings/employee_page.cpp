@@ -26,6 +26,7 @@
 #include "core/utils/detached_task.h"
 #include "features/settings/settings_requests.h"
 #include "features/settings/widgets/record_cell_content.h"
+#include "features/settings/widgets/settings_money_widgets.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -219,19 +220,7 @@ void AddEmployeePage::setupContent()
     auto* row = new QHBoxLayout(strip_);
     row->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, strip_));
     row->addStretch(1);
-    stripSave_ =
-        new PaintedButton(CommonTexts::save(),
-                          PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
-    stripSave_->setObjectName(u"employee-add-save"_s);
-    stripSave_->setMinimumSize(120, 48);
-    QPointer<AddEmployeePage> self = this;
-    connect(stripSave_, &QPushButton::clicked, this, [self] {
-        if (self)
-            launchDetached([self]() -> QCoro::Task<void> {
-                if (self)
-                    co_await self->save();
-            });
-    });
+    stripSave_ = wideSaveButton(this, u"employee-add-save"_s, [this] { return save(); });
     row->addWidget(stripSave_);
     column->addWidget(strip_);
     column->addStretch(1);
@@ -257,10 +246,7 @@ void AddEmployeePage::resizeEvent(QResizeEvent* event)
 
 void AddEmployeePage::showActions()
 {
-    const bool wide = WindowClass::of(this).isWide();
-    strip_->setVisible(wide);
-    bar_->setVisible(!wide);
-    PageBody::fitToWindow(body_, this);
+    showActionsFor(this, WindowClass::of(this).isWide(), strip_, bar_, body_);
 }
 
 void AddEmployeePage::setSaving(bool on)
@@ -322,14 +308,8 @@ EditEmployeePage::EditEmployeePage(EmployeeModel employee, QWidget* parent)
 void EditEmployeePage::setupContent()
 {
     form_ = new EmployeeForm(&data_, id_.value_or(QString()));
-    QList<ActionSpec> secondary;
-    if (id_)
-        secondary.append({.label = L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s),
-                          .action = [this] { return remove(); },
-                          .destructive = true});
-    actions_ = new AdaptiveActions(
-        {.label = CommonTexts::save(), .action = [this] { return save(); }, .prominent = true}, secondary);
-    actions_->setObjectName(u"employee-edit-actions"_s);
+    actions_ = editRecordActions(
+        id_.has_value(), [this] { return save(); }, [this] { return remove(); }, u"employee-edit-actions"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"编辑员工资料"_s, u"編輯員工資料"_s, u"Edit employee profile"_s);
     auto* body = PageBody::scrolling(form_, AppTheme::of(this).components.bodyWidth, false);
@@ -347,11 +327,8 @@ void EditEmployeePage::resizeEvent(QResizeEvent* event)
 
 void EditEmployeePage::setBusy()
 {
-    // The classic look keeps the button as it is; a tap meanwhile does nothing.
-    if (!UiStyleProbe::isClassic(this) && actions_->primaryButton())
-        actions_->primaryButton()->setEnabled(!saving_ && !deleting_);
-    if (!actions_->secondaryButtons().isEmpty())
-        actions_->secondaryButtons().first()->setEnabled(!deleting_);
+    // A delete under way holds the save too.
+    showEditRecordBusy(this, actions_, saving_ || deleting_, deleting_);
 }
 
 QCoro::Task<void> EditEmployeePage::save()

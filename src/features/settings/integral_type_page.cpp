@@ -186,14 +186,8 @@ EditIntegralTypePage::EditIntegralTypePage(IntegralTypeModel type, QWidget* pare
                                   .rate = IntegralRate::fromModel(type_.raw(u"RATE"_s)),
                                   .description = type_.NAME()},
                                  this);
-    QList<ActionSpec> secondary;
-    if (id_)
-        secondary.append({.label = L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s),
-                          .action = [this] { return remove(); },
-                          .destructive = true});
-    actions_ = new AdaptiveActions(
-        {.label = CommonTexts::save(), .action = [this] { return save(); }, .prominent = true}, secondary);
-    actions_->setObjectName(u"edit-integral-type-actions"_s);
+    actions_ = editRecordActions(
+        id_.has_value(), [this] { return save(); }, [this] { return remove(); }, u"edit-integral-type-actions"_s);
     NavScaffoldOptions o;
     o.title = L10n::text(u"编辑积分系数"_s, u"編輯積分係數"_s, u"Edit points multiplier"_s);
     o.body = PageBody::scrolling(formRows(), AppTheme::of(this).components.bodyWidth, false);
@@ -203,10 +197,7 @@ EditIntegralTypePage::EditIntegralTypePage(IntegralTypeModel type, QWidget* pare
 
 void EditIntegralTypePage::setBusy()
 {
-    if (!UiStyleProbe::isClassic(this) && actions_->primaryButton())
-        actions_->primaryButton()->setEnabled(!saving_);
-    if (!actions_->secondaryButtons().isEmpty())
-        actions_->secondaryButtons().first()->setEnabled(!deleting_);
+    showEditRecordBusy(this, actions_, saving_, deleting_);
 }
 
 QCoro::Task<void> EditIntegralTypePage::save()
@@ -252,15 +243,11 @@ QCoro::Task<void> EditIntegralTypePage::remove()
 {
     if (deleting_ || !id_)
         co_return;
-    RecordWrite::Request write{
-        .code = SettingsRequests::kDeleteIntegralTypeCode,
-        .params = SettingsRequests::deleteParamsOf(id_),
-        .purview = PermissionCodes::kPointsSettings,
-        .busy =
-            [this](bool on) {
-                deleting_ = on;
-                setBusy();
-            },
+    std::function<void(bool)> busy = [this](bool on) {
+        deleting_ = on;
+        setBusy();
     };
-    co_await removeAskedWithDefaults(this, std::move(write));
+    QCoro::Task<void> removing = removeTypeAsked(this, SettingsRequests::kDeleteIntegralTypeCode, id_,
+                                                 PermissionCodes::kPointsSettings, std::move(busy));
+    co_await std::move(removing);
 }

@@ -202,10 +202,7 @@ void EditPayTypePage::resizeEvent(QResizeEvent* event)
 
 void EditPayTypePage::showActions()
 {
-    const bool wide = WindowClass::of(this) >= WindowClass::expanded;
-    narrowBar_->setVisible(!wide);
-    wideBar_->setVisible(wide);
-    PageBody::fitToWindow(body_, this);
+    showActionsFor(this, WindowClass::of(this) >= WindowClass::expanded, wideBar_, narrowBar_, body_);
 }
 
 void EditPayTypePage::setSaving(bool on)

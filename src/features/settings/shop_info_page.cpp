@@ -23,6 +23,7 @@
 #include "features/settings/settings_requests.h"
 #include "features/settings/widgets/settings_b_shop.h"
 #include "features/settings/widgets/settings_b_widgets.h"
+#include "features/settings/widgets/settings_money_widgets.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -180,18 +181,7 @@ void EditShopInfoPage::setupContent()
         });
         row->addWidget(wideDelete_);
     }
-    wideSave_ =
-        new PaintedButton(CommonTexts::save(),
-                          PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
-    wideSave_->setObjectName(u"shop-info-save"_s);
-    wideSave_->setMinimumSize(120, 48);
-    connect(wideSave_, &QPushButton::clicked, this, [self] {
-        if (self)
-            launchDetached([self]() -> QCoro::Task<void> {
-                if (self)
-                    co_await self->save();
-            });
-    });
+    wideSave_ = wideSaveButton(this, u"shop-info-save"_s, [this] { return save(); });
     row->addWidget(wideSave_);
     column->addWidget(wideActions_);
     column->addStretch(1);

@@ -5,6 +5,7 @@
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
 #include "core/ui/a11y/input_mode.h"
+#include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/page_layout.h"
 #include "core/ui/adaptive/window_class.h"
@@ -14,6 +15,7 @@
 #include "core/ui/nav/nav_scaffold.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/ui_glyphs.h"
+#include "core/ui/theme/ui_style_probe.h"
 #include "core/utils/detached_task.h"
 #include "features/settings/settings_requests.h"
 #include "features/settings/widgets/settings_a_widgets.h"
@@ -190,11 +192,63 @@ EditSaveBars editSaveBars(QWidget* page, std::function<QCoro::Task<void>()> save
     return bars;
 }
 
+void showActionsFor(QWidget* page, bool wide, QWidget* wideActions, QWidget* narrowActions, QWidget* body)
+{
+    narrowActions->setVisible(!wide);
+    wideActions->setVisible(wide);
+    PageBody::fitToWindow(body, page);
+}
+
 QCoro::Task<void> removeAskedWithDefaults(QWidget* page, RecordWrite::Request write)
 {
     write.doneText = L10n::text(u"删除成功"_s, u"刪除成功"_s, u"Deleted successfully."_s);
     const QString question = L10n::text(u"您是否要删除?"_s, u"您是否要刪除?"_s, u"Are you sure you want to delete?"_s);
     co_await RecordWrite::removeAsked(page, question, std::move(write));
+}
+
+AdaptiveActions* editRecordActions(bool canDelete, std::function<QCoro::Task<void>()> save,
+                                   std::function<QCoro::Task<void>()> remove, const QString& name)
+{
+    QList<ActionSpec> secondary;
+    if (canDelete)
+        secondary.append(
+            {.label = L10n::text(u"删除"_s, u"刪除"_s, u"Delete"_s), .action = std::move(remove), .destructive = true});
+    auto* actions =
+        new AdaptiveActions({.label = CommonTexts::save(), .action = std::move(save), .prominent = true}, secondary);
+    actions->setObjectName(name);
+    return actions;
+}
+
+void showEditRecordBusy(QWidget* page, AdaptiveActions* actions, bool saving, bool deleting)
+{
+    // The classic look keeps the button as it is; a tap meanwhile does nothing.
+    if (!UiStyleProbe::isClassic(page) && actions->primaryButton())
+        actions->primaryButton()->setEnabled(!saving);
+    if (!actions->secondaryButtons().isEmpty())
+        actions->secondaryButtons().first()->setEnabled(!deleting);
+}
+
+QCoro::Task<void> removeTypeAsked(QWidget* page, QString code, std::optional<QString> id, QString purview,
+                                  std::function<void(bool)> busy)
+{
+    RecordWrite::Request write{
+        .code = std::move(code),
+        .params = SettingsRequests::deleteParamsOf(id),
+        .purview = std::move(purview),
+        .busy = std::move(busy),
+    };
+    co_await removeAskedWithDefaults(page, std::move(write));
+}
+
+PaintedButton* wideSaveButton(QWidget* page, const QString& name, std::function<QCoro::Task<void>()> save)
+{
+    auto* button =
+        new PaintedButton(CommonTexts::save(),
+                          PaintedButton::filledLook([](const QWidget* w) { return AppTheme::of(w).scheme.primary; }));
+    button->setObjectName(name);
+    button->setMinimumSize(120, 48);
+    onClickRun(button, page, std::move(save));
+    return button;
 }
 
 void onClickRun(QAbstractButton* button, QObject* owner, std::function<QCoro::Task<void>()> action)

@@ -62,6 +62,12 @@ QWidget* settingsRowContent(QWidget* leading, const QString& title, const QStrin
 // A click starts the action as its own task while the owner lives.
 void onClickRun(QAbstractButton* button, QObject* owner, std::function<QCoro::Task<void>()> action);
 
+class PaintedButton;
+
+// The filled save a form shows in a wide window, 120 by 48 at the least; a click saves while the
+// page lives.
+PaintedButton* wideSaveButton(QWidget* page, const QString& name, std::function<QCoro::Task<void>()> save);
+
 // An edit page's bottom bars, stacked: the one orange save of a narrow window and the cancel and
 // save of a wide one (named `<name>-save` and `<name>-bar`); the page shows the one its width wants.
 struct EditSaveBars
@@ -71,9 +77,24 @@ struct EditSaveBars
     QWidget* stack = nullptr;
 };
 EditSaveBars editSaveBars(QWidget* page, std::function<QCoro::Task<void>()> save, const QString& name);
+// Shows the actions the width wants, the wide window's or the narrow one's, and fits the body to
+// the window again.
+void showActionsFor(QWidget* page, bool wide, QWidget* wideActions, QWidget* narrowActions, QWidget* body);
 
 // The delete of a money list record after the usual question; "删除成功" is told once the page is gone.
 QCoro::Task<void> removeAskedWithDefaults(QWidget* page, RecordWrite::Request write);
+
+class AdaptiveActions;
+
+// A record's edit page (discount or points type, employee): the prominent save, and a destructive
+// delete once the record has its id.
+AdaptiveActions* editRecordActions(bool canDelete, std::function<QCoro::Task<void>()> save,
+                                   std::function<QCoro::Task<void>()> remove, const QString& name);
+// Those actions while a save or a delete runs.
+void showEditRecordBusy(QWidget* page, AdaptiveActions* actions, bool saving, bool deleting);
+// The delete of the type record `id` that `purview` allows, after the usual question.
+QCoro::Task<void> removeTypeAsked(QWidget* page, QString code, std::optional<QString> id, QString purview,
+                                  std::function<void(bool)> busy);
 
 class S;
 
