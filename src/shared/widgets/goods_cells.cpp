@@ -268,6 +268,29 @@ void GoodsCell::setupContent()
         setFocusPolicy(Qt::TabFocus);
     }
 
+    const auto tag = [this](const GoodsTagSpec& spec) {
+        PaintedPicture* item =
+            painted_.picture(u"GoodsTag"_s, tagSize(spec), [this, spec](QPainter& p, const QRect& box) {
+                const AppTheme& theme = AppTheme::of(this);
+                const auto [background, foreground] = GoodsTag::colors(theme, spec.skin);
+                p.setRenderHint(QPainter::Antialiasing);
+                QPainterPath chip;
+                chip.addRoundedRect(QRectF(box), kTagRadius, kTagRadius);
+                p.fillPath(chip, background);
+                p.setPen(foreground);
+                p.setFont(tagFont(theme));
+                p.drawText(box, Qt::AlignCenter, spec.text);
+            });
+        return PaintedTag{spec, item};
+    };
+    kindTag_ = tag(GoodsCells::kindTag(goods_));
+    if (options_.layout == GoodsCellLayout::choose)
+        if (const auto d = GoodsCells::chooseDisabledTag(goods_, fixed ? 40 : 35))
+            chooseDisabledTag_ = tag(*d);
+    for (const GoodsTagSpec& s : GoodsCells::statusTags(goods_, options_.layout))
+        statusTags_.append(tag(s));
+    A11y::setPaintedItems(this, [this] { return painted_.spokenItems(); });
+
     if (fixed) {
         if (!goods_.CODE().isEmpty()) {
             codeText_ = painted_.text(u"GoodsCell.code"_s, goods_.CODE());
@@ -275,28 +298,6 @@ void GoodsCell::setupContent()
         }
         priceText_ = painted_.text(u"GoodsCell.price"_s, GoodsText::price(goods_));
         priceText_->setLabelElided(true);
-        const auto tag = [this](const GoodsTagSpec& spec) {
-            PaintedPicture* item =
-                painted_.picture(u"GoodsTag"_s, tagSize(spec), [this, spec](QPainter& p, const QRect& box) {
-                    const AppTheme& theme = AppTheme::of(this);
-                    const auto [background, foreground] = GoodsTag::colors(theme, spec.skin);
-                    p.setRenderHint(QPainter::Antialiasing);
-                    QPainterPath chip;
-                    chip.addRoundedRect(QRectF(box), kTagRadius, kTagRadius);
-                    p.fillPath(chip, background);
-                    p.setPen(foreground);
-                    p.setFont(tagFont(theme));
-                    p.drawText(box, Qt::AlignCenter, spec.text);
-                });
-            return PaintedTag{spec, item};
-        };
-        kindTag_ = tag(GoodsCells::kindTag(goods_));
-        if (options_.layout == GoodsCellLayout::choose)
-            if (const auto d = GoodsCells::chooseDisabledTag(goods_, 40))
-                chooseDisabledTag_ = tag(*d);
-        for (const GoodsTagSpec& s : GoodsCells::statusTags(goods_, options_.layout))
-            statusTags_.append(tag(s));
-        A11y::setPaintedItems(this, [this] { return painted_.spokenItems(); });
         setFixedHeight(statusTags_.isEmpty() ? kFixedHeight : kFixedHeightWithStatus);
         applyTheme();
         return;
@@ -308,18 +309,11 @@ void GoodsCell::setupContent()
     price_->setMaxLines(0);
     detail_->setMaxLines(0);
 
-    const GoodsTagSpec kind = GoodsCells::kindTag(goods_);
-    kind_ = new GoodsTag(kind.text, kind.skin, kind.minWidth, this);
-    if (options_.layout == GoodsCellLayout::choose)
-        if (const auto d = GoodsCells::chooseDisabledTag(goods_, 35))
-            chooseDisabled_ = new GoodsTag(d->text, d->skin, d->minWidth, this);
-    for (const GoodsTagSpec& s : GoodsCells::statusTags(goods_, options_.layout))
-        status_.append(new GoodsTag(s.text, s.skin, s.minWidth, this));
-    flowOrder_ = {kind_};
-    if (chooseDisabled_)
-        flowOrder_.append(chooseDisabled_);
-    for (auto it = status_.crbegin(); it != status_.crend(); ++it)
-        flowOrder_.append(*it);
+    flowOrder_ = {&*kindTag_};
+    if (chooseDisabledTag_)
+        flowOrder_.append(&*chooseDisabledTag_);
+    for (auto it = statusTags_.crbegin(); it != statusTags_.crend(); ++it)
+        flowOrder_.append(&*it);
 
     const int inset = look_ == Look::card ? 12 : 10;
     auto* row = new RowBoxLayout(QBoxLayout::LeftToRight, this);
@@ -331,8 +325,8 @@ void GoodsCell::setupContent()
     column->addWidget(name_);
     auto* tags = new QHBoxLayout;
     tags->setSpacing(kTagGap);
-    for (GoodsTag* tag : flowOrder_)
-        tags->addWidget(tag);
+    for (const PaintedTag* tag : std::as_const(flowOrder_))
+        PaintedTextRow::show(tag->item, tags);
     tags->addStretch(1);
     if (look_ == Look::card) {
         column->addLayout(tags);
@@ -375,6 +369,11 @@ void GoodsCell::applyTheme()
     const AppTheme& t = AppTheme::of(this);
     styleName(name_, t, look_ == Look::card);
     styleDetail(detail_, t);
+    for (std::optional<PaintedTag>* tag : {&kindTag_, &chooseDisabledTag_})
+        if (*tag)
+            (*tag)->item->setSize(tagSize((*tag)->spec));
+    for (PaintedTag& tag : statusTags_)
+        tag.item->setSize(tagSize(tag.spec));
     if (look_ == Look::fixed) {
         // As the labels they stand for: the detail's style for the code, the money's for the price.
         if (codeText_) {
@@ -383,11 +382,6 @@ void GoodsCell::applyTheme()
         }
         priceText_->setFont(UiText::font(t, t.textTheme.bodyMedium));
         priceText_->setColor(semanticColorsOf(t).money);
-        for (std::optional<PaintedTag>* tag : {&kindTag_, &chooseDisabledTag_})
-            if (*tag)
-                (*tag)->item->setSize(tagSize((*tag)->spec));
-        for (PaintedTag& tag : statusTags_)
-            tag.item->setSize(tagSize(tag.spec));
         placeFixed();
         update();
         return;
@@ -404,8 +398,8 @@ QStringList GoodsCell::tagTexts() const
 {
     QStringList texts;
     if (look_ != Look::fixed) {
-        for (const GoodsTag* tag : flowOrder_)
-            texts << tag->text();
+        for (const PaintedTag* tag : flowOrder_)
+            texts << tag->spec.text;
         return texts;
     }
     // Left to right as placed.
@@ -505,8 +499,6 @@ bool GoodsCell::event(QEvent* event)
 void GoodsCell::paintEvent(QPaintEvent*)
 {
     paintFlatCard(this, options_.selected, options_.showDivider && look_ != Look::card);
-    if (look_ != Look::fixed)
-        return;
     QPainter p(this);
     painted_.paint(p);
 }

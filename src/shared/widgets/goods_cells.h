@@ -106,8 +106,8 @@ private:
     GoodsModel goods_;
     Options options_;
     Look look_ = Look::fixed;
-    // The fixed look, the lists' usual one, paints its code, price and tags itself: a widget
-    // each cost most of a row's making in a long list. Name and detail stay labels.
+    // The cell paints its tags, and in the fixed look its code and price too: a widget each cost
+    // most of a row's making in a long list. Name and detail stay labels.
     PaintedTextRow painted_{this};
     PaintedText* codeText_ = nullptr;
     PaintedText* priceText_ = nullptr;
@@ -118,10 +118,7 @@ private:
     ElidedLabel* name_ = nullptr;
     ElidedLabel* price_ = nullptr; // the flowing looks'
     ElidedLabel* detail_ = nullptr;
-    GoodsTag* kind_ = nullptr; // the flowing looks' tags
-    GoodsTag* chooseDisabled_ = nullptr;
-    QList<GoodsTag*> status_; // in the order collected
-    QList<GoodsTag*> flowOrder_;
+    QList<const PaintedTag*> flowOrder_; // the tags where they stand together
 };
 
 // The row of the sale grid, with the quantity stepper.
