@@ -303,11 +303,17 @@ void GoodsCell::setupContent()
         return;
     }
 
-    price_ = textLabel(GoodsText::price(goods_), "GoodsCell.price");
-    price_->setParent(this);
     name_->setMaxLines(0);
-    price_->setMaxLines(0);
     detail_->setMaxLines(0);
+    if (look_ == Look::card) {
+        priceText_ = painted_.text(u"GoodsCell.price"_s, GoodsText::price(goods_));
+        priceText_->setLabelElided(true);
+        priceText_->setSizePolicy({QSizePolicy::Minimum, QSizePolicy::Preferred});
+    } else {
+        price_ = textLabel(GoodsText::price(goods_), "GoodsCell.price");
+        price_->setParent(this);
+        price_->setMaxLines(0);
+    }
 
     flowOrder_ = {&*kindTag_};
     if (chooseDisabledTag_)
@@ -332,9 +338,7 @@ void GoodsCell::setupContent()
         column->addLayout(tags);
         auto* money = new QHBoxLayout;
         money->setSpacing(10);
-        price_->setMaxLines(1);
-        price_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-        money->addWidget(price_);
+        PaintedTextRow::show(priceText_, money);
         money->addWidget(detail_, 1);
         column->addLayout(money);
     } else {
@@ -386,11 +390,16 @@ void GoodsCell::applyTheme()
         update();
         return;
     }
-    styleMoney(price_, t);
+    if (look_ == Look::card) {
+        priceText_->setFont(UiText::font(t, t.textTheme.bodyMedium));
+        priceText_->setColor(semanticColorsOf(t).money);
+        // The price stays whole; the detail beside it gives way.
+        priceText_->setMinimumWidth(QFontMetrics(priceText_->font()).horizontalAdvance(priceText_->text()) + 2);
+    } else {
+        styleMoney(price_, t);
+    }
     if (auto* chevron = findChild<QLabel*>(u"GoodsCell.chevron"_s))
         chevron->setPixmap(UiGlyphs::pixmap(Glyph::chevronRight, t.scheme.onSurfaceVariant, 20));
-    if (look_ == Look::card) // the price stays whole; the detail beside it gives way
-        price_->setMinimumWidth(textWidth(price_));
     update();
 }
 

@@ -106,8 +106,9 @@ private:
     GoodsModel goods_;
     Options options_;
     Look look_ = Look::fixed;
-    // The cell paints its tags, and in the fixed look its code and price too: a widget each cost
-    // most of a row's making in a long list. Name and detail stay labels.
+    // The cell paints its tags, its price where it keeps to one line (fixed and card) and the
+    // fixed look's code: a widget each cost most of a row's making in a long list. Name and
+    // detail stay labels.
     PaintedTextRow painted_{this};
     PaintedText* codeText_ = nullptr;
     PaintedText* priceText_ = nullptr;
@@ -116,7 +117,7 @@ private:
     QList<PaintedTag> statusTags_; // in the order collected
     GoodsThumb* thumb_ = nullptr;
     ElidedLabel* name_ = nullptr;
-    ElidedLabel* price_ = nullptr; // the flowing looks'
+    ElidedLabel* price_ = nullptr; // the flowing look's
     ElidedLabel* detail_ = nullptr;
     QList<const PaintedTag*> flowOrder_; // the tags where they stand together
 };

@@ -27,6 +27,14 @@ void PaintedItem::setMaximumWidth(int width)
     changed();
 }
 
+void PaintedItem::setMinimumWidth(int width)
+{
+    if (minimumWidth_ == width)
+        return;
+    minimumWidth_ = width;
+    changed();
+}
+
 void PaintedItem::setMaximumSize(QSize size)
 {
     maximum_ = size;
@@ -41,7 +49,7 @@ void PaintedItem::changed()
 
 QSize PaintedItem::sizeHint() const
 {
-    QSize s = contentHint().expandedTo(contentMinimumHint()).boundedTo(maximum_).expandedTo(QSize(0, 0));
+    QSize s = contentHint().expandedTo(contentMinimumHint()).boundedTo(maximum_).expandedTo(QSize(minimumWidth_, 0));
     if (policy_.horizontalPolicy() == QSizePolicy::Ignored)
         s.setWidth(0);
     if (policy_.verticalPolicy() == QSizePolicy::Ignored)
@@ -57,6 +65,8 @@ QSize PaintedItem::minimumSize() const
     if (policy_.horizontalPolicy() != QSizePolicy::Ignored)
         s.setWidth(policy_.horizontalPolicy() & QSizePolicy::ShrinkFlag ? least.width()
                                                                         : qMax(hint.width(), least.width()));
+    if (minimumWidth_ > 0 && policy_.horizontalPolicy() != QSizePolicy::Ignored)
+        s.setWidth(minimumWidth_);
     if (policy_.verticalPolicy() != QSizePolicy::Ignored)
         s.setHeight(policy_.verticalPolicy() & QSizePolicy::ShrinkFlag ? least.height()
                                                                        : qMax(hint.height(), least.height()));

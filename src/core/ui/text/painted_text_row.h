@@ -35,6 +35,8 @@ public:
     bool isShown() const { return layout_ != nullptr || placed_; }
     void setSizePolicy(QSizePolicy policy);
     void setMaximumWidth(int width);
+    // A widget's own minimum width, which its policy cannot shrink it below (0: none).
+    void setMinimumWidth(int width);
     // The screen reader's text of the item; empty leaves it out.
     virtual QString spokenText() const { return {}; }
     virtual QAccessible::Role spokenRole() const { return QAccessible::StaticText; }
@@ -59,6 +61,7 @@ private:
     QString name_;
     QSizePolicy policy_{QSizePolicy::Preferred, QSizePolicy::Preferred}; // a widget's
     QSize maximum_{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    int minimumWidth_ = 0;
     QRect rect_;
     QBoxLayout* layout_ = nullptr;
     bool placed_ = false; // shown where the widget places it by hand, in no layout
