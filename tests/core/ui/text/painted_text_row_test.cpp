@@ -390,3 +390,44 @@ TEST(PaintedTextRow, AHandPlacedTextIsCutAndPaintedAsAOneLineElidedLabel)
         EXPECT_TRUE(painted.painted.spokenItems().isEmpty()) << "a hidden item is not heard";
     }
 }
+
+TEST(PaintedTextRow, AMinimumWidthKeepsATextWholeBesideOneThatGivesWay)
+{
+    // A price kept whole by its minimum width, beside a detail that takes the rest, on rows too
+    // narrow and wide enough for both.
+    QFont f;
+    f.setPixelSize(13);
+    const QString price = u"¥ 1,280.50"_s;
+    const int whole = QFontMetrics(f).horizontalAdvance(price) + 2;
+    for (const int width : {60, 140, 320}) {
+        SCOPED_TRACE(width);
+        QWidget labels;
+        auto* labelRow = new QHBoxLayout(&labels);
+        labelRow->setContentsMargins(0, 0, 0, 0);
+        auto* label = new ElidedLabel(price, 1);
+        label->setFont(f);
+        label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+        label->setMinimumWidth(whole);
+        labelRow->addWidget(label);
+        labelRow->addWidget(new QLabel(u"detail"_s), 1);
+        labels.resize(width, 30);
+        labelRow->activate();
+
+        QWidget host;
+        PaintedTextRow row(&host);
+        auto* paintedRow = new QHBoxLayout(&host);
+        paintedRow->setContentsMargins(0, 0, 0, 0);
+        PaintedText* text = row.text(u"price"_s, price);
+        text->setFont(f);
+        text->setLabelElided(true);
+        text->setSizePolicy({QSizePolicy::Minimum, QSizePolicy::Preferred});
+        text->setMinimumWidth(whole);
+        PaintedTextRow::show(text, paintedRow);
+        paintedRow->addWidget(new QLabel(u"detail"_s), 1);
+        host.resize(width, 30);
+        paintedRow->activate();
+
+        EXPECT_EQ(text->geometry(), label->geometry());
+        EXPECT_EQ(text->geometry().width(), whole) << "neither cut nor widened";
+    }
+}
