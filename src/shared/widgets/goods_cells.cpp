@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/ui/a11y/a11y.h"
 #include "core/ui/list/row_box_layout.h"
 #include "core/ui/text/elided_label.h"
 #include "core/ui/text/ui_text.h"
@@ -13,9 +14,11 @@
 #include "shared/widgets/goods_thumbnail.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -32,6 +35,8 @@ constexpr int kStepperHeight = 48;
 constexpr int kStepperRight = 20;
 constexpr int kCodeMaxWidth = 150;
 constexpr int kTagGap = 5;
+constexpr int kTagPaddingH = 6; // the tag widget's
+constexpr double kTagRadius = 8;
 
 qint64 intOf(const GoodsModel& goods, const QString& key)
 {
@@ -129,22 +134,15 @@ QString nameWithCode(const GoodsModel& goods)
     return code.isEmpty() ? goods.NAME() : goods.NAME() + u"  "_s + code;
 }
 
+QFont tagFont(const AppTheme& t)
+{
+    return UiText::font(t, UiText::withSize(t.textTheme.labelSmall, GoodsTag::kTextSize));
+}
+
 // The width a one-line label needs for its whole text.
 int textWidth(const QLabel* label)
 {
     return label->fontMetrics().horizontalAdvance(label->text()) + 2;
-}
-
-int placeTagRowRightToLeft(const QList<GoodsTag*>& tags, int right, int y)
-{
-    int x = right;
-    for (GoodsTag* tag : tags) {
-        const QSize s = tag->sizeHint();
-        x -= s.width();
-        tag->setGeometry(x, y, s.width(), s.height());
-        x -= kTagGap;
-    }
-    return x + kTagGap;
 }
 
 } // namespace
@@ -262,96 +260,146 @@ void GoodsCell::setupContent()
                             GoodsCells::kThumbRadius, true, this);
     name_ = textLabel(fixed ? goods_.NAME() : nameWithCode(goods_), "GoodsCell.name");
     name_->setParent(this);
-    if (fixed && !goods_.CODE().isEmpty()) {
-        code_ = textLabel(goods_.CODE(), "GoodsCell.code");
-        code_->setParent(this);
-    }
-    price_ = textLabel(GoodsText::price(goods_), "GoodsCell.price");
-    price_->setParent(this);
     detail_ = textLabel(GoodsText::localizedDetail(goods_, L10n::current()), "GoodsCell.detail");
     detail_->setParent(this);
-    if (!fixed) {
-        name_->setMaxLines(0);
-        price_->setMaxLines(0);
-        detail_->setMaxLines(0);
-    }
-
-    const GoodsTagSpec kind = GoodsCells::kindTag(goods_);
-    kind_ = new GoodsTag(kind.text, kind.skin, kind.minWidth, this);
-    if (options_.layout == GoodsCellLayout::choose)
-        if (const auto d = GoodsCells::chooseDisabledTag(goods_, fixed ? 40 : 35))
-            chooseDisabled_ = new GoodsTag(d->text, d->skin, d->minWidth, this);
-    for (const GoodsTagSpec& s : GoodsCells::statusTags(goods_, options_.layout))
-        status_.append(new GoodsTag(s.text, s.skin, s.minWidth, this));
-    flowOrder_ = {kind_};
-    if (chooseDisabled_)
-        flowOrder_.append(chooseDisabled_);
-    for (auto it = status_.crbegin(); it != status_.crend(); ++it)
-        flowOrder_.append(*it);
-
     setAccessibleName(GoodsCells::spokenLabel(goods_, options_.layout));
     if (options_.onTap) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
     }
 
+    const auto tag = [this](const GoodsTagSpec& spec) {
+        PaintedPicture* item =
+            painted_.picture(u"GoodsTag"_s, tagSize(spec), [this, spec](QPainter& p, const QRect& box) {
+                const AppTheme& theme = AppTheme::of(this);
+                const auto [background, foreground] = GoodsTag::colors(theme, spec.skin);
+                p.setRenderHint(QPainter::Antialiasing);
+                QPainterPath chip;
+                chip.addRoundedRect(QRectF(box), kTagRadius, kTagRadius);
+                p.fillPath(chip, background);
+                p.setPen(foreground);
+                p.setFont(tagFont(theme));
+                p.drawText(box, Qt::AlignCenter, spec.text);
+            });
+        return PaintedTag{spec, item};
+    };
+    kindTag_ = tag(GoodsCells::kindTag(goods_));
+    if (options_.layout == GoodsCellLayout::choose)
+        if (const auto d = GoodsCells::chooseDisabledTag(goods_, fixed ? 40 : 35))
+            chooseDisabledTag_ = tag(*d);
+    for (const GoodsTagSpec& s : GoodsCells::statusTags(goods_, options_.layout))
+        statusTags_.append(tag(s));
+    A11y::setPaintedItems(this, [this] { return painted_.spokenItems(); });
+
     if (fixed) {
-        setFixedHeight(status_.isEmpty() ? kFixedHeight : kFixedHeightWithStatus);
-    } else {
-        const int inset = look_ == Look::card ? 12 : 10;
-        auto* row = new RowBoxLayout(QBoxLayout::LeftToRight, this);
-        row->setContentsMargins(inset, inset, inset, inset);
-        row->setSpacing(10);
-        row->addWidget(thumb_, 0, Qt::AlignTop);
-        auto* column = new QVBoxLayout;
-        column->setSpacing(4);
-        column->addWidget(name_);
-        auto* tags = new QHBoxLayout;
-        tags->setSpacing(kTagGap);
-        for (GoodsTag* tag : flowOrder_)
-            tags->addWidget(tag);
-        tags->addStretch(1);
-        if (look_ == Look::card) {
-            column->addLayout(tags);
-            auto* money = new QHBoxLayout;
-            money->setSpacing(10);
-            price_->setMaxLines(1);
-            price_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-            money->addWidget(price_);
-            money->addWidget(detail_, 1);
-            column->addLayout(money);
-        } else {
-            column->addWidget(price_);
-            column->addWidget(detail_);
-            column->addLayout(tags);
+        if (!goods_.CODE().isEmpty()) {
+            codeText_ = painted_.text(u"GoodsCell.code"_s, goods_.CODE());
+            codeText_->setLabelElided(true);
         }
-        row->addLayout(column, 1);
-        if (look_ == Look::card && options_.onTap) {
-            auto* chevron = new QLabel(this);
-            chevron->setObjectName(u"GoodsCell.chevron"_s);
-            chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-            chevron->setPixmap(UiGlyphs::pixmap(Glyph::chevronRight, t.scheme.onSurfaceVariant, 20));
-            row->addWidget(chevron, 0, Qt::AlignVCenter);
-        }
-        setMinimumHeight(look_ == Look::card ? 96 : kFixedHeight);
+        priceText_ = painted_.text(u"GoodsCell.price"_s, GoodsText::price(goods_));
+        priceText_->setLabelElided(true);
+        setFixedHeight(statusTags_.isEmpty() ? kFixedHeight : kFixedHeightWithStatus);
+        applyTheme();
+        return;
     }
+
+    name_->setMaxLines(0);
+    detail_->setMaxLines(0);
+    if (look_ == Look::card) {
+        priceText_ = painted_.text(u"GoodsCell.price"_s, GoodsText::price(goods_));
+        priceText_->setLabelElided(true);
+        priceText_->setSizePolicy({QSizePolicy::Minimum, QSizePolicy::Preferred});
+    } else {
+        price_ = textLabel(GoodsText::price(goods_), "GoodsCell.price");
+        price_->setParent(this);
+        price_->setMaxLines(0);
+    }
+
+    flowOrder_ = {&*kindTag_};
+    if (chooseDisabledTag_)
+        flowOrder_.append(&*chooseDisabledTag_);
+    for (auto it = statusTags_.crbegin(); it != statusTags_.crend(); ++it)
+        flowOrder_.append(&*it);
+
+    const int inset = look_ == Look::card ? 12 : 10;
+    auto* row = new RowBoxLayout(QBoxLayout::LeftToRight, this);
+    row->setContentsMargins(inset, inset, inset, inset);
+    row->setSpacing(10);
+    row->addWidget(thumb_, 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    column->addWidget(name_);
+    auto* tags = new QHBoxLayout;
+    tags->setSpacing(kTagGap);
+    for (const PaintedTag* tag : std::as_const(flowOrder_))
+        PaintedTextRow::show(tag->item, tags);
+    tags->addStretch(1);
+    if (look_ == Look::card) {
+        column->addLayout(tags);
+        auto* money = new QHBoxLayout;
+        money->setSpacing(10);
+        PaintedTextRow::show(priceText_, money);
+        money->addWidget(detail_, 1);
+        column->addLayout(money);
+    } else {
+        column->addWidget(price_);
+        column->addWidget(detail_);
+        column->addLayout(tags);
+    }
+    row->addLayout(column, 1);
+    if (look_ == Look::card && options_.onTap) {
+        auto* chevron = new QLabel(this);
+        chevron->setObjectName(u"GoodsCell.chevron"_s);
+        chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+        chevron->setPixmap(UiGlyphs::pixmap(Glyph::chevronRight, t.scheme.onSurfaceVariant, 20));
+        row->addWidget(chevron, 0, Qt::AlignVCenter);
+    }
+    setMinimumHeight(look_ == Look::card ? 96 : kFixedHeight);
     applyTheme();
+}
+
+QSize GoodsCell::tagSize(const GoodsTagSpec& spec) const
+{
+    // As the tag widget asks.
+    const QFontMetrics fm(tagFont(AppTheme::of(this)));
+    int width = fm.horizontalAdvance(spec.text) + 2 * kTagPaddingH;
+    if (L10n::current().kind() != S::Kind::En)
+        width = std::max(width, int(std::ceil(spec.minWidth)));
+    return {width, std::max(GoodsTag::kMinHeight, fm.height() + 4)};
 }
 
 void GoodsCell::applyTheme()
 {
     const AppTheme& t = AppTheme::of(this);
     styleName(name_, t, look_ == Look::card);
-    if (code_)
-        styleDetail(code_, t);
-    styleMoney(price_, t);
     styleDetail(detail_, t);
+    for (std::optional<PaintedTag>* tag : {&kindTag_, &chooseDisabledTag_})
+        if (*tag)
+            (*tag)->item->setSize(tagSize((*tag)->spec));
+    for (PaintedTag& tag : statusTags_)
+        tag.item->setSize(tagSize(tag.spec));
+    if (look_ == Look::fixed) {
+        // As the labels they stand for: the detail's style for the code, the money's for the price.
+        if (codeText_) {
+            codeText_->setFont(UiText::font(t, t.textTheme.bodySmall));
+            codeText_->setColor(t.scheme.onSurfaceVariant);
+        }
+        priceText_->setFont(UiText::font(t, t.textTheme.bodyMedium));
+        priceText_->setColor(semanticColorsOf(t).money);
+        placeFixed();
+        update();
+        return;
+    }
+    if (look_ == Look::card) {
+        priceText_->setFont(UiText::font(t, t.textTheme.bodyMedium));
+        priceText_->setColor(semanticColorsOf(t).money);
+        // The price stays whole; the detail beside it gives way.
+        priceText_->setMinimumWidth(QFontMetrics(priceText_->font()).horizontalAdvance(priceText_->text()) + 2);
+    } else {
+        styleMoney(price_, t);
+    }
     if (auto* chevron = findChild<QLabel*>(u"GoodsCell.chevron"_s))
         chevron->setPixmap(UiGlyphs::pixmap(Glyph::chevronRight, t.scheme.onSurfaceVariant, 20));
-    if (look_ == Look::card) // the price stays whole; the detail beside it gives way
-        price_->setMinimumWidth(textWidth(price_));
-    if (look_ == Look::fixed)
-        placeFixed();
     update();
 }
 
@@ -359,48 +407,70 @@ QStringList GoodsCell::tagTexts() const
 {
     QStringList texts;
     if (look_ != Look::fixed) {
-        for (const GoodsTag* tag : flowOrder_)
-            texts << tag->text();
+        for (const PaintedTag* tag : flowOrder_)
+            texts << tag->spec.text;
         return texts;
     }
     // Left to right as placed.
-    QList<GoodsTag*> all = findChildren<GoodsTag*>();
-    std::sort(all.begin(), all.end(),
-              [](GoodsTag* a, GoodsTag* b) { return std::pair(a->y() > 40, a->x()) < std::pair(b->y() > 40, b->x()); });
-    for (const GoodsTag* tag : all)
-        texts << tag->text();
+    QList<const PaintedTag*> all;
+    for (const std::optional<PaintedTag>* tag : {&kindTag_, &chooseDisabledTag_})
+        if (*tag)
+            all << &**tag;
+    for (const PaintedTag& tag : statusTags_)
+        all << &tag;
+    const auto place = [](const PaintedTag* tag) {
+        const QRect r = tag->item->geometry();
+        return std::pair(r.y() > 40, r.x());
+    };
+    std::stable_sort(all.begin(), all.end(),
+                     [&](const PaintedTag* a, const PaintedTag* b) { return place(a) < place(b); });
+    for (const PaintedTag* tag : all)
+        texts << tag->spec.text;
     return texts;
 }
 
 void GoodsCell::placeFixed()
 {
-    const bool withStatus = !status_.isEmpty();
+    const bool withStatus = !statusTags_.isEmpty();
     const int w = width();
     thumb_->move(10, 10);
     const int right = w - 10;
-    const QSize kind = kind_->sizeHint();
-    kind_->setGeometry(right - kind.width(), withStatus ? 24 : 28, kind.width(), kind.height());
-    const int textRight = kind_->x() - 8;
+    const QSize kind = kindTag_->item->sizeHint();
+    const QRect kindRect(right - kind.width(), withStatus ? 24 : 28, kind.width(), kind.height());
+    PaintedTextRow::place(kindTag_->item, kindRect);
+    const int textRight = kindRect.x() - 8;
     int codeWidth = 0;
-    if (code_)
-        codeWidth = std::min(kCodeMaxWidth, textWidth(code_));
+    if (codeText_)
+        codeWidth = std::min(kCodeMaxWidth, codeText_->sizeHint().width() + 2);
     const int lineHeight = name_->sizeHint().height();
     const int nameWidth = std::max(0, std::min(textWidth(name_), right - kTextX - codeWidth - 8));
     name_->setGeometry(kTextX, 6, nameWidth, lineHeight);
-    if (code_)
-        code_->setGeometry(kTextX + nameWidth + 8, 6, std::max(0, std::min(codeWidth, right - kTextX - nameWidth - 8)),
-                           lineHeight);
-    price_->setGeometry(kTextX, 25, std::max(0, textRight - kTextX), price_->sizeHint().height());
+    if (codeText_)
+        PaintedTextRow::place(codeText_,
+                              QRect(kTextX + nameWidth + 8, 6,
+                                    std::max(0, std::min(codeWidth, right - kTextX - nameWidth - 8)),
+                                    lineHeight)); // the name's line: centred on it
+    PaintedTextRow::place(priceText_,
+                          QRect(kTextX, 25, std::max(0, textRight - kTextX), priceText_->sizeHint().height()));
     detail_->setGeometry(kTextX, withStatus ? 50 : 46, std::max(0, textRight - kTextX), detail_->sizeHint().height());
     const int tagY = height() - GoodsTag::kMinHeight - 6;
     // The first collected stands at the right edge, so the row reads from the last to the first.
-    const int left = placeTagRowRightToLeft(status_, right, tagY);
-    if (chooseDisabled_) {
-        const QSize s = chooseDisabled_->sizeHint();
+    int x = right;
+    for (const PaintedTag& tag : statusTags_) {
+        const QSize s = tag.item->sizeHint();
+        x -= s.width();
+        PaintedTextRow::place(tag.item, QRect(x, tagY, s.width(), s.height()));
+        x -= kTagGap;
+    }
+    const int left = x + kTagGap;
+    if (chooseDisabledTag_) {
+        const QSize s = chooseDisabledTag_->item->sizeHint();
         if (withStatus)
-            chooseDisabled_->setGeometry(left - kTagGap - s.width(), tagY, s.width(), s.height());
+            PaintedTextRow::place(chooseDisabledTag_->item,
+                                  QRect(left - kTagGap - s.width(), tagY, s.width(), s.height()));
         else // beside the kind tag: a 70 high cell has no bottom row to put it in
-            chooseDisabled_->setGeometry(kind_->x() - kTagGap - s.width(), kind_->y(), s.width(), s.height());
+            PaintedTextRow::place(chooseDisabledTag_->item,
+                                  QRect(kindRect.x() - kTagGap - s.width(), kindRect.y(), s.width(), s.height()));
     }
 }
 
@@ -412,9 +482,34 @@ void GoodsCell::setSelected(bool selected)
     update();
 }
 
+bool GoodsCell::event(QEvent* event)
+{
+    // A cut code or price shows its whole text when hovered, as its label did.
+    if (event->type() == QEvent::ToolTip && look_ == Look::fixed) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        for (const PaintedText* text : {codeText_, priceText_}) {
+            if (!text || !text->geometry().contains(help->pos()))
+                continue;
+            const QString shown =
+                ElidedLabel::elidedLines(text->text(), text->font(), text->textRect().width()).value(0);
+            if (shown == text->text())
+                break;
+            const QString& all = text->text();
+            QToolTip::showText(
+                help->globalPos(),
+                all.size() <= ElidedLabel::kMaxTipChars ? all : all.first(ElidedLabel::kMaxTipChars) + u"\u2026"_s,
+                this, text->geometry());
+            return true;
+        }
+    }
+    return ThemeFollower::event(event);
+}
+
 void GoodsCell::paintEvent(QPaintEvent*)
 {
     paintFlatCard(this, options_.selected, options_.showDivider && look_ != Look::card);
+    QPainter p(this);
+    painted_.paint(p);
 }
 
 void GoodsCell::resizeEvent(QResizeEvent* event)

@@ -5,6 +5,7 @@
 // fixed height) and a flowing one (texts wrap, the cell grows) for scaled-up text and English.
 
 #include "core/ui/controls/tap_area.h"
+#include "core/ui/text/painted_text_row.h"
 #include "core/ui/theme/classic_buttons.h"
 #include "core/ui/theme/theme_follower.h"
 #include "shared/models/goods_models.h"
@@ -85,26 +86,40 @@ public:
     QStringList tagTexts() const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A tag of the fixed look, painted by the cell.
+    struct PaintedTag
+    {
+        GoodsTagSpec spec;
+        PaintedPicture* item = nullptr;
+    };
+
     void setupContent();
     void applyTheme() override;
     void placeFixed();
+    QSize tagSize(const GoodsTagSpec& spec) const;
 
     GoodsModel goods_;
     Options options_;
     Look look_ = Look::fixed;
+    // The cell paints its tags, its price where it keeps to one line (fixed and card) and the
+    // fixed look's code: a widget each cost most of a row's making in a long list. Name and
+    // detail stay labels.
+    PaintedTextRow painted_{this};
+    PaintedText* codeText_ = nullptr;
+    PaintedText* priceText_ = nullptr;
+    std::optional<PaintedTag> kindTag_;
+    std::optional<PaintedTag> chooseDisabledTag_;
+    QList<PaintedTag> statusTags_; // in the order collected
     GoodsThumb* thumb_ = nullptr;
     ElidedLabel* name_ = nullptr;
-    ElidedLabel* code_ = nullptr;
-    ElidedLabel* price_ = nullptr;
+    ElidedLabel* price_ = nullptr; // the flowing look's
     ElidedLabel* detail_ = nullptr;
-    GoodsTag* kind_ = nullptr;
-    GoodsTag* chooseDisabled_ = nullptr;
-    QList<GoodsTag*> status_; // in the order collected
-    QList<GoodsTag*> flowOrder_;
+    QList<const PaintedTag*> flowOrder_; // the tags where they stand together
 };
 
 // The row of the sale grid, with the quantity stepper.

@@ -148,6 +148,7 @@ TEST(GoodsCells, TagsAndSpokenLabelFollowTheLayout)
         UiText::setScale(1.5);
         EXPECT_EQ(GoodsCell(g, {.layout = c.layout}).tagTexts(), c.tags) << "the flowing cell shows them so";
         UiText::setScale(1);
+        EXPECT_EQ(GoodsCell(g, {.layout = c.layout}).tagTexts(), c.tags) << "the fixed cell places them so";
     }
     const GoodsModel mall = goodsOf({{u"ISMALL"_s, true}});
     EXPECT_EQ(GoodsCells::statusTags(mall, GoodsCellLayout::manage).size(), 1);

@@ -1,5 +1,6 @@
 #include "core/ui/text/painted_text_row.h"
 
+#include "core/ui/text/elided_label.h"
 #include "core/ui/text/shown_text.h"
 
 #include <QBoxLayout>
@@ -26,6 +27,14 @@ void PaintedItem::setMaximumWidth(int width)
     changed();
 }
 
+void PaintedItem::setMinimumWidth(int width)
+{
+    if (minimumWidth_ == width)
+        return;
+    minimumWidth_ = width;
+    changed();
+}
+
 void PaintedItem::setMaximumSize(QSize size)
 {
     maximum_ = size;
@@ -40,7 +49,7 @@ void PaintedItem::changed()
 
 QSize PaintedItem::sizeHint() const
 {
-    QSize s = contentHint().expandedTo(contentMinimumHint()).boundedTo(maximum_).expandedTo(QSize(0, 0));
+    QSize s = contentHint().expandedTo(contentMinimumHint()).boundedTo(maximum_).expandedTo(QSize(minimumWidth_, 0));
     if (policy_.horizontalPolicy() == QSizePolicy::Ignored)
         s.setWidth(0);
     if (policy_.verticalPolicy() == QSizePolicy::Ignored)
@@ -56,6 +65,8 @@ QSize PaintedItem::minimumSize() const
     if (policy_.horizontalPolicy() != QSizePolicy::Ignored)
         s.setWidth(policy_.horizontalPolicy() & QSizePolicy::ShrinkFlag ? least.width()
                                                                         : qMax(hint.width(), least.width()));
+    if (minimumWidth_ > 0 && policy_.horizontalPolicy() != QSizePolicy::Ignored)
+        s.setWidth(minimumWidth_);
     if (policy_.verticalPolicy() != QSizePolicy::Ignored)
         s.setHeight(policy_.verticalPolicy() & QSizePolicy::ShrinkFlag ? least.height()
                                                                        : qMax(hint.height(), least.height()));
@@ -146,6 +157,13 @@ void PaintedText::setPadding(const QMargins& padding)
     changed();
 }
 
+void PaintedText::setLabelElided(bool elided)
+{
+    labelElided_ = elided;
+    hint_ = {};
+    changed();
+}
+
 void PaintedText::setElided(bool elided)
 {
     elided_ = elided;
@@ -161,6 +179,13 @@ QSize PaintedText::contentHint() const
     const QSize margins(padding_.left() + padding_.right(), padding_.top() + padding_.bottom());
     if (elided_) {
         hint_ = QSize(fm.horizontalAdvance(text_) + 2, fm.height()) + margins;
+        return hint_;
+    }
+    if (labelElided_) {
+        // The label's own hint: its first line whole, up to a screen's worth.
+        const QString first = text_.section(QLatin1Char('\n'), 0, 0);
+        const int widest = fm.horizontalAdvance(first.first(std::min(first.size(), qsizetype(80 * 4))));
+        hint_ = QSize(std::min(widest, fm.averageCharWidth() * 80), fm.lineSpacing()) + margins;
         return hint_;
     }
     // A label measures its text in a box of 2000 without the centring flags.
@@ -181,6 +206,10 @@ void PaintedText::paint(QPainter& painter) const
         painter.drawText(r, int(alignment_), QFontMetrics(font_).elidedText(text_, Qt::ElideRight, r.width()));
         return;
     }
+    if (labelElided_) {
+        ElidedLabel::paintLines(&painter, r, alignment_, text_, 1);
+        return;
+    }
     const int direction = text_.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
     painter.drawText(r, int(alignment_) | Qt::TextExpandTabs | direction, text_);
 }
@@ -189,6 +218,12 @@ PaintedPicture::PaintedPicture(QString name, QSize size, Painter paint, Qt::Alig
     : PaintedItem(std::move(name), alignment), size_(size), paint_(std::move(paint)), spoken_(std::move(spoken))
 {
     // A widget of a fixed size.
+    setMaximumSize(size);
+}
+
+void PaintedPicture::setSize(QSize size)
+{
+    size_ = size;
     setMaximumSize(size);
 }
 
@@ -204,7 +239,7 @@ PaintedTextRow::~PaintedTextRow()
 {
     // Layouts delete the items they hold with the widget; the rest are the row's.
     for (PaintedItem* item : std::as_const(items_))
-        if (!item->isShown())
+        if (!item->layout_)
             delete item;
 }
 
@@ -232,8 +267,16 @@ void PaintedTextRow::show(PaintedItem* item, QBoxLayout* layout, int index)
     item->layout_ = layout;
 }
 
+void PaintedTextRow::place(PaintedItem* item, const QRect& rect)
+{
+    hide(item);
+    item->placed_ = true;
+    item->setGeometry(rect);
+}
+
 void PaintedTextRow::hide(PaintedItem* item)
 {
+    item->placed_ = false;
     if (!item->layout_)
         return;
     item->layout_->removeItem(item);

@@ -32,9 +32,11 @@ public:
     const QString& name() const { return name_; }
     // The layout that holds the item, while it is shown.
     QBoxLayout* holder() const { return layout_; }
-    bool isShown() const { return layout_ != nullptr; }
+    bool isShown() const { return layout_ != nullptr || placed_; }
     void setSizePolicy(QSizePolicy policy);
     void setMaximumWidth(int width);
+    // A widget's own minimum width, which its policy cannot shrink it below (0: none).
+    void setMinimumWidth(int width);
     // The screen reader's text of the item; empty leaves it out.
     virtual QString spokenText() const { return {}; }
     virtual QAccessible::Role spokenRole() const { return QAccessible::StaticText; }
@@ -59,8 +61,10 @@ private:
     QString name_;
     QSizePolicy policy_{QSizePolicy::Preferred, QSizePolicy::Preferred}; // a widget's
     QSize maximum_{QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    int minimumWidth_ = 0;
     QRect rect_;
     QBoxLayout* layout_ = nullptr;
+    bool placed_ = false; // shown where the widget places it by hand, in no layout
     friend class PaintedTextRow;
 };
 
@@ -83,6 +87,9 @@ public:
     // Elided at the right end instead of cut where the rectangle ends; the size asked is then the
     // text's advance (and two pixels) by the font's height.
     void setElided(bool elided);
+    // Measured, cut and painted as a one-line ElidedLabel does it: the first line of a text of
+    // several, an ellipsis where it does not fit, one line spacing high.
+    void setLabelElided(bool elided);
     // The rectangle the text is drawn in.
     QRect textRect() const { return geometry().marginsRemoved(padding_); }
 
@@ -100,6 +107,7 @@ private:
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
     QMargins padding_;
     bool elided_ = false;
+    bool labelElided_ = false;
     mutable QSize hint_;
 };
 
@@ -109,6 +117,9 @@ class PaintedPicture : public PaintedItem
 public:
     using Painter = std::function<void(QPainter& painter, const QRect& box)>;
     PaintedPicture(QString name, QSize size, Painter paint, Qt::Alignment alignment = {}, QString spoken = {});
+
+    // A new size, as a fixed-size widget resized (its text's font changed).
+    void setSize(QSize size);
 
     QString spokenText() const override { return spoken_; }
     QAccessible::Role spokenRole() const override { return QAccessible::Graphic; }
@@ -141,6 +152,8 @@ public:
     // Puts the item into a layout at index (-1: at the end), or takes it out: shown or not.
     static void show(PaintedItem* item, QBoxLayout* layout, int index = -1);
     static void hide(PaintedItem* item);
+    // Shows the item in that rectangle, for a widget that places its parts by hand.
+    static void place(PaintedItem* item, const QRect& rect);
     // Every shown item, in the order made, each clipped to its rectangle as a widget is.
     void paint(QPainter& painter) const;
 

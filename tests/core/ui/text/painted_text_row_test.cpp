@@ -1,6 +1,7 @@
 // Painted texts stand where the labels they replace stood and give the same pixels: the same
 // layouts, once with a QLabel per text and once with the painted items of one widget.
 
+#include "core/ui/text/elided_label.h"
 #include "core/ui/text/painted_text_row.h"
 #include "core/ui/text/shown_text.h"
 
@@ -316,3 +317,117 @@ TEST(PaintedTextRow, TheScreenReaderMeetsTheShownTextsAndPictures)
 }
 
 } // namespace
+
+namespace {
+
+// A widget that places one text by hand: an ElidedLabel of one line, or the same text painted.
+class PlacedHost : public QWidget
+{
+public:
+    PlacedHost(const QString& text, const QRect& rect, bool paintIt)
+    {
+        QFont f;
+        f.setPixelSize(13);
+        if (!paintIt) {
+            auto* label = new ElidedLabel(text, 1, this);
+            label->setFont(f);
+            QPalette pal = label->palette();
+            pal.setColor(QPalette::WindowText, Qt::darkBlue);
+            label->setPalette(pal);
+            label->setGeometry(rect);
+            hint = label->sizeHint();
+            return;
+        }
+        item = painted.text(u"code"_s, text);
+        item->setFont(f);
+        item->setColor(Qt::darkBlue);
+        item->setLabelElided(true);
+        hint = item->sizeHint();
+        PaintedTextRow::place(item, rect);
+    }
+    PaintedTextRow painted{this};
+    PaintedText* item = nullptr;
+    QSize hint;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        painted.paint(p);
+    }
+};
+
+} // namespace
+
+TEST(PaintedTextRow, AHandPlacedTextIsCutAndPaintedAsAOneLineElidedLabel)
+{
+    struct Case
+    {
+        const char* what;
+        QString text;
+        int width;
+    };
+    const Case cases[] = {
+        {"a text that fits", u"6901234567890"_s, 150},
+        {"a text cut with an ellipsis", kLong, 150},
+        {"the first of several lines, and the ellipsis that more follows", u"第一行 first\nsecond line"_s, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QRect rect(20, 6, c.width, 19);
+        PlacedHost label(c.text, rect, false);
+        PlacedHost painted(c.text, rect, true);
+        EXPECT_EQ(painted.hint, label.hint) << "it asks for what the label asks";
+        EXPECT_TRUE(painted.item->isShown());
+        EXPECT_EQ(painted.item->geometry(), rect);
+        EXPECT_EQ(shot(painted, QSize(260, 32)), shot(label, QSize(260, 32)));
+        ASSERT_EQ(painted.painted.spokenItems().size(), 1);
+        EXPECT_EQ(painted.painted.spokenItems().front().rect, rect);
+
+        PaintedTextRow::hide(painted.item);
+        EXPECT_FALSE(painted.item->isShown());
+        EXPECT_TRUE(painted.painted.spokenItems().isEmpty()) << "a hidden item is not heard";
+    }
+}
+
+TEST(PaintedTextRow, AMinimumWidthKeepsATextWholeBesideOneThatGivesWay)
+{
+    // A price kept whole by its minimum width, beside a detail that takes the rest, on rows too
+    // narrow and wide enough for both.
+    QFont f;
+    f.setPixelSize(13);
+    const QString price = u"¥ 1,280.50"_s;
+    const int whole = QFontMetrics(f).horizontalAdvance(price) + 2;
+    for (const int width : {60, 140, 320}) {
+        SCOPED_TRACE(width);
+        QWidget labels;
+        auto* labelRow = new QHBoxLayout(&labels);
+        labelRow->setContentsMargins(0, 0, 0, 0);
+        auto* label = new ElidedLabel(price, 1);
+        label->setFont(f);
+        label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+        label->setMinimumWidth(whole);
+        labelRow->addWidget(label);
+        labelRow->addWidget(new QLabel(u"detail"_s), 1);
+        labels.resize(width, 30);
+        labelRow->activate();
+
+        QWidget host;
+        PaintedTextRow row(&host);
+        auto* paintedRow = new QHBoxLayout(&host);
+        paintedRow->setContentsMargins(0, 0, 0, 0);
+        PaintedText* text = row.text(u"price"_s, price);
+        text->setFont(f);
+        text->setLabelElided(true);
+        text->setSizePolicy({QSizePolicy::Minimum, QSizePolicy::Preferred});
+        text->setMinimumWidth(whole);
+        PaintedTextRow::show(text, paintedRow);
+        paintedRow->addWidget(new QLabel(u"detail"_s), 1);
+        host.resize(width, 30);
+        paintedRow->activate();
+
+        EXPECT_EQ(text->geometry(), label->geometry());
+        EXPECT_EQ(text->geometry().width(), whole) << "neither cut nor widened";
+    }
+}
