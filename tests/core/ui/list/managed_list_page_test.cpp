@@ -188,7 +188,7 @@ TEST_F(ManagedListPageTest, AListThePageBringsIsTheOneShownAndToldOfItsItems)
     RecordsPage* page = open(std::move(s));
     EXPECT_EQ(page->list(), list);
     EXPECT_EQ(*own, 1);
-    EXPECT_EQ(*loads, 0) << "the spec's fetch is not used";
+    EXPECT_EQ(*loads, 0) << "a page that brings its list does not fetch another";
     EXPECT_NE(nav->window->findChild<QPushButton*>(u"row-B"_s), nullptr);
     EXPECT_GE(handed, 1);
     AppNavigator::pop(page);
