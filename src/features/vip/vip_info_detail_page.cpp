@@ -544,18 +544,13 @@ int VipInfoDetailPage::fittingActions(const QList<double>& widths, double barWid
 void VipInfoDetailPage::resizeEvent(QResizeEvent* event)
 {
     AppPage::resizeEvent(event);
-    if (WindowClass::of(this).isWide() == builtWide_ || rebuildQueued_)
+    if (WindowClass::of(this).isWide() == builtWide_)
         return;
-    rebuildQueued_ = true;
     // The bar and the body change form with the window class; never inside the resize itself.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            rebuildQueued_ = false;
-            if (WindowClass::of(this).isWide() != builtWide_)
-                setupContent();
-        },
-        Qt::QueuedConnection);
+    rebuildLater_.ask(this, [this] {
+        if (WindowClass::of(this).isWide() != builtWide_)
+            setupContent();
+    });
 }
 
 void VipInfoDetailPage::setupContent()

@@ -8,6 +8,7 @@
 #include "core/model/json.h"
 #include "core/ui/nav/app_page.h"
 #include "core/ui/nav/page_lifecycle.h"
+#include "core/utils/queued_once.h"
 #include "shared/models/vip_models.h"
 
 #include <QList>
@@ -65,7 +66,7 @@ private:
 
     VipInfoModel member_;
     bool builtWide_ = false;
-    bool rebuildQueued_ = false;
+    QueuedOnce rebuildLater_;
     QVBoxLayout* box_ = nullptr;
     QPointer<NavScaffold> scaffold_;
     QPointer<VipInfoView> info_;

@@ -322,17 +322,8 @@ void VipInfoView::resizeEvent(QResizeEvent* event)
 
 void VipInfoView::scheduleRebuild()
 {
-    if (rebuildQueued_)
-        return;
-    rebuildQueued_ = true;
     // Rebuilding inside a resize would fight the layout that is resizing us.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            rebuildQueued_ = false;
-            rebuild();
-        },
-        Qt::QueuedConnection);
+    rebuildLater_.ask(this, [this] { rebuild(); });
 }
 
 void VipInfoView::rebuild()

@@ -5,6 +5,7 @@
 // It keeps no state but the expanded lines of its compact form; the figures open their histories.
 
 #include "core/model/json.h"
+#include "core/utils/queued_once.h"
 #include "shared/models/vip_models.h"
 
 #include <QWidget>
@@ -79,5 +80,5 @@ private:
     LayoutKey key_;
     QWidget* content_ = nullptr;
     bool expanded_ = false;
-    bool rebuildQueued_ = false;
+    QueuedOnce rebuildLater_;
 };

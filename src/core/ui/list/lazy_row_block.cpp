@@ -246,16 +246,7 @@ bool LazyRowBlock::eventFilter(QObject* watched, QEvent* event)
 
 void LazyRowBlock::updateLater()
 {
-    if (queued_)
-        return;
-    queued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            queued_ = false;
-            updateRows(true);
-        },
-        Qt::QueuedConnection);
+    later_.ask(this, [this] { updateRows(true); });
 }
 
 void LazyRowBlock::updateRows(bool buildMargin)

@@ -6,6 +6,8 @@
 // built stands in with the rows' average height, so the scroll range covers every row from the
 // start and a 100,000-row answer costs a few runs of widgets, not 100,000.
 
+#include "core/utils/queued_once.h"
+
 #include <QList>
 #include <QWidget>
 #include <functional>
@@ -93,7 +95,7 @@ private:
     // The height a row not built stands in with: the average of those built, at first about one
     // line of a list row with its padding.
     int estimate_ = 48;
-    bool queued_ = false;
+    QueuedOnce later_;
     bool placing_ = false;
     QAbstractScrollArea* watched_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "core/ui/list/paged_scroll.h"
 
 #include "core/ui/list/paged_list_controller.h"
+#include "core/utils/queued_once.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -84,16 +85,7 @@ protected:
 private:
     void checkLater()
     {
-        if (queued_)
-            return;
-        queued_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                queued_ = false;
-                check(false);
-            },
-            Qt::QueuedConnection);
+        later_.ask(this, [this] { check(false); });
     }
 
     void check(bool byUser)
@@ -113,7 +105,7 @@ private:
 
     QAbstractScrollArea* area_;
     QPointer<PagedListNotifier> controller_;
-    bool queued_ = false;
+    QueuedOnce later_;
 };
 
 } // namespace

@@ -319,15 +319,8 @@ bool RouteView::eventFilter(QObject* watched, QEvent* event)
     // The content's hint moved (rows arrived, a section opened): a frame sized to it follows once
     // the content has laid itself out.
     if (event->type() == QEvent::LayoutRequest && route_ && watched == route_->content()
-        && route_->frame() != RouteFrame::fill && !relayoutQueued_) {
-        relayoutQueued_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                relayoutQueued_ = false;
-                layoutFrame();
-            },
-            Qt::QueuedConnection);
+        && route_->frame() != RouteFrame::fill) {
+        relayoutLater_.ask(this, [this] { layoutFrame(); });
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "core/ui/nav/route_view_transition.h"
+#include "core/utils/queued_once.h"
 
 #include <functional>
 
@@ -53,6 +54,6 @@ private:
     double barrierShare_ = 1;
     bool leaving_ = false;
     bool hadBarrier_ = false;
-    bool relayoutQueued_ = false;
+    QueuedOnce relayoutLater_;
     double barrierAlpha_ = 0;
 };
