@@ -256,17 +256,13 @@ QWidget* ShopPickerView::cell(int index)
     if (radios_.size() <= index)
         radios_.resize(index + 1);
     radios_[index] = row->radio();
-    if (!tabOrderQueued_) {
-        // Once the row is placed in the window: the focus chain only joins widgets of one window.
-        tabOrderQueued_ = true;
-        QMetaObject::invokeMethod(this, &ShopPickerView::orderTabs, Qt::QueuedConnection);
-    }
+    // Once the row is placed in the window: the focus chain only joins widgets of one window.
+    tabOrderLater_.ask(this, [this] { orderTabs(); });
     return new ShopRowFrame(row, row->radio());
 }
 
 void ShopPickerView::orderTabs()
 {
-    tabOrderQueued_ = false;
     // Rows arrive after the bar's buttons were made, so they would come last; Tab reads the
     // title bar, the rows (one stop, whose arrows follow list order), then the confirm button.
     QList<QWidget*> chain = {close_};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/list/paged_list_controller.h"
+#include "core/utils/queued_once.h"
 #include "features/auth/auth_requests.h"
 #include "shared/models/login_model.h"
 #include "shared/models/shop_model.h"
@@ -69,6 +70,6 @@ private:
     QLabel* empty_ = nullptr;
     // The radio of each built row, by list index: the keyboard's way through the rows.
     QList<QPointer<QRadioButton>> radios_;
-    bool tabOrderQueued_ = false;
+    QueuedOnce tabOrderLater_;
     bool openedOnChoice_ = false;
 };

@@ -581,16 +581,13 @@ void NavAccordion::changeEvent(QEvent* event)
 bool NavAccordion::eventFilter(QObject* watched, QEvent* event)
 {
     // The area watches its content already; its moves and size changes move rows under the pointer.
-    if (watched == widget() && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && !hoverQueued_) {
-        hoverQueued_ = true;
-        QMetaObject::invokeMethod(this, &NavAccordion::refreshHover, Qt::QueuedConnection);
-    }
+    if (watched == widget() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        hoverLater_.ask(this, [this] { refreshHover(); });
     return QScrollArea::eventFilter(watched, event);
 }
 
 void NavAccordion::refreshHover()
 {
-    hoverQueued_ = false;
     QWindow* handle = window()->windowHandle();
     if (!handle || !isVisible() || QGuiApplication::mouseButtons() != Qt::NoButton)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/theme/theme_follower.h"
+#include "core/utils/queued_once.h"
 #include "features/shell/nav_registry.h"
 
 #include <QHash>
@@ -63,7 +64,7 @@ private:
     std::optional<QString> selectedGroupId_;
     std::optional<QString> initialGroupId_;
     QWidget* content_ = nullptr;
-    bool hoverQueued_ = false;
+    QueuedOnce hoverLater_;
     QVBoxLayout* column_ = nullptr;
     QList<NavGroupRow*> rows_;
     std::shared_ptr<bool> alive_;
