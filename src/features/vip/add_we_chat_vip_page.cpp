@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
+#include "core/ui/adaptive/page_body.h"
 #include "core/ui/dialogs/hud.h"
 #include "core/ui/nav/nav_scaffold.h"
 #include "core/utils/detached_task.h"
@@ -10,7 +11,6 @@
 
 #include <QPointer>
 #include <QScrollArea>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -24,11 +24,9 @@ AddWeChatVipPage::AddWeChatVipPage(QWidget* parent) : AppPage(parent)
 void AddWeChatVipPage::setupContent()
 {
     list_ = new VipWeChatQrList;
-    auto* scroll = new QScrollArea;
+    // The plates centre themselves across the whole width, so the body sets no limit nor padding.
+    QScrollArea* scroll = PageBody::scrolling(list_, QWIDGETSIZE_MAX, false);
     scroll->setObjectName(u"add-wechat-vip-scroll"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(list_);
 
     NavScaffoldOptions o;
     o.title = L10n::text(u"微信会员"_s, u"微信會員"_s, u"WeChat members"_s);

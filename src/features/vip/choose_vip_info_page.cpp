@@ -25,6 +25,7 @@
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 const QString kChooseKey = u"isChoose"_s;
@@ -55,41 +56,12 @@ QString ChooseVipInfoPage::headerText(qint64 total, qint64 matching, int ticked)
 
 void ChooseVipInfoPage::setupContent()
 {
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(mixin_->buildQuickBar(false, true));
-
-    if (multiple_) {
-        header_ = new QWidget(body);
-        header_->setObjectName(u"vip-choose-header"_s);
-        auto* lines = new QVBoxLayout(header_);
-        lines->setContentsMargins(PageLayout::inset(Gap::section, Gap::tight));
-        headerLine_ = new QLabel(header_);
-        headerLine_->setObjectName(u"vip-choose-count"_s);
-        const AppTheme& t = AppTheme::of(this);
-        UiText::apply(headerLine_, t, UiText::withWeight(t.textTheme.titleSmall, 600), t.scheme.onSurface);
-        lines->addWidget(headerLine_);
-        auto* allRow = new QHBoxLayout;
-        auto* allLabel = new QLabel(L10n::text(u"全选"_s, u"全選"_s, u"Select all"_s), header_);
-        allLabel->setObjectName(u"vip-choose-all-label"_s);
-        all_ = new QCheckBox(header_);
-        all_->setObjectName(u"vip-choose-all"_s);
-        all_->setAccessibleName(allLabel->text());
-        connect(all_, &QCheckBox::clicked, this, [this] { toggleAll(); });
-        allRow->addWidget(allLabel, 1);
-        allRow->addWidget(all_);
-        lines->addLayout(allRow);
-        header_->hide();
-        column->addWidget(header_);
-        connect(list_, &PagedListNotifier::changed, this, &ChooseVipInfoPage::updateHeader);
-    }
-
+    QWidget* quickBar = mixin_->buildQuickBar(false, true);
+    QWidget* header = multiple_ ? buildHeader() : nullptr;
     QWidget* empty = mixin_->buildEmpty([this] { addMember(); });
     view_ = new VipListView(
         list_, [this](int index) { return cell(index); }, empty);
-    column->addWidget(view_, 1);
+    QWidget* body = PageLayout::column({quickBar, header, PageLayout::part(view_, 1)});
 
     NavScaffoldOptions o;
     o.title = L10n::text(u"会员管理"_s, u"會員管理"_s, u"Member management"_s);
@@ -108,6 +80,29 @@ void ChooseVipInfoPage::setupContent()
         static_cast<BottomButtonBar*>(o.bottomBar)->button(0)->setObjectName(u"vip-choose-confirm-button"_s);
     }
     NavScaffold::mount(this, o);
+}
+
+// The count of the members shown and ticked over the tick for all of them; shown once a page is in.
+QWidget* ChooseVipInfoPage::buildHeader()
+{
+    header_ = new QWidget;
+    header_->setObjectName(u"vip-choose-header"_s);
+    headerLine_ = new QLabel(header_);
+    headerLine_->setObjectName(u"vip-choose-count"_s);
+    const AppTheme& t = AppTheme::of(this);
+    UiText::apply(headerLine_, t, UiText::withWeight(t.textTheme.titleSmall, 600), t.scheme.onSurface);
+    auto* allLabel = new QLabel(L10n::text(u"全选"_s, u"全選"_s, u"Select all"_s), header_);
+    allLabel->setObjectName(u"vip-choose-all-label"_s);
+    all_ = new QCheckBox(header_);
+    all_->setObjectName(u"vip-choose-all"_s);
+    all_->setAccessibleName(allLabel->text());
+    connect(all_, &QCheckBox::clicked, this, [this] { toggleAll(); });
+    PageLayout::column({headerLine_, PageLayout::rowLayout({PageLayout::part(allLabel, 1), all_}, Gap::snug)},
+                       Gap::snug, Inset::none, header_);
+    header_->layout()->setContentsMargins(PageLayout::inset(Gap::section, Gap::tight));
+    header_->hide();
+    connect(list_, &PagedListNotifier::changed, this, &ChooseVipInfoPage::updateHeader);
+    return header_;
 }
 
 void ChooseVipInfoPage::viewWillAppear()

@@ -33,6 +33,7 @@ public:
 
 private:
     void setupContent();
+    QWidget* buildHeader();
     QCoro::Task<PageResult<VipInfoModel>> fetch(int page);
     VipListCell* cell(int index);
     void tap(const VipInfoModel& member);

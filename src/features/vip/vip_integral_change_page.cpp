@@ -4,6 +4,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/ui/adaptive/page_layout.h"
 #include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/form/form_rows.h"
 #include "core/utils/fmt.h"
@@ -14,7 +15,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -66,13 +66,8 @@ void VipIntegralChanagePage::setupContent()
     after_->setObjectName(u"vipIntegralAfter"_s);
     auto* section = new FormSection({current, pointsRow, after_, remarkAreaRow(), smsRow()});
 
-    auto* column = new QWidget;
-    auto* v = new QVBoxLayout(column);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(section);
-    v->addStretch(1);
-
-    install(L10n::text(u"积分调整"_s, u"積分調整"_s, u"Adjust points"_s), column, confirmBar());
+    install(L10n::text(u"积分调整"_s, u"積分調整"_s, u"Adjust points"_s),
+            PageLayout::column({section, PageLayout::stretch()}), confirmBar());
 }
 
 void VipIntegralChanagePage::commit()

@@ -6,6 +6,7 @@
 #include "core/model/j.h"
 #include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/page_body.h"
+#include "core/ui/adaptive/page_layout.h"
 #include "core/ui/adaptive/wide_actions_frame.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/theme/app_theme.h"
@@ -16,7 +17,6 @@
 
 #include <QLineEdit>
 #include <QPointer>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -80,13 +80,8 @@ void VipMoneyChanagePage::setupContent()
     actions_->primaryButton()->setObjectName(u"vipMoneyConfirm"_s);
     auto* frame = new WideActionsFrame(actions_, kActionsWidth);
 
-    auto* column = new QWidget;
-    auto* v = new QVBoxLayout(column);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(section);
-    v->addStretch(1);
-
-    install(L10n::text(u"余额调整"_s, u"餘額調整"_s, u"Adjust balance"_s), column, frame);
+    install(L10n::text(u"余额调整"_s, u"餘額調整"_s, u"Adjust balance"_s),
+            PageLayout::column({section, PageLayout::stretch()}), frame);
 }
 
 void VipMoneyChanagePage::commit()

@@ -11,8 +11,6 @@
 #include "features/account/account_service_choice.h"
 #include "features/account/account_submit.h"
 
-#include <QVBoxLayout>
-
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 
@@ -48,13 +46,10 @@ void VipTimeChanagePage::setupContent()
                                  {.onTap = [this] { chooseDate(); }});
     dateRow_->setObjectName(u"vipTimeDate"_s);
     dateRow_->setFocusPolicy(Qt::StrongFocus);
-    auto* column = new QWidget;
-    auto* v = new QVBoxLayout(column);
-    v->setContentsMargins(PageLayout::inset(Gap::none, Gap::card));
-    v->addWidget(new FormSection({item_, end_}));
-    v->addWidget(new FormSection({dateRow_, remarkLineRow()}));
-    v->addWidget(new FormSection({smsRow()}));
-    v->addStretch(1);
+    QWidget* column = PageLayout::column({PageLayout::space(Gap::card), new FormSection({item_, end_}),
+                                          new FormSection({dateRow_, remarkLineRow()}), new FormSection({smsRow()}),
+                                          PageLayout::stretch(), PageLayout::space(Gap::card)},
+                                         Gap::snug);
     install(L10n::text(u"时段卡调整"_s, u"時段卡調整"_s, u"Time-based card adjustment"_s), column, confirmBar());
 }
 

@@ -42,7 +42,8 @@ VipAddCountPage::VipAddCountPage(VipInfoModel member, QWidget* parent)
 void VipAddCountPage::setupContent()
 {
     QWidget* form = buildForm();
-    install(L10n::text(u"计次卡充值"_s, u"計次卡充值"_s, u"Count-based card recharge"_s), cardBody({}, form, 432, 24));
+    install(L10n::text(u"计次卡充值"_s, u"計次卡充值"_s, u"Count-based card recharge"_s),
+            cardBody({}, form, 432, PageLayout::spacingOf(Gap::loose)));
     refreshValues();
 }
 

@@ -88,7 +88,7 @@ void VipAddTimePage::setupContent()
     QWidget* owned = buildOwned();
     QWidget* form = buildForm();
     install(L10n::text(u"时段卡充值"_s, u"時段卡充值"_s, u"Time-based card recharge"_s),
-            cardBody({owned}, form, 480, 16));
+            cardBody({owned}, form, 480, PageLayout::spacingOf(Gap::section)));
     refreshValues();
 }
 
@@ -128,14 +128,7 @@ QWidget* VipAddTimePage::buildForm()
     fourth->addChild(buildPrintRow());
     fourth->addChild(buildSmsRow());
 
-    auto* form = new QWidget;
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(PageLayout::spacingOf(Gap::section));
-    for (QWidget* w : {static_cast<QWidget*>(first), static_cast<QWidget*>(second), static_cast<QWidget*>(third),
-                       static_cast<QWidget*>(fourth)})
-        column->addWidget(w);
-    return form;
+    return PageLayout::column({first, second, third, fourth}, Gap::section);
 }
 
 void VipAddTimePage::refreshValues()
