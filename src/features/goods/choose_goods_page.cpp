@@ -61,11 +61,10 @@ void ChooseGoodsPage::setupContent()
     view_->setObjectName(u"choose-goods-list"_s);
     bindPagedListRefresh(this, list_.controller());
 
+    // The sidebar joins the list as placeSidebar() decides: above it, or beside it.
+    body_ = PageLayout::columnLayout({PageLayout::part(view_, 1)});
     auto* body = new QWidget;
-    body_ = new QBoxLayout(QBoxLayout::TopToBottom, body);
-    body_->setContentsMargins(0, 0, 0, 0);
-    body_->setSpacing(0);
-    body_->addWidget(view_, 1);
+    body->setLayout(body_);
     placeSidebar();
 
     auto* add = NavAction::add([this] { openAddGoods(mode_, this); });

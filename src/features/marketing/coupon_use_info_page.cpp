@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/ui/adaptive/page_layout.h"
 #include "core/ui/adaptive/window_class.h"
 #include "core/ui/dialogs/date_pickers.h"
 #include "core/ui/dialogs/hud.h"
@@ -20,9 +21,9 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
 
 namespace {
 
@@ -144,15 +145,9 @@ void CouponUseInfoPage::setupContent()
     stack_->addWidget(cards);
     stack_->addWidget(table);
 
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new FormSection({monthRow_}));
-    column->addWidget(stack_, 1);
-
     NavScaffoldOptions o;
     o.title = L10n::text(u"优惠卡券使用情况"_s, u"優惠卡券使用情況"_s, u"Coupon use report"_s);
-    o.body = body;
+    o.body = PageLayout::column({new FormSection({monthRow_}), PageLayout::part(stack_, 1)}, Gap::snug);
     NavScaffold::mount(this, o);
     followWidth();
 }

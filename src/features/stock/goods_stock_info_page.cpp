@@ -134,15 +134,10 @@ void GoodsStockInfoPage::setupContent()
                            [[maybe_unused]] auto shown = AppNavigator::push(new GoodsStockInputPage(goods_, shopList_));
                        }});
     journal->setObjectName(u"goodsStockInfo.journal"_s);
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(header(goods_, this));
-    column->addWidget(view, 1);
     NavScaffoldOptions o;
     o.title = L10n::text(u"库存详情"_s, u"庫存詳情"_s, u"Stock details"_s);
     o.actions = {journal};
-    o.body = body;
+    o.body = PageLayout::column({header(goods_, this), PageLayout::part(view, 1)}, Gap::snug);
     NavScaffold::mount(this, o);
 }
 

@@ -286,8 +286,7 @@ void SupplierCheckMoneyPage::setupContent()
     footer_->setAlignment(Qt::AlignCenter);
     footer_->setAutoFillBackground(true);
     footer_->setBackgroundRole(QPalette::AlternateBase);
-    const int footerInset = PageLayout::spacingOf(Gap::item, this);
-    footer_->setContentsMargins(footerInset, footerInset, footerInset, footerInset);
+    footer_->setContentsMargins(PageLayout::inset(Gap::item, Gap::item, this));
     footer_->hide();
 
     QWidget* content = PageLayout::column({PageLayout::part(body_, 1), footer_});

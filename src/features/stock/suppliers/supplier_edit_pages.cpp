@@ -5,21 +5,24 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
+#include "core/ui/adaptive/page_layout.h"
 #include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/dialogs/dialogs.h"
 #include "core/ui/dialogs/hud.h"
 #include "core/ui/form/record_write.h"
 #include "core/ui/nav/nav_scaffold.h"
+#include "core/ui/theme/app_theme.h"
 #include "core/utils/error_text.h"
 #include "features/stock/stock_requests.h"
 #include "features/stock/suppliers/supplier_form.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -28,18 +31,16 @@ QString unknownError()
     return L10n::text(u"操作失败"_s, u"操作失敗"_s, u"The operation failed"_s);
 }
 
-// Holds the detail form at most 720 wide, centred, so it stays one column.
+// Holds the detail form at most one body column wide, centred, so it stays one column. The form
+// scrolls by itself, so it takes the box's height rather than its own as a PageBody would give it.
 class CentredBox : public QWidget
 {
 public:
     explicit CentredBox(QWidget* child)
     {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addStretch(0);
-        child->setMaximumWidth(720);
-        row->addWidget(child, 1);
-        row->addStretch(0);
+        child->setMaximumWidth(AppTheme::of(child).components.bodyWidth);
+        PageLayout::row({PageLayout::stretch(0), PageLayout::part(child, 1), PageLayout::stretch(0)}, Gap::none,
+                        Inset::none, this);
     }
 };
 
