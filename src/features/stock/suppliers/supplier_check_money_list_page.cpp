@@ -268,10 +268,7 @@ void SupplierCheckMoneyListPage::setupContent()
     o.body = view_;
     o.header = header_;
     o.bottomBar = bottom_;
-    scaffold_ = new NavScaffold(o);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scaffold_);
+    scaffold_ = NavScaffold::mount(this, o);
 }
 
 void SupplierCheckMoneyListPage::rebuildHeader()
@@ -280,13 +277,6 @@ void SupplierCheckMoneyListPage::rebuildHeader()
         headerContent_->hide();
         headerContent_->deleteLater();
     }
-    headerContent_ = new QWidget;
-    auto* column = new QVBoxLayout(headerContent_);
-    const int side = WindowClass::of(this).sidePadding();
-    const int gap = PageLayout::spacingOf(Gap::item, this);
-    column->setContentsMargins(side, gap, side, gap);
-    column->setSpacing(PageLayout::spacingOf(Gap::card, this));
-
     const QString range = rangeText();
     auto* date =
         new PaintedButton(range,
@@ -305,16 +295,20 @@ void SupplierCheckMoneyListPage::rebuildHeader()
                 co_await self->pickDate();
         });
     });
-    column->addWidget(date);
 
-    auto* grid = new AdaptiveGrid({.minTileWidth = 150, .spacing = 16, .runSpacing = 16});
+    const double tileGap = PageLayout::spacingOf(Gap::section, this);
+    auto* grid = new AdaptiveGrid({.minTileWidth = 150, .spacing = tileGap, .runSpacing = tileGap});
     const QStringList labels = totalLabels();
     for (int i = 0; i < labels.size(); ++i) {
         auto* tile = new StatTile({.label = labels.at(i), .value = totals_.value(i), .money = true});
         tile->setObjectName(u"supplier-check-total-"_s + QString::number(i));
         grid->addTile(tile);
     }
-    column->addWidget(grid);
+    // The period and the totals line up with the rows below, which keep the window's side padding.
+    headerContent_ = PageLayout::column({date, grid}, Gap::card);
+    const int side = WindowClass::of(this).sidePadding();
+    const int gap = PageLayout::spacingOf(Gap::item, this);
+    headerContent_->layout()->setContentsMargins(side, gap, side, gap);
     headerLayout_->addWidget(headerContent_);
 }
 
