@@ -9,6 +9,7 @@
 #include "core/net/api_exception.h"
 #include "core/pay/choose_pay_type_sheet.h"
 #include "core/pay/pay_money.h"
+#include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/page_layout.h"
 #include "core/ui/adaptive/window_class.h"
 #include "core/ui/controls/bottom_button_bar.h"
@@ -90,10 +91,9 @@ void VipOweMoneyPage::setupContent()
     view->setObjectName(u"vipOweList"_s);
     bindPagedListRefresh(this, list_);
 
-    formScroll_ = new QScrollArea;
-    formScroll_->setWidgetResizable(true);
-    formScroll_->setFrameShape(QFrame::NoFrame);
-    formScroll_->setWidget(PageLayout::column({form, PageLayout::stretch()}, Gap::snug));
+    // The form scrolls by itself beside the ledger; place() sizes it and centres both.
+    formColumn_ = PageLayout::column({form, PageLayout::stretch()}, Gap::snug);
+    formScroll_ = PageBody::scrolling(formColumn_, QWIDGETSIZE_MAX, false);
     QWidget* ledger = PageLayout::column({ledgerHeader, PageLayout::part(view, 1)}, Gap::snug);
     // Side by side or stacked, as place() decides.
     body_ = PageLayout::columnLayout({formScroll_, PageLayout::part(ledger, 1)});
@@ -180,7 +180,7 @@ void VipOweMoneyPage::place()
     } else {
         formScroll_->setMinimumWidth(0);
         formScroll_->setMaximumWidth(QWIDGETSIZE_MAX);
-        const int formHeight = formScroll_->widget()->sizeHint().height();
+        const int formHeight = formColumn_->sizeHint().height();
         formScroll_->setFixedHeight(formHeight);
     }
 }

@@ -54,6 +54,7 @@ private:
     BottomButtonBar* bar_ = nullptr;
     QBoxLayout* body_ = nullptr;
     QScrollArea* formScroll_ = nullptr;
+    QWidget* formColumn_ = nullptr;
     QLabel* summary_ = nullptr;
     bool busy_ = false;
     bool wide_ = false;
