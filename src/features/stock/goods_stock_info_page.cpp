@@ -40,67 +40,70 @@ QColor moneyColor(const QWidget* w)
     return t.semanticColors ? t.semanticColors->money : t.scheme.error;
 }
 
+// The figures under a card's headline or title sit in from the card's sides by a section gap.
+QWidget* indented(QWidget* column)
+{
+    column->layout()->setContentsMargins(PageLayout::inset(Gap::section, Gap::item, Gap::section, Gap::card, column));
+    return column;
+}
+
+// The picture beside the name and the code.
+QWidget* headline(const GoodsModel& goods, QWidget* context)
+{
+    auto* thumb = new GoodsThumb(goods, 72, 8, true);
+    thumb->setToolTip(L10n::text(u"查看商品图片"_s, u"查看商品圖片"_s, u"View product image"_s));
+    const AppTheme& t = AppTheme::of(context);
+    auto* name = UiText::label(goods.NAME(), UiText::kBody, u"goodsStockInfo.name"_s, {.wrap = true}, context);
+    UiText::apply(name, t, t.textTheme.titleMedium, t.scheme.onSurface);
+    auto* code = UiText::label(goods.str(u"CODE"_s), UiText::kMuted, u"goodsStockInfo.code"_s, {.wrap = true}, context);
+    code->setAccessibleName(L10n::text(u"商品编码"_s, u"商品編碼"_s, u"Product code"_s) + u": "_s
+                            + goods.str(u"CODE"_s));
+    return PageLayout::row({thumb, PageLayout::part(PageLayout::columnLayout({name, code}, Gap::snug), 1)}, Gap::snug,
+                           Inset::card);
+}
+
+// The two prices (stacked on compact windows), the total stock and the specification.
+QWidget* figures(const GoodsModel& goods, QWidget* context)
+{
+    const AppTheme& t = AppTheme::of(context);
+    auto* price = UiText::label(
+        L10n::text(u"零售价￥"_s, u"零售價￥"_s, u"Retail price ¥"_s) + StockOtherFmt::f2(goods.raw(u"PRICE"_s)), t,
+        t.textTheme.bodyMedium, moneyColor(context), u"goodsStockInfo.price"_s, {.wrap = true});
+    auto* purchase =
+        UiText::label(L10n::text(u"进货价￥"_s, u"進貨價￥"_s, u"Purchase price ¥"_s) + goods.str(u"PURPRICETEXT"_s), t,
+                      t.textTheme.bodyMedium, moneyColor(context), u"goodsStockInfo.purPrice"_s, {.wrap = true});
+    QBoxLayout* prices = WindowClass::of(context) == WindowClass::compact
+        ? PageLayout::columnLayout({price, purchase}, Gap::snug)
+        : PageLayout::rowLayout({price, purchase}, Gap::snug);
+    auto* stock =
+        UiText::label(L10n::text(u"总库存:"_s, u"總庫存:"_s, u"Total stock: "_s) + Fmt::zi(goods.raw(u"STOCKQTY"_s)), t,
+                      t.textTheme.bodyMedium, moneyColor(context), u"goodsStockInfo.stock"_s, {.wrap = true});
+    const QString specsText = goods.raw(u"SPECS"_s).isNull() ? u"-"_s : goods.str(u"SPECS"_s);
+    auto* specs = UiText::label(L10n::text(u"规格:"_s, u"規格:"_s, u"Specification: "_s) + specsText, UiText::kMuted,
+                                u"goodsStockInfo.specs"_s, {.wrap = true}, context);
+    return indented(PageLayout::column({prices, stock, specs}, Gap::snug));
+}
+
 QWidget* header(const GoodsModel& goods, QWidget* context)
 {
     auto* card = new SectionCard({});
     card->setObjectName(u"goodsStockInfo.header"_s);
-    auto* top = new QWidget;
-    auto* row = new QHBoxLayout(top);
-    row->setContentsMargins(PageLayout::marginsOf(Inset::card, top));
-    auto* thumb = new GoodsThumb(goods, 72, 8, true);
-    thumb->setToolTip(L10n::text(u"查看商品图片"_s, u"查看商品圖片"_s, u"View product image"_s));
-    row->addWidget(thumb);
-    auto* names = new QVBoxLayout;
-    auto* name = UiText::label(goods.NAME(), UiText::kBody, u"goodsStockInfo.name"_s, {.wrap = true}, context);
-    const AppTheme& t = AppTheme::of(context);
-    UiText::apply(name, t, t.textTheme.titleMedium, t.scheme.onSurface);
-    names->addWidget(name);
-    auto* code = UiText::label(goods.str(u"CODE"_s), UiText::kMuted, u"goodsStockInfo.code"_s, {.wrap = true}, context);
-    code->setAccessibleName(L10n::text(u"商品编码"_s, u"商品編碼"_s, u"Product code"_s) + u": "_s
-                            + goods.str(u"CODE"_s));
-    names->addWidget(code);
-    row->addLayout(names, 1);
-    card->addChild(top);
-
-    auto* figures = new QWidget;
-    auto* column = new QVBoxLayout(figures);
-    column->setContentsMargins(PageLayout::inset(Gap::section, Gap::item, Gap::section, Gap::card, figures));
-    auto* prices = new QBoxLayout(WindowClass::of(context) == WindowClass::compact ? QBoxLayout::TopToBottom
-                                                                                   : QBoxLayout::LeftToRight);
-    prices->addWidget(UiText::label(L10n::text(u"零售价￥"_s, u"零售價￥"_s, u"Retail price ¥"_s)
-                                        + StockOtherFmt::f2(goods.raw(u"PRICE"_s)),
-                                    AppTheme::of(context), AppTheme::of(context).textTheme.bodyMedium,
-                                    moneyColor(context), u"goodsStockInfo.price"_s, {.wrap = true}));
-    prices->addWidget(
-        UiText::label(L10n::text(u"进货价￥"_s, u"進貨價￥"_s, u"Purchase price ¥"_s) + goods.str(u"PURPRICETEXT"_s),
-                      AppTheme::of(context), AppTheme::of(context).textTheme.bodyMedium, moneyColor(context),
-                      u"goodsStockInfo.purPrice"_s, {.wrap = true}));
-    column->addLayout(prices);
-    column->addWidget(
-        UiText::label(L10n::text(u"总库存:"_s, u"總庫存:"_s, u"Total stock: "_s) + Fmt::zi(goods.raw(u"STOCKQTY"_s)),
-                      AppTheme::of(context), AppTheme::of(context).textTheme.bodyMedium, moneyColor(context),
-                      u"goodsStockInfo.stock"_s, {.wrap = true}));
-    const QString specs = goods.raw(u"SPECS"_s).isNull() ? u"-"_s : goods.str(u"SPECS"_s);
-    column->addWidget(UiText::label(L10n::text(u"规格:"_s, u"規格:"_s, u"Specification: "_s) + specs, UiText::kMuted,
-                                    u"goodsStockInfo.specs"_s, {.wrap = true}, context));
-    card->addChild(figures);
+    card->addChild(headline(goods, context));
+    card->addChild(figures(goods, context));
     return card;
 }
 
 QWidget* shopCard(const GoodsModel& shop, QWidget* context)
 {
     auto* card = new SectionCard({.title = shop.str(u"SHOPNAME"_s)});
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(PageLayout::inset(Gap::section, Gap::item, Gap::section, Gap::card, body));
-    column->addWidget(
+    auto* stock =
         UiText::label(L10n::text(u"店铺库存:"_s, u"店鋪庫存:"_s, u"Shop stock: "_s) + Fmt::zi(shop.raw(u"STOCKQTY"_s)),
-                      UiText::kBody, u"goodsStockInfo.shopStock"_s, {.wrap = true}, context));
-    column->addWidget(
-        UiText::label(L10n::text(u"库存成本￥"_s, u"庫存成本￥"_s, u"Stock cost ¥"_s) + shop.str(u"COSTPRICETEXT"_s),
-                      AppTheme::of(context), AppTheme::of(context).textTheme.bodyMedium, moneyColor(context),
-                      u"goodsStockInfo.shopCost"_s, {.wrap = true}));
-    card->addChild(body);
+                      UiText::kBody, u"goodsStockInfo.shopStock"_s, {.wrap = true}, context);
+    const AppTheme& t = AppTheme::of(context);
+    auto* cost =
+        UiText::label(L10n::text(u"库存成本￥"_s, u"庫存成本￥"_s, u"Stock cost ¥"_s) + shop.str(u"COSTPRICETEXT"_s), t,
+                      t.textTheme.bodyMedium, moneyColor(context), u"goodsStockInfo.shopCost"_s, {.wrap = true});
+    card->addChild(indented(PageLayout::column({stock, cost}, Gap::snug)));
     return card;
 }
 
