@@ -62,20 +62,17 @@ QWidget* TransferGoodsPage::productCard()
     auto* card = new SectionCard({});
     card->setObjectName(u"stock_goods_header"_s);
 
-    auto* text = new QVBoxLayout;
-    text->setSpacing(PageLayout::spacingOf(Gap::tight, this));
     auto* name = new QLabel(stockStr(model_.raw(u"NAME"_s)));
     name->setObjectName(u"stock_goods_name"_s);
     name->setWordWrap(true);
     UiText::apply(name, t, UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface);
-    text->addWidget(name);
+    QLabel* specs = nullptr;
     const QString specsText = stockStr(model_.raw(u"SPECS"_s));
     if (!specsText.isEmpty()) {
-        auto* specs = new QLabel(specsText);
+        specs = new QLabel(specsText);
         specs->setObjectName(u"stock_goods_specs"_s);
         specs->setWordWrap(true);
         UiText::apply(specs, t, t.textTheme.bodyMedium, secondary);
-        text->addWidget(specs);
     }
     auto* retail = new QLabel(L10n::text(u"零售价："_s, u"零售價："_s, u"Retail price:"_s) + u'¥'
                               + stockFixed(model_.raw(u"PRICE"_s)));
@@ -85,19 +82,13 @@ QWidget* TransferGoodsPage::productCard()
     pur->setObjectName(u"stock_goods_purprice"_s);
     for (QLabel* l : {retail, pur})
         UiText::apply(l, t, t.textTheme.bodyMedium, money);
-    auto* prices = new QHBoxLayout;
-    prices->setSpacing(PageLayout::spacingOf(Gap::section, this));
-    prices->addWidget(retail);
-    prices->addWidget(pur);
-    prices->addStretch(1);
-    text->addLayout(prices);
+    QBoxLayout* text = PageLayout::columnLayout(
+        {name, specs, PageLayout::rowLayout({retail, pur, PageLayout::stretch()}, Gap::section)}, Gap::tight);
 
-    auto* body = new QWidget;
-    auto* row = new QHBoxLayout(body);
-    row->setContentsMargins(PageLayout::inset(Gap::card, Gap::card, this));
-    row->setSpacing(PageLayout::spacingOf(Gap::card, this));
-    row->addWidget(StockBillViews::goodsImage(stockStr(model_.raw(u"ID"_s)), 72), 0, Qt::AlignTop);
-    row->addLayout(text, 1);
+    QWidget* image = StockBillViews::goodsImage(stockStr(model_.raw(u"ID"_s)), 72);
+    QWidget* body = PageLayout::row({PageLayout::part(image, 0, Qt::AlignTop), PageLayout::part(text, 1)}, Gap::card);
+    // The image and the texts keep one card gap from every edge of the card.
+    body->layout()->setContentsMargins(PageLayout::inset(Gap::card, Gap::card, body));
     card->addChild(body);
     return card;
 }
