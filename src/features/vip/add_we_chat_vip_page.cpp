@@ -27,6 +27,9 @@ void AddWeChatVipPage::setupContent()
     // The plates centre themselves across the whole width, so the body sets no limit nor padding.
     QScrollArea* scroll = PageBody::scrolling(list_, QWIDGETSIZE_MAX, false);
     scroll->setObjectName(u"add-wechat-vip-scroll"_s);
+    // Only the save button below the plates takes the focus: the area stays the Tab stop whose
+    // keys scroll the plates above it.
+    scroll->setFocusPolicy(Qt::StrongFocus);
 
     NavScaffoldOptions o;
     o.title = L10n::text(u"微信会员"_s, u"微信會員"_s, u"WeChat members"_s);

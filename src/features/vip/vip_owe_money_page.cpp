@@ -94,6 +94,8 @@ void VipOweMoneyPage::setupContent()
     // The form scrolls by itself beside the ledger; place() sizes it and centres both.
     formColumn_ = PageLayout::column({form, PageLayout::stretch()}, Gap::snug);
     formScroll_ = PageBody::scrolling(formColumn_, QWIDGETSIZE_MAX, false);
+    // The form keeps its Tab stop ahead of its fields, from which the keys scroll it.
+    formScroll_->setFocusPolicy(Qt::StrongFocus);
     QWidget* ledger = PageLayout::column({ledgerHeader, PageLayout::part(view, 1)}, Gap::snug);
     // Side by side or stacked, as place() decides.
     body_ = PageLayout::columnLayout({formScroll_, PageLayout::part(ledger, 1)});
