@@ -172,26 +172,14 @@ QWidget* SmsGroupMemberPickerPage::cell(int index)
     auto* name = new QLabel(member.NAME());
     name->setObjectName(u"sms-group-picker-name-"_s + id);
     UiText::apply(name, theme, theme.textTheme.bodyLarge, theme.scheme.onSurface);
-    QList<Part> lines;
-    auto* text = new QWidget;
-    auto* t = new QVBoxLayout(text);
-    t->setContentsMargins(0, 0, 0, 0);
-    t->setSpacing(spacingOf(Gap::hair, text));
-    t->addWidget(name);
+    QLabel* mobile = nullptr;
     if (!member.MOBILENODISPLAY().isEmpty()) {
-        auto* mobile = new QLabel(member.MOBILENODISPLAY());
+        mobile = new QLabel(member.MOBILENODISPLAY());
         UiText::apply(mobile, theme, theme.textTheme.bodySmall, theme.scheme.onSurfaceVariant);
-        t->addWidget(mobile);
     }
-    auto* line = new QHBoxLayout;
-    line->setContentsMargins(marginsOf(Inset::row, tile));
-    line->addWidget(text, 1);
-    line->addWidget(box, 0, Qt::AlignVCenter);
-    QWidget* rule = divider();
-    auto* v = new QVBoxLayout(tile);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    v->addLayout(line);
-    v->addWidget(rule);
+    QWidget* text = column({name, mobile}, Gap::hair);
+    // The name and the tick in the row's inset, over the rule that parts it from the next.
+    column({rowLayout({part(text, 1), part(box, 0, Qt::AlignVCenter)}, Gap::none, Inset::row), divider()}, Gap::none,
+           Inset::none, tile);
     return tile;
 }
