@@ -22,14 +22,13 @@
 #include "features/stock/suppliers/supplier_form.h"
 #include "features/stock/suppliers/supplier_page.h"
 
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
@@ -95,19 +94,14 @@ private:
 
 QWidget* detail(Glyph glyph, const QString& label, const JsonMap& supplier, const QString& key)
 {
-    auto* box = new QWidget;
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(PageLayout::spacingOf(Gap::tight, box));
-    row->addWidget(new DetailIcon(glyph), 0, Qt::AlignVCenter);
+    auto* icon = new DetailIcon(glyph);
     const QString text = StockOtherSupplierCard::contactText(label + u" "_s, supplier, key);
     auto* value = new ReportsHiText({.text = text,
                                      .highlight = text.mid(label.size() + 1),
                                      .style = ReportToneStyle::of(14, ReportTone::light),
                                      .tone = ReportTone::dark});
     value->setObjectName(u"chooseSupplierDetail"_s);
-    row->addWidget(value, 1);
-    return box;
+    return PageLayout::row({PageLayout::part(icon, 0, Qt::AlignVCenter), PageLayout::part(value, 1)}, Gap::tight);
 }
 
 } // namespace
@@ -197,34 +191,23 @@ QWidget* ChooseSupplierPage::option(int index)
             Qt::QueuedConnection);
     };
 
-    auto* body = new QWidget;
-    auto* outer = new QHBoxLayout(body);
-    outer->setContentsMargins(PageLayout::marginsOf(Inset::card, body));
-    outer->setSpacing(PageLayout::spacingOf(Gap::card, body));
-    auto* column = new QVBoxLayout;
-    column->setSpacing(PageLayout::spacingOf(Gap::tight, body));
-    outer->addLayout(column, 1);
-
-    auto* top = new QHBoxLayout;
-    top->setSpacing(PageLayout::spacingOf(Gap::item, body));
-    top->addWidget(new ReportsAText(L10n::text(u"行号 "_s, u"行號 "_s, u"Row "_s) + Fmt::zi(supplier.raw(u"RN"_s)),
-                                    ReportToneStyle::of(12, ReportTone::light)));
-    top->addWidget(new StatusChip(supplier.ISSTOP() ? L10n::text(u"停用"_s, u"停用"_s, u"Disabled"_s)
+    auto* rowNumber = new ReportsAText(L10n::text(u"行号 "_s, u"行號 "_s, u"Row "_s) + Fmt::zi(supplier.raw(u"RN"_s)),
+                                       ReportToneStyle::of(12, ReportTone::light));
+    auto* status = new StatusChip(supplier.ISSTOP() ? L10n::text(u"停用"_s, u"停用"_s, u"Disabled"_s)
                                                     : L10n::text(u"启用"_s, u"啟用"_s, u"Enabled"_s),
-                                  supplier.ISSTOP()));
-    top->addStretch(1);
-    column->addLayout(top);
-    column->addWidget(new ReportsAText(supplier.NAME(), ReportToneStyle::of(16, ReportTone::dark, 600)));
-    column->addWidget(new ReportsAText(supplier.CODE(), ReportToneStyle::of(14, ReportTone::light)));
-    auto* details = new QHBoxLayout;
-    details->setSpacing(PageLayout::spacingOf(Gap::section, body));
-    details->addWidget(detail(Glyph::account, L10n::text(u"联系人:"_s, u"聯絡人:"_s, u"Contact:"_s), map, u"LINKER"_s),
-                       1);
-    details->addWidget(
-        detail(Glyph::phone, L10n::text(u"联系电话:"_s, u"聯絡電話:"_s, u"Phone:"_s), map, u"LINKERPHONENO"_s), 1);
-    column->addLayout(details);
-    if (!supplier.REMARK().isEmpty())
-        column->addWidget(new ReportsAText(supplier.REMARK(), ReportToneStyle::of(12, ReportTone::light)));
+                                  supplier.ISSTOP());
+    auto* name = new ReportsAText(supplier.NAME(), ReportToneStyle::of(16, ReportTone::dark, 600));
+    auto* code = new ReportsAText(supplier.CODE(), ReportToneStyle::of(14, ReportTone::light));
+    QWidget* contact = detail(Glyph::account, L10n::text(u"联系人:"_s, u"聯絡人:"_s, u"Contact:"_s), map, u"LINKER"_s);
+    QWidget* phone =
+        detail(Glyph::phone, L10n::text(u"联系电话:"_s, u"聯絡電話:"_s, u"Phone:"_s), map, u"LINKERPHONENO"_s);
+    ReportsAText* remark = supplier.REMARK().isEmpty()
+        ? nullptr
+        : new ReportsAText(supplier.REMARK(), ReportToneStyle::of(12, ReportTone::light));
+    QBoxLayout* column = PageLayout::columnLayout(
+        {PageLayout::rowLayout({rowNumber, status, PageLayout::stretch()}, Gap::item), name, code,
+         PageLayout::rowLayout({PageLayout::part(contact, 1), PageLayout::part(phone, 1)}, Gap::section), remark},
+        Gap::tight);
 
     auto* radio = new QRadioButton;
     radio->setObjectName(u"chooseSupplierRadio"_s);
@@ -234,15 +217,14 @@ QWidget* ChooseSupplierPage::option(int index)
         radio->setChecked(false);
         pick();
     });
-    outer->addWidget(radio, 0, Qt::AlignVCenter);
+    QWidget* body = PageLayout::row({PageLayout::part(column, 1), PageLayout::part(radio, 0, Qt::AlignVCenter)},
+                                    Gap::card, Inset::card);
 
     auto* shell = new ReportRowShell({.child = body, .onTap = pick, .card = true});
     shell->setObjectName(u"chooseSupplier.option."_s + supplier.ID());
     shell->setAccessibleName(supplier.NAME() + u" "_s + supplier.CODE());
-    auto* holder = new QWidget;
-    auto* l = new QVBoxLayout(holder);
-    l->setContentsMargins(PageLayout::inset(Gap::section, Gap::tight, holder));
-    l->addWidget(shell);
+    QWidget* holder = PageLayout::column({shell});
+    holder->layout()->setContentsMargins(PageLayout::inset(Gap::section, Gap::tight, holder));
     return holder;
 }
 
