@@ -17,8 +17,6 @@
 #include "features/vip_recharge/recharge_calc.h"
 #include "shared/sale/pos_retail_calc.h"
 
-#include <QBoxLayout>
-
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
 using PageLayout::Inset;

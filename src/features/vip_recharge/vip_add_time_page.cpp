@@ -13,7 +13,6 @@
 #include "core/utils/fmt.h"
 #include "features/vip_recharge/recharge_calc.h"
 
-#include <QBoxLayout>
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
@@ -26,14 +25,8 @@ OwnedTimeCardRow::OwnedTimeCardRow(const VipInfoServiceModel& card, QWidget* par
 {
     setObjectName(u"vipAddTime.owned."_s + card.GOODSID());
     const AppTheme& t = AppTheme::of(this);
-    auto* line = new QHBoxLayout(this);
-    line->setContentsMargins(PageLayout::marginsOf(Inset::row));
-    line->setSpacing(PageLayout::spacingOf(Gap::card));
     QWidget* picture = ReportImage::goods(card.GOODSID(), {}, true, 48);
     picture->setAccessibleName(L10n::text(u"商品图片："_s, u"商品圖片："_s, u"Product image: "_s) + card.GOODSNAME());
-    line->addWidget(picture, 0, Qt::AlignTop);
-    auto* text = new QVBoxLayout;
-    text->setSpacing(PageLayout::spacingOf(Gap::tight));
     auto* name = new QLabel(L10n::text(u"时段卡"_s, u"時段卡"_s, u"Time-based card"_s) + u"  "_s + card.GOODSNAME());
     name->setObjectName(u"vipAddTime.ownedName"_s);
     name->setWordWrap(true);
@@ -42,9 +35,9 @@ OwnedTimeCardRow::OwnedTimeCardRow(const VipInfoServiceModel& card, QWidget* par
     validity->setObjectName(u"vipAddTime.ownedPeriod"_s);
     validity->setWordWrap(true);
     UiText::apply(validity, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
-    text->addWidget(name);
-    text->addWidget(validity);
-    line->addLayout(text, 1);
+    PageLayout::row({PageLayout::part(picture, 0, Qt::AlignTop),
+                     PageLayout::part(PageLayout::columnLayout({name, validity}, Gap::tight), 1)},
+                    Gap::card, Inset::row, this);
 }
 
 QString OwnedTimeCardRow::period(const VipInfoServiceModel& card)
