@@ -17,11 +17,10 @@
 #include "features/vip/vip_list_page_mixin.h"
 #include "features/vip/vip_list_view.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;

@@ -18,7 +18,6 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
