@@ -24,11 +24,10 @@
 #include "features/marketing/widgets/marketing_a_logic.h"
 #include "features/marketing/widgets/marketing_tabs.h"
 
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
@@ -120,9 +119,6 @@ QWidget* DiscountGoodsPage::row(const DiscountGoodsModel& e, bool chosen, std::f
     row->setCursor(Qt::PointingHandCursor);
     const AppTheme& t = AppTheme::of(nullptr);
     const QColor red = semanticColorsOf(t).negative;
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::row, row));
-
     const QString goodsId = e.GOODSID();
     const int count = int(J::integer(e.raw(u"IMAGECOUNT"_s)));
     auto* picture = new TapArea([self, goodsId, count] {
@@ -131,8 +127,6 @@ QWidget* DiscountGoodsPage::row(const DiscountGoodsModel& e, bool chosen, std::f
     });
     picture->setObjectName(u"discountGoods.picture"_s);
     picture->setAccessibleName(L10n::text(u"商品图片："_s, u"商品圖片："_s, u"Product image: "_s) + e.GOODSNAME());
-    auto* pictureBox = new QVBoxLayout(picture);
-    pictureBox->setContentsMargins(0, 0, 0, 0);
     auto* image = new ServerImageView({.folder = MarketingA::kGoodsImageFolder,
                                        .name = goodsId,
                                        .placeholder = placeholderOf(e),
@@ -140,29 +134,29 @@ QWidget* DiscountGoodsPage::row(const DiscountGoodsModel& e, bool chosen, std::f
                                        .height = 56,
                                        .cornerRadius = 12});
     image->setObjectName(u"discountGoods.image"_s);
-    pictureBox->addWidget(image);
-    h->addWidget(picture, 0, Qt::AlignTop);
+    PageLayout::column({image}, Gap::none, PageLayout::Inset::none, picture);
 
-    auto* column = new QVBoxLayout;
-    column->addWidget(
-        UiText::label(e.GOODSNAME(), t.textTheme.titleMedium, t.scheme.onSurface, u"discountGoods.name"_s));
+    auto* name = UiText::label(e.GOODSNAME(), t.textTheme.titleMedium, t.scheme.onSurface, u"discountGoods.name"_s);
     auto* price = UiText::label(L10n::text(u"原价￥"_s, u"原價￥"_s, u"Original price ¥"_s)
                                     + amountOf(MarketingA::originalPriceText(e.PRICE())),
                                 t.textTheme.bodyMedium, red, u"discountGoods.price"_s);
     QFont struck = price->font();
     struck.setStrikeOut(true);
     price->setFont(struck);
-    column->addWidget(price);
     const QString dis = u"¥"_s + Fmt::fixed(e.raw(u"DISPRICE"_s), 2);
     auto* disPrice = UiText::label(QString(), t.textTheme.bodyMedium, t.scheme.onSurface, u"discountGoods.disPrice"_s);
     disPrice->setTextFormat(Qt::RichText);
     disPrice->setText(DiscountGoodsPage::spansHtml(
         highlightFirst(L10n::text(u"优惠价:¥"_s, u"優惠價:¥"_s, u"Discounted price: ¥"_s) + amountOf(dis), dis, red)));
-    column->addWidget(disPrice);
-    column->addWidget(
-        UiText::label(e.DATENAME(), t.textTheme.bodySmall, t.scheme.onSurfaceVariant, u"discountGoods.period"_s));
-    h->addLayout(column, 1);
-    h->addWidget(UiText::label(u"›"_s, t.textTheme.titleMedium, t.scheme.onSurfaceVariant, u"discountGoods.chevron"_s));
+    auto* period =
+        UiText::label(e.DATENAME(), t.textTheme.bodySmall, t.scheme.onSurfaceVariant, u"discountGoods.period"_s);
+    auto* chevron =
+        UiText::label(u"›"_s, t.textTheme.titleMedium, t.scheme.onSurfaceVariant, u"discountGoods.chevron"_s);
+    // The picture, the names and prices, and the chevron in the row's inset.
+    PageLayout::row({PageLayout::part(picture, 0, Qt::AlignTop),
+                     PageLayout::part(PageLayout::columnLayout({name, price, disPrice, period}, Gap::snug), 1),
+                     chevron},
+                    Gap::snug, PageLayout::Inset::row, row);
     const S& s = L10n::current();
     row->setAccessibleName(
         L10n::text(u"优惠商品"_s, u"優惠商品"_s, u"Discounted product "_s) + e.GOODSNAME()
