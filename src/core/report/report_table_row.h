@@ -23,8 +23,8 @@ public:
     // A column's first text and, for a pair, the second.
     using Cell = std::pair<QString, QString>;
 
-    ReportTableRow(const QList<Cell>& cells, QList<int> emphasizedColumns, QList<int> widths, int gap, int minimumHeight,
-                   QWidget* parent = nullptr);
+    ReportTableRow(const QList<Cell>& cells, QList<int> emphasizedColumns, QList<int> widths, int gap,
+                   int minimumHeight, QWidget* parent = nullptr);
 
     // New column widths: the texts wrap again inside them.
     void setWidths(const QList<int>& widths);

@@ -115,15 +115,15 @@ const QString kLong = u"Headquarters flagship store on Riverside Road, next to t
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ReportTableRowLikeLabels,
-    ::testing::Values(RowCase{"one line each", {{u"行号 1"_s, {}}, {u"零售单"_s, u"¥12.50"_s}, {u"张三"_s, u"XS01"_s}},
-                              {60, 120, 100}},
-                      RowCase{"a text wraps in its column", {{u"行号 1"_s, {}}, {kLong, u"¥8.00"_s}, {u"备注"_s, {}}},
-                              {60, 120, 100}},
-                      RowCase{"texts taller than the row", {{kLong + kLong, {}}, {kLong, u"a"_s}, {u"b"_s, {}}},
-                              {80, 90, 60}},
-                      RowCase{"an empty first half, an empty cell, spaces trimmed",
-                              {{{}, u"second only"_s}, {u"  "_s, u" ¥3.00 "_s}, {{}, {}}},
-                              {90, 90, 90}}));
+    ::testing::Values(
+        RowCase{
+            "one line each", {{u"行号 1"_s, {}}, {u"零售单"_s, u"¥12.50"_s}, {u"张三"_s, u"XS01"_s}}, {60, 120, 100}},
+        RowCase{
+            "a text wraps in its column", {{u"行号 1"_s, {}}, {kLong, u"¥8.00"_s}, {u"备注"_s, {}}}, {60, 120, 100}},
+        RowCase{"texts taller than the row", {{kLong + kLong, {}}, {kLong, u"a"_s}, {u"b"_s, {}}}, {80, 90, 60}},
+        RowCase{"an empty first half, an empty cell, spaces trimmed",
+                {{{}, u"second only"_s}, {u"  "_s, u" ¥3.00 "_s}, {{}, {}}},
+                {90, 90, 90}}));
 
 // A row told of new widths wraps its texts again, as the labels of a narrower column do.
 TEST(ReportTableRow, NewWidthsPlaceTheTextsAgain)
