@@ -55,6 +55,11 @@ int ReportTableRow::textHeight(const PaintedText* text, int width)
 {
     if (!text)
         return 0;
+    // A text whose lines all fit keeps them at any width up to its own: its own measure, which
+    // placing it takes anyway, is the height.
+    const QSize natural = text->sizeHint();
+    if (natural.width() <= width)
+        return natural.height();
     // What a word-wrapped label asks at that width: its text's box without the centring flags.
     const int flags = int(kWrapped & ~(Qt::AlignVCenter | Qt::AlignHCenter)) | Qt::TextExpandTabs;
     return QFontMetrics(text->font()).boundingRect(0, 0, width, 2000, flags, text->text()).height();
