@@ -6,6 +6,7 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
+#include "core/net/answer_parse.h"
 #include "core/report/report_row_shell.h"
 #include "core/report/report_segment_bar.h"
 #include "core/ui/adaptive/window_class.h"
@@ -626,21 +627,48 @@ ReportRequest ReportChartPage::requestFor(ReportTab&, const ReportQuery& query)
     return options_.request ? options_.request(query) : ReportRequest();
 }
 
-QList<ReportRow> ReportChartPage::parseRows(ReportTab&, const JsonMap& data)
+namespace {
+
+// Where an answer's rows are.
+Json rowsJsonOf(const ReportChartOptions& o, const JsonMap& data)
 {
-    Json raw;
-    if (options_.rowsOf)
-        raw = options_.rowsOf(data);
-    else if (options_.paged)
-        raw = J::map(data.value(u"PageData"_s)).value(u"DataArr"_s);
-    else
-        raw = data.value(u"List"_s);
+    if (o.rowsOf)
+        return o.rowsOf(data);
+    if (o.paged)
+        return J::map(data.value(u"PageData"_s)).value(u"DataArr"_s);
+    return data.value(u"List"_s);
+}
+
+QList<ReportRow> rowsFrom(const Json& raw, const std::function<ReportRow(const JsonMap&)>& parseRow)
+{
     QList<ReportRow> rows;
     const QList<JsonMap> maps = J::mapList(raw);
     rows.reserve(maps.size());
     for (const JsonMap& m : maps)
-        rows << (options_.parseRow ? options_.parseRow(m) : std::make_shared<JsonModel>(m));
+        rows << (parseRow ? parseRow(m) : std::make_shared<JsonModel>(m));
     return rows;
+}
+
+} // namespace
+
+QList<ReportRow> ReportChartPage::parseRows(ReportTab&, const JsonMap& data)
+{
+    return rowsFrom(rowsJsonOf(options_, data), options_.parseRow);
+}
+
+ReportAnswerReader ReportChartPage::longAnswerReader(ReportTab&, const JsonMap& data)
+{
+    const Json raw = rowsJsonOf(options_, data);
+    if (raw.listValue().size() < AnswerParse::kOffThreadRows)
+        return {};
+    // Copies of the page's parsers: the page may close while the reader runs.
+    return [raw, parseRow = options_.parseRow, digestOf = options_.digestOf](const JsonMap& answer) {
+        ReportTabAnswer read;
+        read.rows = rowsFrom(raw, parseRow);
+        if (digestOf)
+            read.digest = digestOf(answer);
+        return read;
+    };
 }
 
 void ReportChartPage::onTabIndex(int index)

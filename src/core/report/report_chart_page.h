@@ -9,6 +9,7 @@
 #include "core/ui/nav/page_lifecycle.h"
 
 #include <QPointer>
+#include <any>
 #include <functional>
 #include <optional>
 
@@ -66,6 +67,10 @@ struct ReportChartOptions
     bool paged = true;
     // Where an answer's rows are; none means PageData.DataArr when paged, else "List".
     std::function<Json(const JsonMap&)> rowsOf;
+    // What the views take from a whole answer (a trend's points): read with a long answer's rows
+    // on the answer readers' thread, where the views find it as the tab's digest. Like parseRow
+    // and rowsOf it must read only the answer it is given.
+    std::function<std::any(const JsonMap&)> digestOf;
     std::optional<ReportSegments> segments;
     std::function<QWidget*(ReportTab*)> headerBuilder;
     bool headerInList = false;
@@ -126,6 +131,7 @@ private:
     ReportQuery queryFor(ReportTab& tab) override;
     ReportRequest requestFor(ReportTab& tab, const ReportQuery& query) override;
     QList<ReportRow> parseRows(ReportTab& tab, const JsonMap& data) override;
+    ReportAnswerReader longAnswerReader(ReportTab& tab, const JsonMap& data) override;
     bool paged() const override { return options_.paged; }
     QString presetShops() const;
     ReportQuery customBase(ReportTab& tab);

@@ -4,6 +4,7 @@
 #include "core/net/api.h"
 #include "core/net/api_exception.h"
 #include "core/report/report_row_shell.h"
+#include "core/report/report_table_row.h"
 #include "core/ui/adaptive/window_class.h"
 #include "core/ui/dialogs/hud.h"
 #include "core/ui/list/lazy_row_block.h"
@@ -116,28 +117,6 @@ protected:
 private:
     std::function<void()> action_;
 };
-
-// A cell's texts, the second under the first; an empty one is left out, and the second can be
-// emphasised in the error colour.
-QWidget* tablePair(const QString& first, const QString& second, bool emphasizeSecond, int width)
-{
-    auto* cell = new QWidget;
-    auto* column = new QVBoxLayout(cell);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    for (int i = 0; i < 2; ++i) {
-        const QString text = (i == 0 ? first : second).trimmed();
-        if (text.isEmpty())
-            continue;
-        auto* label = new QLabel(text);
-        label->setWordWrap(true);
-        if (i == 1 && emphasizeSecond)
-            emphasize(label);
-        column->addWidget(label);
-    }
-    cell->setFixedWidth(width);
-    return cell;
-}
 
 // A column is as wide as its widest text, up to its limit; its texts wrap inside that width.
 int columnWidth(const QFontMetrics& fm, const QStringList& texts, int limit)
@@ -452,7 +431,7 @@ QStringList tableHeads()
 }
 
 // Per column of a record: the first text and, for a pair, the second.
-QList<std::pair<QString, QString>> tableCells(const ReportModel& r)
+QList<ReportTableRow::Cell> tableCells(const ReportModel& r)
 {
     const QString rowWord = L10n::text(u"行号 "_s, u"行號 "_s, u"Row "_s);
     return {{rowWord + QString::number(r.RN()), {}},
@@ -500,39 +479,21 @@ void ReportSimplePage::measureColumns(int from)
 QWidget* ReportSimplePage::tableRow(int i)
 {
     const ReportModel r = rows_.at(i);
-    const auto cells = tableCells(r);
-    // The whole row answers a click, the gaps between and around its texts too; the cells on top
-    // keep their own taps for the keyboard and screen readers.
-    auto* row = new QWidget;
+    // One widget paints the record's texts, so one click anywhere in it, between its texts too,
+    // opens the record, and the keyboard and screen readers meet it once.
+    auto* row = new ReportTableRow(tableCells(r), {2, 3}, widths_, kColumnGap, 72);
     row->setObjectName(u"report-simple-row"_s);
-    row->setMinimumHeight(72);
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(kColumnGap);
-    QPointer<ReportSimplePage> self = this;
-    const auto open = [self, r] {
-        if (self && self->onTap_)
-            self->onTap_(self, r);
-    };
+    row->setAccessibleName(rowSemantic(r));
     if (onTap_) {
+        QPointer<ReportSimplePage> self = this;
         row->setCursor(Qt::PointingHandCursor);
-        new TapFilter(row, open);
-        row->setFocusPolicy(Qt::NoFocus);
+        row->setAccessibleDescription(
+            L10n::text(u"双击打开明细"_s, u"點兩下開啟明細"_s, u"Activate to open details."_s));
+        new TapFilter(row, [self, r] {
+            if (self && self->onTap_)
+                self->onTap_(self, r);
+        });
     }
-    for (int c = 0; c < cells.size(); ++c) {
-        QWidget* w = tablePair(cells[c].first, cells[c].second, c == 2 || c == 3, widths_.value(c, 200));
-        if (c == 0)
-            w->setAccessibleName(rowSemantic(r));
-        if (onTap_) {
-            w->setCursor(Qt::PointingHandCursor);
-            if (c == 0)
-                w->setAccessibleDescription(
-                    L10n::text(u"双击打开明细"_s, u"點兩下開啟明細"_s, u"Activate to open details."_s));
-            new TapFilter(w, open);
-        }
-        line->addWidget(w, 0, Qt::AlignVCenter);
-    }
-    line->addStretch(1);
     return row;
 }
 
@@ -563,12 +524,9 @@ void ReportSimplePage::applyWidths()
     for (int c = 0; c < heads_.size() && c < widths_.size(); ++c)
         if (heads_.at(c))
             heads_.at(c)->setFixedWidth(widths_.at(c));
-    for (QWidget* row : builtRowsInBlocks(rowsBox_)) {
-        QLayout* line = row->layout();
-        for (int c = 0; c < widths_.size() && c < line->count(); ++c)
-            if (QWidget* cell = line->itemAt(c)->widget())
-                cell->setFixedWidth(widths_.at(c));
-    }
+    for (QWidget* row : builtRowsInBlocks(rowsBox_))
+        if (auto* line = qobject_cast<ReportTableRow*>(row))
+            line->setWidths(widths_);
 }
 
 void ReportSimplePage::rebuild(bool appended)

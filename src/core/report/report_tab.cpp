@@ -1,6 +1,7 @@
 #include "core/report/report_tab.h"
 
 #include "core/l10n/s.h"
+#include "core/net/answer_parse.h"
 #include "core/net/api.h"
 #include "core/ui/dialogs/hud.h"
 #include "core/utils/error_text.h"
@@ -181,10 +182,27 @@ QCoro::Task<bool> ReportTab::refresh(bool programmatic)
         if (!self || self->disposed_ || g != self->generation_)
             co_return false;
         const JsonMap data = J::map(answer);
+        std::optional<ReportTabAnswer> read;
+        if (ReportAnswerReader reader = owner_->longAnswerReader(*this, data)) {
+            // A long answer is read off the window's thread; the reader copies what it needs.
+            auto made = std::make_shared<ReportTabAnswer>();
+            std::function<void()> work = [made, reader, data] { *made = reader(data); };
+            QCoro::Task<void> reading = AnswerParse::runOffThread(std::move(work));
+            co_await std::move(reading);
+            if (!self || self->disposed_ || g != self->generation_)
+                co_return false;
+            read = std::move(*made);
+        }
         response_ = data;
         page_ = 1;
         rows_.clear();
-        rows_.append(owner_->parseRows(*this, data));
+        if (read) {
+            rows_.append(std::move(read->rows));
+            digest_ = std::move(read->digest);
+        } else {
+            rows_.append(owner_->parseRows(*this, data));
+            digest_.reset();
+        }
         loadedQuery_ = query;
         if (isPaged) {
             pageData_ = PageData::from(data.value(u"PageData"_s));
@@ -247,6 +265,7 @@ QCoro::Task<LoadMoreResult> ReportTab::loadMore()
         PageData envelope = PageData::from(data.value(u"PageData"_s));
         const QList<ReportRow> more = owner_->parseRows(*this, data);
         response_ = data;
+        digest_.reset();
         pageData_ = envelope;
         if (more.isEmpty()) {
             isLastPage_ = true;

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +30,15 @@ using ReportSend = std::function<QCoro::Task<Json>(const QString& code, const Js
 void setReportSender(ReportSend send); // an empty function restores Api::call
 QCoro::Task<Json> sendReportRequest(const QString& code, const JsonMap& params);
 
+// A first page's rows, and what the page's views take from the whole answer (a chart's points),
+// read together.
+struct ReportTabAnswer
+{
+    QList<ReportRow> rows;
+    std::any digest;
+};
+using ReportAnswerReader = std::function<ReportTabAnswer(const JsonMap& data)>;
+
 // What a tab asks of its page.
 class ReportTabOwner
 {
@@ -38,6 +48,14 @@ public:
     virtual ReportRequest requestFor(ReportTab& tab, const ReportQuery& query) = 0;
     virtual QList<ReportRow> parseRows(ReportTab& tab, const JsonMap& data) = 0;
     virtual bool paged() const = 0;
+    // For a long first page: a reader that needs nothing of the owner, so it runs on the answer
+    // readers' thread while the window goes on. None: parseRows on the window's thread.
+    virtual ReportAnswerReader longAnswerReader(ReportTab& tab, const JsonMap& data)
+    {
+        Q_UNUSED(tab);
+        Q_UNUSED(data);
+        return {};
+    }
 };
 
 class ReportTab : public QObject
@@ -54,6 +72,9 @@ public:
     const std::optional<ReportQuery>& requestedQuery() const { return requestedQuery_; }
     const std::optional<ReportQuery>& loadedQuery() const { return loadedQuery_; }
     const std::optional<JsonMap>& response() const { return response_; }
+    // What the owner's reader took from the last answer besides its rows; empty when the answer
+    // was read on the window's thread or a further page came since.
+    const std::any& digest() const { return digest_; }
     const std::optional<PageData>& pageData() const { return pageData_; }
     // One list for the tab's life, cleared and filled in place.
     const QList<ReportRow>& rows() const { return rows_; }
@@ -106,6 +127,7 @@ private:
     std::optional<ReportQuery> requestedQuery_;
     std::optional<ReportQuery> loadedQuery_;
     std::optional<JsonMap> response_;
+    std::any digest_;
     std::optional<PageData> pageData_;
     QList<ReportRow> rows_;
     int page_ = 1;

@@ -97,7 +97,9 @@ protected:
 QWidget* chartCard(ReportTab* tab, bool brand)
 {
     std::optional<QList<ReportLinePoint>> points;
-    if (tab->response())
+    if (const auto* read = std::any_cast<QList<ReportLinePoint>>(&tab->digest()))
+        points = *read;
+    else if (tab->response())
         points = ReportLinePoint::fromSumList(tab->response()->value(u"SumList"_s));
     auto* chart = new ReportLineChart({.points = points,
                                        .height = brand ? 240.0 : 200.0,
@@ -370,6 +372,8 @@ ReportChartOptions HYCZTJReportPage::options()
     o.wideBuilder = &hycztjWideBody;
     // The trend is the range's, the table follows the rows: a further page only adds rows.
     o.viewsPerAnswer = true;
+    // A long trend's days are read with the rows, off the window's thread.
+    o.digestOf = [](const JsonMap& data) { return std::any(ReportLinePoint::fromSumList(data.value(u"SumList"_s))); };
     o.brandHeader = brand;
     if (brand)
         o.brandHeaderHeight = 56; // the wide height; the page's own rule picks 80 below 840

@@ -251,9 +251,15 @@ QCoro::Task<PageResult<HYYECXReportModel>> HYYECXReportPage::fetch(int page)
     if (!self)
         throw ReportsAStale();
     self->serial_.check(token);
+    // A long answer becomes members on the readers' thread, not the window's.
+    QCoro::Task<PageResult<HYYECXReportModel>> reading = PageResult<HYYECXReportModel>::read(answer);
+    PageResult<HYYECXReportModel> result = co_await std::move(reading);
+    if (!self)
+        throw ReportsAStale();
+    self->serial_.check(token);
     const JsonMap data = J::map(answer);
     self->totals_ = HYYECXTotals::update(self->totals(), data, page == 1, L10n::current());
-    co_return PageResult<HYYECXReportModel>::fromData(answer);
+    co_return result;
 }
 
 void HYYECXReportPage::reload()

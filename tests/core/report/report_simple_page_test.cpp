@@ -2,6 +2,7 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
+#include "core/report/report_table_row.h"
 #include "core/ui/dialogs/hud.h"
 #include "core/ui/nav/route_view.h"
 #include "core/ui/theme/ui_colors.h"
@@ -197,13 +198,19 @@ TEST_F(ReportSimplePageTest, TheWideTableScrollsSidewaysInItsCardAndKeepsItsColu
         EXPECT_GE(area->height(), table->height());
 
         // The emphasised half of a pair is in the error colour; an empty half is left out.
-        QLabel* amount = nullptr;
-        for (QLabel* l : table->findChildren<QLabel*>())
-            if (l->text() == u"¥12.50"_s)
-                amount = l;
+        const QList<ReportTableRow*> rows = table->findChildren<ReportTableRow*>(u"report-simple-row"_s);
+        ASSERT_EQ(rows.size(), 1);
+        const PaintedText* amount = nullptr;
+        for (PaintedItem* item : rows.at(0)->painted().items())
+            if (auto* text = dynamic_cast<PaintedText*>(item); text && text->text() == u"¥12.50"_s)
+                amount = text;
         ASSERT_NE(amount, nullptr);
-        EXPECT_EQ(amount->palette().color(QPalette::WindowText), UiColors::error(amount));
+        EXPECT_EQ(amount->color(), UiColors::error(rows.at(0)));
         EXPECT_EQ(amount->font().weight(), QFont::DemiBold);
+        const QStringList texts = rows.at(0)->painted().shownTexts(u"report-simple-text"_s);
+        EXPECT_EQ(texts.size(), 8) << "every text but the empty amount: " << texts.join(u" | "_s).toStdString();
+        for (const QString& text : texts)
+            EXPECT_FALSE(text.isEmpty());
         for (QLabel* l : table->findChildren<QLabel*>())
             EXPECT_FALSE(l->text().isEmpty());
         if (c.scrolls)
@@ -226,14 +233,13 @@ TEST_F(ReportSimplePageTest, OneClickAnywhereInATableRowOpensItsRecord)
     ASSERT_NE(card, nullptr);
     QWidget* table = card->findChild<QScrollArea*>(u"report-simple-card-scroll"_s)->widget();
     // The second record's type cell, and the first two column heads.
-    QWidget* typeCell = nullptr;
-    for (QLabel* l : table->findChildren<QLabel*>())
-        if (l->text() == u"row 2"_s)
-            typeCell = l->parentWidget();
-    ASSERT_NE(typeCell, nullptr);
+    QRect cell;
+    for (ReportTableRow* row : table->findChildren<ReportTableRow*>(u"report-simple-row"_s))
+        if (row->painted().shownTexts(u"report-simple-text"_s).contains(u"row 2"_s))
+            cell = row->cellRect(2).translated(row->mapTo(table, QPoint(0, 0)));
+    ASSERT_FALSE(cell.isEmpty());
     const QList<QLabel*> heads = table->findChildren<QLabel*>(u"report-simple-head"_s);
     ASSERT_EQ(heads.size(), 6);
-    const QRect cell(typeCell->mapTo(table, QPoint(0, 0)), typeCell->size());
     ASSERT_LT(cell.height(), 50) << "the text is shorter than its row";
 
     const struct

@@ -1,13 +1,18 @@
 #include "core/report/report_tab.h"
 
 #include "core/l10n/s.h"
+#include "core/net/answer_parse.h"
 #include "core/ui/dialogs/hud.h"
 #include "core/ui/list/paged_table.h"
 #include "held_report_sender.h"
 #include "loopback_fixture.h"
 
+#include <QSemaphore>
 #include <QTableWidget>
+#include <QThread>
+#include <any>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -361,6 +366,134 @@ TEST_F(ReportTabTest, ATableOverTheBridgeBuildsOnlyTheRowsOfAFurtherPage)
     awaitTask(std::move(again));
     EXPECT_EQ(table.table()->rowCount(), 20);
     EXPECT_EQ(table.builtRowCount(), built + 40);
+}
+
+// A page whose long first pages are read off the window's thread: the reader notes the thread it
+// ran on, counts the rows as its digest, and may be held until the test lets it go.
+class ReadingOwner : public FakeOwner
+{
+public:
+    ReportAnswerReader longAnswerReader(ReportTab&, const JsonMap& data) override
+    {
+        const Json raw = J::map(data.value(u"PageData"_s)).value(u"DataArr"_s);
+        if (raw.listValue().size() < AnswerParse::kOffThreadRows)
+            return {};
+        auto gate = gate_;
+        auto thread = thread_;
+        return [raw, gate, thread](const JsonMap&) {
+            *thread = QThread::currentThread();
+            if (gate->held)
+                gate->open.acquire();
+            ReportTabAnswer read;
+            for (const JsonMap& m : J::mapList(raw))
+                read.rows << std::make_shared<JsonModel>(m);
+            read.digest = std::any(int(read.rows.size()));
+            return read;
+        };
+    }
+    QList<ReportRow> parseRows(ReportTab& tab, const JsonMap& data) override
+    {
+        ++parsedHere;
+        return FakeOwner::parseRows(tab, data);
+    }
+    void hold() { gate_->held = true; }
+    void release() { gate_->open.release(); }
+    QThread* readerThread() const { return *thread_; }
+
+    int parsedHere = 0;
+
+private:
+    struct Gate
+    {
+        bool held = false;
+        QSemaphore open;
+    };
+    std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
+    std::shared_ptr<QThread*> thread_ = std::make_shared<QThread*>(nullptr);
+};
+
+class ReportTabReadingTest : public LoopbackTest
+{
+protected:
+    HeldReportSender held;
+    ReadingOwner owner;
+    ReportTab tab{0, &owner};
+    static constexpr int kLong = int(AnswerParse::kOffThreadRows);
+};
+
+TEST_F(ReportTabReadingTest, ALongFirstPageIsReadOffTheWindowsThreadAndAShortOneOnIt)
+{
+    const struct
+    {
+        const char* name;
+        int rows;
+        bool offThread;
+    } cases[] = {{"short", 20, false}, {"long", kLong, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner.parsedHere = 0;
+        auto first = tab.refresh();
+        held.answer(held.size() - 1, HeldReportSender::page(c.rows, 1, 2, c.rows + 20, 7));
+        EXPECT_TRUE(awaitTask(std::move(first)));
+        ASSERT_EQ(tab.rows().size(), c.rows);
+        EXPECT_EQ(tab.rows().first()->integer(u"RN"_s), 7);
+        EXPECT_EQ(tab.rows().last()->integer(u"RN"_s), 7 + c.rows - 1);
+        EXPECT_EQ(owner.parsedHere, c.offThread ? 0 : 1);
+        if (c.offThread) {
+            ASSERT_NE(owner.readerThread(), nullptr);
+            EXPECT_NE(owner.readerThread(), QThread::currentThread());
+            ASSERT_TRUE(tab.digest().has_value());
+            EXPECT_EQ(std::any_cast<int>(tab.digest()), c.rows);
+        } else {
+            EXPECT_FALSE(tab.digest().has_value()) << "no digest left from an earlier answer";
+        }
+    }
+    // A further page is read on the window's thread and leaves no digest of the first page.
+    auto more = tab.loadMore();
+    held.answer(held.size() - 1, HeldReportSender::page(20, 2, 2, kLong + 20, kLong + 7));
+    EXPECT_EQ(awaitTask(std::move(more)), LoadMoreResult::noMore);
+    EXPECT_EQ(tab.rows().size(), kLong + 20);
+    EXPECT_FALSE(tab.digest().has_value());
+}
+
+// While a long answer is read, the tab still loads; a newer refresh or the tab's disposal then
+// leaves the late rows untaken.
+TEST_F(ReportTabReadingTest, ALongAnswerOvertakenWhileItIsReadTakesNothing)
+{
+    const struct
+    {
+        const char* name;
+        bool dispose;
+    } cases[] = {{"a newer refresh", false}, {"disposal", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldReportSender sender;
+        ReadingOwner reading;
+        ReportTab own(0, &reading);
+        reading.hold();
+        auto first = own.refresh();
+        int notified = 0;
+        QObject::connect(&own, &ReportTab::changed, [&notified] { ++notified; });
+        sender.answer(0, HeldReportSender::page(kLong, 1, 1, kLong));
+        EXPECT_TRUE(own.loading()) << "the rows are still being read";
+        EXPECT_TRUE(own.rows().isEmpty());
+        std::optional<QCoro::Task<bool>> second;
+        if (c.dispose)
+            own.dispose();
+        else
+            second.emplace(own.refresh());
+        reading.release();
+        EXPECT_FALSE(awaitTask(std::move(first)));
+        EXPECT_TRUE(own.rows().isEmpty()) << "the late rows are not taken";
+        EXPECT_FALSE(own.digest().has_value());
+        if (second) {
+            sender.answer(1, HeldReportSender::page(3, 1, 1, 3));
+            EXPECT_TRUE(awaitTask(std::move(*second)));
+            EXPECT_EQ(own.rows().size(), 3);
+        } else {
+            EXPECT_EQ(notified, 0) << "a disposed tab tells no one";
+        }
+    }
 }
 
 TEST(ReportTabUnpaged, LoadsOneListWithoutPageNumbers)

@@ -3,6 +3,7 @@
 // must change nothing.
 
 #include "core/app/app_navigator.h"
+#include "core/net/answer_parse.h"
 #include "core/platform/photo_browser.h"
 #include "core/report/held_report_sender.h"
 #include "core/report/report_query.h"
@@ -749,6 +750,42 @@ TEST_F(ReportPagesTest, RechargeTrendPointsWholePointsAndAVoidReloadsTheTab)
     AppNavigator::pop(bill, true);
     ASSERT_TRUE(waitLoads(page->tab(0), loads + 1));
     EXPECT_EQ(server.requestsFor(u"21002070101_v2"_s).size(), 2);
+}
+
+// A long answer's trend is read with its rows off the window's thread and shows what the same days
+// read on the window's thread show.
+TEST_F(ReportPagesTest, ALongRechargeAnswerShowsTheTrendOfItsDaysAsAShortOneDoes)
+{
+    JsonList sums{Json(JsonMap{{u"DATESTR"_s, u"2024-03-01"_s}, {u"ADDMONEY"_s, 120}}),
+                  Json(JsonMap{{u"DATESTR"_s, u"2024-03-02 00:00:00"_s}, {u"ADDMONEY"_s, u"80.5"_s}}),
+                  Json(JsonMap{{u"DATESTR"_s, u"2024-03-04"_s}, {u"ADDMONEY"_s, 7}})};
+    int rows = 0;
+    server.on(u"21002070101_v2"_s, [sums, &rows](const LoopbackRequest&) {
+        QList<JsonMap> list;
+        for (int i = 0; i < rows; ++i)
+            list << JsonMap{{u"BILLID"_s, u"C%1"_s.arg(i)}, {u"VIPNAME"_s, u"王五"_s}, {u"ADDMONEY"_s, 200}};
+        return LoopbackReply::ok(paged(list, 1, 1, {{u"SumList"_s, Json(sums)}}));
+    });
+    const auto trendOf = [&](int count) {
+        rows = count;
+        auto* page = open<HYCZTJReportPage>();
+        EXPECT_TRUE(waitLoads(page->tab(0), 1));
+        NavHarness::settle();
+        EXPECT_EQ(page->tab(0)->rows().size(), count);
+        const auto* read = std::any_cast<QList<ReportLinePoint>>(&page->tab(0)->digest());
+        EXPECT_EQ(read != nullptr, count >= AnswerParse::kOffThreadRows) << "read with the rows only when long";
+        if (read) {
+            EXPECT_EQ(read->size(), 3);
+        }
+        auto* chart = page->findChild<ReportLineChart*>(u"hycztj-trend"_s);
+        const QString summary = chart ? chart->summary() : QString();
+        AppNavigator::pop(page);
+        NavHarness::settle();
+        return summary;
+    };
+    const QString shortTrend = trendOf(1);
+    ASSERT_FALSE(shortTrend.isEmpty());
+    EXPECT_EQ(trendOf(int(AnswerParse::kOffThreadRows)), shortTrend);
 }
 
 // ---- reliability -------------------------------------------------------------------------------
