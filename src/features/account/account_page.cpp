@@ -72,13 +72,15 @@ QCoro::Task<PageResult<AccountModel>> balances(int)
 class AccountTile : public TapArea
 {
 public:
-    AccountTile(QWidget* content, std::function<void()> onTap) : TapArea(std::move(onTap), {.keys = true})
+    // The tile lays its parts out itself: a row widget and a column widget inside each tile were
+    // two more widgets styled under the sheet per account, and two more levels measuring its texts.
+    AccountTile(QWidget* image, QWidget* title, QWidget* opening, QWidget* balance, std::function<void()> onTap)
+        : TapArea(std::move(onTap), {.keys = true})
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(content);
+        PageLayout::row({image, PageLayout::part(PageLayout::columnLayout({title, opening}, Gap::tight), 1), balance},
+                        Gap::item, Inset::row, this);
     }
     void setSelected(bool on)
     {
@@ -292,10 +294,7 @@ QWidget* AccountPage::tile(const AccountModel& row, std::function<void()> tap)
     balance->setObjectName(u"account-balance"_s);
     balance->setAccessibleName(s.pick(u"余额"_s, u"餘額"_s, u"Balance"_s) + u" "_s
                                + A11yFormat::money(row.CURMONEY(), s));
-    QWidget* text = PageLayout::column({title, opening}, Gap::tight);
-    QWidget* content = PageLayout::row({ReportImage::payType(row.PAYTYPENAME()), PageLayout::part(text, 1), balance},
-                                       Gap::item, Inset::row);
-    auto* tileRow = new AccountTile(content, std::move(tap));
+    auto* tileRow = new AccountTile(ReportImage::payType(row.PAYTYPENAME()), title, opening, balance, std::move(tap));
     tileRow->setObjectName(u"account-row"_s);
     tileRow->setProperty("accountId", accountId(row).value_or(QString()));
     tileRow->setSelected(isSelected(row));
