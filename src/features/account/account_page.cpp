@@ -296,7 +296,8 @@ QWidget* AccountPage::tile(const AccountModel& row, std::function<void()> tap)
                                + A11yFormat::money(row.CURMONEY(), s));
     auto* tileRow = new AccountTile(ReportImage::payType(row.PAYTYPENAME()), title, opening, balance, std::move(tap));
     tileRow->setObjectName(u"account-row"_s);
-    tileRow->setProperty("accountId", accountId(row).value_or(QString()));
+    // None for an account without an ID: such a tile is never the chosen one.
+    tileRow->setProperty("accountId", accountId(row) ? QVariant(*accountId(row)) : QVariant());
     tileRow->setSelected(isSelected(row));
     return tileRow;
 }
@@ -308,12 +309,14 @@ bool AccountPage::isSelected(const AccountModel& row) const
 
 void AccountPage::markSelection()
 {
+    // The chosen account's ID once: a search of every account for each tile built was a resize of
+    // a long list held for as long.
+    const QVariant chosen = layout() ? layout()->selectedItem() : QVariant();
+    const std::optional<QString> chosenId =
+        wide(this) && chosen.isValid() ? accountId(chosen.value<AccountModel>()) : std::nullopt;
     for (AccountTile* tile : findChildren<AccountTile*>(u"account-row"_s)) {
-        const QString id = tile->property("accountId").toString();
-        const QList<AccountModel>& all = rows();
-        const auto found = std::find_if(
-            all.cbegin(), all.cend(), [&id](const AccountModel& r) { return accountId(r).value_or(QString()) == id; });
-        tile->setSelected(found != all.cend() && isSelected(*found));
+        const QVariant id = tile->property("accountId");
+        tile->setSelected(chosenId && id.isValid() && id.toString() == *chosenId);
     }
 }
 
