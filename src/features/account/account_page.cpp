@@ -72,13 +72,15 @@ QCoro::Task<PageResult<AccountModel>> balances(int)
 class AccountTile : public TapArea
 {
 public:
-    AccountTile(QWidget* content, std::function<void()> onTap) : TapArea(std::move(onTap), {.keys = true})
+    // The tile lays its parts out itself: a row widget and a column widget inside each tile were
+    // two more widgets styled under the sheet per account, and two more levels measuring its texts.
+    AccountTile(QWidget* image, QWidget* title, QWidget* opening, QWidget* balance, std::function<void()> onTap)
+        : TapArea(std::move(onTap), {.keys = true})
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(content);
+        PageLayout::row({image, PageLayout::part(PageLayout::columnLayout({title, opening}, Gap::tight), 1), balance},
+                        Gap::item, Inset::row, this);
     }
     void setSelected(bool on)
     {
@@ -292,12 +294,10 @@ QWidget* AccountPage::tile(const AccountModel& row, std::function<void()> tap)
     balance->setObjectName(u"account-balance"_s);
     balance->setAccessibleName(s.pick(u"余额"_s, u"餘額"_s, u"Balance"_s) + u" "_s
                                + A11yFormat::money(row.CURMONEY(), s));
-    QWidget* text = PageLayout::column({title, opening}, Gap::tight);
-    QWidget* content = PageLayout::row({ReportImage::payType(row.PAYTYPENAME()), PageLayout::part(text, 1), balance},
-                                       Gap::item, Inset::row);
-    auto* tileRow = new AccountTile(content, std::move(tap));
+    auto* tileRow = new AccountTile(ReportImage::payType(row.PAYTYPENAME()), title, opening, balance, std::move(tap));
     tileRow->setObjectName(u"account-row"_s);
-    tileRow->setProperty("accountId", accountId(row).value_or(QString()));
+    // None for an account without an ID: such a tile is never the chosen one.
+    tileRow->setProperty("accountId", accountId(row) ? QVariant(*accountId(row)) : QVariant());
     tileRow->setSelected(isSelected(row));
     return tileRow;
 }
@@ -309,12 +309,14 @@ bool AccountPage::isSelected(const AccountModel& row) const
 
 void AccountPage::markSelection()
 {
+    // The chosen account's ID once: a search of every account for each tile built was a resize of
+    // a long list held for as long.
+    const QVariant chosen = layout() ? layout()->selectedItem() : QVariant();
+    const std::optional<QString> chosenId =
+        wide(this) && chosen.isValid() ? accountId(chosen.value<AccountModel>()) : std::nullopt;
     for (AccountTile* tile : findChildren<AccountTile*>(u"account-row"_s)) {
-        const QString id = tile->property("accountId").toString();
-        const QList<AccountModel>& all = rows();
-        const auto found = std::find_if(
-            all.cbegin(), all.cend(), [&id](const AccountModel& r) { return accountId(r).value_or(QString()) == id; });
-        tile->setSelected(found != all.cend() && isSelected(*found));
+        const QVariant id = tile->property("accountId");
+        tile->setSelected(chosenId && id.isValid() && id.toString() == *chosenId);
     }
 }
 

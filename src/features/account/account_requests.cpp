@@ -1,6 +1,7 @@
 #include "features/account/account_requests.h"
 
 #include "core/model/j.h"
+#include "core/net/answer_parse_records.h"
 #include "core/net/api.h"
 #include "core/pay/pay_requests.h"
 #include "core/print/legacy_format.h"
@@ -194,7 +195,11 @@ QCoro::Task<QList<AccountModel>> fetchBalances()
     const JsonMap params = balancesParams(loginShopId());
     QCoro::Task<Json> call = Api::call(kBalancesCode, params);
     const Json data = co_await std::move(call);
-    co_return balancesFrom(data);
+    // A shop's accounts are few, but an answer is not bounded: a long one is read off the window's thread.
+    const qsizetype rows = J::map(data).value(u"List"_s).listValue().size();
+    std::function<QList<AccountModel>()> make = [data] { return balancesFrom(data); };
+    QCoro::Task<QList<AccountModel>> reading = AnswerParse::records(rows, std::move(make));
+    co_return co_await std::move(reading);
 }
 
 std::optional<QString> firstMoneyCheck(const QString& accountId)

@@ -179,8 +179,10 @@ QCoro::Task<GoodsListPage> goodsList(GoodsListQuery query)
     const JsonMap params = goodsListParams(query);
     const JsonMap answer = co_await Api::callMap(kGoodsListCode, params);
     GoodsListPage out;
-    out.rows = PageResult<GoodsModel>::fromData(Json(answer));
+    // The totals first: the rows' reader may take the answer to another thread.
     out.totals = J::map(answer.value(u"SumTotalInfo"_s));
+    QCoro::Task<PageResult<GoodsModel>> reading = PageResult<GoodsModel>::read(Json(answer));
+    out.rows = co_await std::move(reading);
     co_return out;
 }
 

@@ -77,6 +77,29 @@ protected:
     }
 };
 
+// The quick chips' scrolling row. The chips go into its viewport and are measured once the bar is
+// polished where it stands: measured in a tree of their own, they were styled under the sheet
+// there and again when the page was put in place.
+class ChipsViewport : public QScrollArea
+{
+public:
+    explicit ChipsViewport(QWidget* row) : row_(row) { row->setParent(this); }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QScrollArea::event(event);
+        if (event->type() == QEvent::Polish && row_ && !widget()) {
+            setWidget(row_);
+            setFixedHeight(row_->sizeHint().height());
+        }
+        return handled;
+    }
+
+private:
+    QPointer<QWidget> row_;
+};
+
 } // namespace
 
 VipListPageMixin::VipListPageMixin(QWidget* host, PagedListNotifier* list) : QObject(host), host_(host), list_(list) {}
@@ -191,15 +214,13 @@ QWidget* VipListPageMixin::buildQuickBar(bool allChip, bool filterChip)
         layout->addWidget(chip);
     }
     layout->addStretch(1);
-    auto* viewport = new QScrollArea;
+    auto* viewport = new ChipsViewport(row);
     viewport->setObjectName(u"vip-quick-chips-viewport"_s);
     viewport->setFrameShape(QFrame::NoFrame);
     viewport->setWidgetResizable(true);
     // One row that scrolls sideways (wheel, or Tab to a chip out of view) without a bar over it.
     viewport->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport->setWidget(row);
-    viewport->setFixedHeight(row->sizeHint().height());
     syncChips();
     return viewport;
 }

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <cmath>
@@ -348,11 +349,22 @@ void GoodsCell::setupContent()
     }
     row->addLayout(column, 1);
     if (look_ == Look::card && options_.onTap) {
-        auto* chevron = new QLabel(this);
-        chevron->setObjectName(u"GoodsCell.chevron"_s);
-        chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-        chevron->setPixmap(UiGlyphs::pixmap(Glyph::chevronRight, t.scheme.onSurfaceVariant, 20));
-        row->addWidget(chevron, 0, Qt::AlignVCenter);
+        // Painted where its label stood, in the colour of the theme in force at each paint.
+        PaintedPicture* chevron = painted_.picture(
+            u"GoodsCell.chevron"_s, QSize(20, 20),
+            [this](QPainter& p, const QRect& box) {
+                // As a label draws its picture: brought to the screen's pixel ratio smoothly first.
+                QPixmap pm = UiGlyphs::pixmap(Glyph::chevronRight, AppTheme::of(this).scheme.onSurfaceVariant, 20);
+                const qreal dpr = devicePixelRatioF();
+                if (!qFuzzyCompare(pm.devicePixelRatio(), dpr)) {
+                    pm = pm.scaled((QSizeF(pm.size()) / pm.devicePixelRatio() * dpr).toSize(), Qt::KeepAspectRatio,
+                                   Qt::SmoothTransformation);
+                    pm.setDevicePixelRatio(dpr);
+                }
+                style()->drawItemPixmap(&p, box, Qt::AlignLeft | Qt::AlignVCenter, pm);
+            },
+            Qt::AlignVCenter);
+        PaintedTextRow::show(chevron, row);
     }
     setMinimumHeight(look_ == Look::card ? 96 : kFixedHeight);
     applyTheme();
@@ -398,8 +410,6 @@ void GoodsCell::applyTheme()
     } else {
         styleMoney(price_, t);
     }
-    if (auto* chevron = findChild<QLabel*>(u"GoodsCell.chevron"_s))
-        chevron->setPixmap(UiGlyphs::pixmap(Glyph::chevronRight, t.scheme.onSurfaceVariant, 20));
     update();
 }
 

@@ -1,8 +1,11 @@
 // Reading answers: a long one on a thread of its own, with the same tree as a short one read in place.
 #include "await_task.h"
 #include "core/net/answer_parse.h"
+#include "core/net/answer_parse_records.h"
 
 #include <gtest/gtest.h>
+
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -46,4 +49,35 @@ TEST(AnswerParse, ALongAnswerThatIsNotJsonReadsAsNone)
     QByteArray body = rowsAnswer(100'000);
     body.chop(1);
     EXPECT_FALSE(awaitTask(AnswerParse::parse(body)).has_value());
+}
+
+// Records of a long answer are made on the readers' thread and handed back whole; those of a short
+// one at once, on the calling thread.
+TEST(AnswerParse, RecordsOfALongAnswerAreMadeOffTheThread)
+{
+    const struct
+    {
+        const char* what;
+        qsizetype rows;
+        bool offThread;
+    } cases[] = {{"just below the bound", AnswerParse::kOffThreadRows - 1, false},
+                 {"at the bound", AnswerParse::kOffThreadRows, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QThread* madeOn = nullptr;
+        std::function<QList<qsizetype>()> make = [&madeOn, rows = c.rows] {
+            madeOn = QThread::currentThread();
+            QList<qsizetype> out;
+            for (qsizetype i = 0; i < rows; ++i)
+                out.append(i * 2);
+            return out;
+        };
+        const int before = AnswerParse::offThreadCount();
+        const QList<qsizetype> made = awaitTask(AnswerParse::records(c.rows, std::move(make)));
+        EXPECT_EQ(AnswerParse::offThreadCount() - before, c.offThread ? 1 : 0);
+        ASSERT_NE(madeOn, nullptr);
+        EXPECT_EQ(madeOn != QThread::currentThread(), c.offThread);
+        ASSERT_EQ(made.size(), c.rows);
+        EXPECT_EQ(made.last(), (c.rows - 1) * 2);
+    }
 }

@@ -56,8 +56,90 @@ int LazyRowBlock::runHeight(int run, int width) const
         return layoutHeight(r.widget->layout(), width);
     if (r.knownHeight >= 0 && r.knownWidth == width)
         return r.knownHeight;
+    return estimatedHeight(run);
+}
+
+int LazyRowBlock::estimatedHeight(int run) const
+{
     const int rows = rowsIn(run);
     return rows * estimate_ + (rows - 1) * spacing_;
+}
+
+std::vector<LazyRowBlock::Measured> LazyRowBlock::measuredRuns(int width) const
+{
+    std::vector<int> runs = built_;
+    runs.insert(runs.end(), remembered_.begin(), remembered_.end());
+    std::sort(runs.begin(), runs.end());
+    runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
+    const bool placed = !detached();
+    std::vector<Measured> out;
+    out.reserve(runs.size());
+    int offset = 0;
+    for (const int run : runs) {
+        const Run& r = runs_[std::size_t(run)];
+        int h = 0;
+        if (r.widget && placed)
+            h = layoutHeight(r.widget->layout(), width);
+        else if (r.knownHeight >= 0 && r.knownWidth == width)
+            h = r.knownHeight;
+        else
+            continue;
+        out.push_back({run, h, offset});
+        offset += h - estimatedHeight(run);
+    }
+    return out;
+}
+
+int LazyRowBlock::offsetAt(const std::vector<Measured>& measured, std::size_t at) const
+{
+    if (at < measured.size())
+        return measured[at].offsetBefore;
+    if (measured.empty())
+        return 0;
+    const Measured& last = measured.back();
+    return last.offsetBefore + last.height - estimatedHeight(last.run);
+}
+
+namespace {
+
+// Floor division: a position above the block is a negative number of strides.
+int floorDiv(int a, int b)
+{
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
+}
+
+} // namespace
+
+int LazyRowBlock::runTop(int run, const std::vector<Measured>& measured) const
+{
+    // Every run but the last has kRunRows rows: runs standing in are all one stride apart.
+    const int stride = kRunRows * (estimate_ + spacing_);
+    const auto at =
+        std::lower_bound(measured.begin(), measured.end(), run, [](const Measured& m, int r) { return m.run < r; });
+    return run * stride + offsetAt(measured, std::size_t(at - measured.begin()));
+}
+
+int LazyRowBlock::runBelow(int y, const std::vector<Measured>& measured) const
+{
+    const int stride = kRunRows * (estimate_ + spacing_);
+    const int full = stride - spacing_;
+    // The first run standing in from `from` on whose bottom is below y. A short last run counts
+    // as a full one here, which can only start a walk one run early.
+    const auto firstBelow = [&](int from, int offset) {
+        return std::max(from, floorDiv(y - offset - full, stride) + 1);
+    };
+    int offset = 0;
+    int from = 0;
+    for (const Measured& m : measured) {
+        const int r = firstBelow(from, offset);
+        if (r < m.run)
+            return r;
+        if (m.run * stride + offset + m.height > y)
+            return m.run;
+        offset += m.height - estimatedHeight(m.run);
+        from = m.run + 1;
+    }
+    return std::min(runCount(), firstBelow(from, offset));
 }
 
 int LazyRowBlock::heightForWidth(int width) const
@@ -66,9 +148,12 @@ int LazyRowBlock::heightForWidth(int width) const
     if (heightWidth_ == width && isVisible())
         return height_;
     const int runs = runCount();
-    int total = runs > 0 ? spacing_ * (runs - 1) : 0;
-    for (int run = 0; run < runs; ++run)
-        total += runHeight(run, width);
+    int total = 0;
+    if (runs > 0) {
+        const std::vector<Measured> measured = measuredRuns(width);
+        total = (runs - 1) * kRunRows * (estimate_ + spacing_) + estimatedHeight(runs - 1)
+            + offsetAt(measured, measured.size());
+    }
     heightWidth_ = width;
     height_ = total;
     return total;
@@ -150,6 +235,9 @@ void LazyRowBlock::release(int run)
         return;
     r.knownWidth = width();
     r.knownHeight = layoutHeight(r.widget->layout(), width());
+    const auto at = std::lower_bound(remembered_.begin(), remembered_.end(), run);
+    if (at == remembered_.end() || *at != run)
+        remembered_.insert(at, run);
     QWidget* holder = std::exchange(r.widget, nullptr);
     built_.erase(std::remove(built_.begin(), built_.end(), run), built_.end());
     forgetHeight();
@@ -172,10 +260,13 @@ void LazyRowBlock::truncate(int count)
     // on and may scroll the list, and the pass over the rows that the scroll runs must then build
     // only rows the model still has.
     count_ = count;
-    for (int run = count / kRunRows; run < runs; ++run) {
-        release(run);
+    const int firstGone = count / kRunRows;
+    for (const int run : std::vector<int>(built_))
+        if (run >= firstGone)
+            release(run);
+    for (int run = firstGone; run < runs; ++run)
         runs_[std::size_t(run)] = Run();
-    }
+    remembered_.erase(std::lower_bound(remembered_.begin(), remembered_.end(), firstGone), remembered_.end());
     runs_.resize(std::size_t(keptRuns));
     forgetHeight();
     placeRuns();
@@ -260,51 +351,58 @@ void LazyRowBlock::updateRows(bool buildMargin)
     // In block coordinates: the runs the view shows are built at once; those within the margin
     // beyond, one run per turn, nearest first, once the view has been painted; those past twice the
     // margin are let go in a later turn (a pass while the layout settles may see the block anywhere),
-    // unless they hold the keyboard focus.
-    int top = 0;
-    int bottom = 0;
-    int margin = 0;
-    if (shown) {
-        QWidget* viewport = a->viewport();
-        top = mapFrom(viewport, QPoint(0, 0)).y();
-        bottom = top + viewport->height();
-        margin = kMarginRows * (estimate_ + spacing_);
-    }
-    QWidget* focus = QApplication::focusWidget();
+    // unless they hold the keyboard focus. Only the runs near the view and those built are looked at.
     bool changed = false;
     int next = -1;
     int nextDistance = 0;
-    int y = 0;
-    for (int run = 0; run < runs; ++run) {
-        const int h = runHeight(run, width());
-        Run& r = runs_[std::size_t(run)];
-        bool now = false;
-        bool wanted = false;
-        bool kept = true;
-        int distance = 0;
-        if (shown) {
-            distance = y + h <= top ? top - (y + h) : y >= bottom ? y - bottom : 0;
-            now = distance == 0;
-            wanted = distance <= margin;
-            kept = distance <= 2 * margin;
-        } else {
-            // Not shown yet, nothing is known of the view: the first rows of the list are.
-            const int firstRow = first_ + run * kRunRows;
-            now = firstRow < kHiddenRows;
-            wanted = firstRow < kMarginRows;
-            distance = firstRow;
-        }
-        if (now && !r.widget) {
+    const auto consider = [&](int run, int distance, bool now, bool wanted) {
+        if (runs_[std::size_t(run)].widget)
+            return;
+        if (now) {
             build(run);
             changed = true;
-        } else if (wanted && !r.widget && (next < 0 || distance < nextDistance)) {
+        } else if (wanted && (next < 0 || distance < nextDistance)) {
             next = run;
             nextDistance = distance;
-        } else if (buildMargin && !kept && r.widget && !(focus && r.widget->isAncestorOf(focus))) {
-            release(run);
-            changed = true;
         }
-        y += h + spacing_;
+    };
+    if (shown) {
+        QWidget* viewport = a->viewport();
+        const int top = mapFrom(viewport, QPoint(0, 0)).y();
+        const int bottom = top + viewport->height();
+        const int margin = kMarginRows * (estimate_ + spacing_);
+        const int w = width();
+        const std::vector<Measured> measured = measuredRuns(w);
+        const auto distanceOf = [&](int y, int h) {
+            return y + h <= top ? top - (y + h) : y >= bottom ? y - bottom : 0;
+        };
+        const std::vector<int> before = built_;
+        const int first = runBelow(top - margin - 1, measured);
+        int y = first < runs ? runTop(first, measured) : 0;
+        for (int run = first; run < runs && y <= bottom + margin; ++run) {
+            const int h = runHeight(run, w);
+            const int distance = distanceOf(y, h);
+            consider(run, distance, distance == 0, distance <= margin);
+            y += h + spacing_;
+        }
+        if (buildMargin) {
+            QWidget* focus = QApplication::focusWidget();
+            for (const int run : before) {
+                const Run& r = runs_[std::size_t(run)];
+                if (!r.widget || (focus && r.widget->isAncestorOf(focus)))
+                    continue;
+                if (distanceOf(runTop(run, measured), runHeight(run, w)) > 2 * margin) {
+                    release(run);
+                    changed = true;
+                }
+            }
+        }
+    } else {
+        // Not shown yet, nothing is known of the view: the first rows of the list are.
+        for (int run = 0; run < runs && first_ + run * kRunRows < kMarginRows; ++run) {
+            const int firstRow = first_ + run * kRunRows;
+            consider(run, firstRow, firstRow < kHiddenRows, true);
+        }
     }
     if (next >= 0) {
         if (buildMargin) {
@@ -327,25 +425,24 @@ void LazyRowBlock::placeRuns()
     placing_ = true;
     const int w = width();
     // Rows not built stand in at the average height of those built at this width.
-    qint64 measured = 0;
+    qint64 measuredHeight = 0;
     int rows = 0;
     for (const int run : built_) {
-        measured += layoutHeight(runs_[std::size_t(run)].widget->layout(), w) - qint64(spacing_) * (rowsIn(run) - 1);
+        measuredHeight +=
+            layoutHeight(runs_[std::size_t(run)].widget->layout(), w) - qint64(spacing_) * (rowsIn(run) - 1);
         rows += rowsIn(run);
     }
     if (rows > 0)
-        estimate_ = std::max(1, int(measured / rows));
+        estimate_ = std::max(1, int(measuredHeight / rows));
     // The built runs' heights are measured anew here: a row in them may have changed its own.
     forgetHeight();
-    int y = 0;
-    for (int run = 0; run < runCount(); ++run) {
-        const int h = runHeight(run, w);
-        if (QWidget* holder = runs_[std::size_t(run)].widget) {
-            if (holder->geometry() != QRect(0, y, w, h))
-                holder->setGeometry(0, y, w, h);
-            holder->show();
-        }
-        y += h + spacing_;
+    const std::vector<Measured> measured = measuredRuns(w);
+    for (const int run : built_) {
+        QWidget* holder = runs_[std::size_t(run)].widget;
+        const QRect place(0, runTop(run, measured), w, runHeight(run, w));
+        if (holder->geometry() != place)
+            holder->setGeometry(place);
+        holder->show();
     }
     placing_ = false;
 }

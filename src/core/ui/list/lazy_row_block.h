@@ -68,6 +68,24 @@ private:
     int runCount() const;
     int rowsIn(int run) const;
     int runHeight(int run, int width) const;
+    // The height a run stands in with while it is neither built nor measured at the width.
+    int estimatedHeight(int run) const;
+    // The runs whose height may differ from the estimate at the width (built, or measured there
+    // before they went), in list order, with their heights and how much the runs before each add
+    // beyond their estimates. A pass over the block walks these, not thousands of runs.
+    struct Measured
+    {
+        int run;
+        int height;
+        int offsetBefore;
+    };
+    std::vector<Measured> measuredRuns(int width) const;
+    // What the measured runs before the one at `at` add beyond their estimates.
+    int offsetAt(const std::vector<Measured>& measured, std::size_t at) const;
+    // The top of a run, given the measured runs at the width.
+    int runTop(int run, const std::vector<Measured>& measured) const;
+    // The first run whose bottom lies below y (runCount() when none).
+    int runBelow(int y, const std::vector<Measured>& measured) const;
     // The widest of the built runs' hints (or minimum hints).
     int widestRun(bool minimum) const;
     void build(int run);
@@ -90,6 +108,8 @@ private:
     std::vector<Run> runs_;
     // The runs that hold widgets now: a few of the thousands a long list has.
     std::vector<int> built_;
+    // The runs let go with the height they had, in list order.
+    std::vector<int> remembered_;
     mutable int heightWidth_ = -1;
     mutable int height_ = 0;
     // The height a row not built stands in with: the average of those built, at first about one

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -243,6 +244,68 @@ TEST_P(LazyRowsTest, FurtherPagesJoinOneBlockAndBuildNothingFarFromTheView)
     bar->setValue(bar->maximum());
     settleTurns();
     EXPECT_EQ(rowAtMiddle().left(4), u"Row "_s) << "the last page's rows are built once in view";
+}
+
+// Rows of uneven heights: each run built after a jump stands where the runs above it end, those
+// let go keeping their measured heights and the rest at the estimate, so the built rows meet edge
+// to edge and the block is as tall as those heights add up to.
+TEST(LazyRowBlockPlacement, RunsBuiltAnywhereMeetEdgeToEdge)
+{
+    constexpr int kCount = 20'000;
+    constexpr int kSpacing = 2;
+    const auto heightOf = [](int i) { return 24 + (i % 7) * 9; };
+    QWidget window;
+    window.resize(400, 600);
+    auto* area = new QScrollArea(&window);
+    area->setGeometry(window.rect());
+    area->setWidgetResizable(true);
+    auto* column = new QWidget;
+    auto* box = new QVBoxLayout(column);
+    box->setContentsMargins(0, 0, 0, 0);
+    auto* block = new LazyRowBlock(
+        0, kCount,
+        [&](int i) {
+            auto* row = new QLabel(QString::number(i));
+            row->setFixedHeight(heightOf(i));
+            return row;
+        },
+        kSpacing);
+    box->addWidget(block);
+    box->addStretch(1);
+    area->setWidget(column);
+    window.show();
+    settleTurns();
+
+    QScrollBar* bar = area->verticalScrollBar();
+    for (const double at : {0.5, 0.25, 0.75, 1.0, 0.5, 0.0}) {
+        bar->setValue(int(bar->maximum() * at));
+        settleTurns();
+        const QList<QWidget*> rows = block->builtRows();
+        ASSERT_FALSE(rows.isEmpty()) << "at " << at;
+        // In block coordinates, ordered by index; a run is ten rows one after another.
+        QList<std::pair<int, QRect>> placed;
+        for (QWidget* row : rows)
+            placed.append(
+                {static_cast<QLabel*>(row)->text().toInt(), QRect(row->mapTo(block, QPoint(0, 0)), row->size())});
+        std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (qsizetype i = 1; i < placed.size(); ++i) {
+            const auto& [before, above] = placed.at(i - 1);
+            const auto& [index, rect] = placed.at(i);
+            if (index != before + 1)
+                continue;
+            EXPECT_EQ(rect.top(), above.bottom() + 1 + kSpacing) << "row " << index << " at " << at;
+        }
+    }
+    // Back at the top every row above the view is measured: the first rows start at 0.
+    int y = 0;
+    for (QWidget* row : block->builtRows()) {
+        const int index = static_cast<QLabel*>(row)->text().toInt();
+        if (index > 5)
+            break;
+        EXPECT_EQ(row->mapTo(block, QPoint(0, 0)).y(), y) << "row " << index;
+        y += heightOf(index) + kSpacing;
+    }
+    EXPECT_GE(block->height(), kCount * (24 + kSpacing)) << "the block holds every row";
 }
 
 const RowKind kRowKinds[] = {{"fixed", false}, {"heightForWidth", true}};
