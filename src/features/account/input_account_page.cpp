@@ -6,7 +6,6 @@
 #include "core/report/report_simple_page.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/page_layout.h"
-#include "core/ui/adaptive/section_card.h"
 #include "core/ui/dialogs/date_pickers.h"
 #include "core/ui/form/form_rows.h"
 #include "core/utils/fmt.h"
@@ -14,6 +13,7 @@
 #include "features/account/account_expense.h"
 #include "features/account/account_requests.h"
 #include "features/common/filter_page_kit.h"
+#include "features/common/range_filter_form.h"
 #include "features/pickers/choose_pay_type_page.h"
 #include "features/reports/report_page_kit.h"
 #include "features/reports/widgets/card_line.h"
@@ -179,26 +179,26 @@ InputAccountFilterPage::InputAccountFilterPage(QWidget* parent)
 
 void InputAccountFilterPage::setupContent()
 {
-    auto* card = new SectionCard({});
-    const auto add = [this, card](const QString& label, Glyph icon, std::function<QCoro::Task<void>()> pick,
-                                  const QString& name) {
-        return FilterPageKit::addRow(card, this, label, icon, std::move(pick), name);
-    };
-    const FilterPageKit::DateRows dates = FilterPageKit::addDateRows(
-        card, this, beginDate_, endDate_, [this](bool start) { return pickDate(start); }, u"input-account-filter"_s);
-    begin_ = dates.begin;
-    end_ = dates.end;
-    shop_ = add(
-        L10n::text(u"业务门店"_s, u"業務門店"_s, u"Business location"_s), Glyph::chevronRight,
-        [this] { return pickShop(); }, u"input-account-filter-shop"_s);
-    shop_->setValue(shopName_);
-    account_ = add(
-        L10n::text(u"资金账户"_s, u"資金帳戶"_s, u"Funding account"_s), Glyph::chevronRight,
-        [this] { return pickAccount(); }, u"input-account-filter-account"_s);
-    account_->setValue(L10n::text(u"所有"_s, u"所有"_s, u"All"_s));
-    auto* content = PageLayout::column({card, PageLayout::stretch()});
-    FilterPageKit::frame(
-        this, content, [this] { confirm(); }, u"input-account-filter-confirm"_s);
+    const RangeFilterForm::Rows rows =
+        RangeFilterForm::mount(this,
+                               {.begin = beginDate_,
+                                .end = endDate_,
+                                .pickDate = [this](bool start) { return pickDate(start); },
+                                .datesName = u"input-account-filter"_s,
+                                .first = {.title = L10n::text(u"业务门店"_s, u"業務門店"_s, u"Business location"_s),
+                                          .value = shopName_,
+                                          .pick = [this] { return pickShop(); },
+                                          .name = u"input-account-filter-shop"_s},
+                                .second = {.title = L10n::text(u"资金账户"_s, u"資金帳戶"_s, u"Funding account"_s),
+                                           .value = L10n::text(u"所有"_s, u"所有"_s, u"All"_s),
+                                           .pick = [this] { return pickAccount(); },
+                                           .name = u"input-account-filter-account"_s},
+                                .confirm = [this] { confirm(); },
+                                .confirmName = u"input-account-filter-confirm"_s});
+    begin_ = rows.begin;
+    end_ = rows.end;
+    shop_ = rows.first;
+    account_ = rows.second;
 }
 
 QCoro::Task<void> InputAccountFilterPage::pickDate(bool begin)

@@ -2,11 +2,10 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
-#include "core/ui/adaptive/page_layout.h"
-#include "core/ui/adaptive/section_card.h"
 #include "core/ui/dialogs/date_pickers.h"
 #include "features/account/account_book_forms.h"
 #include "features/common/filter_page_kit.h"
+#include "features/common/range_filter_form.h"
 #include "features/expense/money_item_pages.h"
 #include "features/pickers/choose_pay_type_page.h"
 #include "shared/models/bill_models.h"
@@ -33,26 +32,26 @@ ShopMoneyOutFilterPage::ShopMoneyOutFilterPage(QWidget* parent)
 
 void ShopMoneyOutFilterPage::setupContent()
 {
-    auto* card = new SectionCard({});
-    const auto add = [this, card](const QString& label, Glyph icon, std::function<QCoro::Task<void>()> pick,
-                                  const QString& name) {
-        return FilterPageKit::addRow(card, this, label, icon, std::move(pick), name);
-    };
-    const FilterPageKit::DateRows dates = FilterPageKit::addDateRows(
-        card, this, beginDate_, endDate_, [this](bool start) { return chooseDate(start); }, u"shop-money-out-filter"_s);
-    begin_ = dates.begin;
-    end_ = dates.end;
-    item_ = add(
-        L10n::text(u"支出项目"_s, u"支出項目"_s, u"Expense item"_s), Glyph::chevronRight,
-        [this] { return chooseItem(); }, u"shop-money-out-filter-item"_s);
-    item_->setValue(allText());
-    payType_ = add(
-        L10n::text(u"支付方式"_s, u"付款方式"_s, u"Payment method"_s), Glyph::chevronRight,
-        [this] { return choosePayType(); }, u"shop-money-out-filter-pay-type"_s);
-    payType_->setValue(allText());
-    auto* content = PageLayout::column({card, PageLayout::stretch()});
-    FilterPageKit::frame(
-        this, content, [this] { confirm(); }, u"shop-money-out-filter-confirm"_s);
+    const RangeFilterForm::Rows rows =
+        RangeFilterForm::mount(this,
+                               {.begin = beginDate_,
+                                .end = endDate_,
+                                .pickDate = [this](bool start) { return chooseDate(start); },
+                                .datesName = u"shop-money-out-filter"_s,
+                                .first = {.title = L10n::text(u"支出项目"_s, u"支出項目"_s, u"Expense item"_s),
+                                          .value = allText(),
+                                          .pick = [this] { return chooseItem(); },
+                                          .name = u"shop-money-out-filter-item"_s},
+                                .second = {.title = L10n::text(u"支付方式"_s, u"付款方式"_s, u"Payment method"_s),
+                                           .value = allText(),
+                                           .pick = [this] { return choosePayType(); },
+                                           .name = u"shop-money-out-filter-pay-type"_s},
+                                .confirm = [this] { confirm(); },
+                                .confirmName = u"shop-money-out-filter-confirm"_s});
+    begin_ = rows.begin;
+    end_ = rows.end;
+    item_ = rows.first;
+    payType_ = rows.second;
 }
 
 QCoro::Task<void> ShopMoneyOutFilterPage::chooseDate(bool begin)
