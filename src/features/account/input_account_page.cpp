@@ -6,7 +6,6 @@
 #include "core/report/report_simple_page.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/page_layout.h"
-#include "core/ui/dialogs/date_pickers.h"
 #include "core/ui/form/form_rows.h"
 #include "core/utils/fmt.h"
 #include "features/account/account_book_forms.h"
@@ -167,8 +166,7 @@ ReportChartOptions InputAccountPage::options(std::optional<QString> shopId, std:
 
 // ---- InputAccountFilterPage ---------------------------------------------------------------------
 
-InputAccountFilterPage::InputAccountFilterPage(QWidget* parent)
-    : AppPage(parent), beginDate_(QDateTime::currentDateTime()), endDate_(beginDate_)
+InputAccountFilterPage::InputAccountFilterPage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"InputAccountFilterPage"_s);
     const LoginModel login = Session::instance().loginModelOrEmpty();
@@ -179,35 +177,18 @@ InputAccountFilterPage::InputAccountFilterPage(QWidget* parent)
 
 void InputAccountFilterPage::setupContent()
 {
-    const RangeFilterForm::Rows rows =
-        RangeFilterForm::mount(this,
-                               {.begin = beginDate_,
-                                .end = endDate_,
-                                .pickDate = [this](bool start) { return pickDate(start); },
-                                .datesName = u"input-account-filter"_s,
-                                .first = {.title = L10n::text(u"业务门店"_s, u"業務門店"_s, u"Business location"_s),
-                                          .value = shopName_,
-                                          .pick = [this] { return pickShop(); },
-                                          .name = u"input-account-filter-shop"_s},
-                                .second = {.title = L10n::text(u"资金账户"_s, u"資金帳戶"_s, u"Funding account"_s),
-                                           .value = L10n::text(u"所有"_s, u"所有"_s, u"All"_s),
-                                           .pick = [this] { return pickAccount(); },
-                                           .name = u"input-account-filter-account"_s},
-                                .confirm = [this] { confirm(); },
-                                .confirmName = u"input-account-filter-confirm"_s});
-    begin_ = rows.begin;
-    end_ = rows.end;
-    shop_ = rows.first;
-    account_ = rows.second;
-}
-
-QCoro::Task<void> InputAccountFilterPage::pickDate(bool begin)
-{
-    QPointer<InputAccountFilterPage> self = this;
-    QCoro::Task<std::optional<QDateTime>> asking = pickRangeEnd(this, begin, beginDate_, endDate_);
-    const std::optional<QDateTime> picked = co_await std::move(asking);
-    if (self && picked)
-        (begin ? begin_ : end_)->setDate(*picked);
+    form_.mount(this,
+                {.datesName = u"input-account-filter"_s,
+                 .first = {.title = L10n::text(u"业务门店"_s, u"業務門店"_s, u"Business location"_s),
+                           .value = shopName_,
+                           .pick = [this] { return pickShop(); },
+                           .name = u"input-account-filter-shop"_s},
+                 .second = {.title = L10n::text(u"资金账户"_s, u"資金帳戶"_s, u"Funding account"_s),
+                            .value = L10n::text(u"所有"_s, u"所有"_s, u"All"_s),
+                            .pick = [this] { return pickAccount(); },
+                            .name = u"input-account-filter-account"_s},
+                 .confirm = [this] { confirm(); },
+                 .confirmName = u"input-account-filter-confirm"_s});
 }
 
 QCoro::Task<void> InputAccountFilterPage::pickShop()
@@ -221,7 +202,7 @@ QCoro::Task<void> InputAccountFilterPage::pickShop()
     const auto shop = value.value<ShopModel>();
     shopId_ = shop.ID();
     shopName_ = shop.str(u"NAME"_s);
-    shop_->setValue(shopName_);
+    form_.first()->setValue(shopName_);
 }
 
 QCoro::Task<void> InputAccountFilterPage::pickAccount()
@@ -235,12 +216,12 @@ QCoro::Task<void> InputAccountFilterPage::pickAccount()
         co_return;
     const auto type = value.value<PayTypeModel>();
     payTypeId_ = type.str(u"ID"_s);
-    account_->setValue(type.NAME());
+    form_.second()->setValue(type.NAME());
 }
 
 InputAccountFilterResult InputAccountFilterPage::result() const
 {
-    return {beginDate_, endDate_, payTypeId_, shopId_};
+    return {form_.begin(), form_.end(), payTypeId_, shopId_};
 }
 
 void InputAccountFilterPage::confirm()

@@ -2,23 +2,38 @@
 
 #include "core/ui/adaptive/page_layout.h"
 #include "core/ui/adaptive/section_card.h"
+#include "core/ui/dialogs/date_pickers.h"
 #include "features/common/filter_page_kit.h"
 
-RangeFilterForm::Rows RangeFilterForm::mount(QWidget* page, Spec spec)
+#include <QPointer>
+
+RangeFilterForm::RangeFilterForm() : begin_(QDateTime::currentDateTime()), end_(begin_) {}
+
+void RangeFilterForm::mount(QWidget* page, Spec spec)
 {
     auto* card = new SectionCard({});
-    const FilterPageKit::DateRows dates =
-        FilterPageKit::addDateRows(card, page, spec.begin, spec.end, std::move(spec.pickDate), spec.datesName);
-    Rows rows{.begin = dates.begin, .end = dates.end};
+    const FilterPageKit::DateRows dates = FilterPageKit::addDateRows(
+        card, page, begin_, end_, [this, page](bool start) { return pickDate(page, start); }, spec.datesName);
+    beginRow_ = dates.begin;
+    endRow_ = dates.end;
     const auto add = [page, card](Choice& choice) {
         FilterValueRow* row =
             FilterPageKit::addRow(card, page, choice.title, Glyph::chevronRight, std::move(choice.pick), choice.name);
         row->setValue(choice.value);
         return row;
     };
-    rows.first = add(spec.first);
-    rows.second = add(spec.second);
+    first_ = add(spec.first);
+    second_ = add(spec.second);
     FilterPageKit::frame(page, PageLayout::column({card, PageLayout::stretch()}), std::move(spec.confirm),
                          spec.confirmName);
-    return rows;
+}
+
+QCoro::Task<void> RangeFilterForm::pickDate(QWidget* page, bool start)
+{
+    // The form goes with its page: nothing of it is touched once the page has gone.
+    QPointer<QWidget> self = page;
+    QCoro::Task<std::optional<QDateTime>> asking = pickRangeEnd(page, start, begin_, end_);
+    const std::optional<QDateTime> picked = co_await std::move(asking);
+    if (self && picked)
+        (start ? beginRow_ : endRow_)->setDate(*picked);
 }

@@ -1,9 +1,8 @@
 #pragma once
 
 // The body of a custom filter that asks for a period and two choices under it (a shop, an
-// account, an item …): one card of rows and the confirm bar, framed by the filter kit.
-
-#include "core/ui/theme/ui_glyphs.h"
+// account, an item …): one card of rows and the confirm bar, framed by the filter kit. It holds
+// the period, which starts from today every time the filter opens.
 
 #include <QDateTime>
 #include <QString>
@@ -26,22 +25,31 @@ public:
     };
     struct Spec
     {
-        QDateTime begin;
-        QDateTime end;
-        std::function<QCoro::Task<void>(bool start)> pickDate;
         QString datesName; // the date rows are named datesName + "-begin" / "-end"
         Choice first;
         Choice second;
         std::function<void()> confirm;
         QString confirmName;
     };
-    struct Rows
-    {
-        FilterValueRow* begin = nullptr;
-        FilterValueRow* end = nullptr;
-        FilterValueRow* first = nullptr;
-        FilterValueRow* second = nullptr;
-    };
-    // Builds the body on `page`; the rows are in Tab order, the period first.
-    static Rows mount(QWidget* page, Spec spec);
+
+    RangeFilterForm();
+    RangeFilterForm(const RangeFilterForm&) = delete;
+    RangeFilterForm& operator=(const RangeFilterForm&) = delete;
+
+    // Builds the body on `page`, which owns the form; the rows are in Tab order, the period first.
+    void mount(QWidget* page, Spec spec);
+    QDateTime begin() const { return begin_; }
+    QDateTime end() const { return end_; }
+    FilterValueRow* first() const { return first_; }
+    FilterValueRow* second() const { return second_; }
+
+private:
+    QCoro::Task<void> pickDate(QWidget* page, bool start);
+
+    QDateTime begin_;
+    QDateTime end_;
+    FilterValueRow* beginRow_ = nullptr;
+    FilterValueRow* endRow_ = nullptr;
+    FilterValueRow* first_ = nullptr;
+    FilterValueRow* second_ = nullptr;
 };

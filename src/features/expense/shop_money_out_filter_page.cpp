@@ -2,7 +2,6 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
-#include "core/ui/dialogs/date_pickers.h"
 #include "features/account/account_book_forms.h"
 #include "features/common/filter_page_kit.h"
 #include "features/common/range_filter_form.h"
@@ -23,8 +22,7 @@ QString allText()
 
 } // namespace
 
-ShopMoneyOutFilterPage::ShopMoneyOutFilterPage(QWidget* parent)
-    : AppPage(parent), beginDate_(QDateTime::currentDateTime()), endDate_(beginDate_)
+ShopMoneyOutFilterPage::ShopMoneyOutFilterPage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"ShopMoneyOutFilterPage"_s);
     setupContent();
@@ -32,35 +30,18 @@ ShopMoneyOutFilterPage::ShopMoneyOutFilterPage(QWidget* parent)
 
 void ShopMoneyOutFilterPage::setupContent()
 {
-    const RangeFilterForm::Rows rows =
-        RangeFilterForm::mount(this,
-                               {.begin = beginDate_,
-                                .end = endDate_,
-                                .pickDate = [this](bool start) { return chooseDate(start); },
-                                .datesName = u"shop-money-out-filter"_s,
-                                .first = {.title = L10n::text(u"支出项目"_s, u"支出項目"_s, u"Expense item"_s),
-                                          .value = allText(),
-                                          .pick = [this] { return chooseItem(); },
-                                          .name = u"shop-money-out-filter-item"_s},
-                                .second = {.title = L10n::text(u"支付方式"_s, u"付款方式"_s, u"Payment method"_s),
-                                           .value = allText(),
-                                           .pick = [this] { return choosePayType(); },
-                                           .name = u"shop-money-out-filter-pay-type"_s},
-                                .confirm = [this] { confirm(); },
-                                .confirmName = u"shop-money-out-filter-confirm"_s});
-    begin_ = rows.begin;
-    end_ = rows.end;
-    item_ = rows.first;
-    payType_ = rows.second;
-}
-
-QCoro::Task<void> ShopMoneyOutFilterPage::chooseDate(bool begin)
-{
-    QPointer<ShopMoneyOutFilterPage> self = this;
-    QCoro::Task<std::optional<QDateTime>> asking = pickRangeEnd(this, begin, beginDate_, endDate_);
-    const std::optional<QDateTime> picked = co_await std::move(asking);
-    if (self && picked)
-        (begin ? begin_ : end_)->setDate(*picked);
+    form_.mount(this,
+                {.datesName = u"shop-money-out-filter"_s,
+                 .first = {.title = L10n::text(u"支出项目"_s, u"支出項目"_s, u"Expense item"_s),
+                           .value = allText(),
+                           .pick = [this] { return chooseItem(); },
+                           .name = u"shop-money-out-filter-item"_s},
+                 .second = {.title = L10n::text(u"支付方式"_s, u"付款方式"_s, u"Payment method"_s),
+                            .value = allText(),
+                            .pick = [this] { return choosePayType(); },
+                            .name = u"shop-money-out-filter-pay-type"_s},
+                 .confirm = [this] { confirm(); },
+                 .confirmName = u"shop-money-out-filter-confirm"_s});
 }
 
 QCoro::Task<void> ShopMoneyOutFilterPage::chooseItem()
@@ -73,7 +54,7 @@ QCoro::Task<void> ShopMoneyOutFilterPage::chooseItem()
         co_return;
     const auto item = value.value<MoneyItemModel>();
     itemId_ = item.ID();
-    item_->setValue(item.NAME());
+    form_.first()->setValue(item.NAME());
 }
 
 QCoro::Task<void> ShopMoneyOutFilterPage::choosePayType()
@@ -86,12 +67,12 @@ QCoro::Task<void> ShopMoneyOutFilterPage::choosePayType()
         co_return;
     const auto type = value.value<PayTypeModel>();
     payTypeId_ = type.str(u"ID"_s);
-    payType_->setValue(type.NAME());
+    form_.second()->setValue(type.NAME());
 }
 
 ShopMoneyOutFilterResult ShopMoneyOutFilterPage::result() const
 {
-    return {beginDate_, endDate_, itemId_, payTypeId_};
+    return {form_.begin(), form_.end(), itemId_, payTypeId_};
 }
 
 void ShopMoneyOutFilterPage::confirm()
