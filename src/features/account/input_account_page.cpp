@@ -13,7 +13,6 @@
 #include "features/account/account_requests.h"
 #include "features/common/filter_page_kit.h"
 #include "features/common/range_filter_form.h"
-#include "features/pickers/choose_pay_type_page.h"
 #include "features/reports/report_page_kit.h"
 #include "features/reports/widgets/card_line.h"
 #include "features/reports/widgets/report_texts.h"
@@ -209,14 +208,11 @@ QCoro::Task<void> InputAccountFilterPage::pickAccount()
 {
     QPointer<InputAccountFilterPage> self = this;
     // Owed money stays choosable here: it moves money too.
-    auto* picker = new ChoosePayTypePage(QStringList{u"余额支付"_s, u"扫码支付"_s});
-    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(picker, PresentKind::dialog, true, this);
-    const PageResultValue value = co_await std::move(shown);
-    if (!self || !value.canConvert<PayTypeModel>())
-        co_return;
-    const auto type = value.value<PayTypeModel>();
-    payTypeId_ = type.str(u"ID"_s);
-    form_.second()->setValue(type.NAME());
+    QCoro::Task<std::optional<QString>> picking =
+        RangeFilterForm::pickPayType(this, QStringList{u"余额支付"_s, u"扫码支付"_s}, form_.second());
+    const std::optional<QString> id = co_await std::move(picking);
+    if (self && id)
+        payTypeId_ = *id;
 }
 
 InputAccountFilterResult InputAccountFilterPage::result() const

@@ -1,9 +1,12 @@
 #include "features/common/range_filter_form.h"
 
+#include "core/app/app_navigator.h"
 #include "core/ui/adaptive/page_layout.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/dialogs/date_pickers.h"
 #include "features/common/filter_page_kit.h"
+#include "features/pickers/choose_pay_type_page.h"
+#include "shared/models/bill_models.h"
 
 #include <QPointer>
 
@@ -36,4 +39,17 @@ QCoro::Task<void> RangeFilterForm::pickDate(QWidget* page, bool start)
     const std::optional<QDateTime> picked = co_await std::move(asking);
     if (self && picked)
         (start ? beginRow_ : endRow_)->setDate(*picked);
+}
+
+QCoro::Task<std::optional<QString>> RangeFilterForm::pickPayType(QWidget* page, QStringList hidden, FilterValueRow* row)
+{
+    QPointer<QWidget> self = page;
+    auto* picker = new ChoosePayTypePage(std::move(hidden));
+    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(picker, PresentKind::dialog, true, page);
+    const PageResultValue value = co_await std::move(shown);
+    if (!self || !value.canConvert<PayTypeModel>())
+        co_return std::nullopt;
+    const auto type = value.value<PayTypeModel>();
+    row->setValue(type.NAME());
+    co_return type.str(QStringLiteral("ID"));
 }

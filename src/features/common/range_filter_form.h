@@ -6,7 +6,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class FilterValueRow;
@@ -42,6 +44,10 @@ public:
     QDateTime end() const { return end_; }
     FilterValueRow* first() const { return first_; }
     FilterValueRow* second() const { return second_; }
+
+    // Lets the user choose a payment method but the `hidden` ones and shows its name in `row`.
+    // Its ID; none when the picker was left without a choice or the page has gone.
+    static QCoro::Task<std::optional<QString>> pickPayType(QWidget* page, QStringList hidden, FilterValueRow* row);
 
 private:
     QCoro::Task<void> pickDate(QWidget* page, bool start);

@@ -6,7 +6,6 @@
 #include "features/common/filter_page_kit.h"
 #include "features/common/range_filter_form.h"
 #include "features/expense/money_item_pages.h"
-#include "features/pickers/choose_pay_type_page.h"
 #include "shared/models/bill_models.h"
 
 #include <QPointer>
@@ -60,14 +59,11 @@ QCoro::Task<void> ShopMoneyOutFilterPage::chooseItem()
 QCoro::Task<void> ShopMoneyOutFilterPage::choosePayType()
 {
     QPointer<ShopMoneyOutFilterPage> self = this;
-    auto* picker = new ChoosePayTypePage(AccountBook::hiddenPayTypes());
-    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(picker, PresentKind::dialog, true, this);
-    const PageResultValue value = co_await std::move(shown);
-    if (!self || !value.canConvert<PayTypeModel>())
-        co_return;
-    const auto type = value.value<PayTypeModel>();
-    payTypeId_ = type.str(u"ID"_s);
-    form_.second()->setValue(type.NAME());
+    QCoro::Task<std::optional<QString>> picking =
+        RangeFilterForm::pickPayType(this, AccountBook::hiddenPayTypes(), form_.second());
+    const std::optional<QString> id = co_await std::move(picking);
+    if (self && id)
+        payTypeId_ = *id;
 }
 
 ShopMoneyOutFilterResult ShopMoneyOutFilterPage::result() const
