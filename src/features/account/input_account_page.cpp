@@ -6,15 +6,13 @@
 #include "core/report/report_simple_page.h"
 #include "core/session/session.h"
 #include "core/ui/adaptive/page_layout.h"
-#include "core/ui/adaptive/section_card.h"
-#include "core/ui/dialogs/date_pickers.h"
 #include "core/ui/form/form_rows.h"
 #include "core/utils/fmt.h"
 #include "features/account/account_book_forms.h"
 #include "features/account/account_expense.h"
 #include "features/account/account_requests.h"
 #include "features/common/filter_page_kit.h"
-#include "features/pickers/choose_pay_type_page.h"
+#include "features/common/range_filter_form.h"
 #include "features/reports/report_page_kit.h"
 #include "features/reports/widgets/card_line.h"
 #include "features/reports/widgets/report_texts.h"
@@ -167,8 +165,7 @@ ReportChartOptions InputAccountPage::options(std::optional<QString> shopId, std:
 
 // ---- InputAccountFilterPage ---------------------------------------------------------------------
 
-InputAccountFilterPage::InputAccountFilterPage(QWidget* parent)
-    : AppPage(parent), beginDate_(QDateTime::currentDateTime()), endDate_(beginDate_)
+InputAccountFilterPage::InputAccountFilterPage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"InputAccountFilterPage"_s);
     const LoginModel login = Session::instance().loginModelOrEmpty();
@@ -179,35 +176,18 @@ InputAccountFilterPage::InputAccountFilterPage(QWidget* parent)
 
 void InputAccountFilterPage::setupContent()
 {
-    auto* card = new SectionCard({});
-    const auto add = [this, card](const QString& label, Glyph icon, std::function<QCoro::Task<void>()> pick,
-                                  const QString& name) {
-        return FilterPageKit::addRow(card, this, label, icon, std::move(pick), name);
-    };
-    const FilterPageKit::DateRows dates = FilterPageKit::addDateRows(
-        card, this, beginDate_, endDate_, [this](bool start) { return pickDate(start); }, u"input-account-filter"_s);
-    begin_ = dates.begin;
-    end_ = dates.end;
-    shop_ = add(
-        L10n::text(u"业务门店"_s, u"業務門店"_s, u"Business location"_s), Glyph::chevronRight,
-        [this] { return pickShop(); }, u"input-account-filter-shop"_s);
-    shop_->setValue(shopName_);
-    account_ = add(
-        L10n::text(u"资金账户"_s, u"資金帳戶"_s, u"Funding account"_s), Glyph::chevronRight,
-        [this] { return pickAccount(); }, u"input-account-filter-account"_s);
-    account_->setValue(L10n::text(u"所有"_s, u"所有"_s, u"All"_s));
-    auto* content = PageLayout::column({card, PageLayout::stretch()});
-    FilterPageKit::frame(
-        this, content, [this] { confirm(); }, u"input-account-filter-confirm"_s);
-}
-
-QCoro::Task<void> InputAccountFilterPage::pickDate(bool begin)
-{
-    QPointer<InputAccountFilterPage> self = this;
-    QCoro::Task<std::optional<QDateTime>> asking = pickRangeEnd(this, begin, beginDate_, endDate_);
-    const std::optional<QDateTime> picked = co_await std::move(asking);
-    if (self && picked)
-        (begin ? begin_ : end_)->setDate(*picked);
+    form_.mount(this,
+                {.datesName = u"input-account-filter"_s,
+                 .first = {.title = L10n::text(u"业务门店"_s, u"業務門店"_s, u"Business location"_s),
+                           .value = shopName_,
+                           .pick = [this] { return pickShop(); },
+                           .name = u"input-account-filter-shop"_s},
+                 .second = {.title = L10n::text(u"资金账户"_s, u"資金帳戶"_s, u"Funding account"_s),
+                            .value = L10n::text(u"所有"_s, u"所有"_s, u"All"_s),
+                            .pick = [this] { return pickAccount(); },
+                            .name = u"input-account-filter-account"_s},
+                 .confirm = [this] { confirm(); },
+                 .confirmName = u"input-account-filter-confirm"_s});
 }
 
 QCoro::Task<void> InputAccountFilterPage::pickShop()
@@ -221,26 +201,23 @@ QCoro::Task<void> InputAccountFilterPage::pickShop()
     const auto shop = value.value<ShopModel>();
     shopId_ = shop.ID();
     shopName_ = shop.str(u"NAME"_s);
-    shop_->setValue(shopName_);
+    form_.first()->setValue(shopName_);
 }
 
 QCoro::Task<void> InputAccountFilterPage::pickAccount()
 {
     QPointer<InputAccountFilterPage> self = this;
     // Owed money stays choosable here: it moves money too.
-    auto* picker = new ChoosePayTypePage(QStringList{u"余额支付"_s, u"扫码支付"_s});
-    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(picker, PresentKind::dialog, true, this);
-    const PageResultValue value = co_await std::move(shown);
-    if (!self || !value.canConvert<PayTypeModel>())
-        co_return;
-    const auto type = value.value<PayTypeModel>();
-    payTypeId_ = type.str(u"ID"_s);
-    account_->setValue(type.NAME());
+    QCoro::Task<std::optional<QString>> picking =
+        RangeFilterForm::pickPayType(this, QStringList{u"余额支付"_s, u"扫码支付"_s}, form_.second());
+    const std::optional<QString> id = co_await std::move(picking);
+    if (self && id)
+        payTypeId_ = *id;
 }
 
 InputAccountFilterResult InputAccountFilterPage::result() const
 {
-    return {beginDate_, endDate_, payTypeId_, shopId_};
+    return {form_.begin(), form_.end(), payTypeId_, shopId_};
 }
 
 void InputAccountFilterPage::confirm()

@@ -5,11 +5,10 @@
 
 #include "core/report/report_chart_page.h"
 #include "core/ui/nav/app_page.h"
+#include "features/common/range_filter_form.h"
 
 #include <QDateTime>
 #include <optional>
-
-class FilterValueRow;
 
 struct InputAccountFilterResult
 {
@@ -48,17 +47,11 @@ public:
 
 private:
     void setupContent();
-    QCoro::Task<void> pickDate(bool begin);
     QCoro::Task<void> pickShop();
     QCoro::Task<void> pickAccount();
 
-    QDateTime beginDate_;
-    QDateTime endDate_;
+    RangeFilterForm form_;
     QString shopId_;
     QString shopName_;
     QString payTypeId_;
-    FilterValueRow* begin_ = nullptr;
-    FilterValueRow* end_ = nullptr;
-    FilterValueRow* shop_ = nullptr;
-    FilterValueRow* account_ = nullptr;
 };

@@ -125,14 +125,8 @@ QCoro::Task<std::optional<QString>> showRateDialog(const QString& title, const Q
     UiText::apply(heading, t, t.textTheme.titleLarge, t.scheme.onSurface);
 
     const QString prefix = L10n::text(u"按照支付金额的"_s, u"按付款金額抽成："_s, u"Commission on payment: "_s);
-    auto* content = new QWidget;
-    auto* line = new QHBoxLayout(content);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(PageLayout::spacingOf(Gap::item));
-    line->addStretch(1);
     auto* prefixLabel = new QLabel(prefix);
     prefixLabel->setWordWrap(true);
-    line->addWidget(prefixLabel);
     auto* field = new AppTextField({.hint = L10n::text(u"请输入比例"_s, u"請輸入比例"_s, u"Enter a rate"_s),
                                     .keyboardType = KeyboardType::decimal,
                                     .textAlign = Qt::AlignCenter,
@@ -142,9 +136,10 @@ QCoro::Task<std::optional<QString>> showRateDialog(const QString& title, const Q
     field->setObjectName(u"percentage.rateInput"_s);
     field->setFixedWidth(160);
     field->setText(initial);
-    line->addWidget(field);
-    line->addWidget(new QLabel(L10n::text(u"% 的比例提成"_s, u"%"_s, u"%"_s)));
-    line->addStretch(1);
+    QWidget* content =
+        PageLayout::row({PageLayout::stretch(), prefixLabel, field,
+                         new QLabel(L10n::text(u"% 的比例提成"_s, u"%"_s, u"%"_s)), PageLayout::stretch()},
+                        Gap::item);
     // The line is the dialog's whole content: it must not be squeezed into scrolling.
     content->setMinimumSize(content->sizeHint() + QSize(24, 12));
 
@@ -227,10 +222,6 @@ QWidget* PercentagePage::buildList(ListDetailLayout* layout)
                 co_await self->openRate(recharge);
         });
     };
-    auto* list = new QWidget;
-    auto* column = new QVBoxLayout(list);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     auto* recharge =
         new SettingRow(u"percentage.rechargeRate"_s, L10n::text(u"充值提成"_s, u"儲值抽成"_s, u"Recharge commission"_s),
                        QString(), [openRateLater] { openRateLater(true); });
@@ -253,10 +244,7 @@ QWidget* PercentagePage::buildList(ListDetailLayout* layout)
                                             target->select(int(CommissionDetail::services));
                                     });
     detailRows_ = {goods, services};
-    for (QWidget* row : {static_cast<QWidget*>(recharge), static_cast<QWidget*>(quick), static_cast<QWidget*>(goods),
-                         static_cast<QWidget*>(services)})
-        column->addWidget(row);
-    column->addStretch(1);
+    QWidget* list = PageLayout::column({recharge, quick, goods, services, PageLayout::stretch()});
     refreshRows();
     return list;
 }

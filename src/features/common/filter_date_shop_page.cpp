@@ -23,7 +23,6 @@
 #include "features/common/filter_page_kit.h"
 
 #include <QDebug>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -222,13 +221,9 @@ SectionCard* modernSection(Glyph glyph, const QString& title, const QList<QWidge
     const AppTheme& t = AppTheme::of(card);
     UiText::apply(titleLabel, t, UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface);
     auto* header = PageLayout::row({new SectionIconTile(glyph), PageLayout::part(titleLabel, 1)}, Gap::item);
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(PageLayout::marginsOf(Inset::card, body));
-    column->setSpacing(PageLayout::spacingOf(Gap::card, body));
-    column->addWidget(header);
+    QWidget* body = PageLayout::column({header}, Gap::card, Inset::card);
     for (QWidget* row : rows)
-        column->addWidget(row);
+        body->layout()->addWidget(row);
     card->addChild(body);
     return card;
 }
@@ -341,10 +336,6 @@ void FilterDateShopPage::setupContent()
                        FilterPageKit::tapStarts(this, [this] { return pickShops(); }));
     shopRow_->setObjectName(u"filter-date-shop-shops"_s);
 
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::card, content));
-    column->setSpacing(PageLayout::spacingOf(Gap::card, content));
     SectionCard* dates = nullptr;
     SectionCard* shops = nullptr;
     if (UiStyleProbe::isClassic(this)) {
@@ -358,10 +349,9 @@ void FilterDateShopPage::setupContent()
     }
     dates->setObjectName(u"filter-date-shop-dates"_s);
     shops->setObjectName(u"filter-date-shop-stores"_s);
-    column->addWidget(dates);
-    column->addWidget(shops);
     describeRows();
-    column->addStretch(1);
+    QWidget* content = PageLayout::column(
+        {PageLayout::space(Gap::card), dates, shops, PageLayout::stretch(), PageLayout::space(Gap::card)}, Gap::card);
     FilterPageKit::frame(
         this, content, [this] { confirm(); }, u"filter-date-shop-confirm"_s);
 }

@@ -2,13 +2,10 @@
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
-#include "core/ui/adaptive/page_layout.h"
-#include "core/ui/adaptive/section_card.h"
-#include "core/ui/dialogs/date_pickers.h"
 #include "features/account/account_book_forms.h"
 #include "features/common/filter_page_kit.h"
+#include "features/common/range_filter_form.h"
 #include "features/expense/money_item_pages.h"
-#include "features/pickers/choose_pay_type_page.h"
 #include "shared/models/bill_models.h"
 
 #include <QPointer>
@@ -24,8 +21,7 @@ QString allText()
 
 } // namespace
 
-ShopMoneyOutFilterPage::ShopMoneyOutFilterPage(QWidget* parent)
-    : AppPage(parent), beginDate_(QDateTime::currentDateTime()), endDate_(beginDate_)
+ShopMoneyOutFilterPage::ShopMoneyOutFilterPage(QWidget* parent) : AppPage(parent)
 {
     setObjectName(u"ShopMoneyOutFilterPage"_s);
     setupContent();
@@ -33,35 +29,18 @@ ShopMoneyOutFilterPage::ShopMoneyOutFilterPage(QWidget* parent)
 
 void ShopMoneyOutFilterPage::setupContent()
 {
-    auto* card = new SectionCard({});
-    const auto add = [this, card](const QString& label, Glyph icon, std::function<QCoro::Task<void>()> pick,
-                                  const QString& name) {
-        return FilterPageKit::addRow(card, this, label, icon, std::move(pick), name);
-    };
-    const FilterPageKit::DateRows dates = FilterPageKit::addDateRows(
-        card, this, beginDate_, endDate_, [this](bool start) { return chooseDate(start); }, u"shop-money-out-filter"_s);
-    begin_ = dates.begin;
-    end_ = dates.end;
-    item_ = add(
-        L10n::text(u"支出项目"_s, u"支出項目"_s, u"Expense item"_s), Glyph::chevronRight,
-        [this] { return chooseItem(); }, u"shop-money-out-filter-item"_s);
-    item_->setValue(allText());
-    payType_ = add(
-        L10n::text(u"支付方式"_s, u"付款方式"_s, u"Payment method"_s), Glyph::chevronRight,
-        [this] { return choosePayType(); }, u"shop-money-out-filter-pay-type"_s);
-    payType_->setValue(allText());
-    auto* content = PageLayout::column({card, PageLayout::stretch()});
-    FilterPageKit::frame(
-        this, content, [this] { confirm(); }, u"shop-money-out-filter-confirm"_s);
-}
-
-QCoro::Task<void> ShopMoneyOutFilterPage::chooseDate(bool begin)
-{
-    QPointer<ShopMoneyOutFilterPage> self = this;
-    QCoro::Task<std::optional<QDateTime>> asking = pickRangeEnd(this, begin, beginDate_, endDate_);
-    const std::optional<QDateTime> picked = co_await std::move(asking);
-    if (self && picked)
-        (begin ? begin_ : end_)->setDate(*picked);
+    form_.mount(this,
+                {.datesName = u"shop-money-out-filter"_s,
+                 .first = {.title = L10n::text(u"支出项目"_s, u"支出項目"_s, u"Expense item"_s),
+                           .value = allText(),
+                           .pick = [this] { return chooseItem(); },
+                           .name = u"shop-money-out-filter-item"_s},
+                 .second = {.title = L10n::text(u"支付方式"_s, u"付款方式"_s, u"Payment method"_s),
+                            .value = allText(),
+                            .pick = [this] { return choosePayType(); },
+                            .name = u"shop-money-out-filter-pay-type"_s},
+                 .confirm = [this] { confirm(); },
+                 .confirmName = u"shop-money-out-filter-confirm"_s});
 }
 
 QCoro::Task<void> ShopMoneyOutFilterPage::chooseItem()
@@ -74,25 +53,22 @@ QCoro::Task<void> ShopMoneyOutFilterPage::chooseItem()
         co_return;
     const auto item = value.value<MoneyItemModel>();
     itemId_ = item.ID();
-    item_->setValue(item.NAME());
+    form_.first()->setValue(item.NAME());
 }
 
 QCoro::Task<void> ShopMoneyOutFilterPage::choosePayType()
 {
     QPointer<ShopMoneyOutFilterPage> self = this;
-    auto* picker = new ChoosePayTypePage(AccountBook::hiddenPayTypes());
-    QCoro::Task<PageResultValue> shown = AppNavigator::pushAdaptive(picker, PresentKind::dialog, true, this);
-    const PageResultValue value = co_await std::move(shown);
-    if (!self || !value.canConvert<PayTypeModel>())
-        co_return;
-    const auto type = value.value<PayTypeModel>();
-    payTypeId_ = type.str(u"ID"_s);
-    payType_->setValue(type.NAME());
+    QCoro::Task<std::optional<QString>> picking =
+        RangeFilterForm::pickPayType(this, AccountBook::hiddenPayTypes(), form_.second());
+    const std::optional<QString> id = co_await std::move(picking);
+    if (self && id)
+        payTypeId_ = *id;
 }
 
 ShopMoneyOutFilterResult ShopMoneyOutFilterPage::result() const
 {
-    return {beginDate_, endDate_, itemId_, payTypeId_};
+    return {form_.begin(), form_.end(), itemId_, payTypeId_};
 }
 
 void ShopMoneyOutFilterPage::confirm()

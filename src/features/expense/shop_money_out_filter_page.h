@@ -4,11 +4,10 @@
 // or all. Starts afresh every time it opens.
 
 #include "core/ui/nav/app_page.h"
+#include "features/common/range_filter_form.h"
 
 #include <QDateTime>
 #include <qcoro/qcorotask.h>
-
-class FilterValueRow;
 
 struct ShopMoneyOutFilterResult
 {
@@ -32,14 +31,8 @@ public:
 
 private:
     void setupContent();
-    QCoro::Task<void> chooseDate(bool begin);
 
-    QDateTime beginDate_;
-    QDateTime endDate_;
+    RangeFilterForm form_;
     QString itemId_;
     QString payTypeId_;
-    FilterValueRow* begin_ = nullptr;
-    FilterValueRow* end_ = nullptr;
-    FilterValueRow* item_ = nullptr;
-    FilterValueRow* payType_ = nullptr;
 };

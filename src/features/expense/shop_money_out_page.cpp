@@ -22,13 +22,13 @@
 #include "features/reports/widgets/report_top_button.h"
 #include "shared/models/bill_models.h"
 
+#include <QBoxLayout>
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
@@ -128,13 +128,8 @@ public:
                 return;
             tap_(ReportRowCtx{tab_->rows().at(r), r, tab_});
         });
-        sumBox_ = new QVBoxLayout;
-        sumBox_->setContentsMargins(0, 0, 0, 0);
-        auto* col = new QVBoxLayout(this);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(0);
-        col->addLayout(sumBox_);
-        col->addWidget(table_, 1);
+        sumBox_ = PageLayout::columnLayout({});
+        PageLayout::column({sumBox_, PageLayout::part(table_, 1)}, Gap::none, Inset::none, this);
     }
 
     // The summary of the tab's last answer and the tap of the framework's latest build.
@@ -186,7 +181,7 @@ private:
     ReportChartOptions::RowTap tap_;
     QStringList titles_;
     PagedDataTable* table_ = nullptr;
-    QVBoxLayout* sumBox_ = nullptr;
+    QBoxLayout* sumBox_ = nullptr;
 };
 
 QWidget* wide(ReportTab* tab, const ReportChartOptions::RowTap& onTap)
@@ -220,8 +215,6 @@ class AddBarSlot : public QWidget
 public:
     AddBarSlot()
     {
-        auto* col = new QVBoxLayout(this);
-        col->setContentsMargins(0, 0, 0, 0);
         bar_ = BottomButtonBar::single(
             addLabel(),
             [self = QPointer<QWidget>(this)]() -> QCoro::Task<void> {
@@ -231,7 +224,7 @@ public:
             },
             QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
         bar_->setObjectName(u"shop-money-out-add-bar"_s);
-        col->addWidget(bar_);
+        PageLayout::column({bar_}, Gap::none, Inset::none, this);
     }
 
 protected:

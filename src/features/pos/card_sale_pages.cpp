@@ -1,8 +1,7 @@
 #include "features/pos/card_sale_pages.h"
 
+#include "core/ui/adaptive/page_layout.h"
 #include "features/pos/widgets/pos_service_card_sale_view.h"
-
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -12,9 +11,7 @@ ServiceCardSalePage::ServiceCardSalePage(ServiceCardKind kind, VipInfoModel memb
 {
     setObjectName(name);
     form_ = new PosServiceCardSaleView(kind, std::move(member));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(form_);
+    PageLayout::column({form_}, PageLayout::Gap::none, PageLayout::Inset::none, this);
 }
 
 CalcSalePage::CalcSalePage(VipInfoModel member, QWidget* parent)

@@ -11,6 +11,7 @@
 #include "core/pay/pay_requests.h"
 #include "core/pay/sale_submission.h"
 #include "core/session/session.h"
+#include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/page_layout.h"
 #include "core/ui/dialogs/date_pickers.h"
 #include "core/ui/dialogs/dialogs.h"
@@ -22,10 +23,10 @@
 #include "core/utils/detached_task.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <memory>
@@ -118,24 +119,17 @@ PayBizOrderListPage::~PayBizOrderListPage()
 
 void PayBizOrderListPage::setupContent()
 {
-    auto* content = new QWidget;
-    column_ = new QVBoxLayout(content);
-    column_->setContentsMargins(PageLayout::inset(Gap::none, Gap::item, Gap::none, Gap::none));
-    column_->setSpacing(PageLayout::spacingOf(Gap::item));
-    listScroll_ = new QScrollArea;
+    // The rows are rebuilt into listBody_; room below the last one.
+    listBody_ = PageLayout::column({}, Gap::snug);
+    listBody_->setObjectName(u"payBizOrder.listBody"_s);
+    listBody_->layout()->setContentsMargins(PageLayout::inset(Gap::none, Gap::none, Gap::none, Gap::section));
+    // The table and the cards span the page; the filters above insert themselves at the top.
+    listScroll_ = PageBody::scrolling(listBody_, QWIDGETSIZE_MAX, false);
     listScroll_->setObjectName(u"payBizOrder.verticalList"_s);
-    listScroll_->setFrameShape(QFrame::NoFrame);
-    listScroll_->setWidgetResizable(true);
-    listScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    listScroll_->viewport()->setAutoFillBackground(false);
-    auto* listBody = new QWidget;
-    listBody->setObjectName(u"payBizOrder.listBody"_s);
-    listBody->setAutoFillBackground(false);
-    auto* listColumn = new QVBoxLayout(listBody);
-    listColumn->setContentsMargins(PageLayout::inset(Gap::none, Gap::none, Gap::none, Gap::section));
-    listScroll_->setWidget(listBody);
     connect(listScroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &PayBizOrderListPage::onScroll);
-    column_->addWidget(listScroll_, 1);
+    QWidget* content = PageLayout::column({PageLayout::part(listScroll_, 1)}, Gap::item);
+    content->layout()->setContentsMargins(PageLayout::inset(Gap::none, Gap::item, Gap::none, Gap::none));
+    column_ = static_cast<QBoxLayout*>(content->layout());
 
     NavScaffoldOptions o;
     o.title = paymentRecoveryTitle();
@@ -171,8 +165,7 @@ void PayBizOrderListPage::resizeEvent(QResizeEvent* event)
 
 void PayBizOrderListPage::rebuildList()
 {
-    QWidget* body = listScroll_->widget();
-    auto* column = static_cast<QVBoxLayout*>(body->layout());
+    auto* column = static_cast<QBoxLayout*>(listBody_->layout());
     while (QLayoutItem* item = column->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
@@ -239,7 +232,7 @@ void PayBizOrderListPage::continueIfViewportNotFilled()
     // Only the table fills itself; the cards wait for scrolling.
     if (layout_ != Layout::wide)
         return;
-    if (listScroll_->widget()->sizeHint().height() <= listScroll_->viewport()->height())
+    if (listBody_->sizeHint().height() <= listScroll_->viewport()->height())
         launchDetached([this] { return loadOrders(false); });
 }
 

@@ -15,7 +15,7 @@
 #include <qcoro/qcorotask.h>
 
 class QScrollArea;
-class QVBoxLayout;
+class QBoxLayout;
 
 class PayBizOrderListPage : public AppPage, public PageLifecycle
 {
@@ -98,7 +98,8 @@ private:
 
     Layout layout_ = Layout::narrow;
     bool built_ = false;
-    QVBoxLayout* column_ = nullptr;
+    QBoxLayout* column_ = nullptr;
     QPointer<QWidget> filters_;
     QScrollArea* listScroll_ = nullptr;
+    QWidget* listBody_ = nullptr;
 };

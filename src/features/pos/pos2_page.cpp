@@ -461,11 +461,8 @@ void Pos2Page::setupContent()
             refreshTotals();
         },
         keypadOptions);
-    auto* keypadPage = new QWidget;
+    QWidget* keypadPage = PageLayout::column({calculator_});
     keypadPage->setObjectName(u"Pos2Page.keypadTab"_s);
-    auto* keypadColumn = new QVBoxLayout(keypadPage);
-    keypadColumn->setContentsMargins(0, 0, 0, 0);
-    keypadColumn->addWidget(calculator_);
 
     GoodsSaleView::Options gridOptions;
     gridOptions.cart = cart_.get();

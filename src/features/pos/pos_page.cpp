@@ -213,16 +213,8 @@ void PosPage::setupContent()
                 row->update();
     });
 
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* searchBox = new QWidget;
-    auto* searchRow = new QHBoxLayout(searchBox);
-    searchRow->setContentsMargins(PageLayout::marginsOf(Inset::compact));
-    searchRow->addWidget(search_);
-    column->addWidget(searchBox);
-    column->addWidget(layout_, 1);
+    QWidget* body =
+        PageLayout::column({PageLayout::row({search_}, Gap::none, Inset::compact), PageLayout::part(layout_, 1)});
 
     NavScaffoldOptions n;
     n.title = L10n::text(u"收银结账"_s, u"收銀結帳"_s, u"Checkout"_s);

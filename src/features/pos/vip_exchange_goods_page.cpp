@@ -70,13 +70,10 @@ void VipExchangeGoodsPage::setupContent()
     grid_ = new GoodsSaleView(g);
     grid_->setObjectName(u"vipExchange.grid"_s);
 
-    auto* body = new QWidget;
-    panes_ = new QHBoxLayout(body);
-    panes_->setContentsMargins(0, 0, 0, 0);
-    panes_->setSpacing(0);
-    panes_->addWidget(grid_);
     pane_ = buildCartPane();
-    panes_->addWidget(pane_);
+    // The goods and the cart share the width by the layout's shares (relayout).
+    QWidget* body = PageLayout::row({grid_, pane_});
+    panes_ = static_cast<QBoxLayout*>(body->layout());
 
     bottomBar_ = new VipbExchangeBottomBar({});
     bottomBar_->setObjectName(u"vipExchange.bottomBar"_s);
@@ -87,10 +84,7 @@ void VipExchangeGoodsPage::setupContent()
     o.header = header_;
     o.body = body;
     o.bottomBar = bottomBar_;
-    auto* scaffold = new NavScaffold(o, this);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(scaffold);
+    NavScaffold::mount(this, o);
     refreshCart();
     relayout();
 }

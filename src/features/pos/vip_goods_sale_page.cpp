@@ -207,17 +207,9 @@ void VipGoodsSalePage::rebuildFrame()
     tabs_->setObjectName(u"VipGoodsSalePage.tabs"_s);
 
     // The tabs and their pages, which a veil covers while checkout is open.
-    auto* tabArea = new QWidget;
+    QWidget* tabArea =
+        PageLayout::column({PageLayout::row({tabs_.data()}, Gap::none, Inset::bar), PageLayout::part(pages_, 1)});
     tabArea->setObjectName(u"vipGoodsSaleSecondaryPane"_s);
-    auto* column = new QVBoxLayout(tabArea);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* strip = new QWidget;
-    auto* stripRow = new QHBoxLayout(strip);
-    stripRow->setContentsMargins(PageLayout::marginsOf(Inset::bar));
-    stripRow->addWidget(tabs_);
-    column->addWidget(strip);
-    column->addWidget(pages_, 1);
     pages_->show();
     pages_->setCurrentIndex(tab_);
     tabArea_ = tabArea;
@@ -233,14 +225,8 @@ void VipGoodsSalePage::rebuildFrame()
         split_->setObjectName(u"vipGoodsSalePrimaryPane"_s);
         body = split_;
     } else {
-        auto* wrap = new QWidget;
-        auto* wrapColumn = new QVBoxLayout(wrap);
-        wrapColumn->setContentsMargins(0, 0, 0, 0);
-        wrapColumn->setSpacing(0);
-        wrapColumn->addWidget(tabArea, 1);
         bottomBar_ = buildBottomBar();
-        wrapColumn->addWidget(bottomBar_);
-        body = wrap;
+        body = PageLayout::column({PageLayout::part(tabArea, 1), bottomBar_.data()});
     }
 
     NavScaffoldOptions o;

@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/l10n/s.h"
 #include "core/model/j.h"
+#include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/page_layout.h"
 #include "core/ui/adaptive/two_pane.h"
 #include "core/ui/theme/report_image.h"
@@ -64,13 +65,10 @@ QWidget* payTypeCell(const ReportRowCtx& ctx)
     return cell;
 }
 
+// The chart card at the pane's full width, scrolling when the pane is shorter.
 QWidget* scrolling(QWidget* content)
 {
-    auto* area = new QScrollArea;
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setWidget(PageLayout::column({content, PageLayout::stretch()}));
-    return area;
+    return PageBody::scrolling(PageLayout::column({content, PageLayout::stretch()}), QWIDGETSIZE_MAX, false);
 }
 
 QWidget* dpjygkWideBody(ReportTab* tab, const ReportChartOptions::RowTap&)

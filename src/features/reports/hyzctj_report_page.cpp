@@ -19,12 +19,12 @@
 #include "features/reports/reports_requests.h"
 #include "features/reports/widgets/report_texts.h"
 
+#include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QResizeEvent>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -137,12 +137,10 @@ void HYZCTJReportPage::setupContent()
                                    }});
     types_->setObjectName(u"hyzctj-types"_s);
     types_->setMaximumWidth(360);
-    auto* content = new QWidget;
-    bodyBox_ = new QVBoxLayout(content);
-    bodyBox_->setContentsMargins(0, 0, 0, 0);
-    bodyBox_->setSpacing(0);
-    bodyBox_->addWidget(PageLayout::column({PageLayout::part(types_, 0, Qt::AlignLeft)}, PageLayout::Gap::none,
-                                           PageLayout::Inset::row));
+    // The table or list of the chosen type and its paging follow the selector (build).
+    QWidget* content = PageLayout::column({PageLayout::column({PageLayout::part(types_, 0, Qt::AlignLeft)},
+                                                              PageLayout::Gap::none, PageLayout::Inset::row)});
+    bodyBox_ = static_cast<QBoxLayout*>(content->layout());
     NavScaffold::mount(this,
                        {.title = s.pick(u"注册统计"_s, u"註冊統計"_s, u"Registration statistics"_s), .body = content});
     build(false);

@@ -12,7 +12,7 @@
 #include <QPointer>
 
 class QLabel;
-class QVBoxLayout;
+class QBoxLayout;
 class SegmentedControl;
 
 class HYZCTJReportPage : public AppPage, public PageLifecycle
@@ -53,7 +53,7 @@ private:
     bool wide_ = false;
     bool built_ = false;
     SegmentedControl* types_ = nullptr;
-    QVBoxLayout* bodyBox_ = nullptr;
+    QBoxLayout* bodyBox_ = nullptr;
     QPointer<QWidget> body_;
     QPointer<QLabel> paging_;
 };

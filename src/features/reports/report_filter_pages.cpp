@@ -86,19 +86,17 @@ void SPXSFXFilterDateShopPage::setupContent()
     goods_->setObjectName(u"spxsfxFilterGoods"_s);
     auto* goodsRow = new FormRow(goods_, {.minHeight = 0, .padding = PageLayout::marginsOf(Inset::row, this)});
 
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(PageLayout::inset(Gap::none, Gap::none, Gap::none, Gap::section, content));
-    auto section = [&](const QString& title, QList<QWidget*> rows) {
+    const auto section = [](const QString& title, QList<QWidget*> rows) {
         auto* card = new SectionCard({.title = title});
         for (QWidget* r : rows)
             card->addChild(r);
-        column->addWidget(card);
+        return card;
     };
-    section(L10n::text(u"日期范围"_s, u"日期範圍"_s, u"Date range"_s), {beginRow_, endRow_});
-    section(L10n::text(u"门店"_s, u"門店"_s, u"Stores"_s), {shopRow_});
-    section(L10n::text(u"商品信息"_s, u"商品信息"_s, u"Product information"_s), {goodsRow});
-    column->addStretch(1);
+    SectionCard* dates = section(L10n::text(u"日期范围"_s, u"日期範圍"_s, u"Date range"_s), {beginRow_, endRow_});
+    SectionCard* shops = section(L10n::text(u"门店"_s, u"門店"_s, u"Stores"_s), {shopRow_});
+    SectionCard* goods = section(L10n::text(u"商品信息"_s, u"商品信息"_s, u"Product information"_s), {goodsRow});
+    QWidget* content =
+        PageLayout::column({dates, shops, goods, PageLayout::stretch(), PageLayout::space(Gap::section)}, Gap::snug);
     FilterPageKit::frame(
         this, content, [this] { confirm(); }, u"spxsfxFilterConfirm"_s);
 }
@@ -204,14 +202,7 @@ void SYJZTJFilterPage::setupContent()
     backLine->addWidget(toggle);
     auto* backRow = new ReportsBFilterRow(backContent, {}, false);
 
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    for (QWidget* r : {static_cast<QWidget*>(beginRow), static_cast<QWidget*>(endRow), static_cast<QWidget*>(shopRow),
-                       static_cast<QWidget*>(backRow)})
-        column->addWidget(r);
-    column->addStretch(1);
+    QWidget* content = PageLayout::column({beginRow, endRow, shopRow, backRow, PageLayout::stretch()});
     FilterPageKit::frame(
         this, content, [this] { confirm(); }, u"syjztjFilterConfirm"_s);
 }
@@ -259,7 +250,5 @@ JCXHReportFilterPage::JCXHReportFilterPage(QDateTime begin, QDateTime end, QWidg
                 AppNavigator::pop(self,
                                   QVariant::fromValue(JCXHFilterResult{b, e, shops, texts.value(0), texts.value(1)}));
         });
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(body_);
+    PageLayout::column({body_}, Gap::none, Inset::none, this);
 }

@@ -15,7 +15,6 @@
 
 #include <QEvent>
 #include <QPointer>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -195,10 +194,7 @@ void ServiceCenterPage::setupContent()
         }
         delete old;
     }
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    scaffold_ = new NavScaffold(o);
-    layout->addWidget(scaffold_);
+    scaffold_ = NavScaffold::mount(this, o);
 }
 
 bool ServiceCenterPage::event(QEvent* event)

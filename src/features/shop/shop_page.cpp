@@ -31,7 +31,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -197,12 +196,9 @@ void ShopPage::showFiguresFailure()
         return;
     auto* bar = new ShopParts::FillStrip([](const AppTheme& theme) { return theme.scheme.errorContainer; });
     bar->setObjectName(u"shop-figures-failure"_s);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(PageLayout::marginsOf(PageLayout::Inset::row, this));
-    row->setSpacing(PageLayout::spacingOf(Gap::item, this));
     QLabel* message = failureMessage(this, *figuresFailure_);
-    row->addWidget(message, 1);
-    row->addWidget(retryButton(this), 0, Qt::AlignVCenter);
+    PageLayout::row({PageLayout::part(message, 1), PageLayout::part(retryButton(this), 0, Qt::AlignVCenter)}, Gap::item,
+                    PageLayout::Inset::row, bar);
     column_->insertWidget(0, bar);
     failureBar_ = bar;
     const QString said = *figuresFailure_;

@@ -6,6 +6,7 @@
 #include "core/session/session.h"
 #include "core/ui/a11y/focus_walk.h"
 #include "core/ui/adaptive/adaptive_grid.h"
+#include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/page_layout.h"
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/adaptive/stat_tile.h"
@@ -358,20 +359,13 @@ struct HeaderFollow : QObject
     ModernHeader* header_;
 };
 
+// The sections span the window inside its side padding.
 QScrollArea* shopScroll(QWidget* column)
 {
-    auto* scroll = new QScrollArea;
+    QScrollArea* scroll = PageBody::scrolling(column, QWIDGETSIZE_MAX);
     scroll->setObjectName(u"shop-scroll"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    // No Tab stop of its own: it follows the focused tile.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidgetResizable(true);
     // It scrolls even when everything fits.
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    column->setAutoFillBackground(false);
-    scroll->setWidget(column);
     return scroll;
 }
 
@@ -664,15 +658,12 @@ QWidget* ShopPage::modernContent()
     using namespace ShopParts;
     const WindowClass wc = WindowClass::of(this);
     const bool collapsing = !wc.isWide();
-    auto* column = new QWidget;
+    // A section the shop does not offer is absent (a null part).
+    QWidget* column =
+        PageLayout::column({headerSpace(collapsing), figuresSection(this, refillFigures_),
+                            quickSection(this, keyTexts_), supportCard(this, wc.sidePadding()), broadcastCard(this),
+                            menuSections(this), PageLayout::stretch(), PageLayout::space(Gap::loose)},
+                           Gap::loose);
     column->setObjectName(u"shop-brand-page-background"_s);
-    auto* box = new QVBoxLayout(column);
-    box->setContentsMargins(wc.sidePadding(), 0, wc.sidePadding(), PageLayout::spacingOf(Gap::loose, this));
-    box->setSpacing(PageLayout::spacingOf(Gap::loose, this));
-    for (QWidget* part : {headerSpace(collapsing), figuresSection(this, refillFigures_), quickSection(this, keyTexts_),
-                          supportCard(this, wc.sidePadding()), broadcastCard(this), menuSections(this)})
-        if (part)
-            box->addWidget(part);
-    box->addStretch(1);
     return modernFrame(this, column, collapsing);
 }

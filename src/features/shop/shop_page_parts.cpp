@@ -4,13 +4,13 @@
 
 #include "core/l10n/l10n.h"
 #include "core/ui/a11y/announcer.h"
+#include "core/ui/adaptive/page_layout.h"
 #include "core/ui/controls/painted_button.h"
 #include "core/ui/text/elided_label.h"
 #include "core/ui/text/shown_text.h"
 #include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -162,10 +162,6 @@ void FillStrip::paintEvent(QPaintEvent*)
 
 QWidget* reportsButton(const QColor& ink, std::function<void()> onTap)
 {
-    auto* box = new QWidget;
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
     auto* b = new PaintedButton(reportsButtonText(), PaintedButton::textLook([ink](const QWidget* w) {
                                     return ink.isValid() ? ink : AppTheme::of(w).scheme.primary;
                                 }));
@@ -176,9 +172,7 @@ QWidget* reportsButton(const QColor& ink, std::function<void()> onTap)
     chevron->setPixmap(
         UiGlyphs::pixmap(Glyph::chevronRight, ink.isValid() ? ink : AppTheme::of(b).scheme.primary, 18, 2.0));
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(b);
-    row->addWidget(chevron);
-    return box;
+    return PageLayout::row({b, chevron});
 }
 
 QLabel* broadcastText(const AppTheme& t, const QString& said, const QColor& ink)

@@ -216,6 +216,24 @@ TEST_F(ShopMoneyOutTest, TheFilterStartsAfreshAndSendsTheChosenItemOnly)
     EXPECT_EQ(shown<FilterValueRow>(u"shop-money-out-filter-item"_s)->value(), u"所有"_s);
 }
 
+// The filter's payment methods leave out the system ones, as booking does; the chosen one shows
+// in its row and goes into the answer.
+TEST_F(ShopMoneyOutTest, TheFilterHidesTheSystemPayTypesAndAnswersWithTheChosenOne)
+{
+    openWindow(QSize(600, 800));
+    auto* filter = present(new ShopMoneyOutFilterPage, PresentKind::side);
+    auto* row = shown<FilterValueRow>(u"shop-money-out-filter-pay-type"_s);
+    ASSERT_NE(row, nullptr);
+    row->setFocus();
+    QTest::keyClick(row, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return !rowNames(u"choose-pay-type-row-"_s).isEmpty(); }));
+    EXPECT_EQ(rowNames(u"choose-pay-type-row-"_s), QStringList{u"1"_s});
+    click(shown(u"choose-pay-type-row-1"_s));
+    ASSERT_TRUE(waitFor([&] { return filter->result().payTypeID == u"1"_s; }));
+    EXPECT_EQ(row->value(), u"现金"_s);
+    EXPECT_EQ(shown<FilterValueRow>(u"shop-money-out-filter-item"_s)->value(), u"所有"_s) << "the item row stays";
+}
+
 TEST_F(ShopMoneyOutTest, BookingReportsOneFieldAtATimeThenSendsOnce)
 {
     openWindow(QSize(700, 800));
