@@ -14,7 +14,7 @@
 #include "core/ui/theme/theme_extensions.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "features/settings/settings_requests.h"
+#include "features/pickers/pickers_requests.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -39,7 +39,7 @@ ChooseAddCalcCountSetPage::ChooseAddCalcCountSetPage(QWidget* parent) : AppPage(
 {
     setObjectName(u"ChooseAddCalcCountSetPage"_s);
     list_ = new PagedListController<AddCalcCountSetModel>(
-        [](int page) { return SettingsRequests::calcCountSets(page); },
+        [](int page) { return PickersRequests::calcCountSets(page); },
         [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
     list_->setParent(this);
     setupContent();
@@ -129,7 +129,7 @@ QWidget* ChooseAddCalcCountSetPage::cell(int index)
     auto* goods = new QLabel(rule.GOODSNAME());
     UiText::apply(goods, t, t.textTheme.bodyMedium, t.scheme.onSurface);
     text->addWidget(goods);
-    auto* detail = new QLabel(SettingsRequests::calcCountSetDetail(rule));
+    auto* detail = new QLabel(PickersRequests::calcCountSetDetail(rule));
     UiText::apply(detail, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
     text->addWidget(detail);
     auto* bottom = new QHBoxLayout;

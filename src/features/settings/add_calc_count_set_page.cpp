@@ -13,6 +13,7 @@
 #include "core/ui/dialogs/dialogs.h"
 #include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_list_widgets.h"
 #include "core/ui/form/record_write.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav/nav_scaffold.h"
@@ -27,10 +28,10 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/goods/choose_goods_page.h"
+#include "features/pickers/pickers_requests.h"
 #include "features/settings/settings_requests.h"
 #include "features/settings/widgets/record_cell_content.h"
 #include "features/settings/widgets/settings_a_widgets.h"
-#include "features/settings/widgets/settings_money_widgets.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -313,7 +314,7 @@ AddCalcCountSetPage::AddCalcCountSetPage(QWidget* parent) : ManagedListPage(pare
     setup({.route = u"AddCalcCountSetPage"_s,
            .title = L10n::text(u"充次设置"_s, u"充次設定"_s, u"Count recharge settings"_s),
            .keyPrefix = u"calc-count-set"_s,
-           .fetch = [](int page) { return SettingsRequests::calcCountSets(page); },
+           .fetch = [](int page) { return PickersRequests::calcCountSets(page); },
            .row = [](const AddCalcCountSetModel& rule, int, bool chosen, std::function<void()> tap) -> QWidget* {
                auto* row = new SaCell(new RuleCardContent(rule), std::move(tap));
                row->setSelected(chosen);

@@ -14,6 +14,7 @@
 #include "core/ui/controls/painted_button.h"
 #include "core/ui/dialogs/dialogs.h"
 #include "core/ui/dialogs/hud.h"
+#include "core/ui/form/record_list_widgets.h"
 #include "core/ui/form/record_write.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav/nav_scaffold.h"
@@ -26,7 +27,6 @@
 #include "core/utils/detached_task.h"
 #include "features/settings/settings_requests.h"
 #include "features/settings/widgets/record_cell_content.h"
-#include "features/settings/widgets/settings_money_widgets.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
