@@ -35,7 +35,7 @@ bool matches(const AddCalcCountSetModel& rule, const QString& query)
 
 } // namespace
 
-ChooseAddCalcCountSetPage::ChooseAddCalcCountSetPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+ChooseAddCalcCountSetPage::ChooseAddCalcCountSetPage(QWidget* parent) : PickerPage(560, parent)
 {
     setObjectName(u"ChooseAddCalcCountSetPage"_s);
     list_ = new PagedListController<AddCalcCountSetModel>(
@@ -52,15 +52,8 @@ ChooseAddCalcCountSetPage::~ChooseAddCalcCountSetPage()
 
 void ChooseAddCalcCountSetPage::setupContent()
 {
-    search_ = new AppSearchField({.hint = L10n::text(u"搜索"_s, u"搜尋"_s, u"Search"_s),
-                                  .onChanged = [this](const QString&) { applyFilter(); }});
-    search_->setObjectName(u"choose-add-calc-count-set-search"_s);
-    search_->field()->setClearButtonEnabled(true);
-    search_->field()->setAccessibleName(search_->field()->placeholderText());
-    auto* header = new QWidget;
-    auto* headerRow = new QVBoxLayout(header);
-    headerRow->setContentsMargins(PageLayout::marginsOf(Inset::bar, header));
-    headerRow->addWidget(search_);
+    const PickerSearch search = pickerSearch(u"choose-add-calc-count-set-search"_s, [this] { applyFilter(); });
+    search_ = search.field;
 
     auto* empty = new EmptyView;
     view_ = new PagedListView(
@@ -83,7 +76,7 @@ void ChooseAddCalcCountSetPage::setupContent()
 
     NavScaffoldOptions o;
     o.title = L10n::text(u"选择充次项目"_s, u"選擇充次項目"_s, u"Choose recharge item"_s);
-    o.header = header;
+    o.header = search.header;
     o.body = body;
     NavScaffold::mount(this, o);
 }

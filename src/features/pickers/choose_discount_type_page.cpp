@@ -46,7 +46,7 @@ QString rateLine(const Json& rate)
 
 } // namespace
 
-ChooseDiscountTypePage::ChooseDiscountTypePage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+ChooseDiscountTypePage::ChooseDiscountTypePage(QWidget* parent) : PickerPage(720, parent)
 {
     setObjectName(u"ChooseDiscountTypePage"_s);
     list_ = new PagedListController<DiscountModel>(
@@ -64,15 +64,8 @@ ChooseDiscountTypePage::~ChooseDiscountTypePage()
 
 void ChooseDiscountTypePage::setupContent()
 {
-    search_ = new AppSearchField(
-        {.hint = L10n::text(u"搜索"_s, u"搜尋"_s, u"Search"_s), .onChanged = [this](const QString&) { rebuild(); }});
-    search_->setObjectName(u"choose-discount-search"_s);
-    search_->field()->setClearButtonEnabled(true);
-    search_->field()->setAccessibleName(search_->field()->placeholderText());
-    auto* header = new QWidget;
-    auto* headerRow = new QVBoxLayout(header);
-    headerRow->setContentsMargins(PageLayout::marginsOf(Inset::bar, header));
-    headerRow->addWidget(search_);
+    const PickerSearch search = pickerSearch(u"choose-discount-search"_s, [this] { rebuild(); });
+    search_ = search.field;
 
     rows_ = new QWidget;
     auto* column = new QVBoxLayout(rows_);
@@ -108,7 +101,7 @@ void ChooseDiscountTypePage::setupContent()
     NavScaffoldOptions o;
     o.title = L10n::text(u"选择消费折扣"_s, u"選擇消費折扣"_s, u"Select discount type"_s);
     o.body = scroll;
-    o.header = header;
+    o.header = search.header;
     o.bottomBar = manage;
     o.actions = {refresh, add};
     NavScaffold::mount(this, o);

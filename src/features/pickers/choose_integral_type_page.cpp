@@ -33,7 +33,7 @@ bool isCompanyDefault(const IntegralTypeModel& type)
 
 } // namespace
 
-ChooseIntegralTypePage::ChooseIntegralTypePage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+ChooseIntegralTypePage::ChooseIntegralTypePage(QWidget* parent) : PickerPage(720, parent)
 {
     setObjectName(u"ChooseIntegralTypePage"_s);
     list_ = new PagedListController<IntegralTypeModel>(

@@ -104,7 +104,7 @@ private:
 } // namespace
 
 ChoosePayTypePage::ChoosePayTypePage(std::optional<QStringList> hiddenNames, QWidget* parent)
-    : AppPage(parent), PageLifecycle(this), hidden_(hiddenNames.value_or(QStringList()))
+    : PickerPage(560, parent), hidden_(hiddenNames.value_or(QStringList()))
 {
     setObjectName(u"ChoosePayTypePage"_s);
     list_ = new PagedListController<PayTypeModel>(

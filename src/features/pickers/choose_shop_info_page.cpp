@@ -43,7 +43,7 @@ QString rowLabel(const ShopModel& shop)
 } // namespace
 
 ChooseShopInfoPage::ChooseShopInfoPage(QList<ShopModel> preselected, bool multiple, QWidget* parent)
-    : AppPage(parent), PageLifecycle(this), preselected_(std::move(preselected)), multiple_(multiple)
+    : PickerPage(720, parent), preselected_(std::move(preselected)), multiple_(multiple)
 {
     setObjectName(u"ChooseShopInfoPage"_s);
     // Page 1 marks the preselected shops; later pages reuse the preselected objects themselves.

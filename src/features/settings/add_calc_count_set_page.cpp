@@ -347,24 +347,17 @@ AddAddCalcCountSetPage::AddAddCalcCountSetPage(QWidget* parent) : AppPage(parent
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(PageLayout::spacingOf(Gap::card, content));
     column->addWidget(form_);
-    strip_ = new QWidget;
-    auto* row = new QHBoxLayout(strip_);
-    row->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, strip_));
-    row->addStretch(1);
-    stripSave_ = wideSaveButton(this, u"calc-count-set-add-save"_s, [this] { return save(); });
-    row->addWidget(stripSave_);
+    const WideSaveStrip strip = wideSaveStrip(this, u"calc-count-set-add-save"_s, [this] { return save(); });
+    strip_ = strip.strip;
+    stripSave_ = strip.save;
     // The button keeps the foot of the body: an error line under a field does not push it down.
     column->addStretch(1);
     column->addWidget(strip_);
     bar_ = BottomButtonBar::single(
         CommonTexts::save(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"calc-count-set-add-bar"_s);
-    NavScaffoldOptions o;
-    o.title = L10n::text(u"添加充次规则"_s, u"新增儲值次數規則"_s, u"Add prepaid visit plan"_s);
-    body_ = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth, false);
-    o.body = body_;
-    o.bottomBar = bar_;
-    NavScaffold::mount(this, o);
+    body_ = mountEditForm(this, L10n::text(u"添加充次规则"_s, u"新增儲值次數規則"_s, u"Add prepaid visit plan"_s),
+                          content, bar_);
     showActions();
 }
 
@@ -416,7 +409,7 @@ QCoro::Task<void> AddAddCalcCountSetPage::save()
 // ---- EditAddCalcCountSetPage --------------------------------------------------------------------
 
 EditAddCalcCountSetPage::EditAddCalcCountSetPage(AddCalcCountSetModel rule, QWidget* parent)
-    : AppPage(parent), rule_(std::move(rule)), id_(saRaw(rule_, u"ID"_s)), data_(rule_)
+    : RecordEditPage(parent), rule_(std::move(rule)), id_(saRaw(rule_, u"ID"_s)), data_(rule_)
 {
     setObjectName(u"EditAddCalcCountSetPage"_s);
     form_ = new CalcCountSetForm(&data_, true);
@@ -443,12 +436,6 @@ EditAddCalcCountSetPage::EditAddCalcCountSetPage(AddCalcCountSetModel rule, QWid
     o.body = body_;
     o.bottomBar = bars.stack;
     NavScaffold::mount(this, o);
-    showActions();
-}
-
-void EditAddCalcCountSetPage::resizeEvent(QResizeEvent* event)
-{
-    AppPage::resizeEvent(event);
     showActions();
 }
 

@@ -147,7 +147,7 @@ QCoro::Task<void> AddPayTypePage::save()
 // ---- EditPayTypePage ----------------------------------------------------------------------------
 
 EditPayTypePage::EditPayTypePage(PayTypeModel type, QWidget* parent)
-    : AppPage(parent), type_(std::move(type)), id_(saRaw(type_, u"ID"_s))
+    : RecordEditPage(parent), type_(std::move(type)), id_(saRaw(type_, u"ID"_s))
 {
     setObjectName(u"EditPayTypePage"_s);
     RecordWrite::guardOpen(this, PermissionCodes::kPayTypeSettings);
@@ -200,12 +200,6 @@ void EditPayTypePage::setupContent()
     o.body = body;
     o.bottomBar = bars.stack;
     NavScaffold::mount(this, o);
-    showActions();
-}
-
-void EditPayTypePage::resizeEvent(QResizeEvent* event)
-{
-    AppPage::resizeEvent(event);
     showActions();
 }
 

@@ -128,11 +128,7 @@ void AddShopInfoPage::setupContent()
     bar_ = BottomButtonBar::single(
         CommonTexts::save(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"shop-info-add-save"_s);
-    NavScaffoldOptions o;
-    o.title = L10n::text(u"添加门店"_s, u"新增門店"_s, u"Add store"_s);
-    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth, false);
-    o.bottomBar = bar_;
-    NavScaffold::mount(this, o);
+    mountEditForm(this, L10n::text(u"添加门店"_s, u"新增門店"_s, u"Add store"_s), content, bar_);
 }
 
 QCoro::Task<void> AddShopInfoPage::save()
@@ -152,7 +148,7 @@ QCoro::Task<void> AddShopInfoPage::save()
 // ---- EditShopInfoPage ---------------------------------------------------------------------------
 
 EditShopInfoPage::EditShopInfoPage(ShopModel shop, QWidget* parent)
-    : AppPage(parent), shop_(std::move(shop)), id_(saRaw(shop_, u"ID"_s))
+    : RecordEditPage(parent), shop_(std::move(shop)), id_(saRaw(shop_, u"ID"_s))
 {
     setObjectName(u"EditShopInfoPage"_s);
     form_ = new ShopInfoForm({}, shop_, this);
@@ -203,19 +199,7 @@ void EditShopInfoPage::setupContent()
             CommonTexts::save(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"shop-info-edit-bar"_s);
 
-    NavScaffoldOptions o;
-    o.title = L10n::text(u"编辑门店"_s, u"編輯門店"_s, u"Edit store"_s);
-    auto* body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth, false);
-    body_ = body;
-    o.body = body;
-    o.bottomBar = bar_;
-    NavScaffold::mount(this, o);
-    showActions();
-}
-
-void EditShopInfoPage::resizeEvent(QResizeEvent* event)
-{
-    AppPage::resizeEvent(event);
+    body_ = mountEditForm(this, L10n::text(u"编辑门店"_s, u"編輯門店"_s, u"Edit store"_s), content, bar_);
     showActions();
 }
 

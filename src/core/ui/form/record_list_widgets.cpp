@@ -11,6 +11,7 @@
 #include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/controls/painted_button.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/tap_runs.h"
 #include "core/ui/list/managed_list_page.h"
 #include "core/ui/nav/nav_scaffold.h"
 #include "core/ui/text/shown_text.h"
@@ -297,14 +298,30 @@ PaintedButton* wideSaveButton(QWidget* page, const QString& name, std::function<
 
 void onClickRun(QAbstractButton* button, QObject* owner, std::function<QCoro::Task<void>()> action)
 {
-    QPointer<QObject> alive = owner;
-    QObject::connect(button, &QAbstractButton::clicked, owner, [alive, action] {
-        if (alive)
-            launchDetached([alive, action]() -> QCoro::Task<void> {
-                if (alive)
-                    co_await action();
-            });
-    });
+    QObject::connect(button, &QAbstractButton::clicked, owner, tapRuns(owner, std::move(action)));
+}
+
+QWidget* mountEditForm(QWidget* page, const QString& title, QWidget* content, QWidget* bottomBar)
+{
+    NavScaffoldOptions o;
+    o.title = title;
+    auto* body = PageBody::scrolling(content, AppTheme::of(page).components.bodyWidth, false);
+    o.body = body;
+    o.bottomBar = bottomBar;
+    NavScaffold::mount(page, o);
+    return body;
+}
+
+WideSaveStrip wideSaveStrip(QWidget* page, const QString& name, std::function<QCoro::Task<void>()> save)
+{
+    WideSaveStrip out;
+    out.strip = new QWidget;
+    auto* row = new QHBoxLayout(out.strip);
+    row->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, out.strip));
+    row->addStretch(1);
+    out.save = wideSaveButton(page, name, std::move(save));
+    row->addWidget(out.save);
+    return out;
 }
 
 bool sbSameId(const std::optional<QString>& a, const std::optional<QString>& b)

@@ -109,6 +109,18 @@ class PaintedButton;
 // page lives.
 PaintedButton* wideSaveButton(QWidget* page, const QString& name, std::function<QCoro::Task<void>()> save);
 
+// Mounts an edit page's title bar over its content, scrolling in a body of the theme's width, with
+// the bottom bar; gives the body, which the page fits to the window again as its actions change.
+QWidget* mountEditForm(QWidget* page, const QString& title, QWidget* content, QWidget* bottomBar);
+
+// The wide windows' save strip under a form: the save button of wideSaveButton at its end.
+struct WideSaveStrip
+{
+    QWidget* strip = nullptr;
+    PaintedButton* save = nullptr;
+};
+WideSaveStrip wideSaveStrip(QWidget* page, const QString& name, std::function<QCoro::Task<void>()> save);
+
 // An edit page's bottom bars, stacked: the one orange save of a narrow window and the cancel and
 // save of a wide one (named `<name>-save` and `<name>-bar`); the page shows the one its width wants.
 struct EditSaveBars
