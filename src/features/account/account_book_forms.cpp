@@ -13,6 +13,7 @@
 #include "core/ui/adaptive/section_card.h"
 #include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/dialogs/hud.h"
+#include "core/ui/form/amount_row.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/form/record_write.h"
@@ -223,21 +224,10 @@ void MoveAccountPage::setupContent()
                              .required = true});
     in_->setObjectName(u"move-account-in"_s);
     AccountBook::makeKeyboardRow(in_, chooser(false));
-    auto* amountRow =
-        new FormInputRow(L10n::text(u"转账金额"_s, u"轉帳金額"_s, u"Transfer amount"_s),
-                         {.hint = L10n::text(u"请输入转账金额"_s, u"請輸入轉帳金額"_s, u"Enter the transfer amount"_s),
-                          .keyboardType = KeyboardType::number,
-                          .inputFormat = InputFormats::decimal,
-                          .onChanged =
-                              [self](const QString&) {
-                                  // Typing takes the error away at once.
-                                  if (self && self->amount_)
-                                      self->amount_->setErrorText(QString());
-                              },
-                          .required = true,
-                          .textAlign = Qt::AlignRight,
-                          // Any number of decimals: the amount is sent as the real number typed.
-                          .numberRule = NumberInput::real()});
+    // Any number of decimals: the amount is sent as the real number typed.
+    auto* amountRow = amountInputRow(
+        L10n::text(u"转账金额"_s, u"轉帳金額"_s, u"Transfer amount"_s),
+        L10n::text(u"请输入转账金额"_s, u"請輸入轉帳金額"_s, u"Enter the transfer amount"_s), NumberInput::real());
     amountRow->setObjectName(u"move-account-amount"_s);
     amount_ = amountRow->field();
 

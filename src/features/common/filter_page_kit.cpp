@@ -18,7 +18,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/common/filter_date_shop_page.h"
-#include "features/settings/choose_shop_info_page.h"
+#include "features/pickers/choose_shop_info_page.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -13,6 +13,7 @@
 #include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/dialogs/date_pickers.h"
 #include "core/ui/dialogs/hud.h"
+#include "core/ui/form/amount_row.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/form/number_input.h"
@@ -90,21 +91,10 @@ void AddShopMoneyOutPage::setupContent()
     item_ = select(L10n::text(u"支出项目"_s, u"支出項目"_s, u"Expense item"_s),
                    L10n::text(u"请选择支出项目"_s, u"請選擇支出項目"_s, u"Select an expense item"_s),
                    starts(&AddShopMoneyOutPage::chooseItem), true, u"add-money-out-item"_s);
-    auto* amountRow =
-        new FormInputRow(L10n::text(u"支出金额"_s, u"支出金額"_s, u"Expense amount"_s),
-                         {.hint = L10n::text(u"请输入支出金额"_s, u"請輸入支出金額"_s, u"Enter an expense amount"_s),
-                          .keyboardType = KeyboardType::number,
-                          .inputFormat = InputFormats::decimal,
-                          .onChanged =
-                              [self](const QString&) {
-                                  // Typing takes the amount's error away.
-                                  if (self && self->amount_)
-                                      self->amount_->setErrorText(QString());
-                              },
-                          .required = true,
-                          .textAlign = Qt::AlignRight,
-                          // An amount of money to the cent: a third decimal is refused, not rounded away unseen.
-                          .numberRule = NumberInput::money()});
+    // An amount of money to the cent: a third decimal is refused, not rounded away unseen.
+    auto* amountRow = amountInputRow(L10n::text(u"支出金额"_s, u"支出金額"_s, u"Expense amount"_s),
+                                     L10n::text(u"请输入支出金额"_s, u"請輸入支出金額"_s, u"Enter an expense amount"_s),
+                                     NumberInput::money());
     amountRow->setObjectName(u"add-money-out-amount"_s);
     amount_ = amountRow->field();
     payType_ = select(L10n::text(u"支付方式"_s, u"付款方式"_s, u"Payment method"_s),

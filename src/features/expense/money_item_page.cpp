@@ -5,14 +5,13 @@
 #include "core/ui/adaptive/page_layout.h"
 #include "core/ui/adaptive/window_class.h"
 #include "core/ui/controls/painted_button.h"
+#include "core/ui/form/record_list_widgets.h"
 #include "core/ui/nav/nav_scaffold.h"
 #include "core/ui/theme/ui_colors.h"
 #include "core/ui/theme/ui_glyphs.h"
 #include "features/account/account_expense.h"
 #include "features/expense/expense_requests.h"
 #include "features/expense/money_item_pages.h"
-#include "features/settings/widgets/settings_a_widgets.h"
-#include "features/settings/widgets/settings_money_widgets.h"
 
 #include <QVBoxLayout>
 

@@ -14,6 +14,7 @@
 #include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_list_widgets.h"
 #include "core/ui/form/record_write.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav/nav_scaffold.h"
@@ -22,8 +23,6 @@
 #include "features/account/account_expense.h"
 #include "features/expense/expense_requests.h"
 #include "features/expense/money_item_page.h"
-#include "features/settings/widgets/settings_a_widgets.h"
-#include "features/settings/widgets/settings_money_widgets.h"
 
 #include <QLabel>
 #include <QPointer>

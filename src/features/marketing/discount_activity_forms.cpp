@@ -19,6 +19,7 @@
 #include "core/ui/form/form_rows.h"
 #include "core/ui/form/form_submit.h"
 #include "core/ui/form/record_write.h"
+#include "core/ui/form/tap_runs.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/nav_scaffold.h"
 #include "core/ui/theme/app_theme.h"
@@ -171,17 +172,10 @@ ActivityForm::ActivityForm(const QString& prefix, bool add, QWidget* parent) : Q
     address_ = textRow(u"address"_s, L10n::text(u"联系地址"_s, u"聯絡地址"_s, u"Address"_s),
                        L10n::text(u"请输入联系地址"_s, u"請輸入聯絡地址"_s, u"Enter an address"_s), false);
 
-    QPointer<ActivityForm> self = this;
     const auto dateRow = [&](const QString& name, const QString& label, bool begin) {
-        auto* row = new FormSelectRow(
-            label, QString(),
-            {.placeholder = L10n::text(u"请选择日期"_s, u"請選擇日期"_s, u"Select a date"_s), .onTap = [self, begin] {
-                 if (self)
-                     launchDetached([self, begin]() -> QCoro::Task<void> {
-                         if (self)
-                             co_await self->pickDate(begin);
-                     });
-             }});
+        auto* row = new FormSelectRow(label, QString(),
+                                      {.placeholder = L10n::text(u"请选择日期"_s, u"請選擇日期"_s, u"Select a date"_s),
+                                       .onTap = tapRuns(this, [this, begin] { return pickDate(begin); })});
         row->setObjectName(prefix + name);
         return row;
     };

@@ -16,6 +16,7 @@
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/form/record_write.h"
+#include "core/ui/form/tap_runs.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/nav_scaffold.h"
 #include "core/ui/theme/app_theme.h"
@@ -113,13 +114,8 @@ DiscountGoodsForm::DiscountGoodsForm(const QString& prefix, bool add, QWidget* p
         u"remark"_s, L10n::text(u"优惠说明"_s, u"優惠說明"_s, add ? u"Offer details"_s : u"Offer description"_s),
         remark_, false);
     const auto dateRow = [&](const QString& name, const QString& label, bool begin) {
-        auto* row = new FormSelectRow(label, QString(), {.onTap = [self, begin] {
-                                          if (self)
-                                              launchDetached([self, begin]() -> QCoro::Task<void> {
-                                                  if (self)
-                                                      co_await self->pickDate(begin);
-                                              });
-                                      }});
+        auto* row =
+            new FormSelectRow(label, QString(), {.onTap = tapRuns(this, [this, begin] { return pickDate(begin); })});
         row->setObjectName(prefix + name);
         return row;
     };

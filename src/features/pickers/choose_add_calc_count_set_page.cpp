@@ -14,7 +14,7 @@
 #include "core/ui/theme/theme_extensions.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "features/settings/settings_requests.h"
+#include "features/pickers/pickers_requests.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -35,11 +35,11 @@ bool matches(const AddCalcCountSetModel& rule, const QString& query)
 
 } // namespace
 
-ChooseAddCalcCountSetPage::ChooseAddCalcCountSetPage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+ChooseAddCalcCountSetPage::ChooseAddCalcCountSetPage(QWidget* parent) : PickerPage(560, parent)
 {
     setObjectName(u"ChooseAddCalcCountSetPage"_s);
     list_ = new PagedListController<AddCalcCountSetModel>(
-        [](int page) { return SettingsRequests::calcCountSets(page); },
+        [](int page) { return PickersRequests::calcCountSets(page); },
         [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
     list_->setParent(this);
     setupContent();
@@ -52,15 +52,8 @@ ChooseAddCalcCountSetPage::~ChooseAddCalcCountSetPage()
 
 void ChooseAddCalcCountSetPage::setupContent()
 {
-    search_ = new AppSearchField({.hint = L10n::text(u"搜索"_s, u"搜尋"_s, u"Search"_s),
-                                  .onChanged = [this](const QString&) { applyFilter(); }});
-    search_->setObjectName(u"choose-add-calc-count-set-search"_s);
-    search_->field()->setClearButtonEnabled(true);
-    search_->field()->setAccessibleName(search_->field()->placeholderText());
-    auto* header = new QWidget;
-    auto* headerRow = new QVBoxLayout(header);
-    headerRow->setContentsMargins(PageLayout::marginsOf(Inset::bar, header));
-    headerRow->addWidget(search_);
+    const PickerSearch search = pickerSearch(u"choose-add-calc-count-set-search"_s, [this] { applyFilter(); });
+    search_ = search.field;
 
     auto* empty = new EmptyView;
     view_ = new PagedListView(
@@ -83,7 +76,7 @@ void ChooseAddCalcCountSetPage::setupContent()
 
     NavScaffoldOptions o;
     o.title = L10n::text(u"选择充次项目"_s, u"選擇充次項目"_s, u"Choose recharge item"_s);
-    o.header = header;
+    o.header = search.header;
     o.body = body;
     NavScaffold::mount(this, o);
 }
@@ -129,7 +122,7 @@ QWidget* ChooseAddCalcCountSetPage::cell(int index)
     auto* goods = new QLabel(rule.GOODSNAME());
     UiText::apply(goods, t, t.textTheme.bodyMedium, t.scheme.onSurface);
     text->addWidget(goods);
-    auto* detail = new QLabel(SettingsRequests::calcCountSetDetail(rule));
+    auto* detail = new QLabel(PickersRequests::calcCountSetDetail(rule));
     UiText::apply(detail, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
     text->addWidget(detail);
     auto* bottom = new QHBoxLayout;

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/ui/list/paged_list_controller.h"
-#include "core/ui/nav/app_page.h"
-#include "core/ui/nav/page_lifecycle.h"
+#include "features/pickers/picker_page.h"
 #include "shared/models/vip_models.h"
 
 #include <QPointer>
@@ -14,7 +13,7 @@ class PagedListView;
 // The count-recharge rule picker: the company's rules, page by page, narrowed by the search text
 // over the rows already loaded. A tap pops that AddCalcCountSetModel; closing it any other way
 // pops nothing.
-class ChooseAddCalcCountSetPage : public AppPage, public PageLifecycle
+class ChooseAddCalcCountSetPage : public PickerPage
 {
     Q_OBJECT
 public:
@@ -22,8 +21,6 @@ public:
     ~ChooseAddCalcCountSetPage() override;
     QString routeName() const override { return QStringLiteral("ChooseAddCalcCountSetPage"); }
     void viewWillAppear() override;
-    QSize sizeHint() const override { return QSize(560, QWIDGETSIZE_MAX); }
-    bool hasHeightForWidth() const override { return false; }
 
 private:
     void setupContent();

@@ -1,6 +1,7 @@
 #include "features/pickers/choose_discount_type_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/app/page_routes.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/a11y/announcer.h"
 #include "core/ui/adaptive/page_body.h"
@@ -13,8 +14,7 @@
 #include "core/ui/nav/nav_scaffold.h"
 #include "core/ui/theme/app_images.h"
 #include "core/utils/detached_task.h"
-#include "features/settings/discount_type_page.h"
-#include "features/settings/settings_requests.h"
+#include "features/pickers/pickers_requests.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -41,16 +41,16 @@ QString loadedText(int count)
 QString rateLine(const Json& rate)
 {
     return L10n::text(u"折  扣  率"_s, u"折  扣  率"_s, u"Discount rate"_s) + u' '
-        + SettingsRequests::discountRateValue(rate);
+        + PickersRequests::discountRateValue(rate);
 }
 
 } // namespace
 
-ChooseDiscountTypePage::ChooseDiscountTypePage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+ChooseDiscountTypePage::ChooseDiscountTypePage(QWidget* parent) : PickerPage(720, parent)
 {
     setObjectName(u"ChooseDiscountTypePage"_s);
     list_ = new PagedListController<DiscountModel>(
-        [](int page) { return SettingsRequests::discountTypes(page); },
+        [](int page) { return PickersRequests::discountTypes(page); },
         [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
     list_->setParent(this);
     setupContent();
@@ -64,15 +64,8 @@ ChooseDiscountTypePage::~ChooseDiscountTypePage()
 
 void ChooseDiscountTypePage::setupContent()
 {
-    search_ = new AppSearchField(
-        {.hint = L10n::text(u"搜索"_s, u"搜尋"_s, u"Search"_s), .onChanged = [this](const QString&) { rebuild(); }});
-    search_->setObjectName(u"choose-discount-search"_s);
-    search_->field()->setClearButtonEnabled(true);
-    search_->field()->setAccessibleName(search_->field()->placeholderText());
-    auto* header = new QWidget;
-    auto* headerRow = new QVBoxLayout(header);
-    headerRow->setContentsMargins(PageLayout::marginsOf(Inset::bar, header));
-    headerRow->addWidget(search_);
+    const PickerSearch search = pickerSearch(u"choose-discount-search"_s, [this] { rebuild(); });
+    search_ = search.field;
 
     rows_ = new QWidget;
     auto* column = new QVBoxLayout(rows_);
@@ -92,14 +85,14 @@ void ChooseDiscountTypePage::setupContent()
     // Not waited for: the picker reloads when it shows again.
     auto* add = NavAction::add([self] {
         if (self)
-            AppNavigator::push(new AddDiscountTypePage, self);
+            PageRoutes::open(u"AddDiscountTypePage"_s, self);
     });
     add->setObjectName(u"choose-discount-add"_s);
     auto* manage = BottomButtonBar::single(
         L10n::text(u"编辑模式"_s, u"編輯模式"_s, u"Manage discounts"_s),
         [self]() -> QCoro::Task<void> {
             if (self)
-                AppNavigator::push(new DiscountTypePage, self);
+                PageRoutes::open(u"DiscountTypePage"_s, self);
             co_return;
         },
         QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
@@ -108,7 +101,7 @@ void ChooseDiscountTypePage::setupContent()
     NavScaffoldOptions o;
     o.title = L10n::text(u"选择消费折扣"_s, u"選擇消費折扣"_s, u"Select discount type"_s);
     o.body = scroll;
-    o.header = header;
+    o.header = search.header;
     o.bottomBar = manage;
     o.actions = {refresh, add};
     NavScaffold::mount(this, o);

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/ui/list/paged_list_controller.h"
-#include "core/ui/nav/app_page.h"
-#include "core/ui/nav/page_lifecycle.h"
+#include "features/pickers/picker_page.h"
 #include "shared/models/vip_models.h"
 
 class AppSearchField;
@@ -10,7 +9,7 @@ class PagedListView;
 
 // The discount-type picker: the company's discount types, filtered as the user types. A tap pops
 // that DiscountModel; closing it any other way pops nothing.
-class ChooseDiscountTypePage : public AppPage, public PageLifecycle
+class ChooseDiscountTypePage : public PickerPage
 {
     Q_OBJECT
 public:
@@ -18,9 +17,6 @@ public:
     ~ChooseDiscountTypePage() override;
     QString routeName() const override { return QStringLiteral("ChooseDiscountTypePage"); }
     void viewWillAppear() override;
-    // As a dialog the list takes all the height the frame allows, whatever its rows need.
-    QSize sizeHint() const override { return QSize(720, QWIDGETSIZE_MAX); }
-    bool hasHeightForWidth() const override { return false; }
 
 private:
     void setupContent();

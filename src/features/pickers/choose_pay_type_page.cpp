@@ -1,21 +1,21 @@
 #include "features/pickers/choose_pay_type_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/app/page_routes.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/a11y/a11y_merge.h"
 #include "core/ui/adaptive/page_layout.h"
 #include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_list_widgets.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav/nav_scaffold.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
 #include "core/ui/theme/report_image.h"
 #include "core/utils/detached_task.h"
-#include "features/settings/pay_type_page.h"
-#include "features/settings/settings_requests.h"
-#include "features/settings/widgets/settings_money_widgets.h"
+#include "features/pickers/pickers_requests.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -104,12 +104,12 @@ private:
 } // namespace
 
 ChoosePayTypePage::ChoosePayTypePage(std::optional<QStringList> hiddenNames, QWidget* parent)
-    : AppPage(parent), PageLifecycle(this), hidden_(hiddenNames.value_or(QStringList()))
+    : PickerPage(560, parent), hidden_(hiddenNames.value_or(QStringList()))
 {
     setObjectName(u"ChoosePayTypePage"_s);
     list_ = new PagedListController<PayTypeModel>(
         [hidden = hidden_, skipped = skipped_](int page) {
-            return SettingsRequests::payTypesSkippingHidden(page, hidden, skipped);
+            return PickersRequests::payTypesSkippingHidden(page, hidden, skipped);
         },
         [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
     list_->setParent(this);
@@ -132,14 +132,14 @@ void ChoosePayTypePage::setupContent()
     // Not waited for: the picker reloads when it shows again.
     auto* add = NavAction::add([self] {
         if (self)
-            AppNavigator::push(new AddPayTypePage(false), self);
+            PageRoutes::open(u"AddPayTypePage"_s, self);
     });
     add->setObjectName(u"choose-pay-type-add"_s);
     auto* manage = BottomButtonBar::single(
         L10n::text(u"编辑模式"_s, u"編輯模式"_s, u"Edit mode"_s),
         [self]() -> QCoro::Task<void> {
             if (self)
-                AppNavigator::push(new PayTypePage, self);
+                PageRoutes::open(u"PayTypePage"_s, self);
             co_return;
         },
         QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/ui/list/paged_list_controller.h"
-#include "core/ui/nav/app_page.h"
-#include "core/ui/nav/page_lifecycle.h"
+#include "features/pickers/picker_page.h"
 #include "shared/models/bill_models.h"
 
 #include <QStringList>
@@ -14,7 +13,7 @@ class QButtonGroup;
 // The pay-type picker over the company's pay types, leaving out the system types whose names are
 // hidden; no row starts chosen. A tap pops that PayTypeModel; closing it any other way pops
 // nothing. "+" adds a pay type, the bottom button opens the pay-type list.
-class ChoosePayTypePage : public AppPage, public PageLifecycle
+class ChoosePayTypePage : public PickerPage
 {
     Q_OBJECT
 public:
@@ -22,8 +21,6 @@ public:
     ~ChoosePayTypePage() override;
     QString routeName() const override { return QStringLiteral("ChoosePayTypePage"); }
     void viewWillAppear() override;
-    QSize sizeHint() const override { return QSize(560, QWIDGETSIZE_MAX); }
-    bool hasHeightForWidth() const override { return false; }
 
     PagedListController<PayTypeModel>* list() const { return list_; }
 

@@ -13,6 +13,7 @@
 #include "core/ui/dialogs/dialogs.h"
 #include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_list_widgets.h"
 #include "core/ui/form/record_write.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav/nav_scaffold.h"
@@ -27,10 +28,10 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/goods/choose_goods_page.h"
+#include "features/pickers/pickers_requests.h"
 #include "features/settings/settings_requests.h"
 #include "features/settings/widgets/record_cell_content.h"
 #include "features/settings/widgets/settings_a_widgets.h"
-#include "features/settings/widgets/settings_money_widgets.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -313,7 +314,7 @@ AddCalcCountSetPage::AddCalcCountSetPage(QWidget* parent) : ManagedListPage(pare
     setup({.route = u"AddCalcCountSetPage"_s,
            .title = L10n::text(u"充次设置"_s, u"充次設定"_s, u"Count recharge settings"_s),
            .keyPrefix = u"calc-count-set"_s,
-           .fetch = [](int page) { return SettingsRequests::calcCountSets(page); },
+           .fetch = [](int page) { return PickersRequests::calcCountSets(page); },
            .row = [](const AddCalcCountSetModel& rule, int, bool chosen, std::function<void()> tap) -> QWidget* {
                auto* row = new SaCell(new RuleCardContent(rule), std::move(tap));
                row->setSelected(chosen);
@@ -346,24 +347,17 @@ AddAddCalcCountSetPage::AddAddCalcCountSetPage(QWidget* parent) : AppPage(parent
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(PageLayout::spacingOf(Gap::card, content));
     column->addWidget(form_);
-    strip_ = new QWidget;
-    auto* row = new QHBoxLayout(strip_);
-    row->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, strip_));
-    row->addStretch(1);
-    stripSave_ = wideSaveButton(this, u"calc-count-set-add-save"_s, [this] { return save(); });
-    row->addWidget(stripSave_);
+    const WideSaveStrip strip = wideSaveStrip(this, u"calc-count-set-add-save"_s, [this] { return save(); });
+    strip_ = strip.strip;
+    stripSave_ = strip.save;
     // The button keeps the foot of the body: an error line under a field does not push it down.
     column->addStretch(1);
     column->addWidget(strip_);
     bar_ = BottomButtonBar::single(
         CommonTexts::save(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"calc-count-set-add-bar"_s);
-    NavScaffoldOptions o;
-    o.title = L10n::text(u"添加充次规则"_s, u"新增儲值次數規則"_s, u"Add prepaid visit plan"_s);
-    body_ = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth, false);
-    o.body = body_;
-    o.bottomBar = bar_;
-    NavScaffold::mount(this, o);
+    body_ = mountEditForm(this, L10n::text(u"添加充次规则"_s, u"新增儲值次數規則"_s, u"Add prepaid visit plan"_s),
+                          content, bar_);
     showActions();
 }
 
@@ -415,7 +409,7 @@ QCoro::Task<void> AddAddCalcCountSetPage::save()
 // ---- EditAddCalcCountSetPage --------------------------------------------------------------------
 
 EditAddCalcCountSetPage::EditAddCalcCountSetPage(AddCalcCountSetModel rule, QWidget* parent)
-    : AppPage(parent), rule_(std::move(rule)), id_(saRaw(rule_, u"ID"_s)), data_(rule_)
+    : RecordEditPage(parent), rule_(std::move(rule)), id_(saRaw(rule_, u"ID"_s)), data_(rule_)
 {
     setObjectName(u"EditAddCalcCountSetPage"_s);
     form_ = new CalcCountSetForm(&data_, true);
@@ -442,12 +436,6 @@ EditAddCalcCountSetPage::EditAddCalcCountSetPage(AddCalcCountSetModel rule, QWid
     o.body = body_;
     o.bottomBar = bars.stack;
     NavScaffold::mount(this, o);
-    showActions();
-}
-
-void EditAddCalcCountSetPage::resizeEvent(QResizeEvent* event)
-{
-    AppPage::resizeEvent(event);
     showActions();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/form/record_edit_page.h"
 #include "core/ui/list/managed_list_page.h"
 #include "core/ui/nav/app_page.h"
 #include "shared/models/goods_models.h"
@@ -106,7 +107,7 @@ private:
 };
 
 // Edits or deletes one rule; closes itself once done. A record without an ID offers no delete.
-class EditAddCalcCountSetPage : public AppPage
+class EditAddCalcCountSetPage : public RecordEditPage
 {
     Q_OBJECT
 public:
@@ -118,11 +119,8 @@ public:
     CalcCountSetForm* form() const { return form_; }
     CalcCountSetFormData& data() { return data_; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void showActions();
+    void showActions() override;
     void setSaving(bool on);
 
     AddCalcCountSetModel rule_;
@@ -132,7 +130,4 @@ private:
     NavAction* delete_ = nullptr;
     BottomButtonBar* narrowBar_ = nullptr;
     BottomButtonBar* wideBar_ = nullptr;
-    QWidget* body_ = nullptr;
-    bool saving_ = false;
-    bool deleting_ = false;
 };

@@ -23,7 +23,7 @@
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/utils/detached_task.h"
-#include "features/settings/choose_integral_type_page.h"
+#include "features/pickers/choose_integral_type_page.h"
 #include "features/settings/settings_requests.h"
 #include "features/settings/widgets/config_set_params.h"
 #include "shared/models/vip_models.h"

@@ -1,8 +1,10 @@
 #include "features/settings/discount_type_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/app/page_routes.h"
 #include "core/l10n/common_texts.h"
 #include "core/l10n/l10n.h"
+#include "core/l10n/s.h"
 #include "core/net/api_exception.h"
 #include "core/print/legacy_format.h"
 #include "core/session/permission_codes.h"
@@ -16,6 +18,7 @@
 #include "core/ui/dialogs/dialogs.h"
 #include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_list_widgets.h"
 #include "core/ui/form/record_write.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav/nav_scaffold.h"
@@ -23,16 +26,25 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/ui_style_probe.h"
 #include "core/utils/detached_task.h"
+#include "features/pickers/pickers_requests.h"
 #include "features/settings/settings_requests.h"
 #include "features/settings/widgets/settings_a_widgets.h"
-#include "features/settings/widgets/settings_money_widgets.h"
 
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
+
+namespace {
+// The pickers open the list to manage and the add form by name.
+[[maybe_unused]] const bool kDiscountTypePageRoute =
+    PageRoutes::add(u"DiscountTypePage"_s, [](const JsonMap&) -> AppPage* { return new DiscountTypePage; });
+[[maybe_unused]] const bool kAddDiscountTypePageRoute =
+    PageRoutes::add(u"AddDiscountTypePage"_s, [](const JsonMap&) -> AppPage* { return new AddDiscountTypePage; });
+} // namespace
 
 namespace {
 
@@ -99,13 +111,28 @@ void makeCompanyDefault(const QString& id, const QString& name)
 
 // ---- DiscountTypePage ---------------------------------------------------------------------------
 
+QString discountRateText(const S* messages, const Json& rate)
+{
+    QString label = u"折扣率"_s;
+    if (messages)
+        label = messages->kind() == S::Kind::En ? u"Discount rate"_s : u"折  扣  率"_s;
+    bool han = false;
+    for (const QChar c : label)
+        han = han || (c.unicode() >= 0x3400 && c.unicode() <= 0x9FFF);
+    if (han)
+        label.remove(QRegularExpression(u"\\s"_s));
+    else
+        label = label.trimmed();
+    return label + u' ' + PickersRequests::discountRateValue(rate);
+}
+
 DiscountTypePage::DiscountTypePage(QWidget* parent) : ManagedListPage(parent)
 {
     setup({.route = u"DiscountTypePage"_s,
            .title = L10n::text(u"消费折扣"_s, u"消費折扣"_s, u"Discount"_s),
            .keyPrefix = u"discount-type"_s,
            .fetch = [](int page) -> QCoro::Task<PageResult<DiscountModel>> {
-               PageResult<DiscountModel> result = co_await SettingsRequests::discountTypes(page);
+               PageResult<DiscountModel> result = co_await PickersRequests::discountTypes(page);
                // One answer holds the whole list: there is no further page to ask for.
                result.pageData = PageData(JsonMap{{u"PN"_s, 1}, {u"PageNumber"_s, 1}});
                co_return result;
@@ -203,7 +230,7 @@ void EditDiscountTypePage::setupContent()
 {
     fields_ = discountFields(u"edit-discount-type"_s, &isDefault_, true);
     fields_.name->field()->setText(discount_.NAME());
-    fields_.rate->field()->setText(SettingsRequests::discountRateValue(discount_.RATE()));
+    fields_.rate->field()->setText(PickersRequests::discountRateValue(discount_.RATE()));
     fields_.remark->field()->setText(discount_.REMARK());
     auto* section = new FormSection({fields_.name, fields_.rate, fields_.remark, fields_.isDefault});
     actions_ = editRecordActions(

@@ -4,10 +4,12 @@
 #include "core/ui/nav/app_page.h"
 #include "shared/models/vip_models.h"
 
+#include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
 class AdaptiveActions;
+class S;
 class BottomButtonBar;
 class FormInputRow;
 class FormSwitchRow;
@@ -21,6 +23,10 @@ class DiscountTypePage : public ManagedListPage<DiscountModel>
 public:
     explicit DiscountTypePage(QWidget* parent = nullptr);
 };
+
+// "折扣率 0.90" / "Discount rate 0.90": the rate line of a discount type in the list. The label of a
+// message set that has none is "折扣率"; a Chinese label loses its spacing.
+QString discountRateText(const S* messages, const Json& rate);
 
 // The fields both discount forms show.
 struct DiscountTypeFields

@@ -14,6 +14,7 @@
 #include "core/ui/controls/painted_button.h"
 #include "core/ui/dialogs/dialogs.h"
 #include "core/ui/dialogs/hud.h"
+#include "core/ui/form/record_list_widgets.h"
 #include "core/ui/form/record_write.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav/nav_scaffold.h"
@@ -26,7 +27,6 @@
 #include "core/utils/detached_task.h"
 #include "features/settings/settings_requests.h"
 #include "features/settings/widgets/record_cell_content.h"
-#include "features/settings/widgets/settings_money_widgets.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -215,26 +215,17 @@ void AddEmployeePage::setupContent()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(PageLayout::spacingOf(Gap::card, content));
     column->addWidget(form_);
-    strip_ = new QWidget;
+    const WideSaveStrip strip = wideSaveStrip(this, u"employee-add-save"_s, [this] { return save(); });
+    strip_ = strip.strip;
     strip_->setObjectName(u"employee-add-save-strip"_s);
-    auto* row = new QHBoxLayout(strip_);
-    row->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, strip_));
-    row->addStretch(1);
-    stripSave_ = wideSaveButton(this, u"employee-add-save"_s, [this] { return save(); });
-    row->addWidget(stripSave_);
+    stripSave_ = strip.save;
     column->addWidget(strip_);
     column->addStretch(1);
 
     bar_ = BottomButtonBar::single(
         CommonTexts::save(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"employee-add-bar"_s);
-    NavScaffoldOptions o;
-    o.title = L10n::text(u"添加员工"_s, u"新增員工"_s, u"Add employee"_s);
-    auto* body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth, false);
-    body_ = body;
-    o.body = body;
-    o.bottomBar = bar_;
-    NavScaffold::mount(this, o);
+    body_ = mountEditForm(this, L10n::text(u"添加员工"_s, u"新增員工"_s, u"Add employee"_s), content, bar_);
     showActions();
 }
 

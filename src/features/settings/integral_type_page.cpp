@@ -1,6 +1,7 @@
 #include "features/settings/integral_type_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/app/page_routes.h"
 #include "core/l10n/common_texts.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
@@ -15,6 +16,7 @@
 #include "core/ui/dialogs/dialogs.h"
 #include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_list_widgets.h"
 #include "core/ui/form/record_write.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav/nav_scaffold.h"
@@ -23,10 +25,10 @@
 #include "core/ui/theme/ui_style_probe.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
+#include "features/pickers/pickers_requests.h"
 #include "features/settings/settings_requests.h"
 #include "features/settings/widgets/settings_a_widgets.h"
 #include "features/settings/widgets/settings_b_integral.h"
-#include "features/settings/widgets/settings_money_widgets.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -34,6 +36,14 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// The pickers open the list to manage and the add form by name.
+[[maybe_unused]] const bool kIntegralTypePageRoute =
+    PageRoutes::add(u"IntegralTypePage"_s, [](const JsonMap&) -> AppPage* { return new IntegralTypePage; });
+[[maybe_unused]] const bool kAddIntegralTypePageRoute =
+    PageRoutes::add(u"AddIntegralTypePage"_s, [](const JsonMap&) -> AppPage* { return new AddIntegralTypePage; });
+} // namespace
 
 namespace {
 
@@ -70,12 +80,12 @@ IntegralTypePage::IntegralTypePage(QWidget* parent) : ManagedListPage(parent)
     setup({.route = u"IntegralTypePage"_s,
            .title = L10n::text(u"积分系数"_s, u"積分係數"_s, u"Points multiplier"_s),
            .keyPrefix = u"integral-type"_s,
-           .fetch = [](int page) { return SettingsRequests::integralTypes(page); },
+           .fetch = [](int page) { return PickersRequests::integralTypes(page); },
            .row = [](const IntegralTypeModel& type, int, bool chosen, std::function<void()> tap) -> QWidget* {
                // The list marks the record's own flag; the picker the session's default.
                const QString title = type.NAME() + (type.ISDEF() ? defaultMark() : QString());
                auto* icon = AppImages::image(u"yy积分设置"_s, ImageOptions{.width = 32, .height = 32});
-               auto* row = new SaCell(settingsRowContent(icon, title, SettingsRequests::integralRateText(type.RATE())),
+               auto* row = new SaCell(settingsRowContent(icon, title, PickersRequests::integralRateText(type.RATE())),
                                       std::move(tap));
                row->setSelected(chosen);
                row->setAccessibleName(title);

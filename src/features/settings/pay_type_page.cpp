@@ -1,6 +1,7 @@
 #include "features/settings/pay_type_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/app/page_routes.h"
 #include "core/l10n/common_texts.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
@@ -13,6 +14,7 @@
 #include "core/ui/dialogs/dialogs.h"
 #include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_list_widgets.h"
 #include "core/ui/form/record_write.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav/nav_scaffold.h"
@@ -21,7 +23,6 @@
 #include "core/utils/detached_task.h"
 #include "features/settings/settings_requests.h"
 #include "features/settings/widgets/settings_a_widgets.h"
-#include "features/settings/widgets/settings_money_widgets.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -31,6 +32,14 @@
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
+
+namespace {
+// The pickers open the list to manage and the add form by name.
+[[maybe_unused]] const bool kPayTypePageRoute =
+    PageRoutes::add(u"PayTypePage"_s, [](const JsonMap&) -> AppPage* { return new PayTypePage; });
+[[maybe_unused]] const bool kAddPayTypePageRoute =
+    PageRoutes::add(u"AddPayTypePage"_s, [](const JsonMap&) -> AppPage* { return new AddPayTypePage; });
+} // namespace
 
 // ---- PayTypePage --------------------------------------------------------------------------------
 
@@ -138,7 +147,7 @@ QCoro::Task<void> AddPayTypePage::save()
 // ---- EditPayTypePage ----------------------------------------------------------------------------
 
 EditPayTypePage::EditPayTypePage(PayTypeModel type, QWidget* parent)
-    : AppPage(parent), type_(std::move(type)), id_(saRaw(type_, u"ID"_s))
+    : RecordEditPage(parent), type_(std::move(type)), id_(saRaw(type_, u"ID"_s))
 {
     setObjectName(u"EditPayTypePage"_s);
     RecordWrite::guardOpen(this, PermissionCodes::kPayTypeSettings);
@@ -191,12 +200,6 @@ void EditPayTypePage::setupContent()
     o.body = body;
     o.bottomBar = bars.stack;
     NavScaffold::mount(this, o);
-    showActions();
-}
-
-void EditPayTypePage::resizeEvent(QResizeEvent* event)
-{
-    AppPage::resizeEvent(event);
     showActions();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/form/record_edit_page.h"
 #include "core/ui/list/managed_list_page.h"
 #include "core/ui/nav/app_page.h"
 #include "shared/models/bill_models.h"
@@ -11,7 +12,6 @@ class BottomButtonBar;
 class FormInputRow;
 class FormTextAreaRow;
 class NavAction;
-class QPushButton;
 
 // The company's pay types ("支付方式"): the list, and beside it (or as a dialog on medium windows)
 // the edit page of the chosen one.
@@ -47,7 +47,7 @@ private:
 
 // Renames a pay type, changes its notes or deletes it; closes itself once done. A record without
 // an ID offers no delete.
-class EditPayTypePage : public AppPage
+class EditPayTypePage : public RecordEditPage
 {
     Q_OBJECT
 public:
@@ -59,12 +59,9 @@ public:
     FormInputRow* nameRow() const { return name_; }
     FormTextAreaRow* remarkRow() const { return remark_; }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void setupContent();
-    void showActions();
+    void showActions() override;
     void setSaving(bool on);
     void setDeleting(bool on);
 
@@ -75,7 +72,4 @@ private:
     NavAction* delete_ = nullptr;
     BottomButtonBar* narrowBar_ = nullptr;
     BottomButtonBar* wideBar_ = nullptr;
-    QWidget* body_ = nullptr;
-    bool saving_ = false;
-    bool deleting_ = false;
 };

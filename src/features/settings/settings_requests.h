@@ -1,10 +1,11 @@
 #pragma once
 
-// The settings area holds the pickers of the business settings (pay types, discount and points
-// types, count-card top-up settings, shops, regions, employees), the shop and employee records with
-// their forms (widgets/), the sign-in accounts with their permission tree (user_info_page,
-// user_purview_page, widgets/settings_b_purview), the business parameters (config_set_page), the
-// clearing of business data (clear_data_page), and their requests (this file).
+// The settings area holds the business settings: the money master data lists and their edit pages
+// (pay types, discount and points types, count-card rules), the shop and employee records with
+// their forms (widgets/) and the employee and region pickers, the sign-in accounts with their
+// permission tree (user_info_page, user_purview_page, widgets/settings_b_purview), the business
+// parameters (config_set_page), the clearing of business data (clear_data_page), and their
+// requests (this file). The lists read their rows through the pickers' requests.
 //
 // The server requests of the business settings pages: interface codes, parameters in the
 // server's order and what the answers become.
@@ -23,54 +24,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace SettingsRequests {
-
-// ---- Discount types: the whole list in one answer ----------------------------------------------
-
-inline const QString kDiscountTypesCode = QStringLiteral("21002060201");
-
-JsonMap discountTypesParams();
-// The rows of the answer's "List", without a paging envelope.
-PageResult<DiscountModel> discountTypesFrom(const Json& data);
-// The page number is ignored: there is only one page.
-QCoro::Task<PageResult<DiscountModel>> discountTypes(int page);
-// The rate as shown: through single precision, then two decimals ("0.95").
-QString discountRateValue(const Json& rate);
-
-// ---- Points types: paged -------------------------------------------------------------------------
-
-inline const QString kIntegralTypesCode = QStringLiteral("21002060401_v1");
-
-JsonMap integralTypesParams(int page);
-PageResult<IntegralTypeModel> integralTypesFrom(const Json& data);
-QCoro::Task<PageResult<IntegralTypeModel>> integralTypes(int page);
-// "积分系数=0.1": the rate through single precision with six significant digits.
-QString integralRateText(double rate);
-
-// ---- Shops of the company: paged, for the shop picker -------------------------------------------
-
-inline const QString kShopsCode = QStringLiteral("21002060901_v1");
-
-JsonMap shopsParams(int page);
-PageResult<ShopModel> shopsFrom(const Json& data);
-QCoro::Task<PageResult<ShopModel>> shops(int page);
-
-// ---- Pay accounts: paged, for the pay-account picker of the purchase bills ----------------------
-
-inline const QString kPayTypesCode = QStringLiteral("21002060306_v2");
-
-JsonMap payTypesParams(int page);
-// Every row but the system types whose NAME is hidden.
-PageResult<PayTypeModel> payTypesFrom(const Json& data, const QStringList& hiddenNames);
-QCoro::Task<PageResult<PayTypeModel>> payTypes(int page, QStringList hiddenNames);
-// ---- Count-recharge rules: paged, for the count-card top-up's picker -------------------------------
-
-inline const QString kCalcCountSetsCode = QStringLiteral("21002061201");
-
-JsonMap calcCountSetsParams(int page);
-PageResult<AddCalcCountSetModel> calcCountSetsFrom(const Json& data);
-QCoro::Task<PageResult<AddCalcCountSetModel>> calcCountSets(int page);
-// "充值次数:10 有效天数:30天" in the current language.
-QString calcCountSetDetail(const AddCalcCountSetModel& rule);
 
 // ---- Shop records: saving and deleting one ------------------------------------------------------
 
@@ -157,13 +110,6 @@ inline const QString kDeleteCalcCountSetCode = QStringLiteral("21002061204");
 
 // The pay-type list page: "Name" "" and "PN", every row.
 QCoro::Task<PageResult<PayTypeModel>> payTypeList(int page);
-
-// The picker's fetch: a fetched page whose rows are all hidden would end the list although the
-// server has more, so it asks for the following pages until one keeps a row. `skipped` carries
-// how many server pages were passed over, so the next request continues after them; page 1
-// starts it again.
-QCoro::Task<PageResult<PayTypeModel>> payTypesSkippingHidden(int page, QStringList hiddenNames,
-                                                             std::shared_ptr<int> skipped);
 
 // The pay-type save: "ID" only when given ("" for a new one), then the name and notes as typed.
 JsonMap savePayTypeParams(const std::optional<QString>& id, const QString& name, const QString& remark);

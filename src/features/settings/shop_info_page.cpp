@@ -1,6 +1,7 @@
 #include "features/settings/shop_info_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/app/page_routes.h"
 #include "core/l10n/common_texts.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
@@ -13,6 +14,7 @@
 #include "core/ui/controls/painted_button.h"
 #include "core/ui/dialogs/dialogs.h"
 #include "core/ui/dialogs/hud.h"
+#include "core/ui/form/record_list_widgets.h"
 #include "core/ui/form/record_write.h"
 #include "core/ui/list/list_detail_binding.h"
 #include "core/ui/list/paged_list_view.h"
@@ -20,10 +22,10 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/ui_style_probe.h"
 #include "core/utils/detached_task.h"
+#include "features/pickers/pickers_requests.h"
 #include "features/settings/settings_requests.h"
 #include "features/settings/widgets/settings_b_shop.h"
 #include "features/settings/widgets/settings_b_widgets.h"
-#include "features/settings/widgets/settings_money_widgets.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -32,6 +34,14 @@
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
+
+namespace {
+// The pickers open the list to manage and the add form by name.
+[[maybe_unused]] const bool kShopInfoPageRoute =
+    PageRoutes::add(u"ShopInfoPage"_s, [](const JsonMap&) -> AppPage* { return new ShopInfoPage; });
+[[maybe_unused]] const bool kAddShopInfoPageRoute =
+    PageRoutes::add(u"AddShopInfoPage"_s, [](const JsonMap&) -> AppPage* { return new AddShopInfoPage; });
+} // namespace
 
 namespace {
 
@@ -70,7 +80,7 @@ ShopInfoPage::ShopInfoPage(QWidget* parent) : ManagedListPage(parent)
     setup({.route = u"ShopInfoPage"_s,
            .title = L10n::text(u"门店档案"_s, u"門店檔案"_s, u"Store profiles"_s),
            .keyPrefix = u"shop-info"_s,
-           .fetch = [](int page) { return SettingsRequests::shops(page); },
+           .fetch = [](int page) { return PickersRequests::shops(page); },
            .row = [](const ShopModel& shop, int, bool chosen, std::function<void()> tap) -> QWidget* {
                auto* row = new SbShopCell(shop, std::move(tap));
                row->setSelected(chosen);
@@ -118,11 +128,7 @@ void AddShopInfoPage::setupContent()
     bar_ = BottomButtonBar::single(
         CommonTexts::save(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"shop-info-add-save"_s);
-    NavScaffoldOptions o;
-    o.title = L10n::text(u"添加门店"_s, u"新增門店"_s, u"Add store"_s);
-    o.body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth, false);
-    o.bottomBar = bar_;
-    NavScaffold::mount(this, o);
+    mountEditForm(this, L10n::text(u"添加门店"_s, u"新增門店"_s, u"Add store"_s), content, bar_);
 }
 
 QCoro::Task<void> AddShopInfoPage::save()
@@ -142,7 +148,7 @@ QCoro::Task<void> AddShopInfoPage::save()
 // ---- EditShopInfoPage ---------------------------------------------------------------------------
 
 EditShopInfoPage::EditShopInfoPage(ShopModel shop, QWidget* parent)
-    : AppPage(parent), shop_(std::move(shop)), id_(saRaw(shop_, u"ID"_s))
+    : RecordEditPage(parent), shop_(std::move(shop)), id_(saRaw(shop_, u"ID"_s))
 {
     setObjectName(u"EditShopInfoPage"_s);
     form_ = new ShopInfoForm({}, shop_, this);
@@ -193,19 +199,7 @@ void EditShopInfoPage::setupContent()
             CommonTexts::save(), [this] { return save(); }, QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
     bar_->setObjectName(u"shop-info-edit-bar"_s);
 
-    NavScaffoldOptions o;
-    o.title = L10n::text(u"编辑门店"_s, u"編輯門店"_s, u"Edit store"_s);
-    auto* body = PageBody::scrolling(content, AppTheme::of(this).components.bodyWidth, false);
-    body_ = body;
-    o.body = body;
-    o.bottomBar = bar_;
-    NavScaffold::mount(this, o);
-    showActions();
-}
-
-void EditShopInfoPage::resizeEvent(QResizeEvent* event)
-{
-    AppPage::resizeEvent(event);
+    body_ = mountEditForm(this, L10n::text(u"编辑门店"_s, u"編輯門店"_s, u"Edit store"_s), content, bar_);
     showActions();
 }
 

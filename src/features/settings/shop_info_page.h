@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/form/record_edit_page.h"
 #include "core/ui/list/managed_list_page.h"
 #include "core/ui/nav/app_page.h"
 #include "shared/models/shop_model.h"
@@ -40,7 +41,7 @@ private:
 
 // Edits or deletes one shop; closes itself once saved or deleted. A record without an ID offers no
 // delete.
-class EditShopInfoPage : public AppPage
+class EditShopInfoPage : public RecordEditPage
 {
     Q_OBJECT
 public:
@@ -51,12 +52,9 @@ public:
     QCoro::Task<void> remove();
     bool canDelete() const { return id_.has_value(); }
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void setupContent();
-    void showActions();
+    void showActions() override;
     void setSaving(bool on);
     void setDeleting(bool on);
 
@@ -67,7 +65,4 @@ private:
     QPushButton* wideDelete_ = nullptr;
     QPushButton* wideSave_ = nullptr;
     BottomButtonBar* bar_ = nullptr;
-    QWidget* body_ = nullptr;
-    bool saving_ = false;
-    bool deleting_ = false;
 };

@@ -28,7 +28,7 @@
 #include "core/ui/theme/ui_glyphs.h"
 #include "core/ui/theme/ui_style_probe.h"
 #include "core/utils/detached_task.h"
-#include "features/settings/choose_shop_info_page.h"
+#include "features/pickers/choose_shop_info_page.h"
 #include "features/settings/settings_requests.h"
 #include "features/settings/user_purview_page.h"
 #include "features/settings/widgets/record_cell_content.h"

@@ -12,7 +12,7 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/utils/detached_task.h"
-#include "features/settings/choose_shop_info_page.h"
+#include "features/pickers/choose_shop_info_page.h"
 #include "features/sms_group/sms_group_precheck_page.h"
 #include "features/sms_group/sms_group_texts.h"
 #include "features/sms_group/sms_group_widgets.h"

@@ -18,7 +18,7 @@
 #include "core/ui/theme/ui_glyphs.h"
 #include "core/utils/detached_task.h"
 #include "features/common/filter_date_shop_page.h"
-#include "features/settings/choose_shop_info_page.h"
+#include "features/pickers/choose_shop_info_page.h"
 #include "features/stock/stock_bottom_label.h"
 #include "features/stock/stock_goods_list.h"
 #include "features/stock/stock_requests.h"

@@ -32,7 +32,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/goods/choose_goods_page.h"
-#include "features/settings/choose_shop_info_page.h"
+#include "features/pickers/choose_shop_info_page.h"
 #include "features/stock/stock_actions_frame.h"
 #include "features/stock/stock_bill_actions.h"
 #include "features/stock/stock_bill_cells.h"

@@ -11,7 +11,7 @@
 #include "core/ui/theme/app_theme.h"
 #include "core/utils/detached_task.h"
 #include "features/goods/choose_goods_page.h"
-#include "features/settings/choose_integral_type_page.h"
+#include "features/pickers/choose_integral_type_page.h"
 #include "features/vip_recharge/recharge_calc.h"
 #include "shared/sale/pos_retail_calc.h"
 

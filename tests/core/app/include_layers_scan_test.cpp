@@ -68,12 +68,10 @@ const QSet<QString>& allowedTies()
 {
     static const QSet<QString> ties = {
         u"auth -> privacy"_s,
-        u"common -> settings"_s,
         u"marketing -> goods"_s, // the goods pictures keep to the catalogue's limit of extra pictures
         u"marketing -> vip_recharge"_s,
         u"pos -> commission"_s,
         u"pos -> goods"_s,
-        u"pos -> settings"_s,
         u"pos -> vip"_s,
         u"reports -> common"_s,
         u"shell -> commission"_s,
@@ -93,7 +91,6 @@ const QSet<QString>& allowedTies()
         u"stock -> goods"_s,
         u"stock -> pos"_s,
         u"stock -> reports"_s,
-        u"stock -> settings"_s,
         u"stock -> vip"_s,
         u"vip -> account"_s,
         u"vip -> goods"_s,
@@ -101,7 +98,6 @@ const QSet<QString>& allowedTies()
         u"vip_recharge -> commission"_s,
         u"vip_recharge -> goods"_s,
         u"vip_recharge -> pos"_s,
-        u"vip_recharge -> settings"_s,
         u"vip_recharge -> vip"_s,
         u"shell -> notify"_s,
         u"shell -> shop"_s,
@@ -117,7 +113,6 @@ const QSet<QString>& allowedTies()
         u"sms_group -> sms_sign"_s, // the SMS service's errors, validators, upload and texts
         u"settings -> goods"_s, // the count-card rules choose their service from the catalogue
         u"sms_group -> vip"_s, // the member picker's search, filter and request
-        u"sms_group -> settings"_s, // the store picker of the send page
         u"marketing -> vip"_s, // the member picker of the targeted coupon and the notice SMS
         u"shell -> marketing"_s,
         u"me -> auth"_s, // the industry picker of the company information
@@ -127,23 +122,25 @@ const QSet<QString>& allowedTies()
         u"sms_records -> sms_sign"_s, // the SMS service's errors and texts
         u"account -> common"_s, // the journal's custom filter frame
         u"account -> reports"_s, // the journal's rows and wide table
-        u"account -> settings"_s, // the pay-type and shop pickers, adding a funding account
+        u"account -> settings"_s, // adding a funding account
         u"shell -> account"_s,
         u"expense -> account"_s, // the money text and the raw identifiers
         u"marketing -> account"_s, // the coupon's identifier read as the funding records read theirs
         u"expense -> common"_s, // the expense filter's frame
         u"expense -> reports"_s, // the expense list's rows and wide table
-        u"expense -> settings"_s, // the pay-type and employee pickers, the list rows
+        u"expense -> settings"_s, // the employee picker
         u"shell -> expense"_s,
         u"me -> privacy"_s, // About opens the service agreement and the privacy policy
         u"me -> settings"_s, // the Me menu's settings entry opens the local preferences page
-        u"account -> pickers"_s, // the pay-type picker
+        u"account -> pickers"_s, // the pay-type and shop pickers
         u"expense -> pickers"_s, // the pay-type picker
-        u"pickers -> settings"_s, // the pickers open the settings pages they choose from and use its requests
-        u"pos -> pickers"_s, // the discount-type picker
-        u"stock -> pickers"_s, // the pay-type picker
+        u"pos -> pickers"_s, // the discount-type and points-type pickers
+        u"stock -> pickers"_s, // the pay-type and shop pickers
         u"vip -> pickers"_s, // the discount-type picker
-        u"vip_recharge -> pickers"_s, // the count-rule picker
+        u"vip_recharge -> pickers"_s, // the count-rule and points-type pickers
+        u"common -> pickers"_s, // the shop picker of the date-and-shop filter
+        u"sms_group -> pickers"_s, // the store picker of the send page
+        u"settings -> pickers"_s, // the shop and points-type pickers, and the requests the lists share with them
     };
     return ties;
 }
@@ -157,9 +154,10 @@ const QSet<QString>& coreUiNavigatorUsers()
         u"core/ui/bill/bill_info_navigation.cpp"_s, u"core/ui/bill/bill_info_page.cpp"_s,
         u"core/ui/bill/bill_info_sections.cpp"_s,   u"core/ui/dialogs/date_pickers.cpp"_s,
         u"core/ui/dialogs/dialogs.cpp"_s,           u"core/ui/dialogs/hud.cpp"_s,
-        u"core/ui/form/record_write.cpp"_s,         u"core/ui/list/managed_list_page.h"_s,
-        u"core/ui/nav/nav_scaffold.cpp"_s,          u"core/ui/nav/page_lifecycle.cpp"_s,
-        u"core/ui/nav/route_observer.cpp"_s,        u"core/ui/theme/preference_fields.cpp"_s,
+        u"core/ui/form/record_list_widgets.cpp"_s,  u"core/ui/form/record_write.cpp"_s,
+        u"core/ui/list/managed_list_page.h"_s,      u"core/ui/nav/nav_scaffold.cpp"_s,
+        u"core/ui/nav/page_lifecycle.cpp"_s,        u"core/ui/nav/route_observer.cpp"_s,
+        u"core/ui/theme/preference_fields.cpp"_s,
     };
     return files;
 }

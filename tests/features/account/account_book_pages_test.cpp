@@ -7,6 +7,7 @@
 #include "features/account/account_requests.h"
 #include "features/account/input_account_page.h"
 #include "features/common/filter_page_kit.h"
+#include "features/pickers/pickers_requests.h"
 
 #include "../settings/settings_fixture.h"
 #include "core/ui/controls/tap_area.h"
@@ -46,7 +47,7 @@ protected:
         server.on(R::kBalancesCode, [this](const LoopbackRequest&) {
             return LoopbackReply::ok(JsonMap{{u"List"_s, balances}});
         });
-        server.on(SettingsRequests::kPayTypesCode, [this](const LoopbackRequest& r) {
+        server.on(PickersRequests::kPayTypesCode, [this](const LoopbackRequest& r) {
             const qint64 page = r.param(u"PN"_s).toLongLong();
             const JsonList rows = page == 1 ? payTypes : JsonList();
             return LoopbackReply::ok(

@@ -7,6 +7,7 @@
 #include "features/expense/expense_requests.h"
 #include "features/expense/shop_money_out_filter_page.h"
 #include "features/expense/shop_money_out_page.h"
+#include "features/pickers/pickers_requests.h"
 
 #include "../settings/settings_fixture.h"
 #include "core/model/j.h"
@@ -53,7 +54,7 @@ protected:
         server.on(R::kItemListCode, [this](const LoopbackRequest& r) {
             return LoopbackReply::ok(JsonMap{{u"PageData"_s, page(items, r.param(u"PN"_s).toLongLong())}});
         });
-        server.on(SettingsRequests::kPayTypesCode, [this](const LoopbackRequest& r) {
+        server.on(PickersRequests::kPayTypesCode, [this](const LoopbackRequest& r) {
             return LoopbackReply::ok(JsonMap{{u"PageData"_s, page(payTypes, r.param(u"PN"_s).toLongLong())}});
         });
         server.on(SettingsRequests::kEmployeesCode, [this](const LoopbackRequest& r) {

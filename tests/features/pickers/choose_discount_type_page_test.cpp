@@ -2,7 +2,7 @@
 
 #include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/nav/nav_scaffold.h"
-#include "features/settings/settings_requests.h"
+#include "features/pickers/pickers_requests.h"
 #include "support/look_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         LoopbackTest::SetUp();
-        server.on(SettingsRequests::kDiscountTypesCode, [this](const LoopbackRequest&) {
+        server.on(PickersRequests::kDiscountTypesCode, [this](const LoopbackRequest&) {
             JsonMap data;
             data.insert(u"List"_s, rows);
             return LoopbackReply::ok(data);

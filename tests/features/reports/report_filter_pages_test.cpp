@@ -8,8 +8,8 @@
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/text/shown_text.h"
-#include "features/settings/choose_shop_info_page.h"
-#include "features/settings/settings_requests.h"
+#include "features/pickers/choose_shop_info_page.h"
+#include "features/pickers/pickers_requests.h"
 #include "language_scope.h"
 #include "look_scope.h"
 #include "loopback_fixture.h"
@@ -41,7 +41,7 @@ protected:
         JsonList shops;
         for (const auto& [id, name] : {std::pair(u"3"_s, u"中山路店"_s), std::pair(u"7"_s, u"滨江店"_s)})
             shops.append(Json(JsonMap{{u"ID"_s, id}, {u"NAME"_s, name}}));
-        server.on(SettingsRequests::kShopsCode, [shops](const LoopbackRequest& r) {
+        server.on(PickersRequests::kShopsCode, [shops](const LoopbackRequest& r) {
             return LoopbackReply::ok(GoodsQuery::page(shops, r.param(u"PN"_s).toLongLong(), 20));
         });
         nav.setRoot(u"ReportChartPage"_s);

@@ -4,6 +4,7 @@
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/utils/detached_task.h"
+#include "features/pickers/pickers_requests.h"
 #include "features/settings/widgets/settings_a_widgets.h"
 #include "features/shell/nav_catalog.h"
 #include "settings_fixture.h"
@@ -57,7 +58,7 @@ protected:
     void SetUp() override
     {
         SettingsPageTest::SetUp();
-        server.on(R::kCalcCountSetsCode, [this](const LoopbackRequest& r) {
+        server.on(PickersRequests::kCalcCountSetsCode, [this](const LoopbackRequest& r) {
             return LoopbackReply::ok(GoodsQuery::page(rows, r.param(u"PN"_s).toLongLong(), 20));
         });
         for (const QString& code : {R::kSaveCalcCountSetCode, R::kDeleteCalcCountSetCode})

@@ -1,4 +1,5 @@
 #include "features/pickers/choose_discount_type_page.h"
+#include "features/pickers/pickers_requests.h"
 #include "features/settings/discount_type_page.h"
 
 #include "core/l10n/s.h"
@@ -6,7 +7,6 @@
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/utils/detached_task.h"
-#include "features/settings/widgets/settings_money_widgets.h"
 #include "settings_fixture.h"
 #include "support/language_scope.h"
 
@@ -39,7 +39,7 @@ protected:
     {
         SettingsPageTest::SetUp();
         grantEveryPermission();
-        server.on(R::kDiscountTypesCode, [this](const LoopbackRequest&) {
+        server.on(PickersRequests::kDiscountTypesCode, [this](const LoopbackRequest&) {
             return LoopbackReply::ok(JsonMap{{u"List"_s, rows}});
         });
         server.on(R::kSaveDiscountTypeCode, [](const LoopbackRequest&) {
@@ -79,7 +79,7 @@ TEST_F(DiscountTypePageTest, TheListIsOneAnswerWithTheRateLine)
 {
     auto* page = push(new DiscountTypePage);
     ASSERT_TRUE(waitFor([&] { return page->list()->itemCount() == 3; }));
-    EXPECT_EQ(ownParams(server.requestsFor(R::kDiscountTypesCode).first()), QStringList{u"Name"_s});
+    EXPECT_EQ(ownParams(server.requestsFor(PickersRequests::kDiscountTypesCode).first()), QStringList{u"Name"_s});
     EXPECT_TRUE(page->list()->isLastPage()) << "the view asks for no further page";
     QWidget* row = shown(u"discount-type-D2"_s);
     ASSERT_NE(row, nullptr);
@@ -172,7 +172,7 @@ TEST_F(DiscountTypePageTest, AFailedPickerLoadDoesNotAdvanceTheSpokenCount)
         return QString();
     };
     ASSERT_TRUE(waitFor([&] { return region() == u"choose-discount-loaded-1"_s; }));
-    server.once(R::kDiscountTypesCode, LoopbackReply::fail(u"服务繁忙"_s));
+    server.once(PickersRequests::kDiscountTypesCode, LoopbackReply::fail(u"服务繁忙"_s));
     nav->window->findChild<QAbstractButton*>(u"choose-discount-refresh"_s)->click();
     ASSERT_TRUE(waitFor([&] { return told(u"服务繁忙"_s); }));
     NavHarness::settle();

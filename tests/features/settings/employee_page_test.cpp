@@ -6,7 +6,7 @@
 #include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/utils/detached_task.h"
-#include "features/settings/choose_shop_info_page.h"
+#include "features/pickers/choose_shop_info_page.h"
 #include "features/settings/shop_info_page.h"
 #include "features/settings/widgets/settings_a_widgets.h"
 #include "settings_fixture.h"

@@ -1,4 +1,5 @@
-#include "features/settings/choose_integral_type_page.h"
+#include "features/pickers/choose_integral_type_page.h"
+#include "features/pickers/pickers_requests.h"
 #include "features/settings/integral_type_page.h"
 
 #include "core/ui/a11y/reduced_motion.h"
@@ -39,7 +40,7 @@ protected:
     {
         SettingsPageTest::SetUp();
         grantEveryPermission();
-        server.on(R::kIntegralTypesCode, [this](const LoopbackRequest& r) {
+        server.on(PickersRequests::kIntegralTypesCode, [this](const LoopbackRequest& r) {
             return LoopbackReply::ok(GoodsQuery::page(rows, r.param(u"PN"_s).toLongLong(), 20));
         });
         server.on(R::kSaveIntegralTypeCode, [](const LoopbackRequest&) {

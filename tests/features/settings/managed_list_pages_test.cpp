@@ -3,6 +3,7 @@
 // list once, on medium and wide windows alike.
 
 #include "core/ui/nav/page_lifecycle.h"
+#include "features/pickers/pickers_requests.h"
 #include "features/settings/add_calc_count_set_page.h"
 #include "features/settings/discount_type_page.h"
 #include "features/settings/employee_page.h"
@@ -30,9 +31,11 @@ QList<ManagedList> managedLists()
 {
     return {
         {"pay types", R::kPayTypeListCode, u"AddPayTypePage"_s, [] { return new PayTypePage; }},
-        {"points multipliers", R::kIntegralTypesCode, u"AddIntegralTypePage"_s, [] { return new IntegralTypePage; }},
-        {"discount types", R::kDiscountTypesCode, u"AddDiscountTypePage"_s, [] { return new DiscountTypePage; }},
-        {"count-card rules", R::kCalcCountSetsCode, u"AddAddCalcCountSetPage"_s,
+        {"points multipliers", PickersRequests::kIntegralTypesCode, u"AddIntegralTypePage"_s,
+         [] { return new IntegralTypePage; }},
+        {"discount types", PickersRequests::kDiscountTypesCode, u"AddDiscountTypePage"_s,
+         [] { return new DiscountTypePage; }},
+        {"count-card rules", PickersRequests::kCalcCountSetsCode, u"AddAddCalcCountSetPage"_s,
          [] { return new AddCalcCountSetPage; }},
         {"employees", R::kEmployeesCode, u"AddEmployeePage"_s, [] { return new EmployeePage; }},
         {"users", R::kUsersCode, u"AddUserInfoPage"_s, [] { return new UserInfoPage; }},

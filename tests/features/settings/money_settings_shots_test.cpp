@@ -3,6 +3,7 @@
 // three languages.
 
 #include "features/pickers/choose_pay_type_page.h"
+#include "features/pickers/pickers_requests.h"
 #include "features/settings/add_calc_count_set_page.h"
 #include "features/settings/discount_type_page.h"
 #include "features/settings/integral_type_page.h"
@@ -27,16 +28,16 @@ protected:
         const JsonList pay = {Json(JsonMap{{u"ID"_s, u"1"_s}, {u"NAME"_s, u"现金"_s}, {u"ISSYS"_s, false}}),
                               Json(JsonMap{{u"ID"_s, u"2"_s}, {u"NAME"_s, u"微信"_s}, {u"REMARK"_s, u"公众号收款"_s}}),
                               Json(JsonMap{{u"ID"_s, u"-197"_s}, {u"NAME"_s, u"欠款"_s}, {u"ISSYS"_s, true}})};
-        for (const QString& code : {R::kPayTypeListCode, R::kPayTypesCode})
+        for (const QString& code : {R::kPayTypeListCode, PickersRequests::kPayTypesCode})
             server.on(code, [pay](const LoopbackRequest& r) {
                 return LoopbackReply::ok(GoodsQuery::page(pay, r.param(u"PN"_s).toLongLong(), 20));
             });
-        server.on(R::kDiscountTypesCode, [](const LoopbackRequest&) {
+        server.on(PickersRequests::kDiscountTypesCode, [](const LoopbackRequest&) {
             return LoopbackReply::ok(
                 JsonMap{{u"List"_s,
                          JsonList{Json(JsonMap{{u"ID"_s, u"D1"_s}, {u"NAME"_s, u"金卡九折"_s}, {u"RATE"_s, 0.9}})}}});
         });
-        server.on(R::kIntegralTypesCode, [](const LoopbackRequest& r) {
+        server.on(PickersRequests::kIntegralTypesCode, [](const LoopbackRequest& r) {
             const JsonList rows = {Json(JsonMap{{u"ID"_s, u"I1"_s},
                                                 {u"NAME"_s, u"10元=1积分"_s},
                                                 {u"RATE"_s, 0.1},
@@ -45,7 +46,7 @@ protected:
                                                 {u"ISDEF"_s, true}})};
             return LoopbackReply::ok(GoodsQuery::page(rows, r.param(u"PN"_s).toLongLong(), 20));
         });
-        server.on(R::kCalcCountSetsCode, [](const LoopbackRequest& r) {
+        server.on(PickersRequests::kCalcCountSetsCode, [](const LoopbackRequest& r) {
             const JsonList rows = {Json(JsonMap{{u"ID"_s, u"R1"_s},
                                                 {u"NAME"_s, u"洗剪吹10次卡"_s},
                                                 {u"GOODSID"_s, u"S1"_s},

@@ -1,4 +1,5 @@
 #include "features/pickers/choose_pay_type_page.h"
+#include "features/pickers/pickers_requests.h"
 #include "features/settings/pay_type_page.h"
 
 #include "core/ui/controls/bottom_button_bar.h"
@@ -49,7 +50,7 @@ protected:
         server.on(R::kPayTypeListCode, [this](const LoopbackRequest& r) {
             return LoopbackReply::ok(GoodsQuery::page(types, r.param(u"PN"_s).toLongLong(), 20));
         });
-        server.on(R::kPayTypesCode, [this](const LoopbackRequest& r) {
+        server.on(PickersRequests::kPayTypesCode, [this](const LoopbackRequest& r) {
             const qint64 page = r.param(u"PN"_s).toLongLong();
             const JsonList rows = page >= 1 && page <= pickerPages.size() ? pickerPages.at(page - 1) : JsonList();
             return LoopbackReply::ok(
@@ -182,7 +183,7 @@ TEST_F(PayTypePageTest, ThePickerHidesOnlyTheNamedSystemTypesAndStartsWithNoChoi
     ASSERT_EQ(radios.size(), 3);
     for (QRadioButton* radio : radios)
         EXPECT_FALSE(radio->isChecked());
-    EXPECT_EQ(ownParams(server.requestsFor(R::kPayTypesCode).first()), (QStringList{u"Name"_s, u"PN"_s}));
+    EXPECT_EQ(ownParams(server.requestsFor(PickersRequests::kPayTypesCode).first()), (QStringList{u"Name"_s, u"PN"_s}));
     click(shown(u"choose-pay-type-row-9"_s));
     ASSERT_TRUE(waitFor([&] { return chosen->isReady(); }));
     const PageResultValue result = QCoro::waitFor(*chosen);
@@ -201,29 +202,30 @@ TEST_F(PayTypePageTest, APageOfHiddenRowsIsPassedOverAndPagingContinuesAfterIt)
     third = {payType(u"21"_s, u"方式 21"_s, false), payType(u"22"_s, u"方式 22"_s, false)};
     pickerPages = {system, first, system, third};
     auto skipped = std::make_shared<int>(0);
-    const PageResult<PayTypeModel> p1 = awaitTask(R::payTypesSkippingHidden(1, kCashierHidden, skipped));
+    const PageResult<PayTypeModel> p1 = awaitTask(PickersRequests::payTypesSkippingHidden(1, kCashierHidden, skipped));
     EXPECT_EQ(p1.items.size(), 20) << "the first page of hidden rows is passed over";
     EXPECT_EQ(*skipped, 1);
-    const PageResult<PayTypeModel> p2 = awaitTask(R::payTypesSkippingHidden(2, kCashierHidden, skipped));
+    const PageResult<PayTypeModel> p2 = awaitTask(PickersRequests::payTypesSkippingHidden(2, kCashierHidden, skipped));
     ASSERT_EQ(p2.items.size(), 2);
     EXPECT_EQ(p2.items.first().ID(), u"21"_s);
     EXPECT_EQ(*skipped, 2);
     QStringList asked;
-    for (const LoopbackRequest& r : server.requestsFor(R::kPayTypesCode))
+    for (const LoopbackRequest& r : server.requestsFor(PickersRequests::kPayTypesCode))
         asked << r.param(u"PN"_s);
     EXPECT_EQ(asked, (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
     // Page 1 again starts over.
-    awaitTask(R::payTypesSkippingHidden(1, kCashierHidden, skipped));
+    awaitTask(PickersRequests::payTypesSkippingHidden(1, kCashierHidden, skipped));
     EXPECT_EQ(*skipped, 1);
     // The last page, hidden, ends the list instead of asking past it.
     pickerPages = {first, system};
-    awaitTask(R::payTypesSkippingHidden(1, kCashierHidden, skipped));
-    const int asks = sent(R::kPayTypesCode);
-    const PageResult<PayTypeModel> last = awaitTask(R::payTypesSkippingHidden(2, kCashierHidden, skipped));
+    awaitTask(PickersRequests::payTypesSkippingHidden(1, kCashierHidden, skipped));
+    const int asks = sent(PickersRequests::kPayTypesCode);
+    const PageResult<PayTypeModel> last =
+        awaitTask(PickersRequests::payTypesSkippingHidden(2, kCashierHidden, skipped));
     EXPECT_TRUE(last.items.isEmpty());
-    EXPECT_EQ(sent(R::kPayTypesCode), asks + 1);
-    awaitTask(R::payTypesSkippingHidden(1, {}, skipped));
-    const PageResult<PayTypeModel> all = awaitTask(R::payTypesSkippingHidden(2, {}, skipped));
+    EXPECT_EQ(sent(PickersRequests::kPayTypesCode), asks + 1);
+    awaitTask(PickersRequests::payTypesSkippingHidden(1, {}, skipped));
+    const PageResult<PayTypeModel> all = awaitTask(PickersRequests::payTypesSkippingHidden(2, {}, skipped));
     EXPECT_EQ(all.items.size(), 3);
 }
 

@@ -8,6 +8,7 @@
 #include "core/session/session.h"
 #include "core/ui/dialogs/hud.h"
 #include "core/ui/nav/frame_scheduler.h"
+#include "features/pickers/pickers_requests.h"
 #include "features/settings/settings_requests.h"
 #include "server/goods_query.h"
 #include "shared/models/login_model.h"
@@ -40,7 +41,7 @@ protected:
             shops.append(Json(JsonMap{{QStringLiteral("ID"), QString::number(i)},
                                       {QStringLiteral("CODE"), QStringLiteral("C%1").arg(i)},
                                       {QStringLiteral("NAME"), QStringLiteral("门店 %1").arg(i)}}));
-        server.on(SettingsRequests::kShopsCode, [this](const LoopbackRequest& r) {
+        server.on(PickersRequests::kShopsCode, [this](const LoopbackRequest& r) {
             return LoopbackReply::ok(GoodsQuery::page(shops, r.param(QStringLiteral("PN")).toLongLong(), 20));
         });
         const auto region = [](const QString& prefix) {

@@ -5,12 +5,13 @@
 #include "core/ui/list/paged_list_controller.h"
 #include "features/pickers/choose_add_calc_count_set_page.h"
 #include "features/pickers/choose_discount_type_page.h"
+#include "features/pickers/choose_integral_type_page.h"
 #include "features/pickers/choose_pay_type_page.h"
+#include "features/pickers/choose_shop_info_page.h"
+#include "features/pickers/pickers_requests.h"
 #include "features/settings/add_calc_count_set_page.h"
 #include "features/settings/app_settings_page.h"
-#include "features/settings/choose_integral_type_page.h"
 #include "features/settings/choose_location_page.h"
-#include "features/settings/choose_shop_info_page.h"
 #include "features/settings/employee_page.h"
 #include "features/settings/trade_config_nav_entries.h"
 #include "features/settings/trade_config_page.h"
@@ -37,7 +38,7 @@ protected:
         m.insert(u"TradeType"_s, u"1"_s);
         m.insert(u"IsAdmin"_s, true);
         Session::instance().beginLogin(LoginModel(m), u"sid"_s);
-        for (const QString& code : {SettingsRequests::kDiscountTypesCode})
+        for (const QString& code : {PickersRequests::kDiscountTypesCode})
             server.on(code, [this](const LoopbackRequest&) {
                 return LoopbackReply::ok(JsonMap{{u"List"_s, discounts}});
             });
@@ -130,7 +131,7 @@ TEST_F(SettingsLifeCycleTest, EveryPickerReleasesWhatItHeld)
 // The discount picker counts completed loads: a failed one leaves the count, the next one raises it.
 TEST_F(SettingsLifeCycleTest, TheDiscountPickerCountsOnlyCompletedLoads)
 {
-    server.once(SettingsRequests::kDiscountTypesCode, LoopbackReply::fail(u"折扣服务暂不可用"_s));
+    server.once(PickersRequests::kDiscountTypesCode, LoopbackReply::fail(u"折扣服务暂不可用"_s));
     auto* picker = present(new ChooseDiscountTypePage);
     const auto regions = [&] {
         QStringList out;
@@ -139,7 +140,7 @@ TEST_F(SettingsLifeCycleTest, TheDiscountPickerCountsOnlyCompletedLoads)
                 out << w->objectName();
         return out;
     };
-    ASSERT_TRUE(waitSent(SettingsRequests::kDiscountTypesCode, 1));
+    ASSERT_TRUE(waitSent(PickersRequests::kDiscountTypesCode, 1));
     waitFor([&] { return false; }, 200);
     EXPECT_TRUE(regions().isEmpty()) << "a failed load was counted";
     Hud::dismiss();

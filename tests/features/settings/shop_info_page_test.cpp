@@ -5,6 +5,7 @@
 #include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/form/form_controls.h"
 #include "core/utils/detached_task.h"
+#include "features/pickers/pickers_requests.h"
 #include "features/settings/choose_location_page.h"
 #include "features/settings/widgets/settings_a_widgets.h"
 #include "features/settings/widgets/settings_b_shop.h"
@@ -200,7 +201,7 @@ TEST_F(ShopInfoPageTest, TheListReloadsWhenTheEditorClosesButNotWhenItsRegionCho
     EXPECT_TRUE(edit->canDelete());
     EXPECT_NE(shown(u"shop-info-delete"_s), nullptr) << "wide: the buttons under the form";
     saveShot(nav->window->grab(), u"shop-info-edit"_s);
-    const int loads = sent(R::kShopsCode);
+    const int loads = sent(PickersRequests::kShopsCode);
 
     click(edit->form()->provinceRow());
     ChooseLocationPage* page = chooser();
@@ -208,7 +209,7 @@ TEST_F(ShopInfoPageTest, TheListReloadsWhenTheEditorClosesButNotWhenItsRegionCho
     saveShot(nav->window->grab(), u"shop-info-region"_s);
     AppNavigator::pop(page);
     NavHarness::settle();
-    EXPECT_EQ(sent(R::kShopsCode), loads) << "the list under the form stays";
+    EXPECT_EQ(sent(PickersRequests::kShopsCode), loads) << "the list under the form stays";
     EXPECT_EQ(ShopInfoForm::openRegionChoosers(), 0);
 
     click(shown(u"shop-info-save"_s));
@@ -234,7 +235,7 @@ TEST_F(ShopInfoPageTest, ASaveInTheWidePaneClosesItAndReloadsTheList)
     click(shown(u"shop-info-row-2"_s));
     QPointer<EditShopInfoPage> edit;
     ASSERT_TRUE(waitFor([&] { return (edit = top<EditShopInfoPage>()) != nullptr; }));
-    const int loads = sent(R::kShopsCode);
+    const int loads = sent(PickersRequests::kShopsCode);
     auto* save = shown(u"shop-info-save"_s);
     ASSERT_NE(save, nullptr);
     const int saveRight = save->mapTo(edit, save->rect().topRight()).x();
@@ -245,7 +246,7 @@ TEST_F(ShopInfoPageTest, ASaveInTheWidePaneClosesItAndReloadsTheList)
     ASSERT_TRUE(waitSent(R::kSaveShopCode, 1));
     EXPECT_TRUE(waitFor([&] { return edit.isNull() || !edit->isVisibleTo(nav->window.get()); }))
         << "the pane closes after the save";
-    EXPECT_TRUE(waitSent(R::kShopsCode, loads + 1)) << "the list loads again";
+    EXPECT_TRUE(waitSent(PickersRequests::kShopsCode, loads + 1)) << "the list loads again";
     EXPECT_TRUE(told(u"保存成功"_s));
 }
 

@@ -8,7 +8,7 @@
 #include "core/ui/controls/switches.h"
 #include "core/ui/form/form_controls.h"
 #include "core/utils/detached_task.h"
-#include "features/settings/choose_shop_info_page.h"
+#include "features/pickers/choose_shop_info_page.h"
 #include "settings_fixture.h"
 #include "shots.h"
 #include "support/language_scope.h"

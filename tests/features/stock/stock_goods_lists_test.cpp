@@ -7,8 +7,8 @@
 #include "core/ui/dialogs/hud.h"
 #include "core/ui/nav/nav_scaffold.h"
 #include "core/ui/text/ui_text.h"
-#include "features/settings/choose_shop_info_page.h"
-#include "features/settings/settings_requests.h"
+#include "features/pickers/choose_shop_info_page.h"
+#include "features/pickers/pickers_requests.h"
 #include "features/stock/goods_stock_page.h"
 #include "features/stock/no_stock_goods_page.h"
 #include "features/stock/stock_bottom_label.h"
@@ -93,7 +93,7 @@ protected:
                          {u"ID"_s, r.param(u"GoodsID"_s)}};
             return LoopbackReply::ok(Json(envelope({shop})));
         });
-        server.on(SettingsRequests::kShopsCode, [](const LoopbackRequest&) {
+        server.on(PickersRequests::kShopsCode, [](const LoopbackRequest&) {
             JsonList shops{Json(JsonMap{{u"ID"_s, u"900101"_s}, {u"NAME"_s, u"一店"_s}}),
                            Json(JsonMap{{u"ID"_s, u"900102"_s}, {u"NAME"_s, u"二店"_s}})};
             return LoopbackReply::ok(Json(JsonMap{{u"PN"_s, qint64(1)},

@@ -7,7 +7,7 @@
 
 #include "core/ui/controls/segmented_control.h"
 #include "core/ui/dialogs/hud.h"
-#include "features/settings/settings_requests.h"
+#include "features/pickers/pickers_requests.h"
 #include "recharge_fixture.h"
 #include "server/goods_query.h"
 #include "support/language_scope.h"
@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         RechargeTest::SetUp();
-        server.on(SettingsRequests::kCalcCountSetsCode, [](const LoopbackRequest& r) {
+        server.on(PickersRequests::kCalcCountSetsCode, [](const LoopbackRequest& r) {
             JsonList rules{JsonMap{{u"ID"_s, u"R1"_s},
                                    {u"NAME"_s, u"洗剪吹10次卡"_s},
                                    {u"GOODSID"_s, u"S1"_s},

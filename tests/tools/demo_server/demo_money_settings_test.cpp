@@ -2,6 +2,7 @@
 // pickers read.
 
 #include "demo_fixture.h"
+#include "features/pickers/pickers_requests.h"
 #include "features/settings/settings_requests.h"
 
 #include <gtest/gtest.h>
@@ -49,15 +50,15 @@ const QStringList kCashierHidden = {u"余额支付"_s, u"欠款"_s, u"扫码支�
 TEST_F(DemoMoneySettingsTest, ThePickerReachesEveryPayTypeBehindThePageOfSystemTypes)
 {
     EXPECT_EQ((allPages<PayTypeModel>([](int p) { return R::payTypeList(p); }).size()), 25);
-    const PageResult<PayTypeModel> second =
-        PageResult<PayTypeModel>::fromData(awaitTask(Api::call(R::kPayTypesCode, R::payTypesParams(2))));
+    const PageResult<PayTypeModel> second = PageResult<PayTypeModel>::fromData(
+        awaitTask(Api::call(PickersRequests::kPayTypesCode, PickersRequests::payTypesParams(2))));
     ASSERT_EQ(second.items.size(), 3);
     for (const PayTypeModel& t : second.items)
         EXPECT_TRUE(t.ISSYS()) << t.NAME().toStdString();
 
     auto skipped = std::make_shared<int>(0);
-    const QList<PayTypeModel> offered =
-        allPages<PayTypeModel>([&](int p) { return R::payTypesSkippingHidden(p, kCashierHidden, skipped); });
+    const QList<PayTypeModel> offered = allPages<PayTypeModel>(
+        [&](int p) { return PickersRequests::payTypesSkippingHidden(p, kCashierHidden, skipped); });
     EXPECT_EQ(offered.size(), 22);
     ASSERT_TRUE(byName(offered, u"欠款"_s).has_value());
     EXPECT_FALSE(byName(offered, u"欠款"_s)->ISSYS());
@@ -93,12 +94,12 @@ TEST_F(DemoMoneySettingsTest, ADiscountTypeIsSavedIntoThePickersListAndDeleted)
     const QString id = awaitTask(R::callForId(
         R::kSaveDiscountTypeCode, R::saveDiscountTypeParams(QString(), u"钻石八五折"_s, u"0.85"_s, u"钻卡"_s, true)));
     ASSERT_FALSE(id.isEmpty());
-    const auto saved = byName(awaitTask(R::discountTypes(1)).items, u"钻石八五折"_s);
+    const auto saved = byName(awaitTask(PickersRequests::discountTypes(1)).items, u"钻石八五折"_s);
     ASSERT_TRUE(saved.has_value());
     EXPECT_EQ(saved->ID(), id);
     EXPECT_DOUBLE_EQ(saved->RATE(), 0.85);
     awaitTask(R::callForId(R::kDeleteDiscountTypeCode, R::deleteParamsOf(id)));
-    EXPECT_FALSE(byName(awaitTask(R::discountTypes(1)).items, u"钻石八五折"_s).has_value());
+    EXPECT_FALSE(byName(awaitTask(PickersRequests::discountTypes(1)).items, u"钻石八五折"_s).has_value());
 }
 
 // A points type saved as default becomes the one default of the list; money 0 is refused.
@@ -108,14 +109,14 @@ TEST_F(DemoMoneySettingsTest, APointsTypeSavedAsDefaultIsTheOnlyDefault)
                    {u"Name"_s, u"5元=1积分"_s}, {u"IsDef"_s, u"true"_s}};
     const QString id = awaitTask(R::callForId(R::kSaveIntegralTypeCode, params));
     QStringList defaults;
-    for (const IntegralTypeModel& t : awaitTask(R::integralTypes(1)).items)
+    for (const IntegralTypeModel& t : awaitTask(PickersRequests::integralTypes(1)).items)
         if (t.ISDEF())
             defaults << t.ID();
     EXPECT_EQ(defaults, QStringList{id});
     params.insert(u"Money"_s, 0);
     EXPECT_FALSE(apiError(R::callForId(R::kSaveIntegralTypeCode, params)).isEmpty());
     awaitTask(R::callForId(R::kDeleteIntegralTypeCode, R::deleteParamsOf(id)));
-    EXPECT_FALSE(byName(awaitTask(R::integralTypes(1)).items, u"5元=1积分"_s).has_value());
+    EXPECT_FALSE(byName(awaitTask(PickersRequests::integralTypes(1)).items, u"5元=1积分"_s).has_value());
 }
 
 // The service company's count-card rule is saved with its service's name and listed for the top-up.
@@ -126,12 +127,12 @@ TEST_F(DemoMoneySettingsTest, ACountCardRuleIsSavedWithItsServiceAndListed)
     const JsonMap params = R::calcCountSetParams(u"99.5"_s, u"30"_s, QString(), u"9002S001"_s, QString(),
                                                  u"洗剪吹3次"_s, u"3"_s, u"新客"_s);
     const QString id = awaitTask(R::callForId(R::kSaveCalcCountSetCode, params));
-    const auto rule = byName(awaitTask(R::calcCountSets(1)).items, u"洗剪吹3次"_s);
+    const auto rule = byName(awaitTask(PickersRequests::calcCountSets(1)).items, u"洗剪吹3次"_s);
     ASSERT_TRUE(rule.has_value());
     EXPECT_EQ(rule->ID(), id);
     EXPECT_EQ(rule->GOODSNAME(), u"洗剪吹"_s);
     EXPECT_DOUBLE_EQ(rule->ADDMONEY(), 99.5);
     EXPECT_EQ(J::integer(rule->GETINTEGRAL()), 0);
     awaitTask(R::callForId(R::kDeleteCalcCountSetCode, R::deleteParamsOf(id)));
-    EXPECT_FALSE(byName(awaitTask(R::calcCountSets(1)).items, u"洗剪吹3次"_s).has_value());
+    EXPECT_FALSE(byName(awaitTask(PickersRequests::calcCountSets(1)).items, u"洗剪吹3次"_s).has_value());
 }

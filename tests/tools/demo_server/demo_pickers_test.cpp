@@ -6,7 +6,7 @@
 #include "core/session/session.h"
 #include "demo_fixture.h"
 #include "features/goods/goods_requests.h"
-#include "features/settings/settings_requests.h"
+#include "features/pickers/pickers_requests.h"
 #include "features/vip/vip_requests.h"
 #include "shared/models/login_model.h"
 
@@ -99,13 +99,13 @@ TEST_F(DemoPickersTest, TheGoodsPickerListsTheCompanysCatalogueByMode)
 
 TEST_F(DemoPickersTest, DiscountAndPointsTypesComeFromTheCompanysSettings)
 {
-    const PageResult<DiscountModel> discounts = awaitTask(SettingsRequests::discountTypes(1));
+    const PageResult<DiscountModel> discounts = awaitTask(PickersRequests::discountTypes(1));
     ASSERT_GE(discounts.items.size(), 2);
     for (const DiscountModel& d : discounts.items) {
         EXPECT_GT(d.RATE(), 0);
         EXPECT_LE(d.RATE(), 1);
     }
-    const PageResult<IntegralTypeModel> integrals = awaitTask(SettingsRequests::integralTypes(1));
+    const PageResult<IntegralTypeModel> integrals = awaitTask(PickersRequests::integralTypes(1));
     ASSERT_GE(integrals.items.size(), 2);
     int defaults = 0;
     for (const IntegralTypeModel& t : integrals.items)

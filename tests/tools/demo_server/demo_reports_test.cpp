@@ -1,5 +1,5 @@
 #include "demo_fixture.h"
-#include "features/settings/settings_requests.h"
+#include "features/pickers/pickers_requests.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ protected:
 // the further shop records, 45 over three pages of 20.
 TEST_F(DemoReportsTest, TheShopListHoldsTheRetailCompanysShopsOverThreePages)
 {
-    const PageResult<ShopModel> first = awaitTask(SettingsRequests::shops(1));
+    const PageResult<ShopModel> first = awaitTask(PickersRequests::shops(1));
     ASSERT_TRUE(first.pageData);
     EXPECT_EQ(first.pageData->PN(), 1);
     EXPECT_EQ(first.pageData->TotalNumber(), 45);
@@ -42,7 +42,7 @@ TEST_F(DemoReportsTest, TheShopListHoldsTheRetailCompanysShopsOverThreePages)
     EXPECT_EQ(first.items.at(0).ID(), u"900101"_s);
     EXPECT_EQ(first.items.at(1).ID(), u"900102"_s);
     for (int page = 2; page <= 4; ++page) {
-        const PageResult<ShopModel> later = awaitTask(SettingsRequests::shops(page));
+        const PageResult<ShopModel> later = awaitTask(PickersRequests::shops(page));
         EXPECT_EQ(later.items.size(), page == 2 ? 20 : page == 3 ? 5 : 0) << page;
         for (const ShopModel& shop : later.items) {
             EXPECT_TRUE(shop.NAME().startsWith(u"演示便利店"_s)) << shop.NAME().toStdString();

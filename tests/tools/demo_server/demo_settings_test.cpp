@@ -1,5 +1,6 @@
 #include "demo_fixture.h"
 #include "features/commission/commission_requests.h"
+#include "features/pickers/pickers_requests.h"
 #include "features/settings/settings_requests.h"
 #include "features/settings/widgets/settings_a_widgets.h"
 
@@ -23,7 +24,7 @@ protected:
     {
         QList<ShopModel> all;
         for (int page = 1; page < 10; ++page) {
-            const PageResult<ShopModel> p = awaitTask(R::shops(page));
+            const PageResult<ShopModel> p = awaitTask(PickersRequests::shops(page));
             if (p.items.isEmpty())
                 break;
             all += p.items;

@@ -4,6 +4,7 @@
 #include "demo_fixture.h"
 
 #include "features/auth/auth_requests.h"
+#include "features/pickers/pickers_requests.h"
 #include "features/settings/settings_requests.h"
 
 using namespace Qt::StringLiterals;
@@ -26,7 +27,7 @@ protected:
     {
         const LoginModel model(J::map(awaitTask(Api::login(u"18800000001"_s, user, password))));
         Session::instance().beginLogin(model, u"3b241101-e2bb-4255-8caf-4136c566a962"_s);
-        return {ids(awaitTask(AuthRequests::shopPage(model, 1))), ids(awaitTask(R::shops(1)))};
+        return {ids(awaitTask(AuthRequests::shopPage(model, 1))), ids(awaitTask(PickersRequests::shops(1)))};
     }
 };
 

@@ -26,11 +26,11 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
 #include "features/pickers/choose_discount_type_page.h"
+#include "features/pickers/choose_integral_type_page.h"
 #include "features/pos/choose_coupon_page.h"
 #include "features/pos/pos_requests.h"
 #include "features/pos/widgets/pos_retail_bottom_bar.h"
 #include "features/pos/widgets/pos_retail_widgets.h"
-#include "features/settings/choose_integral_type_page.h"
 #include "features/vip/choose_vip_info_page.h"
 #include "shared/sale/pos_retail_calc.h"
 

@@ -22,7 +22,7 @@
 #include "core/ui/theme/ui_style_probe.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/fmt.h"
-#include "features/settings/choose_shop_info_page.h"
+#include "features/pickers/choose_shop_info_page.h"
 #include "features/settings/widgets/record_cell_content.h"
 
 #include <QHBoxLayout>
@@ -60,58 +60,16 @@ SaInputRow::SaInputRow(const QString& label, Options options, QWidget* parent)
     field()->setText(options.text);
 }
 
-SaCell::SaCell(QWidget* content, std::function<void()> onTap, bool immediate, QWidget* parent)
-    : TapArea(std::move(onTap), {.keys = true, .immediate = immediate}, parent), content_(content)
+QCoro::Task<void> removeTypeAsked(QWidget* page, QString code, std::optional<QString> id, QString purview,
+                                  std::function<void(bool)> busy)
 {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(PageLayout::marginsOf(Inset::row, this));
-    row->setSpacing(PageLayout::spacingOf(Gap::item, this));
-    row->addWidget(content, 1);
-    row->addWidget(new FormArrow);
-}
-
-void SaCell::setSelected(bool on)
-{
-    selected_ = on;
-    update();
-}
-
-void SaCell::setDivider(bool on)
-{
-    divider_ = on;
-    update();
-}
-
-void SaCell::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    const AppTheme& t = AppTheme::of(this);
-    if (selected_)
-        p.fillRect(rect(), t.scheme.secondaryContainer);
-    if (hasFocus())
-        p.fillRect(rect(), AppTokens::focusOverlay(t.scheme));
-    if (!divider_)
-        return;
-    const int inset = PageLayout::marginsOf(Inset::row, this).left();
-    p.fillRect(QRect(inset, height() - 1, width() - inset, 1), t.scheme.outlineVariant);
-}
-
-// A wrapped label lays all of its text out on every question; a server's name or remark can be megabytes.
-SaRowText::SaRowText(const QString& text, Tone tone, QWidget* parent)
-    : ThemeFollower(ShownText::cut(text), parent), tone_(tone)
-{
-    applyTheme();
-}
-
-void SaRowText::applyTheme()
-{
-    const AppTheme& t = AppTheme::of(this);
-    if (tone_ == Tone::title)
-        UiText::apply(this, t, t.textTheme.titleMedium, t.scheme.onSurface);
-    else
-        UiText::apply(this, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
+    RecordWrite::Request write{
+        .code = std::move(code),
+        .params = SettingsRequests::deleteParamsOf(id),
+        .purview = std::move(purview),
+        .busy = std::move(busy),
+    };
+    co_await removeAskedWithDefaults(page, std::move(write));
 }
 
 namespace {

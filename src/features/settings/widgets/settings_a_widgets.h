@@ -5,9 +5,8 @@
 // the employee form with its data.
 
 #include "core/model/json_model.h"
-#include "core/ui/controls/tap_area.h"
 #include "core/ui/form/form_rows.h"
-#include "core/ui/theme/theme_follower.h"
+#include "core/ui/form/record_list_widgets.h"
 #include "features/settings/settings_requests.h"
 #include "shared/models/shop_model.h"
 
@@ -52,42 +51,9 @@ public:
     SaInputRow(const QString& label, Options options, QWidget* parent = nullptr);
 };
 
-// A list row: the content, the form arrow at the end and a divider under it; a tap runs the action.
-class SaCell : public TapArea
-{
-    Q_OBJECT
-public:
-    // `immediate`: the tap runs inside the click or key press (for a row that only flips a mark).
-    SaCell(QWidget* content, std::function<void()> onTap, bool immediate = false, QWidget* parent = nullptr);
-    QWidget* content() const { return content_; }
-    // The row shown beside the list is drawn marked.
-    void setSelected(bool on);
-    bool isSelected() const { return selected_; }
-    // The line under the row; the last row of a card leaves it to the card's edge.
-    void setDivider(bool on);
-    bool hasDivider() const { return divider_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QWidget* content_;
-    bool selected_ = false;
-    bool divider_ = true;
-};
-
-// A row's text in a style of the theme in force, following theme changes.
-class SaRowText : public ThemeFollower<QLabel>
-{
-    Q_OBJECT
-public:
-    enum class Tone { title, muted };
-    SaRowText(const QString& text, Tone tone, QWidget* parent = nullptr);
-
-private:
-    void applyTheme() override;
-    Tone tone_;
-};
+// The delete of the type record `id` that `purview` allows, after the usual question.
+QCoro::Task<void> removeTypeAsked(QWidget* page, QString code, std::optional<QString> id, QString purview,
+                                  std::function<void(bool)> busy);
 
 // The settings forms' groups of rows as section cards (a title each, none where it is empty) in a
 // grid of tiles at least 360 wide, 24 apart, padded by the window's width class.

@@ -1,11 +1,15 @@
 #pragma once
 
-// What the lists of the money master data share (pay types, discount and points types, count-card
-// rules): the list side with its refresh and add controls, a list row's text, and buttons that
-// start a coroutine.
+// What a list of records and its edit pages share (pay types, discount and points types, count-card
+// rules, shops, employees): the list side with its refresh and add controls, a tappable list row and
+// its text, the save and delete bars of an edit page, and buttons that start a coroutine.
 
 #include "core/model/json.h"
+#include "core/ui/controls/tap_area.h"
 #include "core/ui/form/record_write.h"
+#include "core/ui/theme/theme_follower.h"
+
+#include <QLabel>
 
 #include <QPointer>
 #include <QString>
@@ -55,6 +59,43 @@ private:
     QPointer<QWidget> strip_;
 };
 
+// A list row: the content, the form arrow at the end and a divider under it; a tap runs the action.
+class SaCell : public TapArea
+{
+    Q_OBJECT
+public:
+    // `immediate`: the tap runs inside the click or key press (for a row that only flips a mark).
+    SaCell(QWidget* content, std::function<void()> onTap, bool immediate = false, QWidget* parent = nullptr);
+    QWidget* content() const { return content_; }
+    // The row shown beside the list is drawn marked.
+    void setSelected(bool on);
+    bool isSelected() const { return selected_; }
+    // The line under the row; the last row of a card leaves it to the card's edge.
+    void setDivider(bool on);
+    bool hasDivider() const { return divider_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* content_;
+    bool selected_ = false;
+    bool divider_ = true;
+};
+
+// A row's text in a style of the theme in force, following theme changes.
+class SaRowText : public ThemeFollower<QLabel>
+{
+    Q_OBJECT
+public:
+    enum class Tone { title, muted };
+    SaRowText(const QString& text, Tone tone, QWidget* parent = nullptr);
+
+private:
+    void applyTheme() override;
+    Tone tone_;
+};
+
 // A row's text beside an optional leading picture: the title, and the subtitle (muted, at most two
 // lines) only when there is one.
 QWidget* settingsRowContent(QWidget* leading, const QString& title, const QString& subtitle);
@@ -67,6 +108,18 @@ class PaintedButton;
 // The filled save a form shows in a wide window, 120 by 48 at the least; a click saves while the
 // page lives.
 PaintedButton* wideSaveButton(QWidget* page, const QString& name, std::function<QCoro::Task<void>()> save);
+
+// Mounts an edit page's title bar over its content, scrolling in a body of the theme's width, with
+// the bottom bar; gives the body, which the page fits to the window again as its actions change.
+QWidget* mountEditForm(QWidget* page, const QString& title, QWidget* content, QWidget* bottomBar);
+
+// The wide windows' save strip under a form: the save button of wideSaveButton at its end.
+struct WideSaveStrip
+{
+    QWidget* strip = nullptr;
+    PaintedButton* save = nullptr;
+};
+WideSaveStrip wideSaveStrip(QWidget* page, const QString& name, std::function<QCoro::Task<void>()> save);
 
 // An edit page's bottom bars, stacked: the one orange save of a narrow window and the cancel and
 // save of a wide one (named `<name>-save` and `<name>-bar`); the page shows the one its width wants.
@@ -92,15 +145,5 @@ AdaptiveActions* editRecordActions(bool canDelete, std::function<QCoro::Task<voi
                                    std::function<QCoro::Task<void>()> remove, const QString& name);
 // Those actions while a save or a delete runs.
 void showEditRecordBusy(QWidget* page, AdaptiveActions* actions, bool saving, bool deleting);
-// The delete of the type record `id` that `purview` allows, after the usual question.
-QCoro::Task<void> removeTypeAsked(QWidget* page, QString code, std::optional<QString> id, QString purview,
-                                  std::function<void(bool)> busy);
-
-class S;
-
-// "折扣率 0.90" / "Discount rate 0.90": the rate line of a discount type in the list. The label of a
-// message set that has none is "折扣率"; a Chinese label loses its spacing.
-QString discountRateText(const S* messages, const Json& rate);
-
 // Whether two identifiers read with saRaw name the same record: a missing one never does.
 bool sbSameId(const std::optional<QString>& a, const std::optional<QString>& b);

@@ -1,6 +1,7 @@
-#include "features/settings/choose_integral_type_page.h"
+#include "features/pickers/choose_integral_type_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/app/page_routes.h"
 #include "core/l10n/l10n.h"
 #include "core/session/session.h"
 #include "core/ui/controls/bottom_button_bar.h"
@@ -10,8 +11,7 @@
 #include "core/ui/nav/nav_scaffold.h"
 #include "core/ui/theme/app_images.h"
 #include "core/utils/detached_task.h"
-#include "features/settings/integral_type_page.h"
-#include "features/settings/settings_requests.h"
+#include "features/pickers/pickers_requests.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -33,11 +33,11 @@ bool isCompanyDefault(const IntegralTypeModel& type)
 
 } // namespace
 
-ChooseIntegralTypePage::ChooseIntegralTypePage(QWidget* parent) : AppPage(parent), PageLifecycle(this)
+ChooseIntegralTypePage::ChooseIntegralTypePage(QWidget* parent) : PickerPage(720, parent)
 {
     setObjectName(u"ChooseIntegralTypePage"_s);
     list_ = new PagedListController<IntegralTypeModel>(
-        [](int page) { return SettingsRequests::integralTypes(page); },
+        [](int page) { return PickersRequests::integralTypes(page); },
         [](std::exception_ptr error) { Hud::message(PagedListNotifier::errorText(error)); });
     list_->setParent(this);
     setupContent();
@@ -62,15 +62,17 @@ void ChooseIntegralTypePage::setupContent()
     QPointer<ChooseIntegralTypePage> self = this;
     // Not waited for: the picker reloads when it shows again.
     auto* add = NavAction::add([self] {
-        if (self)
-            AppNavigator::pushAdaptive(new AddIntegralTypePage, PresentKind::dialog, true, self);
+        if (!self)
+            return;
+        if (AppPage* page = PageRoutes::make(u"AddIntegralTypePage"_s))
+            AppNavigator::pushAdaptive(page, PresentKind::dialog, true, self);
     });
     add->setObjectName(u"chooseIntegralType.add"_s);
     auto* manage = BottomButtonBar::single(
         L10n::text(u"编辑模式"_s, u"編輯模式"_s, u"Edit mode"_s),
         [self]() -> QCoro::Task<void> {
             if (self)
-                AppNavigator::push(new IntegralTypePage, self);
+                PageRoutes::open(u"IntegralTypePage"_s, self);
             co_return;
         },
         QColor::fromRgba(BottomButtonBar::kLegacyOrange), true);
@@ -107,7 +109,7 @@ QWidget* ChooseIntegralTypePage::cell(int index)
         title += L10n::text(u" [当前默认]"_s, u" [目前預設]"_s, u" [Current default]"_s);
     auto* icon = AppImages::image(u"yy积分设置"_s, ImageOptions{.width = 28, .height = 28});
     auto* row =
-        new FormSelectRow(title, SettingsRequests::integralRateText(type.RATE()), {.onTap = pick, .leading = icon});
+        new FormSelectRow(title, PickersRequests::integralRateText(type.RATE()), {.onTap = pick, .leading = icon});
     row->setObjectName(u"chooseIntegralType.option."_s + type.ID());
     return row;
 }

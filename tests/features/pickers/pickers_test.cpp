@@ -1,8 +1,8 @@
 #include "core/ui/controls/bottom_button_bar.h"
 #include "features/pickers/choose_add_calc_count_set_page.h"
 #include "features/pickers/choose_discount_type_page.h"
-#include "features/settings/choose_integral_type_page.h"
-#include "features/settings/settings_requests.h"
+#include "features/pickers/choose_integral_type_page.h"
+#include "features/pickers/pickers_requests.h"
 
 #include "core/session/session.h"
 #include "core/ui/a11y/announcer.h"
@@ -46,7 +46,7 @@ JsonMap record(const QString& id, const QString& name, double rate)
 }
 
 // Both pickers presented as dialogs, as checkout presents them, over a server holding the lists.
-class SettingsPickersTest : public LoopbackTest
+class PickersTest : public LoopbackTest
 {
 protected:
     void SetUp() override
@@ -112,7 +112,7 @@ const QString kIntegralRow = u"chooseIntegralType.option."_s;
 
 } // namespace
 
-TEST_F(SettingsPickersTest, DiscountTypesLoadOnceAndShowTheirRates)
+TEST_F(PickersTest, DiscountTypesLoadOnceAndShowTheirRates)
 {
     open(new ChooseDiscountTypePage);
     ASSERT_TRUE(waitForRows(kDiscountRow + u"D"_s, 4));
@@ -122,7 +122,7 @@ TEST_F(SettingsPickersTest, DiscountTypesLoadOnceAndShowTheirRates)
     EXPECT_EQ(rows(kDiscountRow + u"D3"_s).at(0)->value(), u"折  扣  率 0.95"_s);
 }
 
-TEST_F(SettingsPickersTest, TheDiscountSearchFiltersTheLoadedRowsAsTheUserTypes)
+TEST_F(PickersTest, TheDiscountSearchFiltersTheLoadedRowsAsTheUserTypes)
 {
     const struct
     {
@@ -156,7 +156,7 @@ TEST_F(SettingsPickersTest, TheDiscountSearchFiltersTheLoadedRowsAsTheUserTypes)
     EXPECT_EQ(server.requestsFor(kDiscountCode).size(), 1) << "filtering asks the server nothing";
 }
 
-TEST_F(SettingsPickersTest, EachCompletedDiscountLoadIsAnnouncedWithTheLoadedCount)
+TEST_F(PickersTest, EachCompletedDiscountLoadIsAnnouncedWithTheLoadedCount)
 {
     const struct
     {
@@ -191,7 +191,7 @@ TEST_F(SettingsPickersTest, EachCompletedDiscountLoadIsAnnouncedWithTheLoadedCou
     }
 }
 
-TEST_F(SettingsPickersTest, ATappedDiscountTypeIsPoppedAndClosingPopsNothing)
+TEST_F(PickersTest, ATappedDiscountTypeIsPoppedAndClosingPopsNothing)
 {
     open(new ChooseDiscountTypePage);
     ASSERT_TRUE(waitForRows(kDiscountRow + u"D"_s, 4));
@@ -207,7 +207,7 @@ TEST_F(SettingsPickersTest, ATappedDiscountTypeIsPoppedAndClosingPopsNothing)
     EXPECT_FALSE(QCoro::waitFor(*task).isValid());
 }
 
-TEST_F(SettingsPickersTest, PointsTypesMarkTheCompanysDefaultAndShowTheirMultiplier)
+TEST_F(PickersTest, PointsTypesMarkTheCompanysDefaultAndShowTheirMultiplier)
 {
     LoginModel login(JsonMap{{u"ShopID"_s, u"900101"_s}});
     login.setCompanyConfig(CompanyConfigModel(JsonMap{{u"INTEGRALTYPEID"_s, u"I2"_s}}));
@@ -226,7 +226,7 @@ TEST_F(SettingsPickersTest, PointsTypesMarkTheCompanysDefaultAndShowTheirMultipl
               (QStringList{u"Points multiplier=1"_s, u"Points multiplier=0.1"_s, u"Points multiplier=0.333333"_s}));
 }
 
-TEST_F(SettingsPickersTest, PointsTypesWithoutAConfiguredDefaultMarkNone)
+TEST_F(PickersTest, PointsTypesWithoutAConfiguredDefaultMarkNone)
 {
     const struct
     {
@@ -251,7 +251,7 @@ TEST_F(SettingsPickersTest, PointsTypesWithoutAConfiguredDefaultMarkNone)
     }
 }
 
-TEST_F(SettingsPickersTest, PointsTypesPageOnAndATapPopsThatType)
+TEST_F(PickersTest, PointsTypesPageOnAndATapPopsThatType)
 {
     integrals.clear();
     for (int i = 1; i <= 23; ++i)
@@ -278,7 +278,7 @@ TEST_F(SettingsPickersTest, PointsTypesPageOnAndATapPopsThatType)
     EXPECT_DOUBLE_EQ(picked.value<IntegralTypeModel>().RATE(), 22);
 }
 
-TEST_F(SettingsPickersTest, ClosingThePointsPickerPopsNothing)
+TEST_F(PickersTest, ClosingThePointsPickerPopsNothing)
 {
     open(new ChooseIntegralTypePage);
     ASSERT_TRUE(waitForRows(kIntegralRow, 2));
@@ -287,7 +287,7 @@ TEST_F(SettingsPickersTest, ClosingThePointsPickerPopsNothing)
     EXPECT_FALSE(QCoro::waitFor(*task).isValid());
 }
 
-TEST_F(SettingsPickersTest, PointsPickerAddAndEditModeOpenTheirPagesOverThePicker)
+TEST_F(PickersTest, PointsPickerAddAndEditModeOpenTheirPagesOverThePicker)
 {
     const struct
     {
@@ -315,9 +315,9 @@ TEST_F(SettingsPickersTest, PointsPickerAddAndEditModeOpenTheirPagesOverThePicke
     }
 }
 
-TEST_F(SettingsPickersTest, CountRulesShowTheirTermsAndATapPopsThatRule)
+TEST_F(PickersTest, CountRulesShowTheirTermsAndATapPopsThatRule)
 {
-    server.on(SettingsRequests::kCalcCountSetsCode, [](const LoopbackRequest& r) {
+    server.on(PickersRequests::kCalcCountSetsCode, [](const LoopbackRequest& r) {
         JsonList rules{JsonMap{{u"ID"_s, u"R1"_s},
                                {u"NAME"_s, u"洗剪吹10次卡"_s},
                                {u"GOODSID"_s, u"S1"_s},
@@ -347,19 +347,19 @@ TEST_F(SettingsPickersTest, CountRulesShowTheirTermsAndATapPopsThatRule)
     const AddCalcCountSetModel oneDay(JsonMap{{u"QTY"_s, 1}, {u"DAYCOUNT"_s, 1}});
     for (const Case& c : details) {
         LanguageScope language(c.language);
-        EXPECT_EQ(SettingsRequests::calcCountSetDetail(oneDay), c.detail);
+        EXPECT_EQ(PickersRequests::calcCountSetDetail(oneDay), c.detail);
     }
     {
         LanguageScope language(S::Kind::En);
         EXPECT_EQ(
-            SettingsRequests::calcCountSetDetail(AddCalcCountSetModel(JsonMap{{u"QTY"_s, 10}, {u"DAYCOUNT"_s, 180}})),
+            PickersRequests::calcCountSetDetail(AddCalcCountSetModel(JsonMap{{u"QTY"_s, 10}, {u"DAYCOUNT"_s, 180}})),
             u"Recharge count: 10; valid for 180 days"_s);
     }
 
     open(new ChooseAddCalcCountSetPage);
     const QString rowName = u"choose-add-calc-count-set-row-"_s;
     ASSERT_TRUE(QTest::qWaitFor([&] { return nav->window->findChild<QWidget*>(rowName + u"R2"_s); }, kBound));
-    EXPECT_EQ(server.requestsFor(SettingsRequests::kCalcCountSetsCode).first().param(u"PN"_s), u"1"_s);
+    EXPECT_EQ(server.requestsFor(PickersRequests::kCalcCountSetsCode).first().param(u"PN"_s), u"1"_s);
     QWidget* row = nav->window->findChild<QWidget*>(rowName + u"R1"_s);
     QStringList texts;
     for (QLabel* l : row->findChildren<QLabel*>())
@@ -371,9 +371,9 @@ TEST_F(SettingsPickersTest, CountRulesShowTheirTermsAndATapPopsThatRule)
     EXPECT_EQ(picked.value<AddCalcCountSetModel>().GOODSNAME(), u"洗剪吹"_s);
 }
 
-TEST_F(SettingsPickersTest, TheCountRuleSearchNarrowsTheLoadedRulesByNameOrService)
+TEST_F(PickersTest, TheCountRuleSearchNarrowsTheLoadedRulesByNameOrService)
 {
-    server.on(SettingsRequests::kCalcCountSetsCode, [](const LoopbackRequest& r) {
+    server.on(PickersRequests::kCalcCountSetsCode, [](const LoopbackRequest& r) {
         JsonList rules{JsonMap{{u"ID"_s, u"R1"_s}, {u"NAME"_s, u"Wash 10x"_s}, {u"GOODSNAME"_s, u"洗剪吹"_s}},
                        JsonMap{{u"ID"_s, u"R2"_s}, {u"NAME"_s, u"体验卡"_s}, {u"GOODSNAME"_s, u"Thai Massage"_s}},
                        JsonMap{{u"ID"_s, u"R3"_s}, {u"NAME"_s, u"Massage Gold"_s}, {u"GOODSNAME"_s, u"按摩"_s}}};
@@ -416,34 +416,33 @@ TEST_F(SettingsPickersTest, TheCountRuleSearchNarrowsTheLoadedRulesByNameOrServi
         EXPECT_EQ(shownIds(), c.ids);
         EXPECT_EQ(noneShown(), c.ids.isEmpty()) << "the empty view stands for a search that keeps nothing";
     }
-    EXPECT_EQ(server.requestsFor(SettingsRequests::kCalcCountSetsCode).size(), 1)
-        << "filtering asks the server nothing";
+    EXPECT_EQ(server.requestsFor(PickersRequests::kCalcCountSetsCode).size(), 1) << "filtering asks the server nothing";
 
     // Rows built again by a reload follow the search still in the field.
     field->setText(u"massage"_s);
     field->setFocus();
     QTest::keyClick(field, Qt::Key_F5);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return server.requestsFor(SettingsRequests::kCalcCountSetsCode).size() == 2; }, kBound));
+        QTest::qWaitFor([&] { return server.requestsFor(PickersRequests::kCalcCountSetsCode).size() == 2; }, kBound));
     NavHarness::settle();
     EXPECT_EQ(shownIds(), (QStringList{u"R2"_s, u"R3"_s}));
     EXPECT_FALSE(noneShown());
 }
 
-TEST_F(SettingsPickersTest, ClosingTheCountRulePickerPopsNothing)
+TEST_F(PickersTest, ClosingTheCountRulePickerPopsNothing)
 {
-    server.on(SettingsRequests::kCalcCountSetsCode, [](const LoopbackRequest&) {
+    server.on(PickersRequests::kCalcCountSetsCode, [](const LoopbackRequest&) {
         return LoopbackReply::ok(JsonMap{{u"DataArr"_s, JsonList()}});
     });
     open(new ChooseAddCalcCountSetPage);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !server.requestsFor(SettingsRequests::kCalcCountSetsCode).isEmpty(); }, kBound));
+        QTest::qWaitFor([&] { return !server.requestsFor(PickersRequests::kCalcCountSetsCode).isEmpty(); }, kBound));
     tapOutside(*nav);
     ASSERT_TRUE(QTest::qWaitFor([&] { return task->isReady(); }, kBound));
     EXPECT_FALSE(QCoro::waitFor(*task).isValid());
 }
 
-TEST_F(SettingsPickersTest, Screenshots)
+TEST_F(PickersTest, Screenshots)
 {
     if (qEnvironmentVariable("TESSARO_SHOTS").isEmpty())
         GTEST_SKIP() << "pictures only when TESSARO_SHOTS names a folder";

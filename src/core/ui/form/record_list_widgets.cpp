@@ -1,9 +1,8 @@
-#include "features/settings/widgets/settings_money_widgets.h"
+#include "core/ui/form/record_list_widgets.h"
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/common_texts.h"
 #include "core/l10n/l10n.h"
-#include "core/l10n/s.h"
 #include "core/ui/a11y/input_mode.h"
 #include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/page_body.h"
@@ -11,23 +10,27 @@
 #include "core/ui/adaptive/window_class.h"
 #include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/controls/painted_button.h"
+#include "core/ui/form/form_rows.h"
+#include "core/ui/form/tap_runs.h"
 #include "core/ui/list/managed_list_page.h"
 #include "core/ui/nav/nav_scaffold.h"
+#include "core/ui/text/shown_text.h"
+#include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/app_tokens.h"
 #include "core/ui/theme/ui_glyphs.h"
 #include "core/ui/theme/ui_style_probe.h"
 #include "core/utils/detached_task.h"
-#include "features/settings/settings_requests.h"
-#include "features/settings/widgets/settings_a_widgets.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QRegularExpression>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
+using PageLayout::Inset;
 
 std::function<QWidget*(ManagedListSide)> SettingsListSide::around(bool addStrip, bool refresh)
 {
@@ -142,6 +145,60 @@ void SettingsListSide::showChrome()
         strip_->setVisible(windowClass.isWide());
 }
 
+SaCell::SaCell(QWidget* content, std::function<void()> onTap, bool immediate, QWidget* parent)
+    : TapArea(std::move(onTap), {.keys = true, .immediate = immediate}, parent), content_(content)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(PageLayout::marginsOf(Inset::row, this));
+    row->setSpacing(PageLayout::spacingOf(Gap::item, this));
+    row->addWidget(content, 1);
+    row->addWidget(new FormArrow);
+}
+
+void SaCell::setSelected(bool on)
+{
+    selected_ = on;
+    update();
+}
+
+void SaCell::setDivider(bool on)
+{
+    divider_ = on;
+    update();
+}
+
+void SaCell::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const AppTheme& t = AppTheme::of(this);
+    if (selected_)
+        p.fillRect(rect(), t.scheme.secondaryContainer);
+    if (hasFocus())
+        p.fillRect(rect(), AppTokens::focusOverlay(t.scheme));
+    if (!divider_)
+        return;
+    const int inset = PageLayout::marginsOf(Inset::row, this).left();
+    p.fillRect(QRect(inset, height() - 1, width() - inset, 1), t.scheme.outlineVariant);
+}
+
+// A wrapped label lays all of its text out on every question; a server's name or remark can be megabytes.
+SaRowText::SaRowText(const QString& text, Tone tone, QWidget* parent)
+    : ThemeFollower(ShownText::cut(text), parent), tone_(tone)
+{
+    applyTheme();
+}
+
+void SaRowText::applyTheme()
+{
+    const AppTheme& t = AppTheme::of(this);
+    if (tone_ == Tone::title)
+        UiText::apply(this, t, t.textTheme.titleMedium, t.scheme.onSurface);
+    else
+        UiText::apply(this, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
+}
+
 QWidget* settingsRowContent(QWidget* leading, const QString& title, const QString& subtitle)
 {
     auto* content = new QWidget;
@@ -228,18 +285,6 @@ void showEditRecordBusy(QWidget* page, AdaptiveActions* actions, bool saving, bo
         actions->secondaryButtons().first()->setEnabled(!deleting);
 }
 
-QCoro::Task<void> removeTypeAsked(QWidget* page, QString code, std::optional<QString> id, QString purview,
-                                  std::function<void(bool)> busy)
-{
-    RecordWrite::Request write{
-        .code = std::move(code),
-        .params = SettingsRequests::deleteParamsOf(id),
-        .purview = std::move(purview),
-        .busy = std::move(busy),
-    };
-    co_await removeAskedWithDefaults(page, std::move(write));
-}
-
 PaintedButton* wideSaveButton(QWidget* page, const QString& name, std::function<QCoro::Task<void>()> save)
 {
     auto* button =
@@ -253,29 +298,30 @@ PaintedButton* wideSaveButton(QWidget* page, const QString& name, std::function<
 
 void onClickRun(QAbstractButton* button, QObject* owner, std::function<QCoro::Task<void>()> action)
 {
-    QPointer<QObject> alive = owner;
-    QObject::connect(button, &QAbstractButton::clicked, owner, [alive, action] {
-        if (alive)
-            launchDetached([alive, action]() -> QCoro::Task<void> {
-                if (alive)
-                    co_await action();
-            });
-    });
+    QObject::connect(button, &QAbstractButton::clicked, owner, tapRuns(owner, std::move(action)));
 }
 
-QString discountRateText(const S* messages, const Json& rate)
+QWidget* mountEditForm(QWidget* page, const QString& title, QWidget* content, QWidget* bottomBar)
 {
-    QString label = u"折扣率"_s;
-    if (messages)
-        label = messages->kind() == S::Kind::En ? u"Discount rate"_s : u"折  扣  率"_s;
-    bool han = false;
-    for (const QChar c : label)
-        han = han || (c.unicode() >= 0x3400 && c.unicode() <= 0x9FFF);
-    if (han)
-        label.remove(QRegularExpression(u"\\s"_s));
-    else
-        label = label.trimmed();
-    return label + u' ' + SettingsRequests::discountRateValue(rate);
+    NavScaffoldOptions o;
+    o.title = title;
+    auto* body = PageBody::scrolling(content, AppTheme::of(page).components.bodyWidth, false);
+    o.body = body;
+    o.bottomBar = bottomBar;
+    NavScaffold::mount(page, o);
+    return body;
+}
+
+WideSaveStrip wideSaveStrip(QWidget* page, const QString& name, std::function<QCoro::Task<void>()> save)
+{
+    WideSaveStrip out;
+    out.strip = new QWidget;
+    auto* row = new QHBoxLayout(out.strip);
+    row->setContentsMargins(PageLayout::inset(Gap::section, Gap::none, out.strip));
+    row->addStretch(1);
+    out.save = wideSaveButton(page, name, std::move(save));
+    row->addWidget(out.save);
+    return out;
 }
 
 bool sbSameId(const std::optional<QString>& a, const std::optional<QString>& b)

@@ -1,7 +1,7 @@
-#include "features/settings/choose_shop_info_page.h"
+#include "features/pickers/choose_shop_info_page.h"
 
 #include "core/app/app_navigator.h"
-#include "features/settings/settings_requests.h"
+#include "features/pickers/pickers_requests.h"
 #include "loopback_fixture.h"
 #include "nav_harness.h"
 #include "server/goods_query.h"
@@ -34,7 +34,7 @@ protected:
         LoopbackTest::SetUp();
         for (int i = 1; i <= 25; ++i)
             shops.append(Json(shop(QString::number(i), u"门店 %1"_s.arg(i))));
-        server.on(SettingsRequests::kShopsCode, [this](const LoopbackRequest& r) {
+        server.on(PickersRequests::kShopsCode, [this](const LoopbackRequest& r) {
             return LoopbackReply::ok(GoodsQuery::page(shops, r.param(u"PN"_s).toLongLong(), 20));
         });
     }
@@ -79,7 +79,7 @@ protected:
 TEST_F(ChooseShopInfoPageTest, ConfirmReturnsThePreselectedAndTappedShops)
 {
     ChooseShopInfoPage* page = open({preselected(u"2"_s), preselected(u"5"_s)}, true);
-    EXPECT_EQ(server.requestsFor(SettingsRequests::kShopsCode).at(0).param(u"PN"_s), u"1"_s);
+    EXPECT_EQ(server.requestsFor(PickersRequests::kShopsCode).at(0).param(u"PN"_s), u"1"_s);
     auto* box = nav->window->findChild<QCheckBox*>(u"choose-shop-check-5"_s);
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isChecked()) << "the preselection is marked";

@@ -1,20 +1,20 @@
-#include "features/settings/choose_shop_info_page.h"
+#include "features/pickers/choose_shop_info_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/app/page_routes.h"
 #include "core/l10n/l10n.h"
 #include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/page_layout.h"
 #include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_rows.h"
+#include "core/ui/form/record_list_widgets.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav/nav_scaffold.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/ui_style_probe.h"
 #include "core/utils/detached_task.h"
-#include "features/settings/settings_requests.h"
-#include "features/settings/shop_info_page.h"
-#include "features/settings/widgets/settings_a_widgets.h"
+#include "features/pickers/pickers_requests.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -43,7 +43,7 @@ QString rowLabel(const ShopModel& shop)
 } // namespace
 
 ChooseShopInfoPage::ChooseShopInfoPage(QList<ShopModel> preselected, bool multiple, QWidget* parent)
-    : AppPage(parent), PageLifecycle(this), preselected_(std::move(preselected)), multiple_(multiple)
+    : PickerPage(720, parent), preselected_(std::move(preselected)), multiple_(multiple)
 {
     setObjectName(u"ChooseShopInfoPage"_s);
     // Page 1 marks the preselected shops; later pages reuse the preselected objects themselves.
@@ -52,7 +52,7 @@ ChooseShopInfoPage::ChooseShopInfoPage(QList<ShopModel> preselected, bool multip
         // page, and an answer may come after that.
         [self = QPointer<ChooseShopInfoPage>(this)](int page) {
             return [](QPointer<ChooseShopInfoPage> self, int page) -> QCoro::Task<PageResult<ShopModel>> {
-                PageResult<ShopModel> result = co_await SettingsRequests::shops(page);
+                PageResult<ShopModel> result = co_await PickersRequests::shops(page);
                 if (!self)
                     co_return result;
                 for (ShopModel& shop : result.items) {
@@ -114,7 +114,8 @@ void ChooseShopInfoPage::setupContent()
                                            if (!self)
                                                co_return;
                                            // On the root navigator: the shop list is a page of its own.
-                                           QCoro::Task<PageResultValue> shown = AppNavigator::push(new ShopInfoPage);
+                                           QCoro::Task<PageResultValue> shown =
+                                               PageRoutes::open(u"ShopInfoPage"_s, nullptr);
                                            co_await std::move(shown);
                                        }});
     }
@@ -124,7 +125,8 @@ void ChooseShopInfoPage::setupContent()
         if (!self)
             return;
         // The list loads again when the picker shows again.
-        AppNavigator::pushAdaptive(new AddShopInfoPage, PresentKind::dialog, true, self);
+        if (AppPage* page = PageRoutes::make(u"AddShopInfoPage"_s))
+            AppNavigator::pushAdaptive(page, PresentKind::dialog, true, self);
     });
     add->setObjectName(u"choose-shop-add"_s);
 

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/ui/list/paged_list_controller.h"
-#include "core/ui/nav/app_page.h"
-#include "core/ui/nav/page_lifecycle.h"
+#include "features/pickers/picker_page.h"
 #include "shared/models/shop_model.h"
 
 class QVBoxLayout;
@@ -10,7 +9,7 @@ class QVBoxLayout;
 // The shop picker over the company's shops. Multiple choice: confirming pops the marked shops as
 // a QList<ShopModel> (possibly empty). Single choice: a tap pops that ShopModel. Leaving it any
 // other way pops nothing.
-class ChooseShopInfoPage : public AppPage, public PageLifecycle
+class ChooseShopInfoPage : public PickerPage
 {
     Q_OBJECT
 public:
@@ -18,9 +17,6 @@ public:
     ~ChooseShopInfoPage() override;
     QString routeName() const override { return QStringLiteral("ChooseShopInfoPage"); }
     void viewWillAppear() override;
-    // As a dialog the list takes all the height the frame allows, whatever its rows need.
-    QSize sizeHint() const override { return QSize(720, QWIDGETSIZE_MAX); }
-    bool hasHeightForWidth() const override { return false; }
 
     PagedListController<ShopModel>* list() const { return list_; }
     void tapRow(int index);
