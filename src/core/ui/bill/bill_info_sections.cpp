@@ -4,7 +4,6 @@
 #include "core/ui/bill/bill_info_sections.h"
 
 #include "core/ui/a11y/a11y.h"
-#include "core/ui/controls/divider.h"
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
@@ -12,6 +11,7 @@
 #include "core/platform/server_image_view.h"
 #include "core/ui/a11y/activation_keys.h"
 #include "core/ui/adaptive/flow_layout.h"
+#include "core/ui/bill/bill_goods_line.h"
 #include "core/ui/bill/bill_info_page.h"
 #include "core/ui/bill/bill_info_photos.h"
 #include "core/ui/list/lazy_row_block.h"
@@ -141,12 +141,12 @@ public:
         box_->addWidget(value_, 3, Qt::AlignTop);
         arrange(width());
     }
-    static bool stackedAt(int width, double textScale) { return width < 240 || (width < 480 && textScale >= 1.5); }
 
 private:
     void arrange(int w) override
     {
-        const bool stacked = stackedAt(w, UiText::scale());
+        // As the goods lines' pairs.
+        const bool stacked = BillGoodsLine::stackedAt(w, UiText::scale());
         box_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
         box_->setStretch(0, stacked ? 0 : 2);
         box_->setStretch(2, stacked ? 0 : 3);
@@ -263,85 +263,53 @@ private:
     int index_;
 };
 
-// One bill line: its picture beside the lines when there is room, above them otherwise.
-class BillDetailView : public WidthArranged
+BillGoodsLine::Pair pair(const QString& label, const QString& value, bool struck = false)
 {
-public:
-    BillDetailView(QWidget* image, const QList<QWidget*>& lines)
-    {
-        setObjectName(u"bill-detail"_s);
-        image->setObjectName(u"bill-detail-image"_s);
-        auto* texts = new QWidget;
-        auto* col = new QVBoxLayout(texts);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(0);
-        for (QWidget* w : lines)
-            col->addWidget(w);
-        box_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
-        box_->setContentsMargins(0, 0, 0, 0);
-        box_->setSpacing(12);
-        box_->addWidget(image, 0, Qt::AlignTop | Qt::AlignLeft);
-        box_->addWidget(texts, 1);
-        arrange(width());
-    }
-    static bool besideAt(int width, double textScale) { return width >= 280 && textScale < 1.5; }
+    return {label, value, struck};
+}
 
-private:
-    void arrange(int w) override
-    {
-        const auto direction = besideAt(w, UiText::scale()) ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-        if (box_->direction() != direction)
-            box_->setDirection(direction);
-    }
-    QBoxLayout* box_;
-};
-
-QWidget* detailView(const BillInfoDetailModel& d, qint64 a, bool classic)
+QWidget* detailView(const BillInfoDetailModel& d, qint64 a, bool classic, bool ruled)
 {
-    QList<QWidget*> lines;
-    lines << line(L10n::text(u"商品/服务"_s, u"商品/服務"_s, u"Product/service"_s), d.GOODSNAME(), classic, d.GOODSED())
-          << line(L10n::text(u"编号"_s, u"編號"_s, u"Code"_s), d.GOODSCODE(), classic);
+    QList<BillGoodsLine::Pair> lines;
+    lines << pair(L10n::text(u"商品/服务"_s, u"商品/服務"_s, u"Product/service"_s), d.GOODSNAME(), d.GOODSED())
+          << pair(L10n::text(u"编号"_s, u"編號"_s, u"Code"_s), d.GOODSCODE());
     const double qty = d.QTY();
     if (a == 1 || a == 2) {
         const bool hasPaid = qty != 0;
         const double paidPrice = hasPaid ? d.PAYPRICE() / qty : 0;
         const bool struck = hasPaid && Fmt::fixed(d.PRICE(), 2) != Fmt::fixed(paidPrice, 2);
-        lines << line(d.ISVIPPRICE() ? L10n::text(u"会员价"_s, u"會員價"_s, u"Member price"_s)
+        lines << pair(d.ISVIPPRICE() ? L10n::text(u"会员价"_s, u"會員價"_s, u"Member price"_s)
                                      : L10n::text(u"单价"_s, u"單價"_s, u"Unit price"_s),
-                      money(d.PRICE()), classic, struck);
+                      money(d.PRICE()), struck);
         if (!hasPaid || struck)
-            lines << line(L10n::text(u"折扣价"_s, u"折扣價"_s, u"Discounted price"_s),
-                          hasPaid ? money(paidPrice) : u"—"_s, classic);
-        lines << line(L10n::text(u"数量"_s, u"數量"_s, u"Quantity"_s), u"×"_s + Fmt::shownG(qty), classic)
-              << line(L10n::text(u"折扣率"_s, u"折扣率"_s, u"Discount rate"_s),
-                      Fmt::fixed(d.DISCOUNT() * 100, 2) + u"%"_s, classic)
-              << line(L10n::text(u"小计"_s, u"小計"_s, u"Subtotal"_s), money(d.PAYPRICE()), classic);
+            lines << pair(L10n::text(u"折扣价"_s, u"折扣價"_s, u"Discounted price"_s),
+                          hasPaid ? money(paidPrice) : u"—"_s);
+        lines << pair(L10n::text(u"数量"_s, u"數量"_s, u"Quantity"_s), u"×"_s + Fmt::shownG(qty))
+              << pair(L10n::text(u"折扣率"_s, u"折扣率"_s, u"Discount rate"_s),
+                      Fmt::fixed(d.DISCOUNT() * 100, 2) + u"%"_s)
+              << pair(L10n::text(u"小计"_s, u"小計"_s, u"Subtotal"_s), money(d.PAYPRICE()));
     } else if (a == 3) {
-        lines << line(L10n::text(u"原有次数"_s, u"原有次數"_s, u"Original count"_s),
-                      Fmt::shownG(d.CURCOUNT()) + times(), classic)
-              << line(L10n::text(u"消费次数"_s, u"消費次數"_s, u"Consumed count"_s), Fmt::shownG(qty) + times(),
-                      classic)
-              << line(L10n::text(u"剩余次数"_s, u"剩餘次數"_s, u"Remaining count"_s),
-                      Fmt::shownG(d.CURCOUNT() - qty) + times(), classic);
+        lines << pair(L10n::text(u"原有次数"_s, u"原有次數"_s, u"Original count"_s),
+                      Fmt::shownG(d.CURCOUNT()) + times())
+              << pair(L10n::text(u"消费次数"_s, u"消費次數"_s, u"Consumed count"_s), Fmt::shownG(qty) + times())
+              << pair(L10n::text(u"剩余次数"_s, u"剩餘次數"_s, u"Remaining count"_s),
+                      Fmt::shownG(d.CURCOUNT() - qty) + times());
     } else if (a == 4) {
-        lines << line(L10n::text(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), dateText(d.BEGINDATE()), classic)
-              << line(L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()), classic)
-              << line(L10n::text(u"消费次数"_s, u"消費次數"_s, u"Consumed count"_s), Fmt::shownG(qty) + times(),
-                      classic);
+        lines << pair(L10n::text(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), dateText(d.BEGINDATE()))
+              << pair(L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()))
+              << pair(L10n::text(u"消费次数"_s, u"消費次數"_s, u"Consumed count"_s), Fmt::shownG(qty) + times());
     } else if (a == 5) {
-        lines << line(L10n::text(u"积分"_s, u"積分"_s, u"Points"_s), Fmt::zi(d.PAYINTEGRAL()) + pts(), classic)
-              << line(L10n::text(u"数量"_s, u"數量"_s, u"Quantity"_s), u"×"_s + Fmt::shownG(qty), classic)
-              << line(L10n::text(u"小计"_s, u"小計"_s, u"Subtotal"_s), Fmt::shownG(d.PAYINTEGRAL() * qty) + points(),
-                      classic);
+        lines << pair(L10n::text(u"积分"_s, u"積分"_s, u"Points"_s), Fmt::zi(d.PAYINTEGRAL()) + pts())
+              << pair(L10n::text(u"数量"_s, u"數量"_s, u"Quantity"_s), u"×"_s + Fmt::shownG(qty))
+              << pair(L10n::text(u"小计"_s, u"小計"_s, u"Subtotal"_s), Fmt::shownG(d.PAYINTEGRAL() * qty) + points());
     } else if (a == 7) {
-        lines << line(L10n::text(u"充值次数"_s, u"充值次數"_s, u"Recharge count"_s), Fmt::shownG(qty) + times(),
-                      classic)
-              << line(L10n::text(u"充后次数"_s, u"充後次數"_s, u"Count after recharge"_s),
-                      Fmt::shownG(d.CURCOUNT() + qty) + times(), classic)
-              << line(L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()), classic);
+        lines << pair(L10n::text(u"充值次数"_s, u"充值次數"_s, u"Recharge count"_s), Fmt::shownG(qty) + times())
+              << pair(L10n::text(u"充后次数"_s, u"充後次數"_s, u"Count after recharge"_s),
+                      Fmt::shownG(d.CURCOUNT() + qty) + times())
+              << pair(L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()));
     } else if (a == 8) {
-        lines << line(L10n::text(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), dateText(d.BEGINDATE()), classic)
-              << line(L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()), classic);
+        lines << pair(L10n::text(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), dateText(d.BEGINDATE()))
+              << pair(L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()));
     }
 
     auto* image =
@@ -352,7 +320,7 @@ QWidget* detailView(const BillInfoDetailModel& d, qint64 a, bool classic)
                              .height = 60,
                              .cornerRadius = 8});
     image->setFixedSize(60, 60);
-    return new BillDetailView(image, lines);
+    return new BillGoodsLine(image, lines, classic, ruled);
 }
 
 } // namespace
@@ -443,19 +411,8 @@ QWidget* goodsLineBlock(const QList<BillInfoDetailModel>& goods, qint64 a, bool 
 {
     auto* block = new LazyRowBlock(
         0, lineBlocks ? 0 : int(goods.size()),
-        [goods, a, classic](int i) -> QWidget* {
-            QWidget* view = detailView(goods[i], a, classic);
-            if (i == 0)
-                return view;
-            auto* row = new QWidget;
-            auto* col = new QVBoxLayout(row);
-            col->setContentsMargins(0, 0, 0, 0);
-            col->setSpacing(0);
-            col->addWidget(divider(u"bill-line-divider"_s));
-            col->addWidget(view);
-            return row;
-        },
-        0);
+        // A rule between one line and the next.
+        [goods, a, classic](int i) -> QWidget* { return detailView(goods[i], a, classic, i > 0); }, 0);
     if (lineBlocks)
         lineBlocks->append({QPointer<QWidget>(block), int(goods.size())});
     return block;

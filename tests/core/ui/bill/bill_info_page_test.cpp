@@ -5,6 +5,7 @@
 #include "core/model/j.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
+#include "core/ui/bill/bill_goods_line.h"
 #include "core/ui/bill/bill_info_navigation.h"
 #include "core/ui/bill/bill_info_page.h"
 #include "core/ui/bill/bill_info_photos.h"
@@ -76,6 +77,10 @@ QList<Line> linesIn(const QWidget* root)
         const auto* v = w->findChild<QLabel*>(u"bill-line-value"_s);
         out.append({l->text(), v->text(), v->font().strikeOut()});
     }
+    // A goods line paints its pairs: it answers the same questions for each.
+    for (const auto* goods : root->findChildren<BillGoodsLine*>())
+        for (const BillGoodsLine::Pair& p : goods->pairs())
+            out.append({p.label, p.value, p.struck});
     return out;
 }
 
@@ -1118,18 +1123,18 @@ TEST_F(BillSectionsTest, ALinesPictureStandsBesideItsTextsFrom280)
                                   {u"PAYPRICE"_s, 2},
                                   {u"QTY"_s, 1}}));
         // On its own, at the width a section would give it.
-        std::unique_ptr<QWidget> detail(holder->findChild<QWidget*>(u"bill-detail"_s));
+        std::unique_ptr<BillGoodsLine> detail(holder->findChild<BillGoodsLine*>(u"bill-detail"_s));
         ASSERT_NE(detail, nullptr);
         detail->setParent(nullptr);
         auto* image = detail->findChild<QWidget*>(u"bill-detail-image"_s);
-        auto* firstLine = detail->findChild<QWidget*>(u"bill-line"_s);
-        ASSERT_TRUE(image && firstLine);
+        ASSERT_TRUE(image);
+        ASSERT_FALSE(detail->pairs().isEmpty());
         detail->resize(c.width, 600);
         detail->show();
         QCoreApplication::processEvents();
         detail->layout()->activate();
         const QRect img = image->geometry();
-        const QRect text = firstLine->parentWidget()->geometry();
+        const QRect text = detail->textsRect();
         if (c.beside) {
             EXPECT_EQ(text.left(), img.right() + 1 + 12);
             EXPECT_EQ(text.top(), img.top());
