@@ -418,55 +418,26 @@ QWidget* goodsLineBlock(const QList<BillInfoDetailModel>& goods, qint64 a, bool 
     return block;
 }
 
-// The total line under the goods, or none for a bill type that shows no total. Only the figure the
-// type totals is read: a line's fields are looked up by name, and a bill may have any number of lines.
-QWidget* goodsTotalLine(const SectionList& s, const QList<BillInfoDetailModel>& goods, qint64 a)
+// The total line under the goods, or none for a bill type that shows no total.
+QWidget* goodsTotalLine(const SectionList& s, const BillGoods& goods)
 {
     const QString total = L10n::text(u"合计"_s, u"合計"_s, u"Total"_s);
-    if (a == 1 || a == 2) {
-        // Exact, and no total at all once one line's amount is none.
-        std::optional<Decimal> sumPay = Decimal();
-        // Whole cents (nearly every amount) add up exactly as integers: a decimal a line was a
-        // third of the time a bill of 100,000 lines took to show.
-        qint64 sumCents = 0;
-        for (const BillInfoDetailModel& line : goods) {
-            const double pay = line.PAYPRICE();
-            if (!J::amount(Json(pay))) {
-                sumPay.reset();
-                break;
-            }
-            if (const std::optional<qint64> cents = wholeCents(pay); cents && std::abs(sumCents) < kCentsBound)
-                sumCents += *cents;
-            else
-                *sumPay += Decimal::fromDouble(pay);
-        }
-        if (sumPay && sumCents != 0)
-            *sumPay += Decimal::divide(Decimal(sumCents), Decimal(100), 2);
-        return s.ln(total, sumPay ? money(Json(*sumPay)) : u"¥"_s + Fmt::kNoAmount);
-    }
-    if (a == 3 || a == 4) {
-        double sumQty = 0;
-        for (const BillInfoDetailModel& line : goods)
-            sumQty += line.QTY();
-        return s.ln(total, Fmt::shownG(sumQty) + times());
-    }
-    if (a == 5) {
-        double sumPoints = 0;
-        for (const BillInfoDetailModel& line : goods)
-            sumPoints += line.PAYINTEGRAL() * line.QTY();
-        return s.ln(total, Fmt::shownG(sumPoints) + points());
-    }
+    const qint64 a = goods.type;
+    if (a == 1 || a == 2)
+        return s.ln(total, goods.money ? money(Json(*goods.money)) : u"¥"_s + Fmt::kNoAmount);
+    if (a == 3 || a == 4)
+        return s.ln(total, Fmt::shownG(goods.figure) + times());
+    if (a == 5)
+        return s.ln(total, Fmt::shownG(goods.figure) + points());
     return nullptr;
 }
 
-void addDetailsSection(SectionList& s, const BillInfoModel& bill, qint64 a,
-                       QList<QPair<QPointer<QWidget>, int>>* lineBlocks)
+void addDetailsSection(SectionList& s, const BillGoods& goods, QList<QPair<QPointer<QWidget>, int>>* lineBlocks)
 {
-    const QList<BillInfoDetailModel> goods = bill.GoodsList();
-    if (a < 0 || goods.isEmpty())
+    if (goods.type < 0 || goods.lines.isEmpty())
         return;
-    QList<QWidget*> lines{goodsLineBlock(goods, a, s.classic, lineBlocks)};
-    if (QWidget* total = goodsTotalLine(s, goods, a))
+    QList<QWidget*> lines{goodsLineBlock(goods.lines, goods.type, s.classic, lineBlocks)};
+    if (QWidget* total = goodsTotalLine(s, goods))
         lines << total;
     s.add(L10n::text(u"单据明细"_s, u"單據明細"_s, u"Bill details"_s), lines, u"bill-section-details"_s, Glyph::list);
 }
@@ -511,15 +482,57 @@ void addOperationsSection(SectionList& s, const BillInfoModel& bill)
 
 } // namespace
 
+BillGoods BillGoods::read(const BillInfoModel& bill)
+{
+    BillGoods goods;
+    goods.type = BillInfoPage::sectionType(bill);
+    if (goods.type < 0)
+        return goods;
+    goods.lines = bill.GoodsList();
+    // Only the figure the type totals is read: a line's fields are looked up by name.
+    const qint64 a = goods.type;
+    if (a == 1 || a == 2) {
+        // Exact, and no total at all once one line's amount is none.
+        std::optional<Decimal> sumPay = Decimal();
+        // Whole cents (nearly every amount) add up exactly as integers: a decimal a line was a
+        // third of the time a bill of 100,000 lines took to show.
+        qint64 sumCents = 0;
+        for (const BillInfoDetailModel& line : std::as_const(goods.lines)) {
+            const double pay = line.PAYPRICE();
+            if (!J::amount(Json(pay))) {
+                sumPay.reset();
+                break;
+            }
+            if (const std::optional<qint64> cents = wholeCents(pay); cents && std::abs(sumCents) < kCentsBound)
+                sumCents += *cents;
+            else
+                *sumPay += Decimal::fromDouble(pay);
+        }
+        if (sumPay && sumCents != 0)
+            *sumPay += Decimal::divide(Decimal(sumCents), Decimal(100), 2);
+        goods.money = sumPay;
+    } else if (a == 3 || a == 4) {
+        for (const BillInfoDetailModel& line : std::as_const(goods.lines))
+            goods.figure += line.QTY();
+    } else if (a == 5) {
+        for (const BillInfoDetailModel& line : std::as_const(goods.lines))
+            goods.figure += line.PAYINTEGRAL() * line.QTY();
+    }
+    return goods;
+}
+
 QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillId, bool classic,
-                             QList<QPair<QPointer<QWidget>, int>>* lineBlocks)
+                             QList<QPair<QPointer<QWidget>, int>>* lineBlocks, const BillGoods* goods)
 {
     const qint64 a = BillInfoPage::sectionType(bill);
     SectionList s{classic, {}};
     addDocumentSections(s, bill);
     addPaymentSections(s, bill, a);
     addPointsSections(s, bill, a);
-    addDetailsSection(s, bill, a, lineBlocks);
+    if (goods)
+        addDetailsSection(s, *goods, lineBlocks);
+    else
+        addDetailsSection(s, BillGoods::read(bill), lineBlocks);
     addNoteSections(s, bill, pageBillId);
     addOperationsSection(s, bill);
     return s.out;

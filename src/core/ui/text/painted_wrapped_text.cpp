@@ -4,6 +4,7 @@
 #include "core/ui/text/shown_text.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 #include <QStyle>
 #include <QWidget>
@@ -18,12 +19,37 @@ namespace {
 
 const QString kEllipsis = QStringLiteral("\u2026");
 
+// A label's sizes by text, font and width, for every painted label: the lines of a long list
+// repeat the same few captions in the same font, and measuring one is a text layout.
+struct LabelKey
+{
+    QString text;
+    QString font;
+    int width;
+    int flags;
+    bool operator==(const LabelKey&) const = default;
+};
+
+size_t qHash(const LabelKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.text, k.font, k.width, k.flags);
+}
+
+QHash<LabelKey, QSize>& labelSizes()
+{
+    static QHash<LabelKey, QSize> sizes;
+    return sizes;
+}
+
+constexpr qsizetype kMostLabelSizes = 4096;
+
 } // namespace
 
 PaintedWrappedText::PaintedWrappedText(QString name, const QString& text, const QWidget* host, Wrap wrap,
                                        Qt::Alignment alignment, int maxLines)
-    : PaintedItem(std::move(name), alignment), text_(wrap == Wrap::label && text.size() > ShownText::kMaxChars + 1 ? ShownText::cut(text) : text),
-      host_(host), wrap_(wrap), maxLines_(std::max(0, maxLines))
+    : PaintedItem(std::move(name), alignment),
+      text_(wrap == Wrap::label && text.size() > ShownText::kMaxChars + 1 ? ShownText::cut(text) : text), host_(host),
+      wrap_(wrap), maxLines_(std::max(0, maxLines))
 {
     forget();
 }
@@ -33,6 +59,7 @@ QFont PaintedWrappedText::font() const
     if (!fontKnown_) {
         const QFont hostFont = host_ ? host_->font() : QFont();
         font_ = fontSet_ ? set_.resolve(hostFont) : hostFont;
+        fontKey_ = font_.key();
         fontKnown_ = true;
     }
     return font_;
@@ -74,11 +101,25 @@ void PaintedWrappedText::forget()
 
 QSize PaintedWrappedText::labelSize(int width) const
 {
-    const QFontMetrics fm(font());
+    const QFont f = font();
+    const int flags =
+        int(textAlignment_ & ~(Qt::AlignVCenter | Qt::AlignHCenter)) | Qt::TextWordWrap | Qt::TextExpandTabs;
+    LabelKey key{text_, fontKey_, width, flags};
+    QHash<LabelKey, QSize>& sizes = labelSizes();
+    if (const auto known = sizes.constFind(key); known != sizes.cend())
+        return *known;
+    if (sizes.size() >= kMostLabelSizes)
+        sizes.clear();
+    const QSize size = measureLabel(f, width, flags);
+    sizes.insert(std::move(key), size);
+    return size;
+}
+
+QSize PaintedWrappedText::measureLabel(const QFont& font, int width, int flags) const
+{
+    const QFontMetrics fm(font);
     // The label measures without the centring flags, and tries narrower boxes for the width it
     // would like so that a long text is not one endless line.
-    const int flags = int(textAlignment_ & ~(Qt::AlignVCenter | Qt::AlignHCenter)) | Qt::TextWordWrap
-        | Qt::TextExpandTabs;
     const bool tryWidth = width < 0;
     if (tryWidth)
         width = std::min(fm.averageCharWidth() * 80, QWIDGETSIZE_MAX);
@@ -95,10 +136,19 @@ PaintedWrappedText::Measure PaintedWrappedText::elidedMeasure(int width) const
     for (const Measure& m : measures_)
         if (m.width == width)
             return m;
-    const QStringList lines = ElidedLabel::elidedLines(text_, font(), width, maxLines_);
     Measure& slot = measures_[std::size_t(nextMeasure_)];
     nextMeasure_ = (nextMeasure_ + 1) % int(measures_.size());
-    slot = {width, int(lines.size()), !lines.isEmpty() && lines.last().endsWith(kEllipsis) && !text_.endsWith(kEllipsis)};
+    const QFont f = font();
+    // A short text of one paragraph that fits with room to spare is one line, as its layout would
+    // find: most values of a list are a price or a count.
+    if (!text_.isEmpty() && text_.size() <= ElidedLabel::kMaxShownChars && width > 0
+        && !text_.contains(QLatin1Char('\n')) && QFontMetricsF(f).horizontalAdvance(text_) + 1 < width) {
+        slot = {width, 1, false};
+        return slot;
+    }
+    const QStringList lines = ElidedLabel::elidedLines(text_, f, width, maxLines_);
+    slot = {width, int(lines.size()),
+            !lines.isEmpty() && lines.last().endsWith(kEllipsis) && !text_.endsWith(kEllipsis)};
     return slot;
 }
 
@@ -134,8 +184,8 @@ QSize PaintedWrappedText::contentMinimumHint() const
         return minimumHint_;
     if (wrap_ == Wrap::label) {
         // The longest word wide, one line high unless the wished size is lower.
-        minimumHint_ = QSize(labelSize(0).width(),
-                             std::min(labelSize(QWIDGETSIZE_MAX).height(), contentHint().height()));
+        minimumHint_ =
+            QSize(labelSize(0).width(), std::min(labelSize(QWIDGETSIZE_MAX).height(), contentHint().height()));
     } else {
         const QFontMetrics fm(font());
         minimumHint_ = QSize(fm.horizontalAdvance(kEllipsis), fm.lineSpacing());
@@ -171,8 +221,7 @@ void PaintedWrappedText::setGeometry(const QRect& rect)
         if (a & Qt::AlignVertical_Mask)
             s.setHeight(std::min(s.height(), heightForWidth(s.width())));
     }
-    const Qt::Alignment horizontal =
-        QStyle::visualAlignment(host_ ? host_->layoutDirection() : Qt::LeftToRight, a);
+    const Qt::Alignment horizontal = QStyle::visualAlignment(host_ ? host_->layoutDirection() : Qt::LeftToRight, a);
     int x = rect.x();
     int y = rect.y();
     if (horizontal & Qt::AlignRight)
@@ -219,7 +268,7 @@ void PaintedWrappedText::paint(QPainter& painter) const
         return;
     }
     const Qt::LayoutDirection direction = text_.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-    const int flags = int(QStyle::visualAlignment(direction, textAlignment_)) | Qt::TextWordWrap
-        | Qt::TextExpandTabs | (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
+    const int flags = int(QStyle::visualAlignment(direction, textAlignment_)) | Qt::TextWordWrap | Qt::TextExpandTabs
+        | (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
     painter.drawText(rect_, flags, text_);
 }

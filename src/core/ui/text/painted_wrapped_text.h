@@ -26,8 +26,8 @@ public:
     };
 
     // `alignment` is the item's in its layout, as addWidget's; the text's own starts as a label's.
-    PaintedWrappedText(QString name, const QString& text, const QWidget* host, Wrap wrap,
-                       Qt::Alignment alignment = {}, int maxLines = 0);
+    PaintedWrappedText(QString name, const QString& text, const QWidget* host, Wrap wrap, Qt::Alignment alignment = {},
+                       int maxLines = 0);
 
     const QString& text() const { return text_; }
     Wrap wrap() const { return wrap_; }
@@ -67,6 +67,7 @@ private:
     };
     // A label's size for a width (-1: the width it would like), as QLabel works it out.
     QSize labelSize(int width) const;
+    QSize measureLabel(const QFont& font, int width, int flags) const;
     Measure elidedMeasure(int width) const;
     void forget();
 
@@ -80,6 +81,7 @@ private:
     Qt::Alignment textAlignment_ = Qt::AlignLeft | Qt::AlignVCenter;
     QRect rect_;
     mutable QFont font_;
+    mutable QString fontKey_;
     mutable bool fontKnown_ = false;
     mutable QSize hint_;
     mutable QSize minimumHint_;
