@@ -59,7 +59,6 @@ QFont PaintedWrappedText::font() const
     if (!fontKnown_) {
         const QFont hostFont = host_ ? host_->font() : QFont();
         font_ = fontSet_ ? set_.resolve(hostFont) : hostFont;
-        fontKey_ = font_.key();
         fontKnown_ = true;
     }
     return font_;
@@ -69,7 +68,10 @@ void PaintedWrappedText::setFont(const QFont& font)
 {
     set_ = font;
     fontSet_ = true;
-    hostFontChanged();
+    fontKnown_ = false;
+    fontKey_.clear();
+    forget();
+    changed();
 }
 
 void PaintedWrappedText::setTextAlignment(Qt::Alignment alignment)
@@ -86,7 +88,14 @@ void PaintedWrappedText::setTextAlignment(Qt::Alignment alignment)
 
 void PaintedWrappedText::hostFontChanged()
 {
+    // A host hears of its font at every move into a window and every polish: what was measured
+    // in the same font stands.
+    const QFont before = font_;
+    const bool known = fontKnown_;
     fontKnown_ = false;
+    if (known && font() == before && font().resolveMask() == before.resolveMask())
+        return;
+    fontKey_.clear();
     forget();
     changed();
 }
@@ -95,6 +104,7 @@ void PaintedWrappedText::forget()
 {
     hint_ = {};
     minimumHint_ = {};
+    advance_ = -1;
     heights_.fill({-1, 0});
     measures_.fill({});
 }
@@ -139,10 +149,15 @@ PaintedWrappedText::Measure PaintedWrappedText::elidedMeasure(int width) const
     Measure& slot = measures_[std::size_t(nextMeasure_)];
     nextMeasure_ = (nextMeasure_ + 1) % int(measures_.size());
     const QFont f = font();
-    // A short text of one paragraph that fits with room to spare is one line, as its layout would
-    // find: most values of a list are a price or a count.
-    if (!text_.isEmpty() && text_.size() <= ElidedLabel::kMaxShownChars && width > 0
-        && !text_.contains(QLatin1Char('\n')) && QFontMetricsF(f).horizontalAdvance(text_) + 1 < width) {
+    // A short text of one paragraph no wider than the line is one line, as its layout would find:
+    // most values of a list are a price or a count.
+    if (advance_ < 0) {
+        const bool oneParagraph = !text_.isEmpty() && text_.size() <= ElidedLabel::kMaxShownChars
+            && !text_.contains(QLatin1Char('\n')) && !text_.contains(QLatin1Char('\t'));
+        // Shaping a text is most of measuring it: once per font.
+        advance_ = oneParagraph ? QFontMetricsF(f).horizontalAdvance(text_) : qreal(QWIDGETSIZE_MAX);
+    }
+    if (width > 0 && advance_ <= width) {
         slot = {width, 1, false};
         return slot;
     }

@@ -81,7 +81,9 @@ private:
     Qt::Alignment textAlignment_ = Qt::AlignLeft | Qt::AlignVCenter;
     QRect rect_;
     mutable QFont font_;
-    mutable QString fontKey_;
+    mutable QString fontKey_; // of font_, for the shared measures of labels
+    // The text's advance on one line (elided texts of one short paragraph), else QWIDGETSIZE_MAX.
+    mutable qreal advance_ = -1;
     mutable bool fontKnown_ = false;
     mutable QSize hint_;
     mutable QSize minimumHint_;

@@ -22,7 +22,7 @@ struct PairSpec
     QString label;
     QString value;
     bool stacked = false; // the value under its label, aligned left
-    int maxLines = 0;     // the value's
+    int maxLines = 0; // the value's
     bool struck = false;
 };
 
@@ -196,23 +196,44 @@ const QString kWords = u"Imported extra virgin olive oil gift box, two bottles o
 
 INSTANTIATE_TEST_SUITE_P(
     Pairs, PaintedWrappedTextLikeLabels,
-    ::testing::Values(
-        Case{"short pairs side by side",
-             {{u"单价"_s, u"¥10.00"_s, false, 0, true}, {u"数量"_s, u"×2"_s}, {u"小计"_s, u"¥18.00"_s}},
-             {200, 420, 900}},
-        Case{"a long name wraps anywhere, a long label by its words",
-             {{u"商品/服务"_s, kLongName}, {u"Count after recharge"_s, kWords}},
-             {150, 300, 640}},
-        Case{"stacked pairs put the value under the label",
-             {{u"Product/service"_s, kWords, true}, {u"Code"_s, u"6901234567890"_s, true}},
-             {120, 236}},
-        Case{"paragraphs, an empty value and a limit of two lines",
-             {{u"备注"_s, u"第一行\n第二行\n\n第四行"_s}, {u"编号"_s, QString()}, {u"Remark"_s, kWords + kWords, false, 2}},
-             {180, 500}},
-        Case{"a text longer than any label shows ends in an ellipsis",
-             {{u"提成说明"_s, u"提成"_s.repeated(3000)}},
-             {400}}),
+    ::testing::Values(Case{"short pairs side by side",
+                           {{u"单价"_s, u"¥10.00"_s, false, 0, true}, {u"数量"_s, u"×2"_s}, {u"小计"_s, u"¥18.00"_s}},
+                           {200, 420, 900}},
+                      Case{"a long name wraps anywhere, a long label by its words",
+                           {{u"商品/服务"_s, kLongName}, {u"Count after recharge"_s, kWords}},
+                           {150, 300, 640}},
+                      Case{"stacked pairs put the value under the label",
+                           {{u"Product/service"_s, kWords, true}, {u"Code"_s, u"6901234567890"_s, true}},
+                           {120, 236}},
+                      Case{"paragraphs, an empty value and a limit of two lines",
+                           {{u"备注"_s, u"第一行\n第二行\n\n第四行"_s},
+                            {u"编号"_s, QString()},
+                            {u"Remark"_s, kWords + kWords, false, 2}},
+                           {180, 500}},
+                      Case{"a text longer than any label shows ends in an ellipsis",
+                           {{u"提成说明"_s, u"提成"_s.repeated(3000)}},
+                           {400}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::to_string(info.index); });
+
+// Around the width a value needs on one line, where one line turns into two, the painted value is
+// as high as the label at every width.
+TEST(PaintedWrappedText, AtTheEdgeOfOneLineTheHeightIsTheLabels)
+{
+    QWidget host;
+    const PairSpec spec{};
+    for (const QString& text :
+         {u"¥1,234.56"_s, u"×2"_s, u"商品 12345"_s, u"85.00%"_s, u"Remaining count"_s, u"trailing space "_s}) {
+        ElidedLabel label(text, 0);
+        label.setFont(valueFont(spec));
+        PaintedWrappedText painted(u"value"_s, text, &host, PaintedWrappedText::Wrap::elided, Qt::AlignTop, 0);
+        painted.setFont(valueFont(spec));
+        const qreal advance = QFontMetricsF(painted.font()).horizontalAdvance(text);
+        for (int width = int(advance) - 2; width <= int(advance) + 2; ++width) {
+            SCOPED_TRACE(testing::Message() << text.toStdString() << " at " << width);
+            EXPECT_EQ(painted.heightForWidth(width), label.heightForWidth(width));
+        }
+    }
+}
 
 TEST(PaintedWrappedText, AFontLeftPartlyUnsetTakesTheRestFromItsHostAsALabelDoes)
 {
