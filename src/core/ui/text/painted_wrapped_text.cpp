@@ -114,6 +114,8 @@ QSize PaintedWrappedText::labelSize(int width) const
     const QFont f = font();
     const int flags =
         int(textAlignment_ & ~(Qt::AlignVCenter | Qt::AlignHCenter)) | Qt::TextWordWrap | Qt::TextExpandTabs;
+    if (fontKey_.isEmpty())
+        fontKey_ = f.key();
     LabelKey key{text_, fontKey_, width, flags};
     QHash<LabelKey, QSize>& sizes = labelSizes();
     if (const auto known = sizes.constFind(key); known != sizes.cend())
