@@ -1,21 +1,33 @@
 #include "core/ui/bill/bill_goods_line.h"
 
+#include "core/platform/server_image_view.h"
 #include "core/ui/a11y/a11y.h"
 #include "core/ui/text/elided_label.h"
+#include "core/ui/text/painted_text_row.h"
 #include "core/ui/text/painted_wrapped_text.h"
 #include "core/ui/text/ui_text.h"
+#include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
+#include "core/ui/theme/theme_manager.h"
 
 #include <QBoxLayout>
 #include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QToolTip>
 
 using namespace Qt::StringLiterals;
 
-BillGoodsLine::BillGoodsLine(QWidget* image, const QList<Pair>& pairs, bool classic, bool ruled, QWidget* parent)
+namespace {
+
+constexpr double kCornerRadius = 8;
+
+} // namespace
+
+BillGoodsLine::BillGoodsLine(const Picture& picture, const QList<Pair>& pairs, bool classic, bool ruled,
+                             QWidget* parent)
     : QWidget(parent), ruled_(ruled)
 {
     setObjectName(u"bill-detail"_s);
@@ -26,12 +38,40 @@ BillGoodsLine::BillGoodsLine(QWidget* image, const QList<Pair>& pairs, bool clas
     const QColor labelInk = classic ? t.scheme.onSurface : variant;
     const QFont valueFont = labelFont;
 
-    image->setObjectName(u"bill-detail-image"_s);
     // The picture, then the column of the pairs taking the rest; the rule is the top margin.
     box_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
     box_->setContentsMargins(0, ruled ? 1 : 0, 0, 0);
     box_->setSpacing(12);
-    box_->addWidget(image, 0, Qt::AlignTop | Qt::AlignLeft);
+    const QSize pictureSize(kPictureSize, kPictureSize);
+    if (!picture.goodsId.isEmpty()) {
+        auto* image = new ServerImageView({.folder = u"goodsimage"_s,
+                                           .name = picture.goodsId,
+                                           .placeholder = picture.placeholder,
+                                           .width = kPictureSize,
+                                           .height = kPictureSize,
+                                           .cornerRadius = kCornerRadius});
+        image->setFixedSize(pictureSize);
+        image->setObjectName(u"bill-detail-image"_s);
+        box_->addWidget(image, 0, Qt::AlignTop | Qt::AlignLeft);
+    } else {
+        // What the view shows for a picture without a name, where its widget stood.
+        const QString name = picture.placeholder;
+        placeholder_ = new PaintedPicture(
+            u"bill-detail-image"_s, pictureSize,
+            [this, name](QPainter& p, const QRect& box) {
+                if (name.isEmpty())
+                    return;
+                p.translate(box.topLeft());
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+                p.setRenderHint(QPainter::Antialiasing);
+                QPainterPath clip;
+                clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(box.size())), kCornerRadius, kCornerRadius);
+                p.setClipPath(clip, Qt::IntersectClip);
+                AppImages::paint(p, name, box.size(), this);
+            },
+            Qt::AlignTop | Qt::AlignLeft);
+        box_->addItem(placeholder_);
+    }
     texts_ = new QVBoxLayout;
     texts_->setContentsMargins(0, 0, 0, 0);
     texts_->setSpacing(0);
@@ -81,6 +121,11 @@ QList<BillGoodsLine::Pair> BillGoodsLine::pairs() const
     return out;
 }
 
+QRect BillGoodsLine::pictureRect() const
+{
+    return box_->itemAt(0)->geometry();
+}
+
 QRect BillGoodsLine::textsRect() const
 {
     return texts_->geometry();
@@ -94,7 +139,7 @@ void BillGoodsLine::arrange(int width)
     if (box_->direction() != direction)
         box_->setDirection(direction);
     // Each pair follows the width the column gives it: the rest beside the picture, or all of it.
-    const int picture = box_->itemAt(0)->widget()->width();
+    const int picture = kPictureSize;
     const int column = beside ? width - picture - box_->spacing() : width;
     const bool stacked = stackedAt(column, scale);
     if (int(stacked) == stacked_)
@@ -138,6 +183,9 @@ bool BillGoodsLine::showTip(const QPoint& at, const QPoint& global)
 
 bool BillGoodsLine::event(QEvent* event)
 {
+    // The placeholder is drawn in the look in force.
+    if (isThemeChange(event))
+        update();
     switch (event->type()) {
     case QEvent::FontChange:
     case QEvent::Polish:
@@ -166,6 +214,11 @@ void BillGoodsLine::paintEvent(QPaintEvent* event)
     QPainter p(this);
     if (ruled_)
         p.fillRect(QRect(0, 0, width(), 1), rule_);
+    if (placeholder_ && placeholder_->geometry().intersects(event->rect())) {
+        p.save();
+        placeholder_->paint(p);
+        p.restore();
+    }
     // Each text clipped to its own rectangle, with a painter's first state, as the label it
     // stands for paints.
     for (const Row& r : std::as_const(rows_)) {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 
+class PaintedPicture;
 class PaintedWrappedText;
 class QBoxLayout;
 class QSpacerItem;
@@ -25,8 +26,17 @@ public:
         bool struck = false; // the value struck through
     };
 
+    // The goods' picture: fetched by its goods id, the placeholder meanwhile and when it has none.
+    struct Picture
+    {
+        QString goodsId;
+        QString placeholder; // an application image; none leaves the box empty
+    };
+    static constexpr int kPictureSize = 60;
+
     // `ruled`: a one-pixel rule above it, between it and the line before.
-    BillGoodsLine(QWidget* image, const QList<Pair>& pairs, bool classic, bool ruled, QWidget* parent = nullptr);
+    BillGoodsLine(const Picture& picture, const QList<Pair>& pairs, bool classic, bool ruled,
+                  QWidget* parent = nullptr);
 
     // Whether the picture stands beside the texts at a width, and whether a pair's value goes under
     // its label at the width the pair gets.
@@ -35,7 +45,8 @@ public:
 
     // The pairs as shown, in order.
     QList<Pair> pairs() const;
-    // Where the column of the pairs stands.
+    // Where the picture and the column of the pairs stand.
+    QRect pictureRect() const;
     QRect textsRect() const;
 
 protected:
@@ -56,6 +67,8 @@ private:
     bool showTip(const QPoint& at, const QPoint& global);
 
     QBoxLayout* box_ = nullptr;
+    // A picture with no goods id to fetch is only its placeholder, painted here.
+    PaintedPicture* placeholder_ = nullptr;
     QBoxLayout* texts_ = nullptr;
     QList<Row> rows_;
     bool ruled_;

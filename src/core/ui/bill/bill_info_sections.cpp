@@ -312,15 +312,9 @@ QWidget* detailView(const BillInfoDetailModel& d, qint64 a, bool classic, bool r
               << pair(L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()));
     }
 
-    auto* image =
-        new ServerImageView({.folder = u"goodsimage"_s,
-                             .name = d.GOODSID(),
-                             .placeholder = classic ? QString() : (d.GOODSMODE() != 0 ? u"g服务"_s : u"g商品"_s),
-                             .width = 60,
-                             .height = 60,
-                             .cornerRadius = 8});
-    image->setFixedSize(60, 60);
-    return new BillGoodsLine(image, lines, classic, ruled);
+    const BillGoodsLine::Picture picture{
+        .goodsId = d.GOODSID(), .placeholder = classic ? QString() : (d.GOODSMODE() != 0 ? u"g服务"_s : u"g商品"_s)};
+    return new BillGoodsLine(picture, lines, classic, ruled);
 }
 
 } // namespace

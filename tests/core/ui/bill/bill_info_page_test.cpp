@@ -1100,7 +1100,8 @@ TEST_F(BillSectionsTest, OperationTimesReadAsDates)
     }
 }
 
-// A line's picture stands beside its texts from 280 wide, above them when narrower or with large text.
+// A line's picture stands beside its texts from 280 wide, above them when narrower or with large
+// text; a picture to fetch is its own view, one without a goods id the placeholder in its place.
 TEST_F(BillSectionsTest, ALinesPictureStandsBesideItsTextsFrom280)
 {
     const struct
@@ -1113,34 +1114,38 @@ TEST_F(BillSectionsTest, ALinesPictureStandsBesideItsTextsFrom280)
     {
         ~ScaleBack() { UiText::setScale(1.0); }
     } scaleBack;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " at " << c.scale);
-        UiText::setScale(c.scale);
-        linesOf(withGoods(1,
-                          JsonMap{{u"GOODSNAME"_s, u"矿泉水"_s},
-                                  {u"GOODSID"_s, u"G1"_s},
-                                  {u"PRICE"_s, 2},
-                                  {u"PAYPRICE"_s, 2},
-                                  {u"QTY"_s, 1}}));
-        // On its own, at the width a section would give it.
-        std::unique_ptr<BillGoodsLine> detail(holder->findChild<BillGoodsLine*>(u"bill-detail"_s));
-        ASSERT_NE(detail, nullptr);
-        detail->setParent(nullptr);
-        auto* image = detail->findChild<QWidget*>(u"bill-detail-image"_s);
-        ASSERT_TRUE(image);
-        ASSERT_FALSE(detail->pairs().isEmpty());
-        detail->resize(c.width, 600);
-        detail->show();
-        QCoreApplication::processEvents();
-        detail->layout()->activate();
-        const QRect img = image->geometry();
-        const QRect text = detail->textsRect();
-        if (c.beside) {
-            EXPECT_EQ(text.left(), img.right() + 1 + 12);
-            EXPECT_EQ(text.top(), img.top());
-        } else {
-            EXPECT_GE(text.top(), img.bottom() + 1 + 12);
-            EXPECT_EQ(img.left(), 0);
+    for (const bool fetched : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.width << " at " << c.scale << (fetched ? " fetched" : " placeholder"));
+            UiText::setScale(c.scale);
+            JsonMap goods{{u"GOODSNAME"_s, u"矿泉水"_s}, {u"PRICE"_s, 2}, {u"PAYPRICE"_s, 2}, {u"QTY"_s, 1}};
+            if (fetched)
+                goods.insert(u"GOODSID"_s, u"G1"_s);
+            linesOf(withGoods(1, goods));
+            // On its own, at the width a section would give it.
+            std::unique_ptr<BillGoodsLine> detail(holder->findChild<BillGoodsLine*>(u"bill-detail"_s));
+            ASSERT_NE(detail, nullptr);
+            detail->setParent(nullptr);
+            auto* image = detail->findChild<QWidget*>(u"bill-detail-image"_s);
+            EXPECT_EQ(image != nullptr, fetched);
+            ASSERT_FALSE(detail->pairs().isEmpty());
+            detail->resize(c.width, 600);
+            detail->show();
+            QCoreApplication::processEvents();
+            detail->layout()->activate();
+            const QRect img = detail->pictureRect();
+            if (image) {
+                EXPECT_EQ(img, image->geometry());
+            }
+            EXPECT_EQ(img.size(), QSize(60, 60));
+            const QRect text = detail->textsRect();
+            if (c.beside) {
+                EXPECT_EQ(text.left(), img.right() + 1 + 12);
+                EXPECT_EQ(text.top(), img.top());
+            } else {
+                EXPECT_GE(text.top(), img.bottom() + 1 + 12);
+                EXPECT_EQ(img.left(), 0);
+            }
         }
     }
 }
