@@ -3,6 +3,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/s.h"
 #include "core/model/j.h"
+#include "core/net/answer_parse.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
 #include "core/ui/bill/bill_goods_line.h"
@@ -337,6 +338,33 @@ TEST_F(BillInfoPageTest, ThousandsOfLinesAreAFewWidgets)
         total = total || l->text() == u"¥10000.00"_s || l->text() == u"¥10,000.00"_s;
     EXPECT_TRUE(total) << "the total still counts every line";
     close(page);
+}
+
+// From the bound on, a bill's lines become models and their total on the answer readers' thread:
+// the window receives them ready, and the total still counts every line, one below the bound alike.
+TEST_F(BillInfoPageTest, ALongBillsLinesAreReadOffTheWindowsThread)
+{
+    LanguageScope language(S::Kind::Zh);
+    int readsOff[2] = {};
+    for (const int count : {int(AnswerParse::kOffThreadRows) - 1, int(AnswerParse::kOffThreadRows)}) {
+        SCOPED_TRACE(count);
+        JsonMap bill = saleBill();
+        JsonList goods;
+        for (int i = 0; i < count; ++i)
+            goods.append(JsonMap{{u"GOODSNAME"_s, u"商品 %1"_s.arg(i)}, {u"PAYPRICE"_s, 0.5}, {u"QTY"_s, 1}});
+        bill.insert(u"GoodsList"_s, goods);
+        serve(bill);
+        const int before = AnswerParse::offThreadCount();
+        BillInfoPage* page = open(0);
+        ASSERT_NE(page, nullptr);
+        readsOff[count == AnswerParse::kOffThreadRows] = AnswerParse::offThreadCount() - before;
+        const QString total = Fmt::shownMoney(Json(Decimal::divide(Decimal(count), Decimal(2), 2)));
+        const auto shown = lineNamed(linesIn(nav->window.get()), u"合计"_s);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->value, u"¥"_s + total);
+        close(page);
+    }
+    EXPECT_EQ(readsOff[1] - readsOff[0], 1) << "only the bill at the bound is read off the window's thread";
 }
 
 // Every widget the page ever made for one section, seen as it is put in place.
