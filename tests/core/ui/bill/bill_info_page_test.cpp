@@ -6,6 +6,7 @@
 #include "core/net/answer_parse.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
+#include "core/ui/a11y/a11y.h"
 #include "core/ui/bill/bill_goods_line.h"
 #include "core/ui/bill/bill_info_navigation.h"
 #include "core/ui/bill/bill_info_page.h"
@@ -24,11 +25,14 @@
 #include "support/shots.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <cmath>
 #include <functional>
@@ -1176,6 +1180,49 @@ TEST_F(BillSectionsTest, ALinesPictureStandsBesideItsTextsFrom280)
             }
         }
     }
+}
+
+// A goods line keeps a server's megabytes of a name whole, shows a few lines of it ending in an
+// ellipsis and tells the start of it on hover over the value only, as the section's labels do.
+TEST_F(BillSectionsTest, AGoodsNameOfMegabytesIsCutAndToldOnHover)
+{
+    const QString huge(10 * 1024 * 1024, u'货');
+    linesOf(withGoods(1, JsonMap{{u"GOODSNAME"_s, huge}, {u"PRICE"_s, 2}, {u"PAYPRICE"_s, 2}, {u"QTY"_s, 1}}));
+    std::unique_ptr<BillGoodsLine> detail(holder->findChild<BillGoodsLine*>(u"bill-detail"_s));
+    ASSERT_NE(detail, nullptr);
+    detail->setParent(nullptr);
+    ASSERT_FALSE(detail->pairs().isEmpty());
+    EXPECT_EQ(detail->pairs().first().value, huge) << "the whole name is kept";
+    detail->resize(600, detail->heightForWidth(600));
+    detail->show();
+    QCoreApplication::processEvents();
+
+    // Where the screen reader is told the caption and the name stand.
+    A11y::install();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(detail.get());
+    ASSERT_TRUE(iface);
+    QRect value;
+    QRect label;
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface* child = iface->child(i);
+        ASSERT_TRUE(child);
+        const QRect local(detail->mapFromGlobal(child->rect().topLeft()), child->rect().size());
+        if (child->text(QAccessible::Name) == huge)
+            value = local;
+        else if (child->text(QAccessible::Name) == u"商品/服务"_s)
+            label = local;
+    }
+    ASSERT_FALSE(value.isNull());
+    ASSERT_FALSE(label.isNull());
+    EXPECT_LT(value.height(), detail->height()) << "a few lines of it, not ten megabytes";
+
+    QHelpEvent overLabel(QEvent::ToolTip, label.center(), detail->mapToGlobal(label.center()));
+    QCoreApplication::sendEvent(detail.get(), &overLabel);
+    EXPECT_TRUE(QToolTip::text().isEmpty()) << "a caption that fits tells nothing more";
+    QHelpEvent overValue(QEvent::ToolTip, value.center(), detail->mapToGlobal(value.center()));
+    QCoreApplication::sendEvent(detail.get(), &overValue);
+    EXPECT_EQ(QToolTip::text(), huge.first(ElidedLabel::kMaxTipChars) + u"\u2026"_s);
+    QToolTip::hideText();
 }
 
 TEST_F(BillSectionsTest, TheModernLayoutSplitsIntoTwoColumnsFrom1200)
