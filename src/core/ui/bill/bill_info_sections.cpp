@@ -595,9 +595,15 @@ void BillSectionsView::arrange(int width)
         h->addWidget(side, 2, Qt::AlignTop);
         outer->addWidget(row_);
     }
+    // A section not yet shown is shown with the view: one shown in a tree of its own is styled under
+    // the application's sheet there and again at every level the tree is put into. Those shown
+    // before are hidden by the move into the new column and are shown again.
+    const bool seen = isVisible();
     for (QWidget* s : sections_)
-        s->show();
-    row_->show();
+        if (seen || s->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            s->show();
+    if (seen)
+        row_->show();
     updateGeometry();
 }
 

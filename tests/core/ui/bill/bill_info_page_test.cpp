@@ -819,6 +819,44 @@ TEST_F(BillInfoPageTest, TurningThePagerFitsThePhotoLeftBehind)
     EXPECT_EQ(pager.index(), 1);
 }
 
+// The bill scrolls to its last section and its margin, no further, in one column or two: sections
+// first arranged in one column for a width they never had left the page that column's height.
+TEST_F(BillInfoPageTest, TheScrollRangeEndsAtTheLastSection)
+{
+    JsonMap bill = saleBill();
+    bill.insert(u"GETINTEGRAL"_s, 8);
+    JsonList goods;
+    for (int i = 0; i < 2; ++i)
+        goods.append(
+            JsonMap{{u"GOODSNAME"_s, u"矿泉水 %1"_s.arg(i)}, {u"PRICE"_s, 2}, {u"PAYPRICE"_s, 2}, {u"QTY"_s, 1}});
+    bill.insert(u"GoodsList"_s, goods);
+    const struct
+    {
+        UiStyle style;
+        int width;
+        int columns;
+        int margin; // under the last section
+    } cases[] = {{UiStyle::modern, 1280, 2, 24}, {UiStyle::modern, 720, 1, 24}, {UiStyle::classic, 1280, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << (c.style == UiStyle::classic ? " classic" : " modern"));
+        LookScope look(c.style);
+        nav->resize(QSize(c.width, 900));
+        serve(bill);
+        auto* page = new BillInfoPage(0, u"B7"_s);
+        AppNavigator::setRoot(page);
+        waitLoaded(page);
+        auto* scroll = page->findChild<QScrollArea*>(u"bill-scroll"_s);
+        auto* view = page->findChild<BillSectionsView*>();
+        ASSERT_TRUE(scroll && view);
+        EXPECT_EQ(view->columnCount(), c.columns);
+        int bottom = 0;
+        for (const QWidget* section : view->findChildren<QWidget*>())
+            if (section->property("billSectionTitle").isValid() && section->isVisible())
+                bottom = std::max(bottom, section->mapTo(scroll->widget(), QPoint(0, section->height())).y());
+        EXPECT_EQ(scroll->widget()->height(), bottom + c.margin);
+    }
+}
+
 TEST_F(BillInfoPageTest, BillsReadInEveryLanguageAndLook)
 {
     const struct
