@@ -19,8 +19,9 @@ namespace {
 
 const QString kEllipsis = QStringLiteral("\u2026");
 
-// A label's sizes by text, font and width, for every painted label: the lines of a long list
-// repeat the same few captions in the same font, and measuring one is a text layout.
+// A label's sizes by text, font and width, for every painted label (and the lines of short
+// values): the lines of a long list repeat the same few captions in the same font, and measuring
+// one is a text layout.
 struct LabelKey
 {
     QString text;
@@ -42,6 +43,8 @@ QHash<LabelKey, QSize>& labelSizes()
 }
 
 constexpr qsizetype kMostLabelSizes = 4096;
+// Longer texts are measured each for itself: hashing them would cost what measuring does.
+constexpr qsizetype kMostSharedChars = 200;
 
 } // namespace
 
@@ -163,9 +166,27 @@ PaintedWrappedText::Measure PaintedWrappedText::elidedMeasure(int width) const
         slot = {width, 1, false};
         return slot;
     }
+    // A short value that needs its layout is shared as the captions are: prices, counts and rates
+    // repeat from line to line. The key's flags tell these apart from a caption's.
+    const bool shared = text_.size() <= kMostSharedChars;
+    LabelKey key{{}, {}, 0, 0};
+    if (shared) {
+        if (fontKey_.isEmpty())
+            fontKey_ = f.key();
+        key = {text_, fontKey_, width, -1 - maxLines_};
+        if (const auto known = labelSizes().constFind(key); known != labelSizes().cend()) {
+            slot = {width, known->width(), known->height() != 0};
+            return slot;
+        }
+    }
     const QStringList lines = ElidedLabel::elidedLines(text_, f, width, maxLines_);
     slot = {width, int(lines.size()),
             !lines.isEmpty() && lines.last().endsWith(kEllipsis) && !text_.endsWith(kEllipsis)};
+    if (shared) {
+        if (labelSizes().size() >= kMostLabelSizes)
+            labelSizes().clear();
+        labelSizes().insert(std::move(key), QSize(slot.lines, slot.elided ? 1 : 0));
+    }
     return slot;
 }
 
