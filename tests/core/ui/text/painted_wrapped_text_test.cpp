@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct PairSpec
+struct PairSetup
 {
     QString label;
     QString value;
@@ -33,7 +33,7 @@ QFont labelFont()
     return f;
 }
 
-QFont valueFont(const PairSpec& s)
+QFont valueFont(const PairSetup& s)
 {
     QFont f;
     f.setPixelSize(15);
@@ -46,14 +46,14 @@ const QColor kLabelInk(90, 90, 110);
 const QColor kValueInk(20, 20, 20);
 
 // One pair as a line of the bill lays it out: label 2, a gap of 8, value 3, 4 above and below.
-QBoxLayout* pairRow(const PairSpec& s)
+QBoxLayout* pairRow(const PairSetup& s)
 {
     auto* row = new QBoxLayout(s.stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     row->setContentsMargins(0, 4, 0, 4);
     return row;
 }
 
-void finishRow(QBoxLayout* row, const PairSpec& s)
+void finishRow(QBoxLayout* row, const PairSetup& s)
 {
     row->setStretch(0, s.stacked ? 0 : 2);
     row->insertSpacing(1, 0);
@@ -61,7 +61,7 @@ void finishRow(QBoxLayout* row, const PairSpec& s)
     row->setStretch(2, s.stacked ? 0 : 3);
 }
 
-Qt::Alignment valueAlignment(const PairSpec& s)
+Qt::Alignment valueAlignment(const PairSetup& s)
 {
     return (s.stacked ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignTop;
 }
@@ -69,12 +69,12 @@ Qt::Alignment valueAlignment(const PairSpec& s)
 class LabelHost : public QWidget
 {
 public:
-    explicit LabelHost(const QList<PairSpec>& specs)
+    explicit LabelHost(const QList<PairSetup>& setups)
     {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(6, 0, 6, 0);
         column->setSpacing(0);
-        for (const PairSpec& s : specs) {
+        for (const PairSetup& s : setups) {
             QBoxLayout* row = pairRow(s);
             auto* label = new QLabel(s.label, this);
             label->setTextFormat(Qt::PlainText);
@@ -104,12 +104,12 @@ public:
 class PaintedHost : public QWidget
 {
 public:
-    explicit PaintedHost(const QList<PairSpec>& specs)
+    explicit PaintedHost(const QList<PairSetup>& setups)
     {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(6, 0, 6, 0);
         column->setSpacing(0);
-        for (const PairSpec& s : specs) {
+        for (const PairSetup& s : setups) {
             QBoxLayout* row = pairRow(s);
             auto* label =
                 new PaintedWrappedText(u"label"_s, s.label, this, PaintedWrappedText::Wrap::label, Qt::AlignTop);
@@ -155,7 +155,7 @@ QImage shot(QWidget& w, int width)
 struct Case
 {
     const char* name;
-    QList<PairSpec> pairs;
+    QList<PairSetup> pairs;
     QList<int> widths;
 };
 
@@ -220,13 +220,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PaintedWrappedText, AtTheEdgeOfOneLineTheHeightIsTheLabels)
 {
     QWidget host;
-    const PairSpec spec{};
+    const PairSetup setup{};
     for (const QString& text :
          {u"¥1,234.56"_s, u"×2"_s, u"商品 12345"_s, u"85.00%"_s, u"Remaining count"_s, u"trailing space "_s}) {
         ElidedLabel label(text, 0);
-        label.setFont(valueFont(spec));
+        label.setFont(valueFont(setup));
         PaintedWrappedText painted(u"value"_s, text, &host, PaintedWrappedText::Wrap::elided, Qt::AlignTop, 0);
-        painted.setFont(valueFont(spec));
+        painted.setFont(valueFont(setup));
         const qreal advance = QFontMetricsF(painted.font()).horizontalAdvance(text);
         for (int width = int(advance) - 2; width <= int(advance) + 2; ++width) {
             SCOPED_TRACE(testing::Message() << text.toStdString() << " at " << width);
