@@ -5,6 +5,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
+#include "core/net/answer_parse.h"
 #include "core/net/api.h"
 #include "core/net/api_exception.h"
 #include "core/print/print_manager.h"
@@ -195,6 +196,7 @@ QCoro::Task<void> BillInfoPage::load()
     const int g = ++loadGeneration_;
     if (billId_.trimmed().isEmpty()) {
         bill_.reset();
+        goods_.reset();
         loading_ = false;
         error_ = L10n::text(u"单据编号为空，无法读取详情。"_s, u"單據編號為空，無法讀取詳情。"_s,
                             u"Bill ID is missing, so its details cannot be loaded."_s);
@@ -203,6 +205,7 @@ QCoro::Task<void> BillInfoPage::load()
     }
     if (!BillEntry::isValid(entryType_)) {
         bill_.reset();
+        goods_.reset();
         loading_ = false;
         error_ = L10n::text(u"单据类型不受支持。"_s, u"單據類型不受支持。"_s, u"This bill type is not supported."_s);
         rebuild();
@@ -224,10 +227,21 @@ QCoro::Task<void> BillInfoPage::load()
         if (!got.isEmpty() && got != wanted)
             throw ApiException(L10n::text(u"返回的单据编号与请求不符。"_s, u"返回的單據編號與請求不符。"_s,
                                           u"The returned bill ID does not match the request."_s));
+        // A long bill's lines become models and their total off the window's thread; the answer is
+        // no one else's meanwhile.
+        auto goods = std::make_shared<BillGoods>();
+        if (model.raw(u"GoodsList"_s).listValue().size() >= AnswerParse::kOffThreadRows) {
+            std::function<void()> work = [goods, model] { *goods = BillGoods::read(model); };
+            QCoro::Task<void> reading = AnswerParse::runOffThread(std::move(work));
+            co_await std::move(reading);
+        } else {
+            *goods = BillGoods::read(model);
+        }
         if (self && g == self->loadGeneration_) {
             // Built once, loaded: a build still loading and then another one styled and laid out
             // every line of a long bill twice.
             self->bill_ = model;
+            self->goods_ = std::move(goods);
             self->loading_ = false;
             self->rebuild();
             co_return;
@@ -388,7 +402,8 @@ QWidget* BillInfoPage::buildBody()
     }
     if (error_)
         col->addWidget(buildFailure());
-    auto* sections = new BillSectionsView(billSections(*bill_, billId_, classic, &pendingLines_), !classic);
+    auto* sections =
+        new BillSectionsView(billSections(*bill_, billId_, classic, &pendingLines_, goods_.get()), !classic);
     const int maxWidth = classic ? 960 : 1280;
     // About the width the page body will give it: the page's within the body's padding and limit.
     if (width() > 0) {

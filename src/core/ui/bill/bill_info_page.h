@@ -12,9 +12,11 @@
 #include <QPair>
 #include <QPointer>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+struct BillGoods;
 class NavScaffold;
 class QVBoxLayout;
 class QStackedWidget;
@@ -73,6 +75,8 @@ private:
     int entryType_;
     QString billId_;
     std::optional<BillInfoModel> bill_;
+    // The bill's goods read once with it: every rebuild (busy, loading again) shows the same.
+    std::shared_ptr<const BillGoods> goods_;
     std::optional<QString> error_;
     bool loading_ = false;
     bool busy_ = false;

@@ -4,7 +4,6 @@
 #include "core/ui/bill/bill_info_sections.h"
 
 #include "core/ui/a11y/a11y.h"
-#include "core/ui/controls/divider.h"
 
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
@@ -12,6 +11,7 @@
 #include "core/platform/server_image_view.h"
 #include "core/ui/a11y/activation_keys.h"
 #include "core/ui/adaptive/flow_layout.h"
+#include "core/ui/bill/bill_goods_line.h"
 #include "core/ui/bill/bill_info_page.h"
 #include "core/ui/bill/bill_info_photos.h"
 #include "core/ui/list/lazy_row_block.h"
@@ -141,12 +141,12 @@ public:
         box_->addWidget(value_, 3, Qt::AlignTop);
         arrange(width());
     }
-    static bool stackedAt(int width, double textScale) { return width < 240 || (width < 480 && textScale >= 1.5); }
 
 private:
     void arrange(int w) override
     {
-        const bool stacked = stackedAt(w, UiText::scale());
+        // As the goods lines' pairs.
+        const bool stacked = BillGoodsLine::stackedAt(w, UiText::scale());
         box_->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
         box_->setStretch(0, stacked ? 0 : 2);
         box_->setStretch(2, stacked ? 0 : 3);
@@ -263,96 +263,58 @@ private:
     int index_;
 };
 
-// One bill line: its picture beside the lines when there is room, above them otherwise.
-class BillDetailView : public WidthArranged
+BillGoodsLine::Pair pair(const QString& label, const QString& value, bool struck = false)
 {
-public:
-    BillDetailView(QWidget* image, const QList<QWidget*>& lines)
-    {
-        setObjectName(u"bill-detail"_s);
-        image->setObjectName(u"bill-detail-image"_s);
-        auto* texts = new QWidget;
-        auto* col = new QVBoxLayout(texts);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(0);
-        for (QWidget* w : lines)
-            col->addWidget(w);
-        box_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
-        box_->setContentsMargins(0, 0, 0, 0);
-        box_->setSpacing(12);
-        box_->addWidget(image, 0, Qt::AlignTop | Qt::AlignLeft);
-        box_->addWidget(texts, 1);
-        arrange(width());
-    }
-    static bool besideAt(int width, double textScale) { return width >= 280 && textScale < 1.5; }
+    return {label, value, struck};
+}
 
-private:
-    void arrange(int w) override
-    {
-        const auto direction = besideAt(w, UiText::scale()) ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-        if (box_->direction() != direction)
-            box_->setDirection(direction);
-    }
-    QBoxLayout* box_;
-};
-
-QWidget* detailView(const BillInfoDetailModel& d, qint64 a, bool classic)
+QWidget* detailView(const BillInfoDetailModel& d, qint64 a, bool classic, bool ruled)
 {
-    QList<QWidget*> lines;
-    lines << line(L10n::text(u"商品/服务"_s, u"商品/服務"_s, u"Product/service"_s), d.GOODSNAME(), classic, d.GOODSED())
-          << line(L10n::text(u"编号"_s, u"編號"_s, u"Code"_s), d.GOODSCODE(), classic);
+    QList<BillGoodsLine::Pair> lines;
+    lines << pair(L10n::text(u"商品/服务"_s, u"商品/服務"_s, u"Product/service"_s), d.GOODSNAME(), d.GOODSED())
+          << pair(L10n::text(u"编号"_s, u"編號"_s, u"Code"_s), d.GOODSCODE());
     const double qty = d.QTY();
     if (a == 1 || a == 2) {
         const bool hasPaid = qty != 0;
         const double paidPrice = hasPaid ? d.PAYPRICE() / qty : 0;
         const bool struck = hasPaid && Fmt::fixed(d.PRICE(), 2) != Fmt::fixed(paidPrice, 2);
-        lines << line(d.ISVIPPRICE() ? L10n::text(u"会员价"_s, u"會員價"_s, u"Member price"_s)
+        lines << pair(d.ISVIPPRICE() ? L10n::text(u"会员价"_s, u"會員價"_s, u"Member price"_s)
                                      : L10n::text(u"单价"_s, u"單價"_s, u"Unit price"_s),
-                      money(d.PRICE()), classic, struck);
+                      money(d.PRICE()), struck);
         if (!hasPaid || struck)
-            lines << line(L10n::text(u"折扣价"_s, u"折扣價"_s, u"Discounted price"_s),
-                          hasPaid ? money(paidPrice) : u"—"_s, classic);
-        lines << line(L10n::text(u"数量"_s, u"數量"_s, u"Quantity"_s), u"×"_s + Fmt::shownG(qty), classic)
-              << line(L10n::text(u"折扣率"_s, u"折扣率"_s, u"Discount rate"_s),
-                      Fmt::fixed(d.DISCOUNT() * 100, 2) + u"%"_s, classic)
-              << line(L10n::text(u"小计"_s, u"小計"_s, u"Subtotal"_s), money(d.PAYPRICE()), classic);
+            lines << pair(L10n::text(u"折扣价"_s, u"折扣價"_s, u"Discounted price"_s),
+                          hasPaid ? money(paidPrice) : u"—"_s);
+        lines << pair(L10n::text(u"数量"_s, u"數量"_s, u"Quantity"_s), u"×"_s + Fmt::shownG(qty))
+              << pair(L10n::text(u"折扣率"_s, u"折扣率"_s, u"Discount rate"_s),
+                      Fmt::fixed(d.DISCOUNT() * 100, 2) + u"%"_s)
+              << pair(L10n::text(u"小计"_s, u"小計"_s, u"Subtotal"_s), money(d.PAYPRICE()));
     } else if (a == 3) {
-        lines << line(L10n::text(u"原有次数"_s, u"原有次數"_s, u"Original count"_s),
-                      Fmt::shownG(d.CURCOUNT()) + times(), classic)
-              << line(L10n::text(u"消费次数"_s, u"消費次數"_s, u"Consumed count"_s), Fmt::shownG(qty) + times(),
-                      classic)
-              << line(L10n::text(u"剩余次数"_s, u"剩餘次數"_s, u"Remaining count"_s),
-                      Fmt::shownG(d.CURCOUNT() - qty) + times(), classic);
+        lines << pair(L10n::text(u"原有次数"_s, u"原有次數"_s, u"Original count"_s),
+                      Fmt::shownG(d.CURCOUNT()) + times())
+              << pair(L10n::text(u"消费次数"_s, u"消費次數"_s, u"Consumed count"_s), Fmt::shownG(qty) + times())
+              << pair(L10n::text(u"剩余次数"_s, u"剩餘次數"_s, u"Remaining count"_s),
+                      Fmt::shownG(d.CURCOUNT() - qty) + times());
     } else if (a == 4) {
-        lines << line(L10n::text(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), dateText(d.BEGINDATE()), classic)
-              << line(L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()), classic)
-              << line(L10n::text(u"消费次数"_s, u"消費次數"_s, u"Consumed count"_s), Fmt::shownG(qty) + times(),
-                      classic);
+        lines << pair(L10n::text(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), dateText(d.BEGINDATE()))
+              << pair(L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()))
+              << pair(L10n::text(u"消费次数"_s, u"消費次數"_s, u"Consumed count"_s), Fmt::shownG(qty) + times());
     } else if (a == 5) {
-        lines << line(L10n::text(u"积分"_s, u"積分"_s, u"Points"_s), Fmt::zi(d.PAYINTEGRAL()) + pts(), classic)
-              << line(L10n::text(u"数量"_s, u"數量"_s, u"Quantity"_s), u"×"_s + Fmt::shownG(qty), classic)
-              << line(L10n::text(u"小计"_s, u"小計"_s, u"Subtotal"_s), Fmt::shownG(d.PAYINTEGRAL() * qty) + points(),
-                      classic);
+        lines << pair(L10n::text(u"积分"_s, u"積分"_s, u"Points"_s), Fmt::zi(d.PAYINTEGRAL()) + pts())
+              << pair(L10n::text(u"数量"_s, u"數量"_s, u"Quantity"_s), u"×"_s + Fmt::shownG(qty))
+              << pair(L10n::text(u"小计"_s, u"小計"_s, u"Subtotal"_s), Fmt::shownG(d.PAYINTEGRAL() * qty) + points());
     } else if (a == 7) {
-        lines << line(L10n::text(u"充值次数"_s, u"充值次數"_s, u"Recharge count"_s), Fmt::shownG(qty) + times(),
-                      classic)
-              << line(L10n::text(u"充后次数"_s, u"充後次數"_s, u"Count after recharge"_s),
-                      Fmt::shownG(d.CURCOUNT() + qty) + times(), classic)
-              << line(L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()), classic);
+        lines << pair(L10n::text(u"充值次数"_s, u"充值次數"_s, u"Recharge count"_s), Fmt::shownG(qty) + times())
+              << pair(L10n::text(u"充后次数"_s, u"充後次數"_s, u"Count after recharge"_s),
+                      Fmt::shownG(d.CURCOUNT() + qty) + times())
+              << pair(L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()));
     } else if (a == 8) {
-        lines << line(L10n::text(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), dateText(d.BEGINDATE()), classic)
-              << line(L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()), classic);
+        lines << pair(L10n::text(u"开始日期"_s, u"開始日期"_s, u"Start date"_s), dateText(d.BEGINDATE()))
+              << pair(L10n::text(u"截止日期"_s, u"截止日期"_s, u"End date"_s), dateText(d.INVALIDDATE()));
     }
 
-    auto* image =
-        new ServerImageView({.folder = u"goodsimage"_s,
-                             .name = d.GOODSID(),
-                             .placeholder = classic ? QString() : (d.GOODSMODE() != 0 ? u"g服务"_s : u"g商品"_s),
-                             .width = 60,
-                             .height = 60,
-                             .cornerRadius = 8});
-    image->setFixedSize(60, 60);
-    return new BillDetailView(image, lines);
+    const BillGoodsLine::Picture picture{
+        .goodsId = d.GOODSID(), .placeholder = classic ? QString() : (d.GOODSMODE() != 0 ? u"g服务"_s : u"g商品"_s)};
+    return new BillGoodsLine(picture, lines, classic, ruled);
 }
 
 } // namespace
@@ -443,73 +405,33 @@ QWidget* goodsLineBlock(const QList<BillInfoDetailModel>& goods, qint64 a, bool 
 {
     auto* block = new LazyRowBlock(
         0, lineBlocks ? 0 : int(goods.size()),
-        [goods, a, classic](int i) -> QWidget* {
-            QWidget* view = detailView(goods[i], a, classic);
-            if (i == 0)
-                return view;
-            auto* row = new QWidget;
-            auto* col = new QVBoxLayout(row);
-            col->setContentsMargins(0, 0, 0, 0);
-            col->setSpacing(0);
-            col->addWidget(divider(u"bill-line-divider"_s));
-            col->addWidget(view);
-            return row;
-        },
-        0);
+        // A rule between one line and the next.
+        [goods, a, classic](int i) -> QWidget* { return detailView(goods[i], a, classic, i > 0); }, 0);
     if (lineBlocks)
         lineBlocks->append({QPointer<QWidget>(block), int(goods.size())});
     return block;
 }
 
-// The total line under the goods, or none for a bill type that shows no total. Only the figure the
-// type totals is read: a line's fields are looked up by name, and a bill may have any number of lines.
-QWidget* goodsTotalLine(const SectionList& s, const QList<BillInfoDetailModel>& goods, qint64 a)
+// The total line under the goods, or none for a bill type that shows no total.
+QWidget* goodsTotalLine(const SectionList& s, const BillGoods& goods)
 {
     const QString total = L10n::text(u"合计"_s, u"合計"_s, u"Total"_s);
-    if (a == 1 || a == 2) {
-        // Exact, and no total at all once one line's amount is none.
-        std::optional<Decimal> sumPay = Decimal();
-        // Whole cents (nearly every amount) add up exactly as integers: a decimal a line was a
-        // third of the time a bill of 100,000 lines took to show.
-        qint64 sumCents = 0;
-        for (const BillInfoDetailModel& line : goods) {
-            const double pay = line.PAYPRICE();
-            if (!J::amount(Json(pay))) {
-                sumPay.reset();
-                break;
-            }
-            if (const std::optional<qint64> cents = wholeCents(pay); cents && std::abs(sumCents) < kCentsBound)
-                sumCents += *cents;
-            else
-                *sumPay += Decimal::fromDouble(pay);
-        }
-        if (sumPay && sumCents != 0)
-            *sumPay += Decimal::divide(Decimal(sumCents), Decimal(100), 2);
-        return s.ln(total, sumPay ? money(Json(*sumPay)) : u"¥"_s + Fmt::kNoAmount);
-    }
-    if (a == 3 || a == 4) {
-        double sumQty = 0;
-        for (const BillInfoDetailModel& line : goods)
-            sumQty += line.QTY();
-        return s.ln(total, Fmt::shownG(sumQty) + times());
-    }
-    if (a == 5) {
-        double sumPoints = 0;
-        for (const BillInfoDetailModel& line : goods)
-            sumPoints += line.PAYINTEGRAL() * line.QTY();
-        return s.ln(total, Fmt::shownG(sumPoints) + points());
-    }
+    const qint64 a = goods.type;
+    if (a == 1 || a == 2)
+        return s.ln(total, goods.money ? money(Json(*goods.money)) : u"¥"_s + Fmt::kNoAmount);
+    if (a == 3 || a == 4)
+        return s.ln(total, Fmt::shownG(goods.figure) + times());
+    if (a == 5)
+        return s.ln(total, Fmt::shownG(goods.figure) + points());
     return nullptr;
 }
 
-void addDetailsSection(SectionList& s, const BillInfoModel& bill, qint64 a,
-                       QList<QPair<QPointer<QWidget>, int>>* lineBlocks)
+void addDetailsSection(SectionList& s, const BillGoods& goods, QList<QPair<QPointer<QWidget>, int>>* lineBlocks)
 {
-    const QList<BillInfoDetailModel> goods = bill.GoodsList();
-    if (a < 0 || goods.isEmpty())
+    if (goods.type < 0 || goods.lines.isEmpty())
         return;
-    QList<QWidget*> lines{goodsLineBlock(goods, a, s.classic, lineBlocks)};
-    if (QWidget* total = goodsTotalLine(s, goods, a))
+    QList<QWidget*> lines{goodsLineBlock(goods.lines, goods.type, s.classic, lineBlocks)};
+    if (QWidget* total = goodsTotalLine(s, goods))
         lines << total;
     s.add(L10n::text(u"单据明细"_s, u"單據明細"_s, u"Bill details"_s), lines, u"bill-section-details"_s, Glyph::list);
 }
@@ -554,15 +476,57 @@ void addOperationsSection(SectionList& s, const BillInfoModel& bill)
 
 } // namespace
 
+BillGoods BillGoods::read(const BillInfoModel& bill)
+{
+    BillGoods goods;
+    goods.type = BillInfoPage::sectionType(bill);
+    if (goods.type < 0)
+        return goods;
+    goods.lines = bill.GoodsList();
+    // Only the figure the type totals is read: a line's fields are looked up by name.
+    const qint64 a = goods.type;
+    if (a == 1 || a == 2) {
+        // Exact, and no total at all once one line's amount is none.
+        std::optional<Decimal> sumPay = Decimal();
+        // Whole cents (nearly every amount) add up exactly as integers: a decimal a line was a
+        // third of the time a bill of 100,000 lines took to show.
+        qint64 sumCents = 0;
+        for (const BillInfoDetailModel& line : std::as_const(goods.lines)) {
+            const double pay = line.PAYPRICE();
+            if (!J::amount(Json(pay))) {
+                sumPay.reset();
+                break;
+            }
+            if (const std::optional<qint64> cents = wholeCents(pay); cents && std::abs(sumCents) < kCentsBound)
+                sumCents += *cents;
+            else
+                *sumPay += Decimal::fromDouble(pay);
+        }
+        if (sumPay && sumCents != 0)
+            *sumPay += Decimal::divide(Decimal(sumCents), Decimal(100), 2);
+        goods.money = sumPay;
+    } else if (a == 3 || a == 4) {
+        for (const BillInfoDetailModel& line : std::as_const(goods.lines))
+            goods.figure += line.QTY();
+    } else if (a == 5) {
+        for (const BillInfoDetailModel& line : std::as_const(goods.lines))
+            goods.figure += line.PAYINTEGRAL() * line.QTY();
+    }
+    return goods;
+}
+
 QList<QWidget*> billSections(const BillInfoModel& bill, const QString& pageBillId, bool classic,
-                             QList<QPair<QPointer<QWidget>, int>>* lineBlocks)
+                             QList<QPair<QPointer<QWidget>, int>>* lineBlocks, const BillGoods* goods)
 {
     const qint64 a = BillInfoPage::sectionType(bill);
     SectionList s{classic, {}};
     addDocumentSections(s, bill);
     addPaymentSections(s, bill, a);
     addPointsSections(s, bill, a);
-    addDetailsSection(s, bill, a, lineBlocks);
+    if (goods)
+        addDetailsSection(s, *goods, lineBlocks);
+    else
+        addDetailsSection(s, BillGoods::read(bill), lineBlocks);
     addNoteSections(s, bill, pageBillId);
     addOperationsSection(s, bill);
     return s.out;
@@ -631,9 +595,15 @@ void BillSectionsView::arrange(int width)
         h->addWidget(side, 2, Qt::AlignTop);
         outer->addWidget(row_);
     }
+    // A section not yet shown is shown with the view: one shown in a tree of its own is styled under
+    // the application's sheet there and again at every level the tree is put into. Those shown
+    // before are hidden by the move into the new column and are shown again.
+    const bool seen = isVisible();
     for (QWidget* s : sections_)
-        s->show();
-    row_->show();
+        if (seen || s->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            s->show();
+    if (seen)
+        row_->show();
     updateGeometry();
 }
 

@@ -3,8 +3,11 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/s.h"
 #include "core/model/j.h"
+#include "core/net/answer_parse.h"
 #include "core/session/purview.h"
 #include "core/session/session.h"
+#include "core/ui/a11y/a11y.h"
+#include "core/ui/bill/bill_goods_line.h"
 #include "core/ui/bill/bill_info_navigation.h"
 #include "core/ui/bill/bill_info_page.h"
 #include "core/ui/bill/bill_info_photos.h"
@@ -22,11 +25,14 @@
 #include "support/shots.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <cmath>
 #include <functional>
@@ -76,6 +82,10 @@ QList<Line> linesIn(const QWidget* root)
         const auto* v = w->findChild<QLabel*>(u"bill-line-value"_s);
         out.append({l->text(), v->text(), v->font().strikeOut()});
     }
+    // A goods line paints its pairs: it answers the same questions for each.
+    for (const auto* goods : root->findChildren<BillGoodsLine*>())
+        for (const BillGoodsLine::Pair& p : goods->pairs())
+            out.append({p.label, p.value, p.struck});
     return out;
 }
 
@@ -332,6 +342,33 @@ TEST_F(BillInfoPageTest, ThousandsOfLinesAreAFewWidgets)
         total = total || l->text() == u"¥10000.00"_s || l->text() == u"¥10,000.00"_s;
     EXPECT_TRUE(total) << "the total still counts every line";
     close(page);
+}
+
+// From the bound on, a bill's lines become models and their total on the answer readers' thread:
+// the window receives them ready, and the total still counts every line, one below the bound alike.
+TEST_F(BillInfoPageTest, ALongBillsLinesAreReadOffTheWindowsThread)
+{
+    LanguageScope language(S::Kind::Zh);
+    int readsOff[2] = {};
+    for (const int count : {int(AnswerParse::kOffThreadRows) - 1, int(AnswerParse::kOffThreadRows)}) {
+        SCOPED_TRACE(count);
+        JsonMap bill = saleBill();
+        JsonList goods;
+        for (int i = 0; i < count; ++i)
+            goods.append(JsonMap{{u"GOODSNAME"_s, u"商品 %1"_s.arg(i)}, {u"PAYPRICE"_s, 0.5}, {u"QTY"_s, 1}});
+        bill.insert(u"GoodsList"_s, goods);
+        serve(bill);
+        const int before = AnswerParse::offThreadCount();
+        BillInfoPage* page = open(0);
+        ASSERT_NE(page, nullptr);
+        readsOff[count == AnswerParse::kOffThreadRows] = AnswerParse::offThreadCount() - before;
+        const QString total = Fmt::shownMoney(Json(Decimal::divide(Decimal(count), Decimal(2), 2)));
+        const auto shown = lineNamed(linesIn(nav->window.get()), u"合计"_s);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->value, u"¥"_s + total);
+        close(page);
+    }
+    EXPECT_EQ(readsOff[1] - readsOff[0], 1) << "only the bill at the bound is read off the window's thread";
 }
 
 // Every widget the page ever made for one section, seen as it is put in place.
@@ -782,6 +819,44 @@ TEST_F(BillInfoPageTest, TurningThePagerFitsThePhotoLeftBehind)
     EXPECT_EQ(pager.index(), 1);
 }
 
+// The bill scrolls to its last section and its margin, no further, in one column or two: sections
+// first arranged in one column for a width they never had left the page that column's height.
+TEST_F(BillInfoPageTest, TheScrollRangeEndsAtTheLastSection)
+{
+    JsonMap bill = saleBill();
+    bill.insert(u"GETINTEGRAL"_s, 8);
+    JsonList goods;
+    for (int i = 0; i < 2; ++i)
+        goods.append(
+            JsonMap{{u"GOODSNAME"_s, u"矿泉水 %1"_s.arg(i)}, {u"PRICE"_s, 2}, {u"PAYPRICE"_s, 2}, {u"QTY"_s, 1}});
+    bill.insert(u"GoodsList"_s, goods);
+    const struct
+    {
+        UiStyle style;
+        int width;
+        int columns;
+        int margin; // under the last section
+    } cases[] = {{UiStyle::modern, 1280, 2, 24}, {UiStyle::modern, 720, 1, 24}, {UiStyle::classic, 1280, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << (c.style == UiStyle::classic ? " classic" : " modern"));
+        LookScope look(c.style);
+        nav->resize(QSize(c.width, 900));
+        serve(bill);
+        auto* page = new BillInfoPage(0, u"B7"_s);
+        AppNavigator::setRoot(page);
+        waitLoaded(page);
+        auto* scroll = page->findChild<QScrollArea*>(u"bill-scroll"_s);
+        auto* view = page->findChild<BillSectionsView*>();
+        ASSERT_TRUE(scroll && view);
+        EXPECT_EQ(view->columnCount(), c.columns);
+        int bottom = 0;
+        for (const QWidget* section : view->findChildren<QWidget*>())
+            if (section->property("billSectionTitle").isValid() && section->isVisible())
+                bottom = std::max(bottom, section->mapTo(scroll->widget(), QPoint(0, section->height())).y());
+        EXPECT_EQ(scroll->widget()->height(), bottom + c.margin);
+    }
+}
+
 TEST_F(BillInfoPageTest, BillsReadInEveryLanguageAndLook)
 {
     const struct
@@ -1095,7 +1170,8 @@ TEST_F(BillSectionsTest, OperationTimesReadAsDates)
     }
 }
 
-// A line's picture stands beside its texts from 280 wide, above them when narrower or with large text.
+// A line's picture stands beside its texts from 280 wide, above them when narrower or with large
+// text; a picture to fetch is its own view, one without a goods id the placeholder in its place.
 TEST_F(BillSectionsTest, ALinesPictureStandsBesideItsTextsFrom280)
 {
     const struct
@@ -1108,36 +1184,83 @@ TEST_F(BillSectionsTest, ALinesPictureStandsBesideItsTextsFrom280)
     {
         ~ScaleBack() { UiText::setScale(1.0); }
     } scaleBack;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << " at " << c.scale);
-        UiText::setScale(c.scale);
-        linesOf(withGoods(1,
-                          JsonMap{{u"GOODSNAME"_s, u"矿泉水"_s},
-                                  {u"GOODSID"_s, u"G1"_s},
-                                  {u"PRICE"_s, 2},
-                                  {u"PAYPRICE"_s, 2},
-                                  {u"QTY"_s, 1}}));
-        // On its own, at the width a section would give it.
-        std::unique_ptr<QWidget> detail(holder->findChild<QWidget*>(u"bill-detail"_s));
-        ASSERT_NE(detail, nullptr);
-        detail->setParent(nullptr);
-        auto* image = detail->findChild<QWidget*>(u"bill-detail-image"_s);
-        auto* firstLine = detail->findChild<QWidget*>(u"bill-line"_s);
-        ASSERT_TRUE(image && firstLine);
-        detail->resize(c.width, 600);
-        detail->show();
-        QCoreApplication::processEvents();
-        detail->layout()->activate();
-        const QRect img = image->geometry();
-        const QRect text = firstLine->parentWidget()->geometry();
-        if (c.beside) {
-            EXPECT_EQ(text.left(), img.right() + 1 + 12);
-            EXPECT_EQ(text.top(), img.top());
-        } else {
-            EXPECT_GE(text.top(), img.bottom() + 1 + 12);
-            EXPECT_EQ(img.left(), 0);
+    for (const bool fetched : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.width << " at " << c.scale << (fetched ? " fetched" : " placeholder"));
+            UiText::setScale(c.scale);
+            JsonMap goods{{u"GOODSNAME"_s, u"矿泉水"_s}, {u"PRICE"_s, 2}, {u"PAYPRICE"_s, 2}, {u"QTY"_s, 1}};
+            if (fetched)
+                goods.insert(u"GOODSID"_s, u"G1"_s);
+            linesOf(withGoods(1, goods));
+            // On its own, at the width a section would give it.
+            std::unique_ptr<BillGoodsLine> detail(holder->findChild<BillGoodsLine*>(u"bill-detail"_s));
+            ASSERT_NE(detail, nullptr);
+            detail->setParent(nullptr);
+            auto* image = detail->findChild<QWidget*>(u"bill-detail-image"_s);
+            EXPECT_EQ(image != nullptr, fetched);
+            ASSERT_FALSE(detail->pairs().isEmpty());
+            detail->resize(c.width, 600);
+            detail->show();
+            QCoreApplication::processEvents();
+            detail->layout()->activate();
+            const QRect img = detail->pictureRect();
+            if (image) {
+                EXPECT_EQ(img, image->geometry());
+            }
+            EXPECT_EQ(img.size(), QSize(60, 60));
+            const QRect text = detail->textsRect();
+            if (c.beside) {
+                EXPECT_EQ(text.left(), img.right() + 1 + 12);
+                EXPECT_EQ(text.top(), img.top());
+            } else {
+                EXPECT_GE(text.top(), img.bottom() + 1 + 12);
+                EXPECT_EQ(img.left(), 0);
+            }
         }
     }
+}
+
+// A goods line keeps a server's megabytes of a name whole, shows a few lines of it ending in an
+// ellipsis and tells the start of it on hover over the value only, as the section's labels do.
+TEST_F(BillSectionsTest, AGoodsNameOfMegabytesIsCutAndToldOnHover)
+{
+    const QString huge(10 * 1024 * 1024, u'货');
+    linesOf(withGoods(1, JsonMap{{u"GOODSNAME"_s, huge}, {u"PRICE"_s, 2}, {u"PAYPRICE"_s, 2}, {u"QTY"_s, 1}}));
+    std::unique_ptr<BillGoodsLine> detail(holder->findChild<BillGoodsLine*>(u"bill-detail"_s));
+    ASSERT_NE(detail, nullptr);
+    detail->setParent(nullptr);
+    ASSERT_FALSE(detail->pairs().isEmpty());
+    EXPECT_EQ(detail->pairs().first().value, huge) << "the whole name is kept";
+    detail->resize(600, detail->heightForWidth(600));
+    detail->show();
+    QCoreApplication::processEvents();
+
+    // Where the screen reader is told the caption and the name stand.
+    A11y::install();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(detail.get());
+    ASSERT_TRUE(iface);
+    QRect value;
+    QRect label;
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface* child = iface->child(i);
+        ASSERT_TRUE(child);
+        const QRect local(detail->mapFromGlobal(child->rect().topLeft()), child->rect().size());
+        if (child->text(QAccessible::Name) == huge)
+            value = local;
+        else if (child->text(QAccessible::Name) == u"商品/服务"_s)
+            label = local;
+    }
+    ASSERT_FALSE(value.isNull());
+    ASSERT_FALSE(label.isNull());
+    EXPECT_LT(value.height(), detail->height()) << "a few lines of it, not ten megabytes";
+
+    QHelpEvent overLabel(QEvent::ToolTip, label.center(), detail->mapToGlobal(label.center()));
+    QCoreApplication::sendEvent(detail.get(), &overLabel);
+    EXPECT_TRUE(QToolTip::text().isEmpty()) << "a caption that fits tells nothing more";
+    QHelpEvent overValue(QEvent::ToolTip, value.center(), detail->mapToGlobal(value.center()));
+    QCoreApplication::sendEvent(detail.get(), &overValue);
+    EXPECT_EQ(QToolTip::text(), huge.first(ElidedLabel::kMaxTipChars) + u"\u2026"_s);
+    QToolTip::hideText();
 }
 
 TEST_F(BillSectionsTest, TheModernLayoutSplitsIntoTwoColumnsFrom1200)
