@@ -3,6 +3,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/session/session.h"
+#include "core/ui/adaptive/page_layout.h"
 #include "core/ui/controls/search_bar.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav/nav_scaffold.h"
