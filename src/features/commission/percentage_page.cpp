@@ -17,6 +17,7 @@
 #include "core/ui/nav/navigator.h"
 #include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/app_tokens.h"
 #include "core/utils/detached_task.h"
 #include "features/commission/commission_calc.h"
 #include "features/commission/commission_requests.h"
@@ -134,7 +135,7 @@ QCoro::Task<std::optional<QString>> showRateDialog(const QString& title, const Q
                                     .semanticLabel = prefix,
                                     .numberRule = kRateRule});
     field->setObjectName(u"percentage.rateInput"_s);
-    field->setFixedWidth(160);
+    field->setFixedWidth(AppTokens::shortFieldWidth());
     field->setText(initial);
     QWidget* content =
         PageLayout::row({PageLayout::stretch(), prefixLabel, field,

@@ -14,6 +14,7 @@
 #include "core/ui/a11y/reduced_motion.h"
 #include "core/ui/adaptive/adaptive_page_pane.h"
 #include "core/ui/adaptive/window_class.h"
+#include "core/ui/controls/divider.h"
 #include "core/ui/controls/painted_button.h"
 #include "core/ui/controls/segmented_control.h"
 #include "core/ui/dialogs/dialogs.h"
@@ -587,12 +588,8 @@ QWidget* Pos2Page::buildCartPanel()
     }
     for (int i = 0; i < cart_->size(); ++i) {
         const GoodsModel line = (*cart_)[i];
-        if (i > 0) {
-            auto* divider = new QFrame;
-            divider->setProperty("tessaroDivider", true);
-            divider->setFixedHeight(1);
-            linesColumn->addWidget(divider);
-        }
+        if (i > 0)
+            linesColumn->addWidget(divider(QString(), DividerTone::style));
         auto* item = new QWidget;
         item->setObjectName(u"Pos2Page.cartLine"_s);
         auto* itemColumn = new QVBoxLayout(item);

@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/ui/adaptive/page_layout.h"
+#include "core/ui/controls/style_card.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 #include "core/utils/detached_task.h"
@@ -108,12 +109,10 @@ PosRetailBottomBar* PosCartPage::checkoutBar(qint64 count, const QString& iconNa
 PosCartPage::CartPanel PosCartPage::startCartPanel(const QString& name, int lineSpacing) const
 {
     CartPanel p;
-    p.card = new QFrame;
-    p.card->setObjectName(name);
-    p.card->setProperty("tessaroCard", true);
-    p.column = new QVBoxLayout(p.card);
-    p.column->setContentsMargins(PageLayout::marginsOf(Inset::page));
-    p.column->setSpacing(PageLayout::spacingOf(Gap::item));
+    auto* card = new StyleCard(PageLayout::marginsOf(Inset::page), PageLayout::spacingOf(Gap::item));
+    card->setObjectName(name);
+    p.card = card;
+    p.column = card->column();
     p.lines = new QWidget;
     p.linesColumn = new QVBoxLayout(p.lines);
     p.linesColumn->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "core/report/report_figure.h"
 #include "core/report/report_segment_bar.h"
 #include "core/ui/adaptive/page_layout.h"
+#include "core/ui/controls/horizontal_scroller.h"
 #include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/color_ops.h"
@@ -24,7 +25,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -47,13 +47,7 @@ QWidget* typeSelector(ReportTab* tab)
          .width = ReportPageKit::segmentWidth(titles, ReportSegmentBar::controlWidth(5 * 64, UiText::scale()),
                                               ReportPageKit::pageOf(tab))});
     bar->setObjectName(u"hyjfbd-types"_s);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(PageLayout::row({PageLayout::stretch(), bar, PageLayout::stretch()}));
-    scroll->setFixedHeight(bar->sizeHint().height() + PageLayout::spacingOf(PageLayout::Gap::item, bar));
-    return scroll;
+    return new HorizontalScroller(bar, PageLayout::spacingOf(PageLayout::Gap::item, bar));
 }
 
 // The two summary texts one under the other on a filled card.

@@ -13,6 +13,7 @@
 #include "core/ui/form/form_rows.h"
 #include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/app_tokens.h"
 #include "core/utils/fmt.h"
 #include "features/common/filter_page_kit.h"
 #include "features/reports/widgets/report_panels.h"
@@ -155,8 +156,8 @@ void SYJZTJFilterPage::setupContent()
     auto dateRow = [&](const QString& title, const QDateTime& date, bool begin, QLabel*& value) {
         auto* content = new QWidget;
         auto* row = new QHBoxLayout(content);
-        row->setContentsMargins(10, 10, 10, 10);
-        row->setSpacing(10);
+        row->setContentsMargins(AppTokens::filterRowPadding());
+        row->setSpacing(AppTokens::filterValueGap());
         row->addWidget(ReportsBFilterValueRow::label(title));
         row->addStretch(1);
         value = UiText::label(Fmt::dateToDateStr(date), AppTheme::of(this), ReportToneStyle::resolve(this, light));
@@ -172,10 +173,10 @@ void SYJZTJFilterPage::setupContent()
 
     auto* shopContent = new QWidget;
     auto* shopLine = new QHBoxLayout(shopContent);
-    shopLine->setContentsMargins(10, 10, 10, 10);
+    shopLine->setContentsMargins(AppTokens::filterRowPadding());
     shopLine->setSpacing(0);
     shopLine->addWidget(ReportsBFilterValueRow::label(shopsTitle()));
-    shopLine->addSpacing(20);
+    shopLine->addSpacing(AppTokens::filterNamesGap());
     shopValue_ = UiText::label(shopShown_, AppTheme::of(this), ReportToneStyle::resolve(this, light));
     shopValue_->setAccessibleName(shopNames_);
     shopValue_->setObjectName(u"syjztjFilterShopNames"_s);
@@ -190,7 +191,7 @@ void SYJZTJFilterPage::setupContent()
     const QString negative = L10n::text(u"负数单据"_s, u"負數單據"_s, u"Negative bills"_s);
     auto* backContent = new QWidget;
     auto* backLine = new QHBoxLayout(backContent);
-    backLine->setContentsMargins(10, 10, 10, 10);
+    backLine->setContentsMargins(AppTokens::filterRowPadding());
     backLine->addWidget(ReportsBFilterValueRow::label(negative), 0, Qt::AlignVCenter);
     backLine->addStretch(1);
     auto* toggle = new SevenSwitch({.value = false,

@@ -7,6 +7,7 @@
 #include "core/ui/adaptive/page_layout.h"
 #include "core/ui/adaptive/stat_tile.h"
 #include "core/ui/bill/bill_info_navigation.h"
+#include "core/ui/controls/column_grid.h"
 #include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/report_image.h"
@@ -23,7 +24,6 @@
 #include "features/reports/widgets/report_panels.h"
 #include "shared/models/report_models.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 
@@ -131,14 +131,10 @@ QWidget* header(ReportTab* tab, bool wide)
         return PageLayout::column({grid, formula}, PageLayout::Gap::snug,
                                   wide ? PageLayout::Inset::none : PageLayout::Inset::row);
     }
-    auto* tiles = new QWidget;
-    auto* g = new QGridLayout(tiles);
-    const int gap = PageLayout::spacingOf(PageLayout::Gap::card, tiles);
-    g->setSpacing(gap);
-    g->setContentsMargins(wide ? QMargins()
-                               : PageLayout::inset(PageLayout::Gap::card, PageLayout::Gap::card, PageLayout::Gap::card,
-                                                   PageLayout::Gap::none, tiles));
-    const int perRow = wide ? 3 : 2;
+    auto* tiles = new ColumnGrid(wide ? 3 : 2, PageLayout::spacingOf(PageLayout::Gap::card),
+                                 wide ? QMargins()
+                                      : PageLayout::inset(PageLayout::Gap::card, PageLayout::Gap::card,
+                                                          PageLayout::Gap::card, PageLayout::Gap::none));
     const QColor primary = t.scheme.primary;
     for (int i = 0; i < figs.size(); ++i) {
         auto* tile = new StatTile({.label = figs.at(i).label,
@@ -147,10 +143,8 @@ QWidget* header(ReportTab* tab, bool wide)
                                    .money = true,
                                    .icon = UiGlyphs::icon(figs.at(i).icon, primary, 24)});
         tile->setObjectName(u"szjytj-figure"_s);
-        g->addWidget(tile, i / perRow, i % perRow);
+        tiles->addTile(tile);
     }
-    for (int c = 0; c < perRow; ++c)
-        g->setColumnStretch(c, 1);
     formula->setContentsMargins(wide ? QMargins()
                                      : PageLayout::inset(PageLayout::Gap::card, PageLayout::Gap::none, tiles));
     return PageLayout::column({tiles, formula}, PageLayout::Gap::section);

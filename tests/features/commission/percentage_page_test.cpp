@@ -10,6 +10,7 @@
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_submit.h"
 #include "core/ui/nav/route_view.h"
+#include "core/ui/theme/app_tokens.h"
 #include "features/commission/commission_requests.h"
 #include "support/hostile_numbers.h"
 #include "support/language_scope.h"
@@ -273,6 +274,26 @@ TEST_F(PercentagePageTest, DetailRowsOpenThePerItemPageInItsMode)
         EXPECT_EQ(server.requestsFor(CommissionRequests::kItemListCode).first().param(u"GoodsMode"_s),
                   QString::fromUtf8(c.goodsMode));
         EXPECT_TRUE(page->findChild<QWidget*>(QString::fromUtf8(c.row))->property("selected").toBool());
+    }
+}
+
+// The rate field keeps its short width beside a prefix of any length, and the whole line stays
+// inside the dialog.
+TEST_F(PercentagePageTest, TheRateFieldKeepsItsWidthInEveryLanguage)
+{
+    for (S::Kind kind : {S::Kind::Zh, S::Kind::ZhHant, S::Kind::En}) {
+        SCOPED_TRACE(int(kind));
+        LanguageScope language(kind);
+        ASSERT_TRUE(openDialog(u"percentage.rechargeRate"_s));
+        AppTextField* field = rateInput();
+        EXPECT_EQ(field->width(), AppTokens::shortFieldWidth());
+        const QWidget* line = field->parentWidget();
+        EXPECT_GE(field->x(), 0);
+        EXPECT_LE(field->geometry().right(), line->width() - 1);
+        const QRect shown(field->mapTo(field->window(), QPoint()), field->size());
+        EXPECT_TRUE(field->window()->rect().contains(shown));
+        press(u"percentage.rateCancel"_s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rateInput() == nullptr; }, kBound));
     }
 }
 

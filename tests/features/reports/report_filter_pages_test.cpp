@@ -8,6 +8,7 @@
 #include "core/ui/form/form_controls.h"
 #include "core/ui/form/form_rows.h"
 #include "core/ui/text/shown_text.h"
+#include "core/ui/theme/app_tokens.h"
 #include "features/pickers/choose_shop_info_page.h"
 #include "features/pickers/pickers_requests.h"
 #include "language_scope.h"
@@ -199,6 +200,49 @@ TEST_F(ReportFilterPagesTest, ShopsChosenBeforeClosingStayChosenForTheNextFilter
     const auto r = resultOf<SPXSFXFilterResult>(nextTask);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->shops, u"'3','7'"_s);
+}
+
+// Every checkout filter row keeps the filter padding inside its edges; the shop names stand the
+// wider gap after their label box and take the rest of the row.
+TEST_F(ReportFilterPagesTest, CheckoutRowsKeepTheFilterPaddingAndGaps)
+{
+    auto* page = new SYJZTJFilterPage(begin, end);
+    auto task = AppNavigator::pushAdaptive(page, PresentKind::side);
+    NavHarness::settle();
+    const QMargins pad = AppTokens::filterRowPadding();
+    const auto* negative = page->findChild<QWidget*>(u"syjztjFilterNegative"_s);
+    ASSERT_NE(negative, nullptr);
+    const struct
+    {
+        QWidget* row;
+        bool labelFillsHeight; // the negative row centres its label instead
+    } rows[] = {{page->findChild<QWidget*>(u"syjztjFilterBegin"_s), true},
+                {page->findChild<QWidget*>(u"syjztjFilterEnd"_s), true},
+                {page->findChild<QWidget*>(u"syjztjFilterShops"_s), true},
+                {negative->parentWidget()->parentWidget(), false}};
+    for (const auto& r : rows) {
+        ASSERT_NE(r.row, nullptr);
+        SCOPED_TRACE(r.row->objectName().toStdString());
+        // A row holds its content first; the content its label box first and its value last.
+        QWidget* content = r.row->layout()->itemAt(0)->widget();
+        ASSERT_NE(content, nullptr);
+        QLayout* line = content->layout();
+        const QWidget* box = line->itemAt(0)->widget();
+        const QWidget* value = line->itemAt(line->count() - 1)->widget();
+        ASSERT_TRUE(box && value);
+        EXPECT_EQ(box->x(), pad.left());
+        EXPECT_EQ(value->geometry().right(), content->width() - 1 - pad.right());
+        if (r.labelFillsHeight) {
+            EXPECT_EQ(box->y(), pad.top());
+            EXPECT_EQ(box->geometry().bottom(), content->height() - 1 - pad.bottom());
+        }
+    }
+    const auto* names = page->findChild<QLabel*>(u"syjztjFilterShopNames"_s);
+    const QWidget* shopBox = rows[2].row->layout()->itemAt(0)->widget()->layout()->itemAt(0)->widget();
+    EXPECT_EQ(names->x(), shopBox->geometry().right() + 1 + AppTokens::filterNamesGap());
+    AppNavigator::pop(page);
+    NavHarness::settle();
+    EXPECT_FALSE(QCoro::waitFor(task).isValid());
 }
 
 // The three filters in each language and look; pictures when asked for.

@@ -5,12 +5,16 @@
 
 #include <QFrame>
 
-QFrame* divider(const QString& name)
+QFrame* divider(const QString& name, DividerTone tone)
 {
     auto* line = new QFrame;
     if (!name.isEmpty())
         line->setObjectName(name);
     line->setFixedHeight(1);
+    if (tone == DividerTone::style) {
+        line->setProperty("tessaroDivider", true);
+        return line;
+    }
     line->setAutoFillBackground(true);
     const AppTheme& t = AppTheme::of(line);
     QPalette quiet = line->palette();

@@ -4,14 +4,24 @@
 #include "core/ui/theme/theme_values.h"
 
 #include <QList>
+#include <QMargins>
 
-// Colours derived from a scheme for inputs and overlays.
+// Colours derived from a scheme for inputs and overlays, and the few sizes the design gives as
+// numbers that no spacing of the theme matches.
 class AppTokens
 {
 public:
     static QColor inputBorder(const ColorScheme& s);
     static QColor hoverOverlay(const ColorScheme& s);
     static QColor focusOverlay(const ColorScheme& s);
+
+    // The classic report filter rows: their padding on every side, the gap between a row's label
+    // box and its value, and the wider gap before a list of names that wraps.
+    static QMargins filterRowPadding() { return {10, 10, 10, 10}; }
+    static int filterValueGap() { return 10; }
+    static int filterNamesGap() { return 20; }
+    // A short number field set inside a line of text, as a commission rate is.
+    static int shortFieldWidth() { return 160; }
 };
 
 enum class InteractionState { hovered = 1, focused = 2, pressed = 4, disabled = 8, error = 16, selected = 32 };
