@@ -29,7 +29,12 @@ private:
 
 TwoPane::Options fixedTrailing()
 {
-    return {.minWidth = 1000, .trailingWidth = 320, .gap = 20, .stackedGap = 12, .stackedFills = true, .trailingCard = true};
+    return {.minWidth = 1000,
+            .trailingWidth = 320,
+            .gap = 20,
+            .stackedGap = 12,
+            .stackedFills = true,
+            .trailingCard = true};
 }
 
 TEST(TwoPaneFixedTrailing, PanesByWidthAndWindowClass)
@@ -55,8 +60,7 @@ TEST(TwoPaneFixedTrailing, PanesByWidthAndWindowClass)
              Case{"fullHeightWithoutCard", 1280, 1200, fullHeight, true, QRect(0, 0, 860, 600),
                   QRect(880, 0, 320, 600)},
              // Stacked: the trailing pane at the bottom at its height for the whole width (32000 / 999).
-             Case{"belowTheMinimum", 1280, 999, fixedTrailing(), false, QRect(0, 0, 999, 556),
-                  QRect(0, 568, 999, 32)},
+             Case{"belowTheMinimum", 1280, 999, fixedTrailing(), false, QRect(0, 0, 999, 556), QRect(0, 568, 999, 32)},
              // A window of the medium class stacks however wide the split is.
              Case{"mediumWindow", 700, 1200, fixedTrailing(), false, QRect(0, 0, 1200, 562), QRect(0, 574, 1200, 26)},
              Case{"ownHeights", 1280, 800, ownHeights, false, QRect(0, 0, 800, 50), QRect(0, 62, 800, 40)},
