@@ -9,6 +9,7 @@
 #include "core/ui/a11y/a11y.h"
 #include "core/ui/adaptive/flow_layout.h"
 #include "core/ui/adaptive/page_layout.h"
+#include "core/ui/adaptive/two_pane.h"
 #include "core/ui/adaptive/window_class.h"
 #include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/controls/search_bar.h"
@@ -73,69 +74,6 @@ QString tagGoodsSentText(int labels)
 }
 
 namespace {
-
-// The print settings: a card at the right of a wide modern body, else a plain strip below.
-class TagPrintSettings : public QWidget
-{
-public:
-    using QWidget::QWidget;
-    void setCard(bool card)
-    {
-        card_ = card;
-        update();
-    }
-    bool isCard() const { return card_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (!card_)
-            return;
-        const AppTheme& t = AppTheme::of(this);
-        ShapePainter p(this);
-        p.setBrush(t.components.cardColor.isValid() ? t.components.cardColor : t.scheme.surface);
-        p.drawRoundedRect(QRectF(rect()), t.components.cardRadius, t.components.cardRadius);
-    }
-
-private:
-    bool card_ = false;
-};
-
-// The modern body: the selection column, and the settings beside it from 1000 wide, else below.
-class TagGoodsBody : public QWidget
-{
-public:
-    TagGoodsBody(QWidget* column, TagPrintSettings* settings) : settings_(settings)
-    {
-        box_ = new QBoxLayout(QBoxLayout::TopToBottom, this);
-        box_->setContentsMargins(0, 0, 0, 0);
-        box_->addWidget(column, 1);
-        box_->addWidget(settings, 0);
-        arrange();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QWidget::resizeEvent(event);
-        arrange();
-    }
-
-private:
-    void arrange()
-    {
-        const bool beside = width() >= TagGoodsPage::kSettingsBesideWidth;
-        box_->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-        box_->setSpacing(beside ? 20 : PageLayout::spacingOf(Gap::card, this));
-        box_->setAlignment(settings_, beside ? Qt::AlignTop : Qt::Alignment());
-        settings_->setMinimumWidth(beside ? 320 : 0);
-        settings_->setMaximumWidth(beside ? 320 : QWIDGETSIZE_MAX);
-        settings_->setCard(beside);
-    }
-
-    QBoxLayout* box_ = nullptr;
-    TagPrintSettings* settings_ = nullptr;
-};
 
 // The modern row body: thumbnail, name, price and detail, with the code and the tags in a narrow
 // column at the right, or below the texts when large text or English needs the room.
@@ -237,11 +175,10 @@ bool tagGoodsCardTagsBelow(double textScale, bool english)
 
 namespace {
 
-TagPrintSettings* printSettings(QWidget* optionsRow, QWidget* bar)
+QWidget* printSettings(QWidget* optionsRow, QWidget* bar)
 {
-    auto* settings = new TagPrintSettings;
+    QWidget* settings = PageLayout::column({optionsRow, bar});
     settings->setObjectName(u"tag-goods-print-settings"_s);
-    PageLayout::column({optionsRow, bar}, Gap::none, Inset::none, settings);
     return settings;
 }
 
@@ -251,7 +188,7 @@ struct SelectionParts
     GoodsTypeSidebar* sidebar;
     QBoxLayout* headerRow;
     QWidget* view;
-    TagPrintSettings* settings;
+    QWidget* settings;
 };
 
 // The classic look sets the list beside or under the types, the search in the header and the
@@ -273,7 +210,14 @@ void mountSelection(AppPage* page, const SelectionParts& p, bool classic, bool c
     } else {
         QWidget* column = PageLayout::column({p.search, p.sidebar, p.headerRow, PageLayout::part(p.view, 1)});
         column->setObjectName(u"tag-goods-selection-list"_s);
-        s.body = new TagGoodsBody(column, p.settings);
+        // The settings on a card beside the column from the wide width, else a strip below it.
+        s.body = new TwoPane(column, p.settings,
+                             {.minWidth = TagGoodsPage::kSettingsBesideWidth,
+                              .trailingWidth = TagGoodsPage::kSettingsWidth,
+                              .gap = TagGoodsPage::kSettingsGap,
+                              .stackedGap = PageLayout::spacingOf(Gap::card, page),
+                              .stackedFills = true,
+                              .trailingCard = true});
     }
     NavScaffold::mount(page, s);
 }
@@ -299,7 +243,7 @@ void TagGoodsPage::setupContent()
     QWidget* view = buildListView();
     QWidget* optionsRow = buildOptionsRow();
     buildPrintBar();
-    TagPrintSettings* settings = printSettings(optionsRow, bar_);
+    QWidget* settings = printSettings(optionsRow, bar_);
     mountSelection(this, {search, sidebar, headerRow, view, settings}, classic, compact);
     connect(list_.controller(), &PagedListNotifier::changed, this, [this] { refreshHeader(); });
     refreshHeader();

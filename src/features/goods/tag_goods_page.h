@@ -41,6 +41,9 @@ public:
     void viewWillAppear() override;
     // From this body width the modern look sets the print settings beside the list.
     static constexpr int kSettingsBesideWidth = 1000;
+    // The settings' width there, and their distance from the list.
+    static constexpr int kSettingsWidth = 320;
+    static constexpr int kSettingsGap = 20;
 
 private:
     void setupContent();

@@ -11,7 +11,6 @@
 #include "core/pay/pay_money.h"
 #include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/page_layout.h"
-#include "core/ui/adaptive/window_class.h"
 #include "core/ui/controls/bottom_button_bar.h"
 #include "core/ui/dialogs/hud.h"
 #include "core/ui/form/form_rows.h"
@@ -91,7 +90,7 @@ void VipOweMoneyPage::setupContent()
     view->setObjectName(u"vipOweList"_s);
     bindPagedListRefresh(this, list_);
 
-    // The form scrolls by itself beside the ledger; place() sizes it and centres both.
+    // The form scrolls by itself beside the ledger; place() sizes it.
     formColumn_ = PageLayout::column({form, PageLayout::stretch()}, Gap::snug);
     formScroll_ = PageBody::scrolling(formColumn_, QWIDGETSIZE_MAX, false);
     // The form keeps its Tab stop ahead of its fields, from which the keys scroll it.
@@ -101,6 +100,11 @@ void VipOweMoneyPage::setupContent()
     body_ = PageLayout::columnLayout({formScroll_, PageLayout::part(ledger, 1)});
     auto* content = new QWidget;
     content->setLayout(body_);
+    // The form keeps its distance from the window's edges in every look.
+    pageBody_ = new PageBody(content, AppTheme::of(this).components.bodyWidth);
+    pageBody_->setKeepsSidePadding(true);
+    // The ledger scrolls its own rows in the height the form leaves.
+    pageBody_->setChildFillsHeight(true);
 
     QPointer<VipOweMoneyPage> self(this);
     bar_ = BottomButtonBar::single(
@@ -114,7 +118,7 @@ void VipOweMoneyPage::setupContent()
 
     NavScaffoldOptions o;
     o.title = L10n::text(u"会员欠款"_s, u"會員欠款"_s, u"Member debt"_s);
-    o.body = content;
+    o.body = pageBody_;
     o.bottomBar = bar_;
     NavScaffold::mount(this, o);
     place();
@@ -166,11 +170,9 @@ void VipOweMoneyPage::resizeEvent(QResizeEvent* event)
 void VipOweMoneyPage::place()
 {
     wide_ = isWide(width(), UiText::scale());
-    const int side = WindowClass::of(this).sidePadding();
-    const int maxWidth = wide_ ? AppTheme::of(this).components.wideBodyWidth : AppTheme::of(this).components.bodyWidth;
-    const int inner = std::min(std::max(0, width() - 2 * side), maxWidth);
-    const int margin = std::max(0, (width() - inner) / 2);
-    body_->setContentsMargins(margin, 0, margin, 0);
+    const ComponentLooks& looks = AppTheme::of(this).components;
+    pageBody_->setMaxContentWidth(wide_ ? looks.wideBodyWidth : looks.bodyWidth);
+    const int inner = pageBody_->childRect(size()).width();
     body_->setDirection(wide_ ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     const int gap = PageLayout::spacingOf(Gap::loose, this);
     body_->setSpacing(wide_ ? gap : 0);

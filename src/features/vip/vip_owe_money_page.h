@@ -14,6 +14,7 @@
 
 class AppTextField;
 class BottomButtonBar;
+class PageBody;
 class QBoxLayout;
 class QLabel;
 class QScrollArea;
@@ -52,6 +53,7 @@ private:
     AppTextField* amount_ = nullptr;
     AppTextField* note_ = nullptr;
     BottomButtonBar* bar_ = nullptr;
+    PageBody* pageBody_ = nullptr;
     QBoxLayout* body_ = nullptr;
     QScrollArea* formScroll_ = nullptr;
     QWidget* formColumn_ = nullptr;

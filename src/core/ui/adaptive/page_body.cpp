@@ -36,6 +36,23 @@ void PageBody::setMaxContentWidth(double maxContentWidth)
     place();
 }
 
+void PageBody::setKeepsSidePadding(bool keeps)
+{
+    if (keeps == keepsSidePadding_)
+        return;
+    keepsSidePadding_ = keeps;
+    updateGeometry();
+    place();
+}
+
+void PageBody::setChildFillsHeight(bool fills)
+{
+    if (fills == childFillsHeight_)
+        return;
+    childFillsHeight_ = fills;
+    place();
+}
+
 QScrollArea* PageBody::scrolling(QWidget* child, double maxContentWidth, bool padding)
 {
     auto* scroll = new QScrollArea;
@@ -112,7 +129,7 @@ void PageBody::reveal(QWidget* w, double alignment, int durationMs, std::functio
 int PageBody::sidePadding() const
 {
     const WindowClass windowClass = WindowClass::of(this);
-    if (!padding_ || (UiStyleProbe::isClassic(this) && windowClass == WindowClass::compact))
+    if (!padding_ || (!keepsSidePadding_ && UiStyleProbe::isClassic(this) && windowClass == WindowClass::compact))
         return 0;
     return windowClass.sidePadding();
 }
@@ -176,6 +193,7 @@ void PageBody::place()
         return;
     // The child fills the body, never less than it needs for its width; a scroll area makes room.
     QRect r = childRect(size());
-    r.setHeight(std::max(r.height(), childHeight(r.width())));
+    if (!childFillsHeight_)
+        r.setHeight(std::max(r.height(), childHeight(r.width())));
     child_->setGeometry(r);
 }

@@ -6,9 +6,10 @@
 #include <functional>
 
 // The padded, width-limited page body: side padding by window class (none when padding is off,
-// or in the classic look on compact windows); on wider windows the child is centred and at most
-// maxContentWidth wide. Its height follows the child's height for that width, so wrapped text
-// inside gets its room and a scroll area around the body scrolls the right distance.
+// or in the classic look on compact windows unless the body keeps it); on wider windows the child
+// is centred and at most maxContentWidth wide. Its height follows the child's height for that
+// width, so wrapped text inside gets its room and a scroll area around the body scrolls the
+// right distance.
 class PageBody : public QWidget
 {
     Q_OBJECT
@@ -29,6 +30,12 @@ public:
     QWidget* child() const { return child_; }
     // For a page whose limit follows its window class, which it only knows once it has a window.
     void setMaxContentWidth(double maxContentWidth);
+    // Keeps the side padding in the classic look on compact windows too, for a body whose content
+    // would otherwise touch the window's edges there.
+    void setKeepsSidePadding(bool keeps);
+    // Gives the child the body's height and no more, for a body outside a scroll area whose child
+    // scrolls its own content (a list under a form); else the child grows to what it needs.
+    void setChildFillsHeight(bool fills);
     // The child's rectangle for a body of the given size.
     QRect childRect(const QSize& size) const;
     int sidePadding() const;
@@ -47,4 +54,6 @@ private:
     QPointer<QWidget> child_;
     double maxContentWidth_;
     bool padding_;
+    bool keepsSidePadding_ = false;
+    bool childFillsHeight_ = false;
 };

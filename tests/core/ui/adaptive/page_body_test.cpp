@@ -177,6 +177,84 @@ TEST(PageBodyPadding, ByWindowClassAndStyle)
     UiStyleProbe::setProbe(nullptr);
 }
 
+// A body that keeps its side padding has it in the classic look on compact windows too; the
+// switch to drop the padding altogether still wins, and wider windows are as without it.
+TEST(PageBodyPadding, KeptInTheClassicLookOnCompactWindows)
+{
+    struct Case
+    {
+        int width;
+        bool classic;
+        bool padding;
+        QRect child;
+    };
+    for (const Case& c :
+         {Case{500, true, true, QRect(16, 0, 468, 100)}, Case{599, true, true, QRect(16, 0, 567, 100)},
+          Case{500, false, true, QRect(16, 0, 468, 100)}, Case{500, true, false, QRect(0, 0, 500, 100)},
+          Case{700, true, true, QRect(24, 0, 652, 100)}, Case{1400, true, true, QRect(220, 0, 960, 100)}}) {
+        SCOPED_TRACE(c.width);
+        UiStyleProbe::setProbe([classic = c.classic](const QWidget*) { return classic; });
+        QWidget window;
+        window.resize(c.width, 100);
+        PageBody body(new QLabel, 960, c.padding, &window);
+        body.setKeepsSidePadding(true);
+        EXPECT_EQ(body.childRect(QSize(c.width, 100)), c.child);
+    }
+    UiStyleProbe::setProbe(nullptr);
+}
+
+// Turning the option on places the child again at once, with no resize to prompt it.
+TEST(PageBodyPadding, KeepingThePaddingMovesTheChildAtOnce)
+{
+    UiStyleProbe::setProbe([](const QWidget*) { return true; });
+    QWidget window;
+    window.resize(400, 300);
+    auto* child = new QLabel(QStringLiteral("form"));
+    auto* body = new PageBody(child, 960, true, &window);
+    body->setGeometry(0, 0, 400, 300);
+    ASSERT_EQ(child->geometry().left(), 0);
+    body->setKeepsSidePadding(true);
+    EXPECT_EQ(body->sidePadding(), 16);
+    EXPECT_EQ(child->geometry().left(), 16);
+    EXPECT_EQ(child->geometry().width(), 368);
+    UiStyleProbe::setProbe(nullptr);
+}
+
+// A child that wants more height than its body has: it grows beyond the body (for the scroll area
+// around it) unless the body holds it to its own height; shorter, it fills the body either way.
+TEST(PageBodyHeight, AChildHeldToTheBodysHeightNeverGrowsPastIt)
+{
+    class TallChild : public QWidget
+    {
+    public:
+        explicit TallChild(int height) : height_(height) {}
+        bool hasHeightForWidth() const override { return true; }
+        int heightForWidth(int) const override { return height_; }
+
+    private:
+        int height_;
+    };
+    struct Case
+    {
+        int wants;
+        bool fills;
+        int height;
+    };
+    UiStyleProbe::setProbe([](const QWidget*) { return false; });
+    for (const Case c : {Case{500, false, 500}, Case{500, true, 300}, Case{120, false, 300}, Case{120, true, 300}}) {
+        SCOPED_TRACE(testing::Message() << c.wants << (c.fills ? " held" : " free"));
+        QWidget window;
+        window.resize(400, 300);
+        auto* child = new TallChild(c.wants);
+        auto* body = new PageBody(child, 960, true, &window);
+        body->setChildFillsHeight(c.fills);
+        window.show();
+        body->setGeometry(0, 0, 400, 300);
+        EXPECT_EQ(child->geometry(), QRect(16, 0, 368, c.height));
+    }
+    UiStyleProbe::setProbe(nullptr);
+}
+
 // In the scroll area of a page, the body gives its child what it needs and follows its growth.
 TEST(PageBodyHeight, ChildKeepsItsMinimumAndGrowthInAScrollArea)
 {
