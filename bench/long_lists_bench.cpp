@@ -305,24 +305,20 @@ QScrollBar* rowsBar(AppPage* page)
     return best;
 }
 
-// Turns the event loop until `done` or the bound; false on the bound. Under callgrind it sleeps
-// while nothing is due (a short timer wakes it to look again): valgrind runs one thread at a time,
-// and a spinning wait counted the time the server's and the parser's threads took as the window's
-// instructions, more or fewer with every run.
+// Turns the event loop until `done` or the bound; false on the bound. It sleeps while nothing is
+// due (a short timer wakes it to look again): a spinning wait counted the time the server's and the
+// parser's threads took as the window's processor time, and under callgrind as its instructions,
+// more or fewer with every run.
 bool turnUntil(const std::function<bool()>& done, int boundMs = 120'000)
 {
     QElapsedTimer clock;
     clock.start();
     QTimer wake;
-    if (RUNNING_ON_VALGRIND)
-        wake.start(5);
+    wake.start(5);
     while (!done()) {
         if (clock.elapsed() > boundMs)
             return false;
-        if (RUNNING_ON_VALGRIND)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        else
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

@@ -433,7 +433,22 @@ void PagedDataTable::rebuild(bool all)
     builtGeneration_ = controller_->generation();
     builtLoadCount_ = controller_->loadCount();
     updateChrome();
+    // A further page settles the table's new height and its rows' layout now. Left to the event
+    // loop, the layouts of the page around it and the table's own came a turn after one another,
+    // and each turn painted the rows in view again: five times for a page added below them.
+    if (appended)
+        settleLayout();
     placeRows();
+}
+
+void PagedDataTable::settleLayout()
+{
+    for (QWidget* w = table_; w; w = w->parentWidget()) {
+        QCoreApplication::sendPostedEvents(w, QEvent::LayoutRequest);
+        if (w == this)
+            break;
+    }
+    static_cast<PagedGrid*>(table_)->layOutNow();
 }
 
 void PagedDataTable::buildRow(int r)

@@ -101,6 +101,7 @@ private:
     void placeRows(bool scrolled = false);
     // The indicators, the summary and the height: what a change of the indicators alone touches.
     void updateChrome();
+    void settleLayout();
     void applyTheme();
 
     QPointer<PagedListNotifier> controller_;

@@ -13,6 +13,7 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
@@ -348,6 +349,70 @@ TEST_F(PagedTableTest, OnlyTheRowsNearTheViewHoldItems)
     ASSERT_EQ(grid->rowCount(), kRows + 20);
     EXPECT_EQ(table->builtRowCount(), built) << "the page far below the view built no row";
     EXPECT_EQ(grid->item(kRows, 0), nullptr);
+}
+
+// Counts the paints a widget gets.
+class PaintCount : public QObject
+{
+public:
+    explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// A further page below the view is laid out in the turn it comes, in a card or bare: the area's
+// scrolling range is final at once, and the rows in view are painted once for it, not again for
+// each layout around the table that later turns ran.
+TEST(PagedTableLayout, APageBelowTheViewIsLaidOutAtOnceAndPaintsTheViewOnce)
+{
+    for (bool wraps : {false, true}) {
+        SCOPED_TRACE(wraps);
+        HeldPageServer<Row> server;
+        PagedListController<Row> controller{server.fetch(), [](std::exception_ptr) {}};
+        QWidget window;
+        window.resize(700, 600);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* table = new PagedDataTable(
+            &controller, {{u"Member"_s}},
+            [&controller](int i) { return QStringList{controller.items.at(i).str(u"NAME"_s)}; }, nullptr,
+            [wraps](QTableWidget* t) -> QWidget* {
+                if (!wraps)
+                    return nullptr;
+                auto* card = new QFrame;
+                auto* inside = new QVBoxLayout(card);
+                inside->setContentsMargins(0, 0, 0, 0);
+                inside->addWidget(t);
+                return card;
+            });
+        column->addWidget(table);
+        window.show();
+        FrameScheduler::settle();
+        controller.loadData();
+        server.answerNext(rows(0, 40, envelope(1, 3, 60)));
+        FrameScheduler::settle();
+        QScrollBar* bar = table->verticalScrollBar();
+        const int rangeBefore = bar->maximum();
+        ASSERT_GT(rangeBefore, 0);
+
+        PaintCount paints(table->table()->viewport());
+        controller.loadMore();
+        server.answerNext(rows(40, 20, envelope(2, 3, 60)));
+        const int rangeNow = bar->maximum();
+        EXPECT_GT(rangeNow, rangeBefore) << "the new rows are in the range in the turn they came";
+        FrameScheduler::settle();
+        EXPECT_EQ(bar->maximum(), rangeNow);
+        EXPECT_EQ(bar->value(), 0);
+        EXPECT_LE(paints.count, 1);
+        EXPECT_EQ(table->table()->item(0, 0)->text(), u"Member 0"_s);
+        controller.dispose();
+    }
 }
 
 // The arrow keys reach every cell, so a blank one is still named for a screen reader; a cell with a
