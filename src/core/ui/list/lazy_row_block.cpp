@@ -322,8 +322,14 @@ void LazyRowBlock::watchArea()
     watched_ = a;
     // Scrolling builds what comes into view before it is painted.
     connect(a->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!keeping_)
+            takeAnchor();
         updateRows(false);
         updateLater();
+    });
+    connect(a->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (anchorPending_)
+            keepAnchor();
     });
     a->viewport()->installEventFilter(this);
 }
@@ -445,6 +451,59 @@ void LazyRowBlock::placeRuns()
         holder->show();
     }
     placing_ = false;
+    keepAnchor();
+}
+
+void LazyRowBlock::takeAnchor()
+{
+    anchorRun_ = -1;
+    anchorPending_ = false;
+    if (!watched_ || !isVisible() || width() <= 0 || detached())
+        return;
+    // Only the block under the top of the view: what changes in it moves nothing above it.
+    const int top = mapFrom(watched_->viewport(), QPoint(0, 0)).y();
+    if (top < 0 || top >= height())
+        return;
+    const std::vector<Measured> measured = measuredRuns(width());
+    const int run = runBelow(top, measured);
+    if (run >= runCount())
+        return;
+    anchorRun_ = run;
+    anchorInto_ = top - runTop(run, measured);
+}
+
+void LazyRowBlock::keepAnchor()
+{
+    if (keeping_ || anchorRun_ < 0 || !watched_ || detached())
+        return;
+    if (anchorRun_ >= runCount()) {
+        anchorRun_ = -1;
+        return;
+    }
+    QScrollBar* bar = watched_->verticalScrollBar();
+    QWidget* viewport = watched_->viewport();
+    keeping_ = true;
+    // Scrolling builds the rows the view comes to, which may move the anchor again as the estimate
+    // takes them in: a few rounds at most, each on rows already built.
+    for (int round = 0; round < 4; ++round) {
+        const int want = runTop(anchorRun_, measuredRuns(width())) + anchorInto_;
+        const int shift = want - mapFrom(viewport, QPoint(0, 0)).y();
+        anchorPending_ = shift != 0;
+        if (shift == 0)
+            break;
+        if (bar->value() + shift > bar->maximum()) {
+            // The estimate grew the block: the area takes its new height now, not in a later turn
+            // that would paint the stand-ins first.
+            updateGeometry();
+            QEvent request(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(watched_, &request);
+        }
+        const int before = bar->value();
+        bar->setValue(before + shift);
+        if (bar->value() == before)
+            break;
+    }
+    keeping_ = false;
 }
 
 bool LazyRowBlock::event(QEvent* event)

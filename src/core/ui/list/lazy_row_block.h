@@ -94,6 +94,11 @@ private:
     void updateRows(bool buildMargin);
     void updateLater();
     void placeRuns();
+    // The run under the top of the view when it was scrolled there, and how far into it the top
+    // was: rows built afterwards change the estimate of the rows above it, and the view follows
+    // the run instead of showing the stand-ins that move into its place.
+    void takeAnchor();
+    void keepAnchor();
     QAbstractScrollArea* area() const;
     void watchArea();
 
@@ -117,5 +122,10 @@ private:
     int estimate_ = 48;
     QueuedOnce later_;
     bool placing_ = false;
+    int anchorRun_ = -1;
+    int anchorInto_ = 0;
+    // The scroll bar could not reach the anchor yet: its range grows once the layout has the new height.
+    bool anchorPending_ = false;
+    bool keeping_ = false;
     QAbstractScrollArea* watched_ = nullptr;
 };
