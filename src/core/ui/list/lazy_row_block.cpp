@@ -18,6 +18,16 @@ namespace {
 // frame were most of the wait for it.
 constexpr int kHiddenRows = LazyRowBlock::kRunRows;
 
+int rowsBeingBuilt = 0;
+
+struct BuildingRows
+{
+    BuildingRows() { ++rowsBeingBuilt; }
+    ~BuildingRows() { --rowsBeingBuilt; }
+    BuildingRows(const BuildingRows&) = delete;
+    BuildingRows& operator=(const BuildingRows&) = delete;
+};
+
 int layoutHeight(const QLayout* layout, int width)
 {
     return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
@@ -38,6 +48,11 @@ LazyRowBlock::LazyRowBlock(int first, int count, Builder builder, int spacing, Q
 }
 
 LazyRowBlock::~LazyRowBlock() = default;
+
+bool LazyRowBlock::buildingRows()
+{
+    return rowsBeingBuilt > 0;
+}
 
 int LazyRowBlock::runCount() const
 {
@@ -216,6 +231,7 @@ void LazyRowBlock::build(int run)
     rows->setSpacing(spacing_);
     const int from = run * kRunRows;
     const bool placed = !detached();
+    const BuildingRows building;
     for (int i = 0; i < rowsIn(run); ++i) {
         QWidget* row = builder_(first_ + from + i);
         rows->addWidget(row);
@@ -288,6 +304,7 @@ void LazyRowBlock::extend(int more)
         if (QWidget* holder = runs_[std::size_t(lastRun)].widget) {
             auto* rows = static_cast<QBoxLayout*>(holder->layout());
             const int end = std::min(count_, (lastRun + 1) * kRunRows);
+            const BuildingRows building;
             for (int i = oldCount; i < end; ++i) {
                 QWidget* row = builder_(first_ + i);
                 rows->addWidget(row);

@@ -32,6 +32,10 @@ public:
     LazyRowBlock(int first, int count, Builder builder, int spacing, QWidget* parent = nullptr);
     ~LazyRowBlock() override;
 
+    // Whether rows are being built for a block now: a row may put off work that only its being
+    // seen needs, as rows are built a screen beyond the view.
+    static bool buildingRows();
+
     int first() const { return first_; }
     int count() const { return count_; }
     // The rows from `count` on leave the list: their widgets are dropped at once.
