@@ -5,6 +5,7 @@
 #include "core/platform/photo_browser.h"
 #include "core/platform/server_image.h"
 #include "core/platform/server_image_view.h"
+#include "core/ui/list/lazy_row_block.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "shared/sale/pos_retail_calc.h"
@@ -64,14 +65,12 @@ GoodsThumb::GoodsThumb(const GoodsModel& goods, double size, double radius, bool
     placeholder_ = AppImages::image(placeholderFor(goods), {.width = double(side), .height = double(side)}, this);
     placeholder_->setObjectName(QStringLiteral("GoodsThumb.placeholder"));
     placeholder_->setGeometry(0, 0, side, side);
-    image_ = new ServerImageView({.folder = kFolder,
-                                  .name = goods.ID(),
-                                  .width = side,
-                                  .height = side,
-                                  .fit = ImageFit::cover,
-                                  .cornerRadius = radius},
-                                 this);
-    image_->setGeometry(0, 0, side, side);
+    radius_ = radius;
+    // A long list builds its rows a screen beyond the view, and a picture's request costs a row's
+    // step more than the row itself: there the picture waits until the thumbnail is painted, with
+    // the placeholder standing until then.
+    if (!LazyRowBlock::buildingRows())
+        loadImage();
     setAccessibleName(
         L10n::text(QStringLiteral("商品图片："), QStringLiteral("商品圖片："), QStringLiteral("Product image: "))
         + goods.NAME());
@@ -83,6 +82,33 @@ GoodsThumb::GoodsThumb(const GoodsModel& goods, double size, double radius, bool
         focusRing_->setGeometry(0, 0, side, side);
         focusRing_->hide();
     }
+}
+
+void GoodsThumb::paintEvent(QPaintEvent* event)
+{
+    TapArea::paintEvent(event);
+    // Not inside the paint: a widget made there is shown in the next frame anyway.
+    if (!image_)
+        loadLater_.ask(this, [this] { loadImage(); });
+}
+
+void GoodsThumb::loadImage()
+{
+    if (image_)
+        return;
+    const int side = width();
+    image_ = new ServerImageView({.folder = kFolder,
+                                  .name = goods_.ID(),
+                                  .width = side,
+                                  .height = side,
+                                  .fit = ImageFit::cover,
+                                  .cornerRadius = radius_},
+                                 this);
+    image_->setGeometry(0, 0, side, side);
+    if (focusRing_)
+        image_->stackUnder(focusRing_);
+    if (isVisible())
+        image_->show();
 }
 
 void GoodsThumb::focusInEvent(QFocusEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ui/controls/tap_area.h"
+#include "core/utils/queued_once.h"
 #include "shared/models/goods_models.h"
 
 #include <QStringList>
@@ -25,16 +26,22 @@ public:
     // The main photo of the id, then id + "D" + 0, 1, … for the count, cut to kMaxSubPhotos.
     static QStringList photoUrlsOf(const QString& id, const Json& imageCount);
     static QString placeholderFor(const GoodsModel& goods);
+    // In a long list's row, null until the thumbnail has been painted once.
     ServerImageView* image() const { return image_; }
     bool isBrowsable() const { return browsable_; }
     void browse();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void loadImage();
+
     GoodsModel goods_;
+    double radius_ = 0;
+    QueuedOnce loadLater_;
     QWidget* placeholder_ = nullptr;
     ServerImageView* image_ = nullptr;
     // Over the picture, which covers the whole thumbnail, while it has the keyboard focus.

@@ -3,6 +3,8 @@
 #include "core/l10n/l10n.h"
 #include "core/platform/photo_browser.h"
 #include "core/platform/server_image_view.h"
+#include "core/ui/list/lazy_row_block.h"
+#include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/text/elided_label.h"
 #include "core/ui/text/ui_text.h"
 #include "language_scope.h"
@@ -13,6 +15,9 @@
 #include "shots.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -353,4 +358,58 @@ TEST(GoodsCells, AFocusedThumbnailShowsItsFocus)
     thumb->clearFocus();
     QApplication::processEvents();
     EXPECT_EQ(ring(), nullptr) << "and goes with the focus";
+}
+
+// A long list builds rows a screen beyond its view: their thumbnails ask for no picture until they
+// are painted. A thumbnail anywhere else asks at once.
+TEST(GoodsThumbPicture, RowsBuiltBeyondTheViewAskForTheirPictureOnlyOnceSeen)
+{
+    const GoodsModel goods = goodsOf({});
+    GoodsThumb alone(goods, 50);
+    ASSERT_NE(alone.image(), nullptr);
+    const QString url = alone.image()->requestedUrl();
+    ASSERT_FALSE(url.isEmpty());
+
+    QWidget window;
+    window.resize(300, 400);
+    auto* area = new QScrollArea(&window);
+    area->setGeometry(window.rect());
+    area->setWidgetResizable(true);
+    std::vector<QPointer<GoodsThumb>> thumbs;
+    area->setWidget(new LazyRowBlock(
+        0, 2'000,
+        [&](int) {
+            auto* thumb = new GoodsThumb(goods, 50, 6, false);
+            thumbs.emplace_back(thumb);
+            return thumb;
+        },
+        0));
+    window.show();
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            FrameScheduler::settle();
+            QCoreApplication::processEvents();
+        }
+    };
+    for (const double at : {0.0, 0.5}) {
+        area->verticalScrollBar()->setValue(int(area->verticalScrollBar()->maximum() * at));
+        settle();
+        int seen = 0;
+        int beyond = 0;
+        for (const QPointer<GoodsThumb>& thumb : thumbs) {
+            if (!thumb || !thumb->isVisibleTo(&window))
+                continue;
+            const QRect place(thumb->mapTo(area->viewport(), QPoint(0, 0)), thumb->size());
+            if (place.intersects(area->viewport()->rect())) {
+                ++seen;
+                ASSERT_NE(thumb->image(), nullptr) << "a thumbnail in view without its picture at " << at;
+                EXPECT_EQ(thumb->image()->requestedUrl(), url);
+            } else {
+                ++beyond;
+                EXPECT_EQ(thumb->image(), nullptr) << "a thumbnail beyond the view asked for its picture at " << at;
+            }
+        }
+        EXPECT_GE(seen, 400 / 50) << "at " << at;
+        EXPECT_GT(beyond, 0) << "no row was built beyond the view at " << at;
+    }
 }

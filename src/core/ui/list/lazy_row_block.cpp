@@ -18,6 +18,16 @@ namespace {
 // frame were most of the wait for it.
 constexpr int kHiddenRows = LazyRowBlock::kRunRows;
 
+int rowsBeingBuilt = 0;
+
+struct BuildingRows
+{
+    BuildingRows() { ++rowsBeingBuilt; }
+    ~BuildingRows() { --rowsBeingBuilt; }
+    BuildingRows(const BuildingRows&) = delete;
+    BuildingRows& operator=(const BuildingRows&) = delete;
+};
+
 int layoutHeight(const QLayout* layout, int width)
 {
     return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
@@ -38,6 +48,11 @@ LazyRowBlock::LazyRowBlock(int first, int count, Builder builder, int spacing, Q
 }
 
 LazyRowBlock::~LazyRowBlock() = default;
+
+bool LazyRowBlock::buildingRows()
+{
+    return rowsBeingBuilt > 0;
+}
 
 int LazyRowBlock::runCount() const
 {
@@ -216,6 +231,7 @@ void LazyRowBlock::build(int run)
     rows->setSpacing(spacing_);
     const int from = run * kRunRows;
     const bool placed = !detached();
+    const BuildingRows building;
     for (int i = 0; i < rowsIn(run); ++i) {
         QWidget* row = builder_(first_ + from + i);
         rows->addWidget(row);
@@ -288,6 +304,7 @@ void LazyRowBlock::extend(int more)
         if (QWidget* holder = runs_[std::size_t(lastRun)].widget) {
             auto* rows = static_cast<QBoxLayout*>(holder->layout());
             const int end = std::min(count_, (lastRun + 1) * kRunRows);
+            const BuildingRows building;
             for (int i = oldCount; i < end; ++i) {
                 QWidget* row = builder_(first_ + i);
                 rows->addWidget(row);
@@ -322,8 +339,14 @@ void LazyRowBlock::watchArea()
     watched_ = a;
     // Scrolling builds what comes into view before it is painted.
     connect(a->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (!keeping_)
+            takeAnchor();
         updateRows(false);
         updateLater();
+    });
+    connect(a->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (anchorPending_)
+            keepAnchor();
     });
     a->viewport()->installEventFilter(this);
 }
@@ -445,6 +468,59 @@ void LazyRowBlock::placeRuns()
         holder->show();
     }
     placing_ = false;
+    keepAnchor();
+}
+
+void LazyRowBlock::takeAnchor()
+{
+    anchorRun_ = -1;
+    anchorPending_ = false;
+    if (!watched_ || !isVisible() || width() <= 0 || detached())
+        return;
+    // Only the block under the top of the view: what changes in it moves nothing above it.
+    const int top = mapFrom(watched_->viewport(), QPoint(0, 0)).y();
+    if (top < 0 || top >= height())
+        return;
+    const std::vector<Measured> measured = measuredRuns(width());
+    const int run = runBelow(top, measured);
+    if (run >= runCount())
+        return;
+    anchorRun_ = run;
+    anchorInto_ = top - runTop(run, measured);
+}
+
+void LazyRowBlock::keepAnchor()
+{
+    if (keeping_ || anchorRun_ < 0 || !watched_ || detached())
+        return;
+    if (anchorRun_ >= runCount()) {
+        anchorRun_ = -1;
+        return;
+    }
+    QScrollBar* bar = watched_->verticalScrollBar();
+    QWidget* viewport = watched_->viewport();
+    keeping_ = true;
+    // Scrolling builds the rows the view comes to, which may move the anchor again as the estimate
+    // takes them in: a few rounds at most, each on rows already built.
+    for (int round = 0; round < 4; ++round) {
+        const int want = runTop(anchorRun_, measuredRuns(width())) + anchorInto_;
+        const int shift = want - mapFrom(viewport, QPoint(0, 0)).y();
+        anchorPending_ = shift != 0;
+        if (shift == 0)
+            break;
+        if (bar->value() + shift > bar->maximum()) {
+            // The estimate grew the block: the area takes its new height now, not in a later turn
+            // that would paint the stand-ins first.
+            updateGeometry();
+            QEvent request(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(watched_, &request);
+        }
+        const int before = bar->value();
+        bar->setValue(before + shift);
+        if (bar->value() == before)
+            break;
+    }
+    keeping_ = false;
 }
 
 bool LazyRowBlock::event(QEvent* event)

@@ -32,6 +32,10 @@ public:
     LazyRowBlock(int first, int count, Builder builder, int spacing, QWidget* parent = nullptr);
     ~LazyRowBlock() override;
 
+    // Whether rows are being built for a block now: a row may put off work that only its being
+    // seen needs, as rows are built a screen beyond the view.
+    static bool buildingRows();
+
     int first() const { return first_; }
     int count() const { return count_; }
     // The rows from `count` on leave the list: their widgets are dropped at once.
@@ -94,6 +98,11 @@ private:
     void updateRows(bool buildMargin);
     void updateLater();
     void placeRuns();
+    // The run under the top of the view when it was scrolled there, and how far into it the top
+    // was: rows built afterwards change the estimate of the rows above it, and the view follows
+    // the run instead of showing the stand-ins that move into its place.
+    void takeAnchor();
+    void keepAnchor();
     QAbstractScrollArea* area() const;
     void watchArea();
 
@@ -117,5 +126,10 @@ private:
     int estimate_ = 48;
     QueuedOnce later_;
     bool placing_ = false;
+    int anchorRun_ = -1;
+    int anchorInto_ = 0;
+    // The scroll bar could not reach the anchor yet: its range grows once the layout has the new height.
+    bool anchorPending_ = false;
+    bool keeping_ = false;
     QAbstractScrollArea* watched_ = nullptr;
 };

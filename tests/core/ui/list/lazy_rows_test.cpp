@@ -17,6 +17,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -307,6 +310,120 @@ TEST(LazyRowBlockPlacement, RunsBuiltAnywhereMeetEdgeToEdge)
     }
     EXPECT_GE(block->height(), kCount * (24 + kSpacing)) << "the block holds every row";
 }
+
+// A jump far into rows of uneven heights: the runs built where it lands change the height the rows
+// above them stand in with, which moved those runs out of the view, so the list showed nothing for
+// several turns. From the first turn on the view is covered by built rows, and the row the jump
+// landed on stays where it was put while the estimate settles.
+class LazyRowBlockJump : public ::testing::TestWithParam<double>
+{
+protected:
+    static constexpr int kCount = 100'000;
+    static constexpr int kSpacing = 2;
+    // Three heights in long stretches, as a list of goods with and without pictures: the rows built
+    // first are all short, those a jump lands on are not.
+    static int heightOf(int i)
+    {
+        constexpr int kHeights[] = {28, 64, 100};
+        return kHeights[(i / 700) % 3];
+    }
+
+    QWidget window;
+    QScrollArea* area = nullptr;
+    LazyRowBlock* block = nullptr;
+
+    void SetUp() override
+    {
+        window.resize(400, 600);
+        area = new QScrollArea(&window);
+        area->setGeometry(window.rect());
+        area->setWidgetResizable(true);
+        auto* column = new QWidget;
+        auto* box = new QVBoxLayout(column);
+        box->setContentsMargins(0, 0, 0, 0);
+        block = new LazyRowBlock(
+            0, kCount,
+            [](int i) {
+                auto* row = new QLabel(QString::number(i));
+                row->setFixedHeight(heightOf(i));
+                return row;
+            },
+            kSpacing);
+        box->addWidget(block);
+        area->setWidget(column);
+        window.show();
+        settleTurns();
+    }
+
+    // The rows shown in the viewport, by index, with their places in viewport coordinates.
+    std::vector<std::pair<int, QRect>> shownRows() const
+    {
+        QWidget* viewport = area->viewport();
+        std::vector<std::pair<int, QRect>> out;
+        for (QWidget* row : block->builtRows()) {
+            if (!row->isVisibleTo(&window))
+                continue;
+            const QRect place(row->mapTo(viewport, QPoint(0, 0)), row->size());
+            if (place.intersects(viewport->rect()))
+                out.emplace_back(static_cast<QLabel*>(row)->text().toInt(), place);
+        }
+        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        return out;
+    }
+
+    // Built rows cover the viewport from top to bottom, one after another.
+    void expectViewCovered(const char* when) const
+    {
+        const auto shown = shownRows();
+        ASSERT_FALSE(shown.empty()) << "no row in view " << when;
+        const int viewHeight = area->viewport()->height();
+        EXPECT_LE(shown.front().second.top(), 0) << "a gap above row " << shown.front().first << " " << when;
+        for (std::size_t i = 1; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i].first, shown[i - 1].first + 1) << "a row missing in view " << when;
+            EXPECT_EQ(shown[i].second.top(), shown[i - 1].second.bottom() + 1 + kSpacing)
+                << "row " << shown[i].first << " " << when;
+        }
+        if (shown.back().first < kCount - 1) {
+            EXPECT_GE(shown.back().second.bottom() + 1, viewHeight)
+                << "a gap below row " << shown.back().first << " " << when;
+        }
+    }
+};
+
+TEST_P(LazyRowBlockJump, TheViewHoldsBuiltRowsInEveryTurnAfterTheJump)
+{
+    QScrollBar* bar = area->verticalScrollBar();
+    bar->setValue(int(bar->maximum() * GetParam()));
+    QCoreApplication::processEvents();
+    expectViewCovered("in the first turn");
+    const auto landed = shownRows();
+    ASSERT_FALSE(landed.empty());
+    const int aimedRow = int(std::lround(GetParam() * (kCount - 1)));
+    EXPECT_NEAR(landed.front().first, aimedRow, kCount / 50) << "the jump landed far from where it was aimed";
+
+    // Turn by turn until nothing changes any more: the margin is built a run a turn and the runs far
+    // away are let go, each changing the estimate of the rows not built.
+    int turns = 0;
+    int quiet = 0;
+    QList<QWidget*> before = block->builtRows();
+    while (quiet < 3 && turns < 200) {
+        FrameScheduler::instance().runFrame();
+        QCoreApplication::processEvents();
+        ++turns;
+        const std::string when = "after turn " + std::to_string(turns);
+        expectViewCovered(when.c_str());
+        const auto shown = shownRows();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front(), landed.front()) << "the row the jump landed on moved " << when;
+        const QList<QWidget*> now = block->builtRows();
+        quiet = now == before ? quiet + 1 : 0;
+        before = now;
+    }
+    EXPECT_LT(turns, 200) << "the rows never settled";
+}
+
+INSTANTIATE_TEST_SUITE_P(At, LazyRowBlockJump, ::testing::Values(0.5, 0.73, 1.0),
+                         [](const auto& info) { return "permille" + std::to_string(int(info.param * 1000)); });
 
 const RowKind kRowKinds[] = {{"fixed", false}, {"heightForWidth", true}};
 INSTANTIATE_TEST_SUITE_P(Rows, LazyRowsTest, ::testing::ValuesIn(kRowKinds),
