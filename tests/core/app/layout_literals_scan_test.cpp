@@ -45,8 +45,6 @@ const Allowed kAllowed[] = {
      "a unit row's text ends 10 from the trailing edge"},
     {"features/goods/goods_unit_page.cpp", "setContentsMargins", "13",
      "a unit row keeps 12 below its text and the last pixel for its 1-high divider"},
-    {"features/goods/tag_goods_page.cpp", "setSpacing", "20",
-     "the label settings stand 20 from the selection column on a wide body"},
     {"features/reports/widgets/card_line.cpp", "setSpacing", "5",
      "a card line keeps a 5-pixel gap before its end view"},
     {"features/reports/widgets/report_charts.cpp", "addSpacing", "3",
