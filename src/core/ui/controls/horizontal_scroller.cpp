@@ -2,8 +2,7 @@
 
 #include "core/ui/adaptive/page_layout.h"
 
-HorizontalScroller::HorizontalScroller(QWidget* strip, int below, QWidget* parent)
-    : QScrollArea(parent), strip_(strip)
+HorizontalScroller::HorizontalScroller(QWidget* strip, int below, QWidget* parent) : QScrollArea(parent), strip_(strip)
 {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);

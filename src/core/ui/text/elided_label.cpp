@@ -205,15 +205,17 @@ int ElidedLabel::heightForWidth(int width) const
 QSize ElidedLabel::sizeHint() const
 {
     const QMargins m = contentsMargins();
-    const QFontMetrics fm(font());
-    // Wide enough for the longest paragraph on one line, but not wider than a screen's worth: only
-    // that much of each paragraph, and of the first lines a label can show, is measured.
+    const int w = preferredTextWidth(text(), QFontMetrics(font()), maxLines_) + m.left() + m.right();
+    return {w, heightForWidth(w)};
+}
+
+int ElidedLabel::preferredTextWidth(const QString& text, const QFontMetrics& fm, int maxLines)
+{
     const int cap = fm.averageCharWidth() * 80;
     const qsizetype perParagraph = 80 * 4;
-    const QString all = text();
-    const QStringView head = QStringView(all).first(std::min(all.size(), qsizetype(kMaxShownChars)));
+    const QStringView head = QStringView(text).first(std::min(text.size(), qsizetype(kMaxShownChars)));
     // Paragraphs below the last line a label can show cannot widen it.
-    int paragraphsLeft = maxLines_ > 0 ? maxLines_ : kMaxShownLines;
+    int paragraphsLeft = maxLines > 0 ? maxLines : kMaxShownLines;
     int widest = 0;
     for (QStringView paragraph : head.tokenize(QLatin1Char('\n'))) {
         widest = std::max(widest,
@@ -221,8 +223,7 @@ QSize ElidedLabel::sizeHint() const
         if (widest >= cap || --paragraphsLeft == 0)
             break;
     }
-    const int w = std::min(widest, cap) + m.left() + m.right();
-    return {w, heightForWidth(w)};
+    return std::min(widest, cap);
 }
 
 QSize ElidedLabel::minimumSizeHint() const

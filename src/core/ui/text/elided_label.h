@@ -39,6 +39,9 @@ public:
     // `alignment` as the label places its own.
     static void paintLines(QPainter* painter, const QRect& box, Qt::Alignment alignment, const QString& text,
                            int maxLines = 1);
+    // The width a label asks for its text: the longest paragraph on one line, but no wider than a
+    // screen's worth; only that much of each paragraph, and of the first lines shown, is measured.
+    static int preferredTextWidth(const QString& text, const QFontMetrics& fm, int maxLines);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -199,19 +199,7 @@ QSize PaintedWrappedText::contentHint() const
         return hint_;
     }
     // ElidedLabel's: the longest paragraph on one line, up to a screen's worth.
-    const QFontMetrics fm(font());
-    const int cap = fm.averageCharWidth() * 80;
-    const qsizetype perParagraph = 80 * 4;
-    const QStringView head = QStringView(text_).first(std::min(text_.size(), qsizetype(ElidedLabel::kMaxShownChars)));
-    int paragraphsLeft = maxLines_ > 0 ? maxLines_ : ElidedLabel::kMaxShownLines;
-    int widest = 0;
-    for (QStringView paragraph : head.tokenize(QLatin1Char('\n'))) {
-        widest = std::max(widest,
-                          fm.horizontalAdvance(paragraph.first(std::min(paragraph.size(), perParagraph)).toString()));
-        if (widest >= cap || --paragraphsLeft == 0)
-            break;
-    }
-    const int w = std::min(widest, cap);
+    const int w = ElidedLabel::preferredTextWidth(text_, QFontMetrics(font()), maxLines_);
     hint_ = QSize(w, heightForWidth(w));
     return hint_;
 }
