@@ -79,12 +79,7 @@ public:
         scanLayout->setContentsMargins(0, 0, 0, 0);
         scanLayout->addWidget(scanIcon, 0, Qt::AlignCenter);
 
-        auto* content = new QWidget;
-        auto* row = new QHBoxLayout(content);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(PageLayout::spacingOf(Gap::item));
-        row->addWidget(field, 1);
-        row->addWidget(scan);
+        QWidget* content = PageLayout::row({PageLayout::part(field, 1), scan}, Gap::item);
         // The row keeps its own height in the dialog's scrolling content.
         content->setMinimumSize(360, std::max(field->sizeHint().height(), 48) + 4);
 
@@ -207,13 +202,7 @@ void ChooseCouponPage::setupContent()
                                       .maxLines = 1,
                                       .onSelected = [this](int i) { segmentChanged(i); }});
     segments_->setObjectName(u"ChooseCouponPage.segments"_s);
-    segments_->setMaximumWidth(560);
-    auto* header = new QWidget;
-    auto* centred = new QHBoxLayout(header);
-    centred->setContentsMargins(PageLayout::marginsOf(Inset::compact));
-    centred->addStretch(1);
-    centred->addWidget(segments_, 100);
-    centred->addStretch(1);
+    QWidget* header = PageLayout::centred(segments_, 560, Inset::compact);
 
     auto* view = new PagedListView(list_, [this](int index) { return cell(index); });
     view->setObjectName(u"ChooseCouponPage.list"_s);

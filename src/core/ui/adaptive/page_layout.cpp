@@ -131,6 +131,12 @@ QWidget* row(std::initializer_list<Part> parts, Gap gap, Inset inset, QWidget* h
     return lay(QBoxLayout::LeftToRight, parts, gap, inset, host);
 }
 
+QWidget* centred(QWidget* child, int maxWidth, Inset inset, QWidget* host)
+{
+    child->setMaximumWidth(maxWidth);
+    return row({stretch(1), part(child, 100), stretch(1)}, Gap::none, inset, host);
+}
+
 QBoxLayout* columnLayout(std::initializer_list<Part> parts, Gap gap, Inset inset)
 {
     auto* box = new QVBoxLayout;

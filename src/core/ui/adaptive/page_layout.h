@@ -54,6 +54,10 @@ QWidget* column(std::initializer_list<Part> parts, Gap gap = Gap::none, Inset in
                 QWidget* host = nullptr);
 QWidget* row(std::initializer_list<Part> parts, Gap gap = Gap::none, Inset inset = Inset::none,
              QWidget* host = nullptr);
+// One child centred on the inset's margins, at most maxWidth wide: a segment header over a list.
+// Where the room is narrower, the child takes a hundred shares of it and each side one, so it
+// stands a little off the edges there too.
+QWidget* centred(QWidget* child, int maxWidth, Inset inset = Inset::none, QWidget* host = nullptr);
 // The same as a layout, to nest inside another column or row.
 QBoxLayout* columnLayout(std::initializer_list<Part> parts, Gap gap = Gap::none, Inset inset = Inset::none);
 QBoxLayout* rowLayout(std::initializer_list<Part> parts, Gap gap = Gap::none, Inset inset = Inset::none);

@@ -103,3 +103,34 @@ TEST(PageLayout, AHostGivenIsTheOneLaidOut)
     ASSERT_NE(host.layout(), nullptr);
     EXPECT_EQ(host.layout()->count(), 1);
 }
+
+TEST(PageLayout, ACentredChildIsCappedAndStandsOffTheEdgesWhereTheRoomIsLess)
+{
+    const QMargins m = ThemeManager::instance().current().components.compactInset;
+    constexpr int kCap = 560;
+    constexpr int kHeight = 48;
+    // The host's width and the child's: capped on a wide host; on a narrower one a hundred shares
+    // of the room between the margins and one each side (the coupon page's 560-wide dialog: 526).
+    const struct
+    {
+        int hostWidth;
+        int childWidth;
+    } cases[] = {{1000, kCap}, {600, kCap}, {580, 546}, {560, 526}, {300, 270}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hostWidth);
+        auto* child = new QWidget;
+        std::unique_ptr<QWidget> host(PageLayout::centred(child, kCap, Inset::compact));
+        EXPECT_EQ(child->parentWidget(), host.get());
+        EXPECT_EQ(host->layout()->contentsMargins(), m);
+        host->resize(c.hostWidth, kHeight);
+        host->layout()->setGeometry(host->rect());
+        const QRect r = child->geometry();
+        EXPECT_EQ(r.width(), c.childWidth);
+        const int left = r.left() - m.left();
+        const int right = c.hostWidth - m.right() - 1 - r.right();
+        EXPECT_NEAR(left, right, 1) << "centred";
+        EXPECT_GT(left, 0) << "never on the margin itself";
+        EXPECT_EQ(r.top(), m.top());
+        EXPECT_EQ(r.height(), kHeight - m.top() - m.bottom());
+    }
+}
