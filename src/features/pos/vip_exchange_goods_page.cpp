@@ -6,9 +6,11 @@
 #include "core/l10n/s.h"
 #include "core/net/api_exception.h"
 #include "core/session/session.h"
+#include "core/ui/adaptive/page_body.h"
 #include "core/ui/adaptive/page_layout.h"
 #include "core/ui/adaptive/two_pane.h"
 #include "core/ui/adaptive/window_class.h"
+#include "core/ui/controls/divider.h"
 #include "core/ui/dialogs/hud.h"
 #include "core/ui/nav/nav_scaffold.h"
 #include "core/ui/text/ui_text.h"
@@ -22,13 +24,13 @@
 #include "shared/widgets/goods_sale_view.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
+using PageLayout::Inset;
 
 namespace {
 
@@ -96,30 +98,25 @@ QWidget* VipExchangeGoodsPage::buildCartPane()
     pane->setAutoFillBackground(true);
     pane->setBackgroundRole(QPalette::Base);
     const AppTheme& t = AppTheme::of(this);
-    auto* column = new QVBoxLayout(pane);
-    column->setContentsMargins(PageLayout::inset(Gap::card, Gap::card, Gap::card, Gap::none));
     auto* heading = new QLabel(L10n::text(u"购物车"_s, u"購物車"_s, u"Cart"_s), pane);
     UiText::apply(heading, t, UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface);
-    column->addWidget(heading);
     paneCount_ = new QLabel(pane);
     paneCount_->setObjectName(u"vipExchange.cartCount"_s);
     UiText::apply(paneCount_, t, t.textTheme.bodyMedium, t.scheme.onSurfaceVariant);
-    column->addWidget(paneCount_);
-    auto* divider = new QFrame(pane);
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
-    auto* scroll = new QScrollArea(pane);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    // Ruled in the colour the sale pages rule their cart lines with.
+    QFrame* rule = divider(u"vipExchange.cartRule"_s, DividerTone::style);
     auto* lines = new QWidget;
     paneLines_ = new QVBoxLayout(lines);
     paneLines_->setContentsMargins(0, 0, 0, 0);
     paneLines_->setSpacing(PageLayout::spacingOf(Gap::item));
-    scroll->setWidget(lines);
-    column->addWidget(scroll, 1);
+    // Only the lines scroll; the heading and the bar stay. The pane's edges are their margins.
+    QScrollArea* scroll = PageBody::scrolling(lines, QWIDGETSIZE_MAX, false);
     paneBar_ = new VipbExchangeBottomBar({}, pane);
     paneBar_->setObjectName(u"vipExchange.paneBar"_s);
-    column->addWidget(paneBar_);
+    PageLayout::column({heading, paneCount_, rule, PageLayout::part(scroll, 1), paneBar_}, Gap::snug, Inset::none,
+                       pane);
+    // Open at the bottom: the bar brings its own.
+    pane->layout()->setContentsMargins(PageLayout::inset(Gap::card, Gap::card, Gap::card, Gap::none));
     return pane;
 }
 
@@ -216,22 +213,18 @@ void VipExchangeGoodsPage::refreshCart()
     for (const GoodsModel& line : *cart_) {
         auto* card = new QFrame(host);
         card->setObjectName(u"vipExchange.cartLine."_s + line.ID());
-        auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(PageLayout::inset(Gap::item, Gap::snug));
-        auto* texts = new QVBoxLayout;
         auto* name = new QLabel(line.NAME(), card);
         UiText::apply(name, t, t.textTheme.bodyMedium, t.scheme.onSurface);
         const QString pointsText = GoodsText::localizedGiftIntegral(line, set);
         auto* points = new QLabel(pointsText, card);
         UiText::apply(points, t, t.textTheme.bodySmall, t.scheme.error);
-        texts->addWidget(name);
-        texts->addWidget(points);
-        row->addLayout(texts, 1);
         auto* stepper = new GoodsQtyStepper(
             line.SALEQTY(), [this, line](qint64 q) { cartQuantityChanged(line, q); }, 0.25, card);
         stepper->setObjectName(u"vipb-exchange-cart-qty-"_s + line.ID());
         stepper->setItem(line.NAME());
-        row->addWidget(stepper);
+        PageLayout::row({PageLayout::part(PageLayout::columnLayout({name, points}, Gap::snug), 1), stepper}, Gap::snug,
+                        Inset::none, card);
+        card->layout()->setContentsMargins(PageLayout::inset(Gap::item, Gap::snug));
         card->setAccessibleName(line.NAME() + L10n::text(u"，数量 "_s, u"，數量 "_s, u", quantity "_s)
                                 + L10n::text(u"数量："_s, u"數量："_s, u"Quantity: "_s)
                                 + QString::number(line.SALEQTY())

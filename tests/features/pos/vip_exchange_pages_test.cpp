@@ -15,6 +15,7 @@
 #include "features/vip/vip_requests.h"
 #include "support/goods_fixture.h"
 #include "support/language_scope.h"
+#include "support/look_scope.h"
 #include "support/loopback_fixture.h"
 #include "support/nav_harness.h"
 #include "support/shots.h"
@@ -23,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -196,6 +199,31 @@ TEST_F(VipExchangePagesTest, WideShowsThePaneNarrowShowsTheBottomBar)
     EXPECT_TRUE(find(u"vipExchange.bottomBar"_s)->isVisibleTo(page));
 }
 
+TEST_F(VipExchangePagesTest, OnlyTheCartLinesScrollUnderTheRuledHeading)
+{
+    // A low window: the two lines need more than the pane leaves between its heading and its bar.
+    VipExchangeGoodsPage* page = openGoodsPage(QSize(1280, 340));
+    ASSERT_TRUE(page->currentLayout().wide);
+    plus(u"G1"_s);
+    plus(u"G2"_s);
+    auto* pane = find(u"vipb-exchange-cart-pane"_s);
+    QWidget* rule = find(u"vipExchange.cartRule"_s);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->height(), 1);
+    EXPECT_EQ(rule->width(), find(u"vipExchange.cartCount"_s)->width()) << "across the pane's inner width";
+    auto* scroll = pane->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QWidget* last = find(u"vipExchange.cartLine.G2"_s);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(scroll->isAncestorOf(last));
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the lines scroll";
+    EXPECT_GE(scroll->geometry().top(), rule->geometry().bottom()) << "under the rule";
+    QWidget* bar = find(u"vipExchange.paneBar"_s);
+    EXPECT_LE(bar->geometry().bottom(), pane->rect().bottom()) << "the bar stays in the pane";
+    EXPECT_GE(bar->geometry().top(), scroll->geometry().bottom());
+    EXPECT_EQ(scroll->focusPolicy(), Qt::NoFocus) << "no Tab stop of its own";
+}
+
 TEST_F(VipExchangePagesTest, ConfirmSendsTheExchangeOnceAndEndsOnTheCompletionPage)
 {
     LanguageScope zh(S::Kind::Zh);
@@ -329,6 +357,37 @@ TEST_F(VipExchangePagesTest, TheGoodsPageRecountsQuantitiesChangedInTheCheckout)
     NavHarness::settle();
     EXPECT_EQ(page->cartCount(), 4);
     EXPECT_EQ(page->cartPoints(), 400);
+}
+
+TEST_F(VipExchangePagesTest, Screenshots)
+{
+    // Motion stands still, so each picture shows the cart at rest.
+    struct StillMotion
+    {
+        bool was = ReducedMotion::enabled();
+        StillMotion() { ReducedMotion::setEnabled(true); }
+        ~StillMotion() { ReducedMotion::setEnabled(was); }
+    } still;
+    for (const QSize size : {QSize(1366, 768), QSize(700, 768)})
+        for (const ShotLook& look : kShotLooks)
+            for (const ShotLanguage& lang : kShotLanguages) {
+                SCOPED_TRACE(testing::Message() << size.width() << " " << look.look << " " << lang.lang);
+                LookScope scope(look.style);
+                LanguageScope language(lang.kind);
+                VipExchangeGoodsPage* page = openGoodsPage(size);
+                plus(u"G1"_s);
+                plus(u"G1"_s);
+                plus(u"G2"_s);
+                ASSERT_EQ(page->cart().size(), 2);
+                EXPECT_EQ(find(u"vipb-exchange-cart-pane"_s)->isVisibleTo(page), page->currentLayout().wide);
+                const QString count = lang.kind == S::Kind::En ? u"Cart: 3 items"_s
+                    : lang.kind == S::Kind::ZhHant             ? u"購物車：3 件"_s
+                                                               : u"购物车：3 件"_s;
+                EXPECT_EQ(find<QLabel>(u"vipExchange.cartCount"_s)->text(), count);
+                saveShot(nav->window->grab(),
+                         u"vip-exchange-goods-%1-%2-%3"_s.arg(size.width())
+                             .arg(QLatin1String(look.look), QLatin1String(lang.lang)));
+            }
 }
 
 TEST(VipbExchangeBottomBar, TheBadgeSwellsToItsMiddleAndTheCartSwings)
