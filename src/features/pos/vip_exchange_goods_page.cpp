@@ -226,7 +226,6 @@ void VipExchangeGoodsPage::refreshCart()
                         Inset::none, card);
         card->layout()->setContentsMargins(PageLayout::inset(Gap::item, Gap::snug));
         card->setAccessibleName(line.NAME() + L10n::text(u"，数量 "_s, u"，數量 "_s, u", quantity "_s)
-                                + L10n::text(u"数量："_s, u"數量："_s, u"Quantity: "_s)
                                 + QString::number(line.SALEQTY())
                                 + L10n::text(u"，单价 "_s, u"，單價 "_s, u", unit price "_s) + pointsText);
         paneLines_->addWidget(card);

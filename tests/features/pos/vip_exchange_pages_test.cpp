@@ -8,6 +8,7 @@
 #include "features/pos/vip_goods_gift_page.h"
 
 #include "core/app/app_navigator.h"
+#include "core/l10n/s.h"
 #include "core/session/session.h"
 #include "core/ui/a11y/reduced_motion.h"
 #include "core/ui/dialogs/hud.h"
@@ -216,6 +217,9 @@ TEST_F(VipExchangePagesTest, OnlyTheCartLinesScrollUnderTheRuledHeading)
     QWidget* last = find(u"vipExchange.cartLine.G2"_s);
     ASSERT_NE(last, nullptr);
     EXPECT_TRUE(scroll->isAncestorOf(last));
+    // A screen reader hears the quantity once.
+    EXPECT_EQ(last->accessibleName().count(L10n::text(u"数量"_s, u"數量"_s, u"quantity"_s), Qt::CaseInsensitive), 1)
+        << last->accessibleName().toStdString();
     EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the lines scroll";
     EXPECT_GE(scroll->geometry().top(), rule->geometry().bottom()) << "under the rule";
     QWidget* bar = find(u"vipExchange.paneBar"_s);
