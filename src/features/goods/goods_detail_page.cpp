@@ -205,7 +205,7 @@ void GoodsDetailPage::rebuild()
 
     NavScaffoldOptions s;
     s.title = L10n::text(N + u"信息"_s, N + u"資訊"_s, N + u" details"_s);
-    s.body = PageBody::scrolling(content, classic ? 720 : 960);
+    s.body = PageBody::scrolling(content, classic ? AppTheme::of(this).components.bodyWidth : 960);
     s.actions = barActions(stock, run);
     auto* scaffold = new NavScaffold(s);
     replaceAndRetire(box_, scaffold_, scaffold);

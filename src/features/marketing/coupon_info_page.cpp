@@ -324,7 +324,7 @@ void CouponInfoPage::setupContent()
     recipientsView_ = view;
     bindPagedListRefresh(this, list_);
 
-    const double maxWidth = classic_ ? 720 : 1040;
+    const double maxWidth = classic_ ? AppTheme::of(this).components.bodyWidth : 1040;
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);

@@ -333,7 +333,7 @@ void WechatPage::setupContent()
     column->addStretch(1);
     NavScaffoldOptions o;
     o.title = L10n::text(u"配置订阅消息"_s, u"設定訂閱通知"_s, u"Set up subscription notifications"_s);
-    o.body = PageBody::scrolling(holder, classic ? 720 : 960, !classic);
+    o.body = PageBody::scrolling(holder, classic ? AppTheme::of(this).components.bodyWidth : 960, !classic);
     if (classic)
         o.backgroundColor = AppTheme::of(this).scheme.surface;
     else

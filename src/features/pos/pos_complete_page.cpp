@@ -56,7 +56,6 @@ constexpr int kQrMargin = 16;
 constexpr int kQrRadius = 12;
 constexpr int kQrDialogSide = 240;
 constexpr int kQrPageSide = 320;
-constexpr double kClassicMaxWidth = 720;
 constexpr double kTwoColumnWidth = 840;
 constexpr double kTwoColumnMaxScale = 1.4;
 
@@ -499,7 +498,7 @@ QWidget* PosCompletePage::buildActions(bool classic)
         body->setObjectName(u"posCompleteActionsPadding"_s);
         return body;
     }
-    auto* frame = new WideActionsFrame(actions, kClassicMaxWidth);
+    auto* frame = new WideActionsFrame(actions, AppTheme::of(this).components.bodyWidth);
     frame->setObjectName(u"posCompleteActionsPadding"_s);
     return frame;
 }

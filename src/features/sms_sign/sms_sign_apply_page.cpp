@@ -223,7 +223,7 @@ void SmsSignApplyPage::setupContent()
 
     NavScaffoldOptions o;
     o.title = L10n::text(u"申请自有签名"_s, u"申請自有簽名"_s, u"Apply for own signature"_s);
-    o.body = PageBody::scrolling(list, 720);
+    o.body = PageBody::scrolling(list, AppTheme::of(this).components.bodyWidth);
     NavScaffold::mount(this, o);
     refresh();
 }

@@ -2,12 +2,14 @@
 
 #include "core/ui/adaptive/adaptive_actions.h"
 #include "core/ui/adaptive/window_class.h"
+#include "core/ui/theme/app_theme.h"
 
 double stockBillContentMaxWidth(const QWidget* context, bool wideTable)
 {
+    const ComponentLooks& c = AppTheme::of(context).components;
     if (WindowClass::of(context) == WindowClass::medium)
-        return 720;
-    return wideTable ? 1280 : 1080;
+        return c.bodyWidth;
+    return wideTable ? 1280 : c.wideBodyWidth;
 }
 
 StockActionsFrame::StockActionsFrame(AdaptiveActions* actions, std::optional<double> maxWidth, QWidget* parent)

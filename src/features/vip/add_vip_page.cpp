@@ -109,7 +109,7 @@ void AddVipPage::setupContent()
                                       .selected = 0,
                                       .onSelected = [this](int index) { setSegment(index); }});
     segments_->setObjectName(u"add-vip-segments"_s);
-    auto* header = new PageBody(new VipBodyWidth(segments_), VipBodyWidth::kWideMax);
+    auto* header = new PageBody(new VipBodyWidth(segments_), VipBodyWidth::wideMax(this));
 
     qrList_ = new VipWeChatQrList;
     auto* qrScroll = new QScrollArea;
@@ -118,7 +118,7 @@ void AddVipPage::setupContent()
     qrScroll->setFrameShape(QFrame::NoFrame);
     qrScroll->setWidget(qrList_);
 
-    auto* form = PageBody::scrolling(new VipBodyWidth(buildForm()), VipBodyWidth::kWideMax);
+    auto* form = PageBody::scrolling(new VipBodyWidth(buildForm()), VipBodyWidth::wideMax(this));
     form->setObjectName(u"add-vip-form-scroll"_s);
 
     stack_ = new QStackedWidget;

@@ -216,7 +216,7 @@ void EditVipPage::setupContent()
 
     NavScaffoldOptions o;
     o.title = L10n::text(u"编辑会员"_s, u"編輯會員"_s, u"Edit member"_s);
-    o.body = PageBody::scrolling(new VipBodyWidth(f_->content), VipBodyWidth::kWideMax);
+    o.body = PageBody::scrolling(new VipBodyWidth(f_->content), VipBodyWidth::wideMax(this));
     o.bottomBar = f_->bottomHolder;
     NavScaffold::mount(this, o);
     placeActions();

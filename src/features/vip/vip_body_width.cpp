@@ -1,5 +1,7 @@
 #include "features/vip/vip_body_width.h"
 
+#include "core/ui/theme/app_theme.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -17,9 +19,20 @@ VipBodyWidth::VipBodyWidth(QWidget* child, QWidget* parent) : QWidget(parent), c
     child_->installEventFilter(this);
 }
 
+int VipBodyWidth::wideMax(const QWidget* context)
+{
+    return AppTheme::of(context).components.wideBodyWidth;
+}
+
+int VipBodyWidth::maxWidth() const
+{
+    const ComponentLooks& c = AppTheme::of(this).components;
+    return WindowClass::of(this).isWide() ? c.wideBodyWidth : c.bodyWidth;
+}
+
 int VipBodyWidth::childWidth(int width) const
 {
-    return std::min(width, maxWidthFor(WindowClass::of(this)));
+    return std::min(width, maxWidth());
 }
 
 int VipBodyWidth::childHeight(int childWidth) const
@@ -37,7 +50,7 @@ int VipBodyWidth::heightForWidth(int width) const
 
 QSize VipBodyWidth::sizeHint() const
 {
-    const int w = child_ ? std::min(child_->sizeHint().width(), maxWidthFor(WindowClass::of(this))) : 0;
+    const int w = child_ ? std::min(child_->sizeHint().width(), maxWidth()) : 0;
     return {w, heightForWidth(width() > 0 ? width() : w)};
 }
 

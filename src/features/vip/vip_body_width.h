@@ -5,16 +5,15 @@
 #include <QPointer>
 #include <QWidget>
 
-// Keeps a member form's content at most 720 wide on compact and medium windows and 1080 on
-// wider ones, centred. It decides again on every resize, so a window that changes class takes
+// Keeps a member form's content at most the theme's body width on compact and medium windows and
+// its wide body width on wider ones, centred. It decides again on every resize, so a window that changes class takes
 // the other width at once. Put it inside a PageBody of the wide width.
 class VipBodyWidth : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int kNarrowMax = 720;
-    static constexpr int kWideMax = 1080;
-    static int maxWidthFor(WindowClass windowClass) { return windowClass.isWide() ? kWideMax : kNarrowMax; }
+    // The wide body width, for the PageBody around it.
+    static int wideMax(const QWidget* context);
 
     explicit VipBodyWidth(QWidget* child, QWidget* parent = nullptr);
     QWidget* child() const { return child_; }
@@ -30,6 +29,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    int maxWidth() const;
     int childWidth(int width) const;
     int childHeight(int childWidth) const;
     void place();

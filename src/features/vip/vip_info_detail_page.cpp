@@ -576,7 +576,7 @@ void VipInfoDetailPage::setupContent()
         o.actions = {edit};
     }
     QWidget* body = buildBody();
-    const double maxWidth = builtWide_ ? 1200 : 720;
+    const double maxWidth = builtWide_ ? 1200 : AppTheme::of(this).components.bodyWidth;
     if (classic) {
         o.body = PageBody::scrolling(body, maxWidth, false);
     } else {

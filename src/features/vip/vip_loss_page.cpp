@@ -35,7 +35,6 @@ using PageLayout::Gap;
 using PageLayout::Inset;
 
 namespace {
-constexpr int kBarMaxWidth = 720;
 constexpr int kFullWidthBelow = 600;
 } // namespace
 
@@ -131,9 +130,10 @@ void VipLossPage::resizeEvent(QResizeEvent* event)
 void VipLossPage::placeButton()
 {
     const int gap = PageLayout::spacingOf(Gap::section);
-    const int side = std::max(gap, (width() - kBarMaxWidth) / 2);
+    const int barMaxWidth = AppTheme::of(this).components.bodyWidth;
+    const int side = std::max(gap, (width() - barMaxWidth) / 2);
     buttonBar_->layout()->setContentsMargins(side, gap, side, gap);
-    const int available = std::min(width(), kBarMaxWidth) - 2 * gap;
+    const int available = std::min(width(), barMaxWidth) - 2 * gap;
 
     const bool full = !WindowClass::of(this).isWide() || available < kFullWidthBelow;
     buttonBar_->layout()->setAlignment(button_, full ? Qt::Alignment() : Qt::AlignRight);

@@ -21,7 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr double kActionsWidth = 720;
 
 QString moneyZeroText()
 {
@@ -78,7 +77,7 @@ void VipMoneyChanagePage::setupContent()
                                         return self ? self->confirm() : []() -> QCoro::Task<void> { co_return; }();
                                     }});
     actions_->primaryButton()->setObjectName(u"vipMoneyConfirm"_s);
-    auto* frame = new WideActionsFrame(actions_, kActionsWidth);
+    auto* frame = new WideActionsFrame(actions_, AppTheme::of(this).components.bodyWidth);
 
     install(L10n::text(u"余额调整"_s, u"餘額調整"_s, u"Adjust balance"_s),
             PageLayout::column({section, PageLayout::stretch()}), frame);

@@ -515,15 +515,6 @@ namespace {
 using LineOptions = ReportLineChart::Options;
 using LineSpots = ReportLineChart::Spots;
 
-QLabel* lineEmptyLabel(const QString& text, const AppTheme& t)
-{
-    auto* empty = new QLabel(text);
-    empty->setObjectName(u"report-chart-empty"_s);
-    empty->setAlignment(Qt::AlignCenter);
-    UiText::apply(empty, t, UiText::withSize(t.textTheme.bodySmall, 12), onSurfaceVariant(t));
-    return empty;
-}
-
 // The axes span what is drawn: the days without data at 0 and the summed runs.
 QList<ReportLinePoint> drawnPoints(const LineSpots& spots)
 {
@@ -585,16 +576,6 @@ QFrame* legendSwatch(const QColor& lineColor)
 }
 
 // Said in the chart: a spot is the sum of several days.
-QLabel* sampledLabel(int daysPerSpot, const AppTheme& t)
-{
-    const QString n = QString::number(daysPerSpot);
-    auto* sampled = new QLabel(L10n::text(u"每点合计 "_s + n + u" 天"_s, u"每點合計 "_s + n + u" 天"_s,
-                                          u"Each point sums "_s + n + u" days"_s));
-    sampled->setObjectName(u"report-chart-sampled"_s);
-    UiText::apply(sampled, t, UiText::withSize(t.textTheme.bodySmall, 12), onSurfaceVariant(t));
-    return sampled;
-}
-
 // The series under the plot, the summing of days when there is one, and the caption.
 QWidget* lineLegend(QWidget* chart, const LineOptions& o, const LineSpots& spots, const QColor& lineColor,
                     const QString& seriesLabel, const QString& caption, QHBoxLayout** rowOut)
@@ -614,13 +595,15 @@ QWidget* lineLegend(QWidget* chart, const LineOptions& o, const LineSpots& spots
     row->addWidget(name);
     row->addStretch(1);
     if (spots.daysPerSpot > 1) {
-        row->addWidget(sampledLabel(spots.daysPerSpot, t));
+        const QString n = QString::number(spots.daysPerSpot);
+        row->addWidget(UiText::label(L10n::text(u"每点合计 "_s + n + u" 天"_s, u"每點合計 "_s + n + u" 天"_s,
+                                                u"Each point sums "_s + n + u" days"_s),
+                                     t, UiText::withSize(t.textTheme.bodySmall, 12), onSurfaceVariant(t),
+                                     u"report-chart-sampled"_s));
         row->addSpacing(PageLayout::spacingOf(Gap::item, chart));
     }
     if (!caption.isEmpty()) {
-        auto* cap = new QLabel(caption);
-        UiText::apply(cap, t, UiText::withSize(t.textTheme.bodySmall, 12), onSurfaceVariant(t));
-        row->addWidget(cap);
+        row->addWidget(UiText::label(caption, t, UiText::withSize(t.textTheme.bodySmall, 12), onSurfaceVariant(t)));
     }
     *rowOut = row;
     return legend;
@@ -644,7 +627,10 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
                               L10n::text(u"数值"_s, u"數值"_s, u"Value"_s)};
 
     if (!options_.points) {
-        wrap(this, lineEmptyLabel(emptyText, t), headers, {}, emptyText);
+        QLabel* empty = UiText::label(emptyText, t, UiText::withSize(t.textTheme.bodySmall, 12), onSurfaceVariant(t),
+                                      u"report-chart-empty"_s);
+        empty->setAlignment(Qt::AlignCenter);
+        wrap(this, empty, headers, {}, emptyText);
         return;
     }
     const QList<ReportLinePoint>& points = *options_.points;
