@@ -370,19 +370,28 @@ TEST_F(BillInfoPageTest, AHundredThousandLinesScrollToTheLastLineAndTheLastSecti
         ASSERT_TRUE(scroll && block);
         ASSERT_GT(block->listHeight(block->width()), LazyRowBlock::kTallest) << "the lines must pass the limit";
         QScrollBar* bar = scroll->verticalScrollBar();
-        bar->setValue(bar->maximum());
-        for (int i = 0; i < 3; ++i) {
-            NavHarness::settle();
-            QCoreApplication::processEvents();
-        }
         QWidget* viewport = scroll->viewport();
         const auto placeInView = [viewport](const QWidget* w) {
             return QRect(w->mapTo(viewport, QPoint(0, 0)), w->size());
         };
-        QStringList names;
-        for (const BillGoodsLine* line : page->findChildren<BillGoodsLine*>())
-            if (line->isVisible() && placeInView(line).intersects(viewport->rect()) && !line->pairs().isEmpty())
-                names << line->pairs().first().value;
+        const auto shownNames = [&] {
+            for (int i = 0; i < 3; ++i) {
+                NavHarness::settle();
+                QCoreApplication::processEvents();
+            }
+            QStringList names;
+            for (const BillGoodsLine* line : page->findChildren<BillGoodsLine*>())
+                if (line->isVisible() && placeInView(line).intersects(viewport->rect()) && !line->pairs().isEmpty())
+                    names << line->pairs().first().value;
+            return names;
+        };
+        // The middle of the bar is the middle of the lines: the sections around them are a few screens.
+        bar->setValue(bar->maximum() / 2);
+        const QStringList middle = shownNames();
+        ASSERT_FALSE(middle.isEmpty());
+        EXPECT_NEAR(middle.first().mid(3).toInt(), kLines / 2, kLines / 100) << middle.first().toStdString();
+        bar->setValue(bar->maximum());
+        const QStringList names = shownNames();
         EXPECT_TRUE(names.contains(u"商品 99999"_s)) << "in view: " << names.join(u", "_s).toStdString();
         const auto total = lineNamed(linesIn(viewport), u"合计"_s);
         ASSERT_TRUE(total);

@@ -146,8 +146,7 @@ void PrintTo(const Way& way, std::ostream* out)
 }
 
 class TallListEnds : public TallListTest, public ::testing::WithParamInterface<Way>
-{
-};
+{};
 
 TEST_P(TallListEnds, TheWayToTheEndShowsTheLastRowAndTheWayBackTheFirst)
 {
@@ -180,21 +179,20 @@ TEST_P(TallListEnds, TheWayToTheEndShowsTheLastRowAndTheWayBackTheFirst)
 }
 
 // The wheel and the keys from near the end: a notch is a few rows, the list thousands of screens.
-const Way kWays[] = {
-    {"barMaximum", 0.1, [](TallListTest& t) { t.bar()->setValue(t.bar()->maximum()); },
-     [](TallListTest& t) { t.bar()->setValue(t.bar()->minimum()); }},
-    {"endKey", 0.3, [](TallListTest& t) { QTest::keyClick(t.bar(), Qt::Key_End); },
-     [](TallListTest& t) { QTest::keyClick(t.bar(), Qt::Key_Home); }},
-    {"wheel", 0.9999, [](TallListTest& t) { t.until(true, [&] { t.wheel(1); }); },
-     [](TallListTest& t) { t.until(false, [&] { t.wheel(-1); }); }},
-    {"pageKeys", 0.9999, [](TallListTest& t) { t.until(true, [&] { QTest::keyClick(t.area, Qt::Key_PageDown); }); },
-     [](TallListTest& t) { t.until(false, [&] { QTest::keyClick(t.area, Qt::Key_PageUp); }); }}};
+const Way kWays[] = {{"barMaximum", 0.1, [](TallListTest& t) { t.bar()->setValue(t.bar()->maximum()); },
+                      [](TallListTest& t) { t.bar()->setValue(t.bar()->minimum()); }},
+                     {"endKey", 0.3, [](TallListTest& t) { QTest::keyClick(t.bar(), Qt::Key_End); },
+                      [](TallListTest& t) { QTest::keyClick(t.bar(), Qt::Key_Home); }},
+                     {"wheel", 0.9999, [](TallListTest& t) { t.until(true, [&] { t.wheel(1); }); },
+                      [](TallListTest& t) { t.until(false, [&] { t.wheel(-1); }); }},
+                     {"pageKeys", 0.9999,
+                      [](TallListTest& t) { t.until(true, [&] { QTest::keyClick(t.area, Qt::Key_PageDown); }); },
+                      [](TallListTest& t) { t.until(false, [&] { QTest::keyClick(t.area, Qt::Key_PageUp); }); }}};
 INSTANTIATE_TEST_SUITE_P(Ways, TallListEnds, ::testing::ValuesIn(kWays),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class TallListJump : public TallListTest, public ::testing::WithParamInterface<double>
-{
-};
+{};
 
 // The thumb at a share of its track shows the row at that share of the list, in the first turn.
 TEST_P(TallListJump, AJumpShowsTheRowWhereTheThumbPoints)
