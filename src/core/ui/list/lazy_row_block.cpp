@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -158,6 +159,11 @@ int LazyRowBlock::runBelow(int y, const std::vector<Measured>& measured) const
 }
 
 int LazyRowBlock::heightForWidth(int width) const
+{
+    return std::min(listHeight(width), kTallest);
+}
+
+int LazyRowBlock::listHeight(int width) const
 {
     // A block not shown hears of no row that changed its height: it measures every time.
     if (heightWidth_ == width && isVisible())
@@ -316,6 +322,9 @@ void LazyRowBlock::extend(int more)
         }
     }
     forgetHeight();
+    // A windowed block keeps its height: the new rows only change the bar's scale.
+    if (windowed() && !detached())
+        placeRuns();
     updateGeometry();
     updateLater();
 }
@@ -338,12 +347,8 @@ void LazyRowBlock::watchArea()
         return;
     watched_ = a;
     // Scrolling builds what comes into view before it is painted.
-    connect(a->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-        if (!keeping_)
-            takeAnchor();
-        updateRows(false);
-        updateLater();
-    });
+    barValue_ = a->verticalScrollBar()->value();
+    connect(a->verticalScrollBar(), &QScrollBar::valueChanged, this, &LazyRowBlock::followBar);
     connect(a->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
         if (anchorPending_)
             keepAnchor();
@@ -353,9 +358,46 @@ void LazyRowBlock::watchArea()
 
 bool LazyRowBlock::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched_ && watched == watched_->viewport() && event->type() == QEvent::Resize)
+    if (watched_ && watched == watched_->viewport() && event->type() == QEvent::Resize) {
+        // The bar's scale follows the view's height.
+        if (windowed() && !detached())
+            placeRuns();
         updateLater();
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void LazyRowBlock::followBar()
+{
+    QScrollBar* bar = watched_->verticalScrollBar();
+    const int value = bar->value();
+    const int moved = value - barValue_;
+    barValue_ = value;
+    if (keeping_) {
+        updateRows(false);
+        updateLater();
+        return;
+    }
+    const bool window = windowed() && isVisible() && !detached();
+    if (window) {
+        const int top = viewTop();
+        // A jump lands where the thumb points: a drag, the bar's ends, a far value. Anything else
+        // moves the rows by as much as the bar, a row that took the focus included, however tall.
+        bool jump = bar->isSliderDown() || value == bar->minimum() || value == bar->maximum();
+        if (!jump && std::abs(moved) > bar->pageStep()) {
+            QWidget* focus = QApplication::focusWidget();
+            QWidget* viewport = watched_->viewport();
+            jump = !(focus && isAncestorOf(focus)
+                     && QRect(focus->mapTo(viewport, QPoint(0, 0)), focus->size()).intersects(viewport->rect()));
+        }
+        offset_ = top - (jump ? listPlace(top) : top - offset_);
+    }
+    takeAnchor();
+    updateRows(false);
+    // Placed at the new offset, and the bar put where the rows now are.
+    if (window)
+        placeRuns();
+    updateLater();
 }
 
 void LazyRowBlock::updateLater()
@@ -391,7 +433,7 @@ void LazyRowBlock::updateRows(bool buildMargin)
     };
     if (shown) {
         QWidget* viewport = a->viewport();
-        const int top = mapFrom(viewport, QPoint(0, 0)).y();
+        const int top = viewTop() - offset_;
         const int bottom = top + viewport->height();
         const int margin = kMarginRows * (estimate_ + spacing_);
         const int w = width();
@@ -459,16 +501,24 @@ void LazyRowBlock::placeRuns()
         estimate_ = std::max(1, int(measuredHeight / rows));
     // The built runs' heights are measured anew here: a row in them may have changed its own.
     forgetHeight();
+    if (!windowed())
+        offset_ = 0;
+    placeBuilt();
+    placing_ = false;
+    keepAnchor();
+}
+
+void LazyRowBlock::placeBuilt()
+{
+    const int w = width();
     const std::vector<Measured> measured = measuredRuns(w);
     for (const int run : built_) {
         QWidget* holder = runs_[std::size_t(run)].widget;
-        const QRect place(0, runTop(run, measured), w, runHeight(run, w));
+        const QRect place(0, runTop(run, measured) + offset_, w, runHeight(run, w));
         if (holder->geometry() != place)
             holder->setGeometry(place);
         holder->show();
     }
-    placing_ = false;
-    keepAnchor();
 }
 
 void LazyRowBlock::takeAnchor()
@@ -478,25 +528,30 @@ void LazyRowBlock::takeAnchor()
     if (!watched_ || !isVisible() || width() <= 0 || detached())
         return;
     // Only the block under the top of the view: what changes in it moves nothing above it.
-    const int top = mapFrom(watched_->viewport(), QPoint(0, 0)).y();
+    const int top = viewTop();
     if (top < 0 || top >= height())
         return;
+    const int listTop = top - offset_;
     const std::vector<Measured> measured = measuredRuns(width());
-    const int run = runBelow(top, measured);
+    const int run = runBelow(listTop, measured);
     if (run >= runCount())
         return;
     anchorRun_ = run;
-    anchorInto_ = top - runTop(run, measured);
+    anchorInto_ = listTop - runTop(run, measured);
 }
 
 void LazyRowBlock::keepAnchor()
 {
-    if (keeping_ || anchorRun_ < 0 || !watched_ || detached())
+    if (keeping_ || !watched_ || detached())
         return;
-    if (anchorRun_ >= runCount()) {
+    if (anchorRun_ >= runCount())
         anchorRun_ = -1;
+    if (windowed()) {
+        keepWindow();
         return;
     }
+    if (anchorRun_ < 0)
+        return;
     QScrollBar* bar = watched_->verticalScrollBar();
     QWidget* viewport = watched_->viewport();
     keeping_ = true;
@@ -511,6 +566,80 @@ void LazyRowBlock::keepAnchor()
         if (bar->value() + shift > bar->maximum()) {
             // The estimate grew the block: the area takes its new height now, not in a later turn
             // that would paint the stand-ins first.
+            updateGeometry();
+            QEvent request(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(watched_, &request);
+        }
+        const int before = bar->value();
+        bar->setValue(before + shift);
+        if (bar->value() == before)
+            break;
+    }
+    keeping_ = false;
+}
+
+bool LazyRowBlock::windowed() const
+{
+    return listHeight(width()) > kTallest;
+}
+
+int LazyRowBlock::viewTop() const
+{
+    return watched_ ? mapFrom(watched_->viewport(), QPoint(0, 0)).y() : 0;
+}
+
+int LazyRowBlock::blockPlace(int listY) const
+{
+    const int whole = listHeight(width());
+    const int high = height();
+    const int view = watched_ ? watched_->viewport()->height() : 0;
+    if (whole <= high || high <= view || listY <= 0)
+        return listY;
+    if (listY >= whole - view)
+        return listY - (whole - high);
+    return int(qint64(listY) * (high - view) / (whole - view));
+}
+
+int LazyRowBlock::listPlace(int blockY) const
+{
+    const int whole = listHeight(width());
+    const int high = height();
+    const int view = watched_ ? watched_->viewport()->height() : 0;
+    if (whole <= high || high <= view || blockY <= 0)
+        return blockY;
+    if (blockY >= high - view)
+        return blockY + (whole - high);
+    return int(qint64(blockY) * (whole - view) / (high - view));
+}
+
+void LazyRowBlock::keepWindow()
+{
+    QScrollBar* bar = watched_->verticalScrollBar();
+    keeping_ = true;
+    // As in keepAnchor: the rows the bar comes to may change the estimate, and with it the scale.
+    for (int round = 0; round < 4; ++round) {
+        const int top = viewTop();
+        // Off the block the bar stays, and the offset is what its place on the bar says.
+        if (anchorRun_ < 0) {
+            const int offset = top - listPlace(top);
+            anchorPending_ = false;
+            if (offset != offset_) {
+                offset_ = offset;
+                placeBuilt();
+            }
+            break;
+        }
+        const int listTop = runTop(anchorRun_, measuredRuns(width())) + anchorInto_;
+        const int want = blockPlace(listTop);
+        if (want - listTop != offset_) {
+            offset_ = want - listTop;
+            placeBuilt();
+        }
+        const int shift = want - top;
+        anchorPending_ = shift != 0;
+        if (shift == 0)
+            break;
+        if (bar->value() + shift > bar->maximum()) {
             updateGeometry();
             QEvent request(QEvent::LayoutRequest);
             QCoreApplication::sendEvent(watched_, &request);

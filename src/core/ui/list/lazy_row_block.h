@@ -5,6 +5,13 @@
 // block sits in and released again once it is far away, keeping the height it had. A run never
 // built stands in with the rows' average height, so the scroll range covers every row from the
 // start and a 100,000-row answer costs a few runs of widgets, not 100,000.
+//
+// A widget is at most 16,777,215 px high, and rows may add up to more. A block whose rows do is
+// kTallest high and shows a window onto them: a row stands at its place in the whole list plus an
+// offset, which follows the view. The scroll bar then stands for the whole list, scaled: a jump
+// lands where the thumb points, a step (the wheel, a key, Tab to the next row) moves the rows by
+// as much as it moves the bar, and the bar is put back where the rows now are, so its ends are the
+// list's ends.
 
 #include "core/utils/queued_once.h"
 
@@ -28,6 +35,9 @@ public:
     // a run of twenty a turn was one long frame after another.
     static constexpr int kRunRows = 10;
     static constexpr int kMarginRows = 40;
+    // The highest a block is: well below a widget's limit, which also holds what the page shows
+    // around the list.
+    static constexpr int kTallest = 15'000'000;
 
     LazyRowBlock(int first, int count, Builder builder, int spacing, QWidget* parent = nullptr);
     ~LazyRowBlock() override;
@@ -46,7 +56,9 @@ public:
     QList<QWidget*> builtRows() const;
 
     bool hasHeightForWidth() const override { return true; }
+    // At most kTallest; listHeight is what the rows add up to.
     int heightForWidth(int width) const override;
+    int listHeight(int width) const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -98,11 +110,25 @@ private:
     void updateRows(bool buildMargin);
     void updateLater();
     void placeRuns();
+    // Puts the built runs at their places, at the offset.
+    void placeBuilt();
     // The run under the top of the view when it was scrolled there, and how far into it the top
     // was: rows built afterwards change the estimate of the rows above it, and the view follows
     // the run instead of showing the stand-ins that move into its place.
     void takeAnchor();
     void keepAnchor();
+    // Whether the rows add up to more than the block is high, at its width.
+    bool windowed() const;
+    // The top of the view in block coordinates.
+    int viewTop() const;
+    // Where the bar puts a place of the whole list in the block, and back: one to one above the
+    // block and below it, scaled in between, so the ends of both meet.
+    int blockPlace(int listY) const;
+    int listPlace(int blockY) const;
+    // The bar moved: the offset follows a step and is taken afresh after a jump.
+    void followBar();
+    // Keeps the view on the anchor (or where it is) and puts the bar where that place belongs.
+    void keepWindow();
     QAbstractScrollArea* area() const;
     void watchArea();
 
@@ -132,4 +158,9 @@ private:
     bool anchorPending_ = false;
     bool keeping_ = false;
     QAbstractScrollArea* watched_ = nullptr;
+    // A row's place in the block is its place in the whole list plus this (0 but for a windowed
+    // block).
+    int offset_ = 0;
+    // The bar's value when it was last seen, to tell a step from a jump.
+    int barValue_ = 0;
 };

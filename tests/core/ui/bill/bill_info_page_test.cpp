@@ -13,6 +13,7 @@
 #include "core/ui/bill/bill_info_photos.h"
 #include "core/ui/bill/bill_info_sections.h"
 #include "core/ui/dialogs/hud.h"
+#include "core/ui/list/lazy_row_block.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/text/elided_label.h"
 #include "core/ui/text/ui_text.h"
@@ -29,6 +30,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTest>
@@ -342,6 +344,63 @@ TEST_F(BillInfoPageTest, ThousandsOfLinesAreAFewWidgets)
         total = total || l->text() == u"¥10000.00"_s || l->text() == u"¥10,000.00"_s;
     EXPECT_TRUE(total) << "the total still counts every line";
     close(page);
+}
+
+// A hundred thousand lines are taller than a widget can be: scrolled to its end the bill shows its
+// last line, the total under the lines and the section after them, in one column and in two.
+TEST_F(BillInfoPageTest, AHundredThousandLinesScrollToTheLastLineAndTheLastSection)
+{
+    LanguageScope language(S::Kind::Zh);
+    constexpr int kLines = 100'000;
+    JsonMap bill = saleBill();
+    bill.insert(u"GETINTEGRAL"_s, 8);
+    JsonList goods;
+    for (int i = 0; i < kLines; ++i)
+        goods.append(
+            JsonMap{{u"GOODSNAME"_s, u"商品 %1"_s.arg(i)}, {u"PRICE"_s, 2}, {u"PAYPRICE"_s, 2}, {u"QTY"_s, 1}});
+    bill.insert(u"GoodsList"_s, goods);
+    serve(bill);
+    for (const int width : {1280, 720}) {
+        SCOPED_TRACE(width);
+        nav->resize(QSize(width, 900));
+        BillInfoPage* page = open(0);
+        ASSERT_NE(page, nullptr);
+        auto* scroll = find<QScrollArea>(u"bill-scroll"_s);
+        auto* block = page->findChild<LazyRowBlock*>();
+        ASSERT_TRUE(scroll && block);
+        ASSERT_GT(block->listHeight(block->width()), LazyRowBlock::kTallest) << "the lines must pass the limit";
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QWidget* viewport = scroll->viewport();
+        const auto placeInView = [viewport](const QWidget* w) {
+            return QRect(w->mapTo(viewport, QPoint(0, 0)), w->size());
+        };
+        const auto shownNames = [&] {
+            for (int i = 0; i < 3; ++i) {
+                NavHarness::settle();
+                QCoreApplication::processEvents();
+            }
+            QStringList names;
+            for (const BillGoodsLine* line : page->findChildren<BillGoodsLine*>())
+                if (line->isVisible() && placeInView(line).intersects(viewport->rect()) && !line->pairs().isEmpty())
+                    names << line->pairs().first().value;
+            return names;
+        };
+        // The middle of the bar is the middle of the lines: the sections around them are a few screens.
+        bar->setValue(bar->maximum() / 2);
+        const QStringList middle = shownNames();
+        ASSERT_FALSE(middle.isEmpty());
+        EXPECT_NEAR(middle.first().mid(3).toInt(), kLines / 2, kLines / 100) << middle.first().toStdString();
+        bar->setValue(bar->maximum());
+        const QStringList names = shownNames();
+        EXPECT_TRUE(names.contains(u"商品 99999"_s)) << "in view: " << names.join(u", "_s).toStdString();
+        const auto total = lineNamed(linesIn(viewport), u"合计"_s);
+        ASSERT_TRUE(total);
+        EXPECT_EQ(total->value, u"¥"_s + Fmt::shownMoney(Json(Decimal(2 * kLines))));
+        const QWidget* operations = find(u"bill-section-operations"_s);
+        ASSERT_NE(operations, nullptr);
+        EXPECT_TRUE(viewport->rect().contains(placeInView(operations))) << "the last section is out of reach";
+        close(page);
+    }
 }
 
 // From the bound on, a bill's lines become models and their total on the answer readers' thread:
