@@ -247,7 +247,78 @@ void LazyRowBlock::build(int run)
     }
     r.widget = holder;
     built_.push_back(run);
+    chainRun(run);
     forgetHeight();
+}
+
+namespace {
+
+// The widgets of a run that take the focus, in the order of the focus chain within each row.
+QList<QWidget*> focusablesOf(QWidget* holder)
+{
+    QList<QWidget*> out;
+    QLayout* rows = holder->layout();
+    for (int i = 0; i < rows->count(); ++i) {
+        QWidget* row = rows->itemAt(i)->widget();
+        if (!row)
+            continue;
+        // A row joined the window whole, so its own chain is one stretch of the window's.
+        QWidget* w = row;
+        do {
+            if (w->focusPolicy() != Qt::NoFocus)
+                out.append(w);
+            w = w->nextInFocusChain();
+        } while (w != row && row->isAncestorOf(w));
+    }
+    return out;
+}
+
+} // namespace
+
+void LazyRowBlock::chainRun(int run)
+{
+    // A widget joins the focus chain at the window's end: a run built after others (scrolled
+    // back to, or built again) would come after everything that follows the list, and Tab would
+    // leave the list in the middle. Only the widgets Tab stops at need their place.
+    QWidget* holder = runs_[std::size_t(run)].widget;
+    if (!holder || detached())
+        return;
+    const QList<QWidget*> own = focusablesOf(holder);
+    if (own.isEmpty())
+        return;
+    QWidget* anchor = nullptr;
+    int before = -1;
+    for (const int r : built_)
+        if (r < run && r > before)
+            before = r;
+    while (before >= 0 && !anchor) {
+        if (QWidget* h = runs_[std::size_t(before)].widget) {
+            const QList<QWidget*> earlier = focusablesOf(h);
+            if (!earlier.isEmpty())
+                anchor = earlier.last();
+        }
+        int next = -1;
+        for (const int r : built_)
+            if (r < before && r > next)
+                next = r;
+        before = next;
+    }
+    // No built row before it: the run follows what stands before the list.
+    for (QWidget* w = previousInFocusChain(); !anchor && w && w != window(); w = w->previousInFocusChain())
+        if (w->focusPolicy() != Qt::NoFocus && !isAncestorOf(w))
+            anchor = w;
+    // Nothing before the list takes the focus: its first row stays first and the others follow it.
+    if (!anchor)
+        anchor = own.first();
+    if (anchor->window() != own.first()->window())
+        return;
+    for (QWidget* w : own) {
+        if (w == anchor)
+            continue;
+        if (anchor->nextInFocusChain() != w)
+            QWidget::setTabOrder(anchor, w);
+        anchor = w;
+    }
 }
 
 void LazyRowBlock::release(int run)
@@ -317,6 +388,7 @@ void LazyRowBlock::extend(int more)
                 if (!(row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide)))
                     row->show();
             }
+            chainRun(lastRun);
         } else {
             runs_[std::size_t(lastRun)].knownHeight = -1;
         }

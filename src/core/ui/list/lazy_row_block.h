@@ -106,6 +106,8 @@ private:
     int widestRun(bool minimum) const;
     void build(int run);
     void release(int run);
+    // Puts the run's rows in the window's focus chain after the rows before them.
+    void chainRun(int run);
     // Builds what the view needs now, queues the margin and drops what is far away.
     void updateRows(bool buildMargin);
     void updateLater();
