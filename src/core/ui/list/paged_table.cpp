@@ -235,8 +235,34 @@ public:
             QTableWidget::doItemsLayout();
     }
 
+    // A column fitted to the rows just built widens before they are painted. The stock table
+    // repaints the columns it was told of by a timer, after the paint under way, which painted the
+    // whole view a second time after each jump that brought a wider text. A posted call comes
+    // before that paint, and one call takes every column resized in the turn.
+    void followResizedColumnsAtOnce()
+    {
+        QHeaderView* header = horizontalHeader();
+        // The stock table connects by name, so a disconnection by name undoes it.
+        if (!disconnect(header, SIGNAL(sectionResized(int, int, int)), this, SLOT(columnResized(int, int, int))))
+            disconnect(header, &QHeaderView::sectionResized, this, &PagedGrid::columnResized);
+        connect(header, &QHeaderView::sectionResized, this, [this] {
+            if (columnsResized_)
+                return;
+            columnsResized_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    columnsResized_ = false;
+                    updateGeometries();
+                    viewport()->update();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
 private:
     bool quiet_ = false;
+    bool columnsResized_ = false;
 };
 
 } // namespace
@@ -297,6 +323,7 @@ void PagedDataTable::buildTable()
 {
     table_ = new PagedGrid(0, int(columns_.size()), body_);
     table_->setHorizontalHeader(new FittedHeader(table_));
+    static_cast<PagedGrid*>(table_)->followResizedColumnsAtOnce();
     table_->setObjectName(u"pagedTable"_s);
     table_->setProperty("tessaroTable", true);
     QStringList titles;

@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
@@ -368,6 +369,66 @@ protected:
         return false;
     }
 };
+
+// A jump into rows not built yet is painted in one frame, whether the area scrolls the table or the
+// table, too tall for a layout, scrolls its rows: the cell widgets it brings, and a column that
+// widens for their texts as a fitted column does, are painted with the rows and not again in a
+// later turn.
+TEST(PagedTableLayout, AJumpIsPaintedInOneFrame)
+{
+    for (const int count : {400, 10'000}) {
+        HeldPageServer<Row> server;
+        PagedListController<Row> controller{server.fetch(), [](std::exception_ptr) {}};
+        QWidget window;
+        window.resize(700, 600);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* table =
+            PagedDataTable::of<Row>(&controller, {{u"Member"_s, 0}, {u"Points"_s, 120}}, [](const Row& r, int) {
+                return QStringList{r.str(u"NAME"_s), u"10"_s};
+            });
+        table->setCellWidgets(
+            [&controller](int index, int c) -> QWidget* {
+                if (c != 0)
+                    return nullptr;
+                auto* cell = new QWidget;
+                auto* line = new QHBoxLayout(cell);
+                line->addWidget(new QLabel(controller.items.at(index).str(u"NAME"_s)));
+                return cell;
+            },
+            PagedDataTable::CellWidgetRows::nearView);
+        column->addWidget(table);
+        window.show();
+        controller.loadData();
+        server.answerNext(rows(0, count, envelope(1, 1, count)));
+        FrameScheduler::settle();
+        ASSERT_EQ(table->scrollsRows(), count > 1000);
+        QTableWidget* grid = table->table();
+        QScrollBar* bar = table->scrollsRows() ? grid->verticalScrollBar() : table->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0);
+        for (const auto& [widens, at] : {std::pair{false, 0.5}, std::pair{true, 0.25}}) {
+            SCOPED_TRACE(testing::Message() << count << " rows, " << (widens ? "a column widens" : "the widths stay"));
+            QMetaObject::Connection widen;
+            if (widens)
+                widen = QObject::connect(grid->model(), &QAbstractItemModel::dataChanged, grid,
+                                         [grid] { grid->setColumnWidth(1, grid->columnWidth(1) + 8); });
+            const int widthBefore = grid->columnWidth(1);
+            PaintCount paints(grid->viewport());
+            bar->setValue(int(at * bar->maximum()));
+            FrameScheduler::settle();
+            QObject::disconnect(widen);
+            EXPECT_EQ(paints.count, 1);
+            EXPECT_EQ(grid->columnWidth(1) > widthBefore, widens);
+            const auto [first, last] = table->liveRows();
+            ASSERT_LE(first, last);
+            const int middle = (first + last) / 2;
+            QWidget* shown = grid->cellWidget(middle, 0);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->geometry(), grid->visualRect(grid->model()->index(middle, 0)));
+        }
+        controller.dispose();
+    }
+}
 
 // A further page below the view is laid out in the turn it comes, in a card or bare: the area's
 // scrolling range is final at once, and the rows in view are painted once for it, not again for
