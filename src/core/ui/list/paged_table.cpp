@@ -52,11 +52,20 @@ public:
     // widest texts.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QFontMetrics fm(opt.font);
-        const int text = opt.text.isEmpty() ? 0 : advanceOf(opt.text, opt.font, fm) + 1;
-        return QSize(text + 2 * kPadding, fm.height() + kPadding);
+        // Only the text and the font count here: reading every role of the cell for them was most of
+        // a fitted column's measure. Other values take the stock reading, which formats them.
+        const QVariant value = index.data(Qt::DisplayRole);
+        if (value.isValid() && value.typeId() != QMetaType::QString) {
+            QStyleOptionViewItem opt = option;
+            initStyleOption(&opt, index);
+            return hintFor(opt.text, opt.font);
+        }
+        QFont font = option.font;
+        const QVariant chosen = index.data(Qt::FontRole);
+        if (chosen.isValid() && !chosen.isNull())
+            font = qvariant_cast<QFont>(chosen).resolve(option.font);
+        // The stock reading shows a line break as a line separator.
+        return hintFor(value.toString().replace(u'\n', QChar::LineSeparator), font);
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -67,8 +76,14 @@ public:
         painter->save();
         if (opt.backgroundBrush.style() != Qt::NoBrush)
             painter->fillRect(opt.rect, opt.backgroundBrush);
-        painter->setPen(QPen(t.scheme.outlineVariant, 1));
-        painter->drawLine(opt.rect.left(), opt.rect.bottom(), opt.rect.right(), opt.rect.bottom());
+        // Without antialiasing the hairline is the row of pixels a one-pixel pen draws, filled
+        // without the stroker's set-up for every cell.
+        if (painter->testRenderHint(QPainter::Antialiasing)) {
+            painter->setPen(QPen(t.scheme.outlineVariant, 1));
+            painter->drawLine(opt.rect.left(), opt.rect.bottom(), opt.rect.right(), opt.rect.bottom());
+        } else {
+            painter->fillRect(QRect(opt.rect.left(), opt.rect.bottom(), opt.rect.width(), 1), t.scheme.outlineVariant);
+        }
         const QColor ink = opt.palette.color(QPalette::Text);
         const QRect room = opt.rect.adjusted(kPadding, 0, -kPadding, -1);
         if (ink.alpha() > 0 && !opt.text.isEmpty() && room.width() > 0) {
@@ -90,11 +105,29 @@ public:
     }
 
 private:
+    QSize hintFor(const QString& text, const QFont& font) const
+    {
+        const QFontMetrics fm(font);
+        const int advance = text.isEmpty() ? 0 : advanceOf(text, font, fm) + 1;
+        return QSize(advance + 2 * kPadding, fm.height() + kPadding);
+    }
+
+    // QFont::key writes the whole font out as text on every call, a tenth of a cell's paint; a
+    // table paints and measures in one or two fonts.
+    const QString& keyOf(const QFont& font) const
+    {
+        if (fontKey_.isEmpty() || !(font == keyedFont_)) {
+            keyedFont_ = font;
+            fontKey_ = font.key();
+        }
+        return fontKey_;
+    }
+
     // Columns sized to their cells measure every cell a page brings; many repeat a text (zero
     // amounts, labels, counts), which is shaped once.
     int advanceOf(const QString& text, const QFont& font, const QFontMetrics& fm) const
     {
-        const QString key = font.key() + QChar(0x1f) + text;
+        const QString key = keyOf(font) + QChar(0x1f) + text;
         auto it = widths_.constFind(key);
         if (it != widths_.cend())
             return *it;
@@ -129,7 +162,7 @@ public:
 private:
     const QStaticText& laidOut(const QString& text, const QFont& font, int width, int lines) const
     {
-        const QString key = font.key() + QChar(0x1f) + QString::number(width) + QChar(0x1f) + QString::number(lines)
+        const QString key = keyOf(font) + QChar(0x1f) + QString::number(width) + QChar(0x1f) + QString::number(lines)
             + QChar(0x1f) + text;
         auto it = laid_.find(key);
         if (it != laid_.end())
@@ -149,6 +182,8 @@ private:
 
     mutable QHash<QString, QStaticText> laid_;
     mutable QHash<QString, int> widths_;
+    mutable QFont keyedFont_;
+    mutable QString fontKey_;
 };
 
 // The heading row. Its own elision measured more room than the sheet's padding leaves, so a
@@ -200,8 +235,34 @@ public:
             QTableWidget::doItemsLayout();
     }
 
+    // A column fitted to the rows just built widens before they are painted. The stock table
+    // repaints the columns it was told of by a timer, after the paint under way, which painted the
+    // whole view a second time after each jump that brought a wider text. A posted call comes
+    // before that paint, and one call takes every column resized in the turn.
+    void followResizedColumnsAtOnce()
+    {
+        QHeaderView* header = horizontalHeader();
+        // The stock table connects by name, so a disconnection by name undoes it.
+        if (!disconnect(header, SIGNAL(sectionResized(int, int, int)), this, SLOT(columnResized(int, int, int))))
+            disconnect(header, &QHeaderView::sectionResized, this, &PagedGrid::columnResized);
+        connect(header, &QHeaderView::sectionResized, this, [this] {
+            if (columnsResized_)
+                return;
+            columnsResized_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    columnsResized_ = false;
+                    updateGeometries();
+                    viewport()->update();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
 private:
     bool quiet_ = false;
+    bool columnsResized_ = false;
 };
 
 } // namespace
@@ -262,6 +323,7 @@ void PagedDataTable::buildTable()
 {
     table_ = new PagedGrid(0, int(columns_.size()), body_);
     table_->setHorizontalHeader(new FittedHeader(table_));
+    static_cast<PagedGrid*>(table_)->followResizedColumnsAtOnce();
     table_->setObjectName(u"pagedTable"_s);
     table_->setProperty("tessaroTable", true);
     QStringList titles;

@@ -14,15 +14,19 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -366,6 +370,66 @@ protected:
     }
 };
 
+// A jump into rows not built yet is painted in one frame, whether the area scrolls the table or the
+// table, too tall for a layout, scrolls its rows: the cell widgets it brings, and a column that
+// widens for their texts as a fitted column does, are painted with the rows and not again in a
+// later turn.
+TEST(PagedTableLayout, AJumpIsPaintedInOneFrame)
+{
+    for (const int count : {400, 10'000}) {
+        HeldPageServer<Row> server;
+        PagedListController<Row> controller{server.fetch(), [](std::exception_ptr) {}};
+        QWidget window;
+        window.resize(700, 600);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* table =
+            PagedDataTable::of<Row>(&controller, {{u"Member"_s, 0}, {u"Points"_s, 120}}, [](const Row& r, int) {
+                return QStringList{r.str(u"NAME"_s), u"10"_s};
+            });
+        table->setCellWidgets(
+            [&controller](int index, int c) -> QWidget* {
+                if (c != 0)
+                    return nullptr;
+                auto* cell = new QWidget;
+                auto* line = new QHBoxLayout(cell);
+                line->addWidget(new QLabel(controller.items.at(index).str(u"NAME"_s)));
+                return cell;
+            },
+            PagedDataTable::CellWidgetRows::nearView);
+        column->addWidget(table);
+        window.show();
+        controller.loadData();
+        server.answerNext(rows(0, count, envelope(1, 1, count)));
+        FrameScheduler::settle();
+        ASSERT_EQ(table->scrollsRows(), count > 1000);
+        QTableWidget* grid = table->table();
+        QScrollBar* bar = table->scrollsRows() ? grid->verticalScrollBar() : table->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0);
+        for (const auto& [widens, at] : {std::pair{false, 0.5}, std::pair{true, 0.25}}) {
+            SCOPED_TRACE(testing::Message() << count << " rows, " << (widens ? "a column widens" : "the widths stay"));
+            QMetaObject::Connection widen;
+            if (widens)
+                widen = QObject::connect(grid->model(), &QAbstractItemModel::dataChanged, grid,
+                                         [grid] { grid->setColumnWidth(1, grid->columnWidth(1) + 8); });
+            const int widthBefore = grid->columnWidth(1);
+            PaintCount paints(grid->viewport());
+            bar->setValue(int(at * bar->maximum()));
+            FrameScheduler::settle();
+            QObject::disconnect(widen);
+            EXPECT_EQ(paints.count, 1);
+            EXPECT_EQ(grid->columnWidth(1) > widthBefore, widens);
+            const auto [first, last] = table->liveRows();
+            ASSERT_LE(first, last);
+            const int middle = (first + last) / 2;
+            QWidget* shown = grid->cellWidget(middle, 0);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->geometry(), grid->visualRect(grid->model()->index(middle, 0)));
+        }
+        controller.dispose();
+    }
+}
+
 // A further page below the view is laid out in the turn it comes, in a card or bare: the area's
 // scrolling range is final at once, and the rows in view are painted once for it, not again for
 // each layout around the table that later turns ran.
@@ -502,6 +566,88 @@ TEST(PagedTableRenders, HeadingAndRulesTakeTheThemeInForce)
         EXPECT_EQ(image.pixelColor(firstRow.left() + 4, firstRow.bottom()).rgb(), scheme.outlineVariant.rgb());
         controller.dispose();
     }
+}
+
+// The rule under a row is one pixel high and runs under every cell from its first pixel to its
+// last, so the rules of neighbouring cells meet without a gap.
+TEST(PagedTableRenders, TheRuleUnderARowRunsUnderEveryCellToItsLastPixel)
+{
+    LookScope look(UiStyle::modern, Brightness::light);
+    const QRgb rule = LookScope::theme().scheme.outlineVariant.rgb();
+    PagedListController<Row> controller([](int) -> QCoro::Task<Result> { co_return Result(); });
+    QWidget window;
+    window.resize(640, 400);
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    PagedDataTable table(&controller, {{u"Name"_s, 200}, {u"Points"_s, 120}, {u"Rest"_s}}, [](int i) {
+        return QStringList{u"会员 %1"_s.arg(i), u"10"_s, QString()};
+    });
+    column->addWidget(&table);
+    window.show();
+    controller.items = {Row(JsonMap{}), Row(JsonMap{})};
+    controller.notify();
+    FrameScheduler::settle();
+    QTableWidget* grid = table.table();
+    const QImage image = grid->viewport()->grab().toImage();
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c) {
+            SCOPED_TRACE(testing::Message() << "row " << r << ", column " << c);
+            const QRect cell = grid->visualRect(grid->model()->index(r, c));
+            ASSERT_TRUE(image.rect().contains(cell));
+            EXPECT_EQ(image.pixelColor(cell.left(), cell.bottom()).rgb(), rule);
+            EXPECT_EQ(image.pixelColor(cell.right(), cell.bottom()).rgb(), rule);
+            EXPECT_NE(image.pixelColor(cell.right(), cell.bottom() - 1).rgb(), rule) << "one pixel high";
+            EXPECT_NE(image.pixelColor(cell.left(), cell.top()).rgb(), rule) << "none above the row";
+        }
+    controller.dispose();
+}
+
+// A column fitted to its cells measures what each cell shows: its text in the cell's own font (a
+// decorator's bold total), a line break as the stock reading shows it, a number as the locale writes it.
+TEST(PagedTableCells, ACellIsMeasuredAsItsTextInItsOwnFont)
+{
+    PagedListController<Row> controller([](int) -> QCoro::Task<Result> { co_return Result(); });
+    QWidget window;
+    window.resize(640, 400);
+    auto* column = new QVBoxLayout(&window);
+    PagedDataTable table(&controller, {{u"Name"_s, 200}}, [](int) { return QStringList{u"会员"_s}; });
+    column->addWidget(&table);
+    window.show();
+    controller.items = {Row(JsonMap{})};
+    controller.notify();
+    FrameScheduler::settle();
+    QTableWidget* grid = table.table();
+    QFont bold = grid->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.5);
+    struct Case
+    {
+        const char* name;
+        QVariant value;
+        std::optional<QFont> font;
+        QString shown;
+    };
+    // How the stock delegate writes a number in the table's locale.
+    const QString number = QStyledItemDelegate().displayText(1234567.25, grid->locale());
+    ASSERT_FALSE(number.isEmpty());
+    const std::vector<Case> cases{
+        {"plain", u"合计 1,234.50"_s, std::nullopt, u"合计 1,234.50"_s},
+        {"bold and larger", u"合计 1,234.50"_s, bold, u"合计 1,234.50"_s},
+        {"a line break", u"第一行\n第二行很长很长"_s, std::nullopt, u"第一行\u2028第二行很长很长"_s},
+        {"a number", 1234567.25, std::nullopt, number},
+        {"empty", QString(), std::nullopt, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTableWidgetItem* item = grid->item(0, 0);
+        ASSERT_NE(item, nullptr);
+        item->setData(Qt::DisplayRole, c.value);
+        item->setData(Qt::FontRole, c.font ? QVariant(*c.font) : QVariant());
+        const QFontMetrics fm(c.font ? c.font->resolve(grid->font()) : grid->font());
+        const int text = c.shown.isEmpty() ? 0 : fm.horizontalAdvance(c.shown) + 1;
+        EXPECT_EQ(grid->sizeHintForIndex(grid->model()->index(0, 0)), QSize(text + 32, fm.height() + 16));
+    }
+    controller.dispose();
 }
 
 // Titles wider than a narrow column keep their start: they break onto the heading's second line and
