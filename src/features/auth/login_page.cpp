@@ -227,7 +227,7 @@ public:
         } else {
             box->setMinimumHeight(60);
             row->setContentsMargins(PageLayout::inset(Gap::item, Gap::snug, Gap::snug, Gap::snug));
-            row->addWidget(new LoginWidgets::GlyphBadge(glyph, 36, 22, box));
+            LoginWidgets::addGlyphBadge(box->parts(), box, row, glyph, 36, 22);
             auto* column = new QVBoxLayout;
             column->setSpacing(0);
             auto* floating = label(
@@ -289,7 +289,10 @@ public:
 
     QWidget* rememberAndForgotRow(QWidget* parent)
     {
-        auto* tick = new QCheckBox;
+        // The tick and the link are made inside the row: moved into it, each would be styled again.
+        auto* row = new LoginWidgets::RememberRow(parent);
+        row->setObjectName(u"LoginPage.rememberRow"_s);
+        auto* tick = new QCheckBox(row);
         bind(tick, {u"记住密码"_s, u"記住密碼"_s, u"Remember password"_s},
              [](QCheckBox* w, const QString& v) { w->setText(v); });
         tick->setObjectName(u"LoginPage.rememberPassword"_s);
@@ -309,13 +312,12 @@ public:
             page->setRememberPassword(on);
         });
         QToolButton* link = linkButton(u"LoginPage.forgotPassword"_s,
-                                       {u"忘记密码"_s, u"忘記密碼"_s, u"Forgot password"_s}, std::nullopt, nullptr);
+                                       {u"忘记密码"_s, u"忘記密碼"_s, u"Forgot password"_s}, std::nullopt, row);
         QObject::connect(link, &QToolButton::clicked, page_, [page] {
             if (page)
                 launchDetached([page] { return page->pushAndRefill(new ForgetPage); });
         });
-        auto* row = new LoginWidgets::RememberRow(tick, link, parent);
-        row->setObjectName(u"LoginPage.rememberRow"_s);
+        row->setParts(tick, link);
         return row;
     }
 
@@ -382,8 +384,7 @@ public:
         // The texts wrap; the tile must never force the card wider than the window.
         row->setSizeConstraint(QLayout::SetNoConstraint);
         b->setMinimumWidth(100);
-        auto* circle = new LoginWidgets::GlyphBadge(glyph, 32, 18, b);
-        row->addWidget(circle, 0, Qt::AlignVCenter);
+        LoginWidgets::addGlyphBadge(b->parts(), b, row, glyph, 32, 18, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
         auto* t1 = label(
@@ -393,7 +394,7 @@ public:
         texts->addWidget(t1);
         texts->addWidget(t2);
         row->addLayout(texts, 1);
-        for (QWidget* w : {static_cast<QWidget*>(circle), static_cast<QWidget*>(t1), static_cast<QWidget*>(t2)})
+        for (QWidget* w : {t1, t2})
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
         return b;
     }
@@ -458,12 +459,11 @@ public:
     }
 
     // A rule each side of "other options".
-    QBoxLayout* otherOptionsDivider(QWidget* card)
+    QBoxLayout* otherOptionsDivider(LoginWidgets::FormCard* card)
     {
         auto* divider = new QHBoxLayout;
         divider->addStretch(1);
         for (int i = 0; i < 2; ++i) {
-            auto* line = new LoginWidgets::RuleLine(card);
             if (i == 1) {
                 auto* caption = label(
                     {u"其他方式"_s, u"其他方式"_s, u"Other options"_s},
@@ -471,7 +471,7 @@ public:
                 caption->setWordWrap(false);
                 divider->addWidget(caption);
             }
-            divider->addWidget(line, 0, Qt::AlignVCenter);
+            card->addRuleLine(divider);
         }
         divider->addStretch(1);
         return divider;

@@ -12,6 +12,34 @@
 
 namespace LoginWidgets {
 
+void addGlyphBadge(PaintedTextRow& parts, const QWidget* host, QBoxLayout* layout, Glyph glyph, int diameter,
+                   int glyphSize, Qt::Alignment alignment)
+{
+    PaintedPicture* badge = parts.picture(
+        QStringLiteral("glyphBadge"), QSize(diameter, diameter),
+        [host, glyph, glyphSize](QPainter& p, const QRect& box) {
+            const QColor primary = AppTheme::of(host).scheme.primary;
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(withAlpha(primary, 0.12));
+            p.drawEllipse(box);
+            const QPixmap mark = UiGlyphs::pixmap(glyph, primary, glyphSize, host->devicePixelRatioF());
+            p.drawPixmap(QPointF(box.x() + (box.width() - glyphSize) / 2.0, box.y() + (box.height() - glyphSize) / 2.0),
+                         mark);
+        },
+        alignment);
+    PaintedTextRow::show(badge, layout);
+}
+
+void FormCard::addRuleLine(QBoxLayout* layout)
+{
+    PaintedPicture* rule = parts_.picture(
+        QStringLiteral("ruleLine"), QSize(24, 1),
+        [this](QPainter& p, const QRect& box) { p.fillRect(box, AppTheme::of(this).scheme.outlineVariant); },
+        Qt::AlignVCenter);
+    PaintedTextRow::show(rule, layout);
+}
+
 void FormCard::paintEvent(QPaintEvent*)
 {
     const AppTheme& t = AppTheme::of(this);
@@ -21,16 +49,12 @@ void FormCard::paintEvent(QPaintEvent*)
         p.setPen(QPen(t.scheme.outlineVariant, 1));
         p.setBrush(t.scheme.surface);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-        return;
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(t.scheme.surfaceContainerLowest.isValid() ? t.scheme.surfaceContainerLowest : t.scheme.surface);
+        p.drawRoundedRect(rect(), 20, 20);
     }
-    p.setPen(Qt::NoPen);
-    p.setBrush(t.scheme.surfaceContainerLowest.isValid() ? t.scheme.surfaceContainerLowest : t.scheme.surface);
-    p.drawRoundedRect(rect(), 20, 20);
-}
-
-void RuleLine::paintEvent(QPaintEvent*)
-{
-    QPainter(this).fillRect(rect(), AppTheme::of(this).scheme.outlineVariant);
+    parts_.paint(p);
 }
 
 FieldBox::FieldBox(bool classic, QWidget* parent) : QFrame(parent), classic_(classic)
@@ -65,25 +89,7 @@ void FieldBox::paintEvent(QPaintEvent*)
     p.setPen(QPen(focus ? t.scheme.primary : enabled, w));
     p.setBrush(t.scheme.surfaceContainerLow);
     p.drawRoundedRect(QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2), 14, 14);
-}
-
-GlyphBadge::GlyphBadge(Glyph glyph, int diameter, int glyphSize, QWidget* parent)
-    : QWidget(parent), glyph_(glyph), glyphSize_(glyphSize)
-{
-    setFixedSize(diameter, diameter);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void GlyphBadge::paintEvent(QPaintEvent*)
-{
-    const QColor primary = AppTheme::of(this).scheme.primary;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(primary, 0.12));
-    p.drawEllipse(rect());
-    const QPixmap mark = UiGlyphs::pixmap(glyph_, primary, glyphSize_, devicePixelRatioF());
-    p.drawPixmap(QPointF((width() - glyphSize_) / 2.0, (height() - glyphSize_) / 2.0), mark);
+    parts_.paint(p);
 }
 
 void OptionButton::paintEvent(QPaintEvent*)
@@ -95,14 +101,19 @@ void OptionButton::paintEvent(QPaintEvent*)
     p.setPen(hasFocus() ? QPen(t.scheme.primary, 2) : QPen(t.scheme.outlineVariant, 1));
     p.setBrush(lit ? t.scheme.surfaceContainer : t.scheme.surfaceContainerLow);
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
+    parts_.paint(p);
 }
 
-RememberRow::RememberRow(QCheckBox* tick, QAbstractButton* link, QWidget* parent)
-    : QWidget(parent), tick_(tick), link_(link)
+RememberRow::RememberRow(QWidget* parent) : QWidget(parent)
 {
-    tick_->setParent(this);
-    link_->setParent(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void RememberRow::setParts(QCheckBox* tick, QAbstractButton* link)
+{
+    tick_ = tick;
+    link_ = link;
+    updateGeometry();
 }
 
 bool RememberRow::fitsOnOneLine(double tickWidth, double linkWidth, double available)
@@ -112,6 +123,8 @@ bool RememberRow::fitsOnOneLine(double tickWidth, double linkWidth, double avail
 
 int RememberRow::heightForWidth(int w) const
 {
+    if (!tick_ || !link_)
+        return 40;
     const int rowH = std::max(tick_->sizeHint().height(), link_->sizeHint().height());
     return fitsOnOneLine(textWidth(tick_), textWidth(link_), w)
         ? std::max(rowH, 40)
@@ -129,6 +142,8 @@ bool RememberRow::event(QEvent* e)
 
 void RememberRow::arrange()
 {
+    if (!tick_ || !link_)
+        return;
     const int tickH = std::max(tick_->sizeHint().height(), 40);
     const int linkW = link_->sizeHint().width();
     const int linkH = link_->sizeHint().height();

@@ -3,6 +3,7 @@
 // The painted parts of the login page's form: the card, the field frame and its icon, the option
 // tile, the rule beside a caption and the row of the remember tick and the forgot link.
 
+#include "core/ui/text/painted_text_row.h"
 #include "core/ui/theme/ui_glyphs.h"
 
 #include <QCheckBox>
@@ -14,27 +15,27 @@
 
 namespace LoginWidgets {
 
-// The card behind the form, painted from the theme in force.
+// The icon of a modern field and of an option tile: the glyph in a small circle tinted with the
+// primary colour, drawn by the widget it sits in (a widget of its own is one more to style and
+// lay out), at the end of `layout`.
+void addGlyphBadge(PaintedTextRow& parts, const QWidget* host, QBoxLayout* layout, Glyph glyph, int diameter,
+                   int glyphSize, Qt::Alignment alignment = {});
+
+// The card behind the form, painted from the theme in force, with the rules it draws beside the
+// "other options" caption.
 class FormCard : public QFrame
 {
 public:
-    FormCard(bool classic, QWidget* parent) : QFrame(parent), classic_(classic) {}
+    FormCard(bool classic, QWidget* parent) : QFrame(parent), classic_(classic), parts_(this) {}
+    // A short rule, centred in its row, at the end of `layout`.
+    void addRuleLine(QBoxLayout* layout);
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     bool classic_;
-};
-
-// A short rule beside the "other options" caption.
-class RuleLine : public QWidget
-{
-public:
-    explicit RuleLine(QWidget* parent) : QWidget(parent) { setFixedSize(24, 1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
+    PaintedTextRow parts_;
 };
 
 // The frame of one login field, painted from the theme at paint time: filled and rounded in the
@@ -45,26 +46,14 @@ class FieldBox : public QFrame
 public:
     FieldBox(bool classic, QWidget* parent);
     bool focused() const;
+    PaintedTextRow& parts() { return parts_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
     bool classic_;
-};
-
-// The icon of a modern field: the glyph in a small circle tinted with the primary colour.
-class GlyphBadge : public QWidget
-{
-public:
-    GlyphBadge(Glyph glyph, int diameter, int glyphSize, QWidget* parent);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    Glyph glyph_;
-    int glyphSize_;
+    PaintedTextRow parts_{this};
 };
 
 // A tile button whose wrapping texts make it taller rather than being cut; painted, so the theme
@@ -72,7 +61,8 @@ private:
 class OptionButton : public QPushButton
 {
 public:
-    using QPushButton::QPushButton;
+    explicit OptionButton(QWidget* parent) : QPushButton(parent), parts_(this) {}
+    PaintedTextRow& parts() { return parts_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -82,15 +72,20 @@ public:
     int heightForWidth(int w) const override { return std::max(56, layout() ? layout()->totalHeightForWidth(w) : 56); }
     QSize minimumSizeHint() const override { return QSize(120, 56); }
     QSize sizeHint() const override { return QSize(180, heightForWidth(180)); }
+
+private:
+    PaintedTextRow parts_;
 };
 
 // "Remember password" and the forgot link: one line when both fit, else the link below, at the end.
 class RememberRow : public QWidget
 {
 public:
-    RememberRow(QCheckBox* tick, QAbstractButton* link, QWidget* parent);
+    explicit RememberRow(QWidget* parent);
+    // The two buttons, made inside the row; before the row is first laid out.
+    void setParts(QCheckBox* tick, QAbstractButton* link);
     static bool fitsOnOneLine(double tickWidth, double linkWidth, double available);
-    bool stacked() const { return !fitsOnOneLine(textWidth(tick_), textWidth(link_), width()); }
+    bool stacked() const { return tick_ && link_ && !fitsOnOneLine(textWidth(tick_), textWidth(link_), width()); }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;
     QSize sizeHint() const override { return QSize(320, heightForWidth(width() > 0 ? width() : 320)); }
@@ -111,8 +106,8 @@ private:
         double width = 0;
     };
     double textWidth(const QAbstractButton* b) const;
-    QCheckBox* tick_;
-    QAbstractButton* link_;
+    QCheckBox* tick_ = nullptr;
+    QAbstractButton* link_ = nullptr;
     mutable TextWidth tickWidth_, linkWidth_;
 };
 
