@@ -150,6 +150,33 @@ public:
         font(l, pick);
         return l;
     }
+    // A text the host paints where a label stood, in the label's font and colour, set again at
+    // every language and theme change.
+    template <typename Host>
+    PaintedItem* paintedLabel(Host* host, QBoxLayout* layout, Tr text, TextStyle (*pick)(const AppTheme&), bool wrap,
+                              bool muted)
+    {
+        LoginWidgets::PaintedParts* parts = &host->parts();
+        auto item = std::make_shared<PaintedItem*>(parts->addText(layout, text(), wrap, muted));
+        QPointer<Host> guarded = host;
+        page_->retranslators_.push_back([guarded, parts, item, text] {
+            if (!guarded)
+                return false;
+            *item = parts->replaceText(*item, text());
+            return true;
+        });
+        std::function<bool()> restyle = [guarded, parts, item, pick] {
+            if (!guarded)
+                return false;
+            const AppTheme& t = AppTheme::of(guarded.data());
+            parts->setFont(*item, UiText::font(t, pick(t)));
+            guarded->update();
+            return true;
+        };
+        restyle();
+        page_->restylers_.push_back(std::move(restyle));
+        return *item;
+    }
     // A text button drawn as a link: the primary colour through its palette, no frame.
     QToolButton* linkButton(const QString& key, Tr text, std::optional<Glyph> glyph, QWidget* parent)
     {
@@ -230,10 +257,8 @@ public:
             LoginWidgets::addGlyphBadge(box->parts(), box, row, glyph, 36, 22);
             auto* column = new QVBoxLayout;
             column->setSpacing(0);
-            auto* floating = label(
-                caption, [](const AppTheme& t) { return t.textTheme.bodySmall; }, true, box);
-            floating->setWordWrap(false);
-            column->addWidget(floating);
+            paintedLabel(
+                box, column, caption, [](const AppTheme& t) { return t.textTheme.bodySmall; }, false, true);
             column->addWidget(edit);
             row->addLayout(column, 1);
             if (!password) {
@@ -387,15 +412,11 @@ public:
         LoginWidgets::addGlyphBadge(b->parts(), b, row, glyph, 32, 18, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto* t1 = label(
-            title, [](const AppTheme& t) { return t.textTheme.titleSmall; }, false, b);
-        auto* t2 = label(
-            caption, [](const AppTheme& t) { return t.textTheme.bodySmall; }, true, b);
-        texts->addWidget(t1);
-        texts->addWidget(t2);
+        paintedLabel(
+            b, texts, title, [](const AppTheme& t) { return t.textTheme.titleSmall; }, true, false);
+        paintedLabel(
+            b, texts, caption, [](const AppTheme& t) { return t.textTheme.bodySmall; }, true, true);
         row->addLayout(texts, 1);
-        for (QWidget* w : {t1, t2})
-            w->setAttribute(Qt::WA_TransparentForMouseEvents);
         return b;
     }
 
@@ -423,14 +444,15 @@ public:
         auto* column = new QVBoxLayout(card);
         column->setContentsMargins(pad, pad, pad, pad);
         column->setSpacing(0);
-        column->addWidget(label(
-            {u"欢迎使用"_s, u"歡迎使用"_s, u"Welcome"_s},
-            [](const AppTheme& t) { return styled(t.textTheme.headlineSmall, 0, 700); }, false, card));
+        paintedLabel(
+            card, column, {u"欢迎使用"_s, u"歡迎使用"_s, u"Welcome"_s},
+            [](const AppTheme& t) { return styled(t.textTheme.headlineSmall, 0, 700); }, true, false);
         column->addSpacing(PageLayout::spacingOf(Gap::snug));
-        column->addWidget(label(
+        paintedLabel(
+            card, column,
             {u"登录账号，开启高效经营之旅"_s, u"登入帳號，開啟高效經營之旅"_s,
              u"Sign in and simplify your daily business"_s},
-            [](const AppTheme& t) { return t.textTheme.bodyMedium; }, true, card));
+            [](const AppTheme& t) { return t.textTheme.bodyMedium; }, true, true);
         column->addSpacing(PageLayout::spacingOf(Gap::section));
         fields(card, column, PageLayout::spacingOf(Gap::card));
         column->addSpacing(PageLayout::spacingOf(Gap::item));
@@ -464,13 +486,10 @@ public:
         auto* divider = new QHBoxLayout;
         divider->addStretch(1);
         for (int i = 0; i < 2; ++i) {
-            if (i == 1) {
-                auto* caption = label(
-                    {u"其他方式"_s, u"其他方式"_s, u"Other options"_s},
-                    [](const AppTheme& t) { return t.textTheme.bodySmall; }, true, card);
-                caption->setWordWrap(false);
-                divider->addWidget(caption);
-            }
+            if (i == 1)
+                paintedLabel(
+                    card, divider, {u"其他方式"_s, u"其他方式"_s, u"Other options"_s},
+                    [](const AppTheme& t) { return t.textTheme.bodySmall; }, false, true);
             card->addRuleLine(divider);
         }
         divider->addStretch(1);
