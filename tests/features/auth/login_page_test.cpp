@@ -29,6 +29,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -625,6 +626,46 @@ TEST_F(LoginPageTest, TheFormsPaintedTextsFollowALanguageChangeWhole)
         FrameScheduler::settle();
         check(kind);
     }
+}
+
+// A text field of the modern form offers to clear its text while it holds some: the button is made
+// with the first text (or with the field, when a rebuild finds text in it), shown and hidden as the
+// text comes and goes, and clears the field. The password field has the eye instead.
+TEST_F(LoginPageTest, AFieldOffersToClearItsTextWhileItHoldsSome)
+{
+    LookScope scope(UiStyle::modern);
+    openLogin();
+    const auto clearOf = [this](const QString& field) {
+        return nav->window->findChildren<QToolButton*>(field + u".clear"_s);
+    };
+    const auto shown = [this, &clearOf](const QString& field) {
+        const QList<QToolButton*> buttons = clearOf(field);
+        return buttons.size() == 1 && buttons.front()->isVisibleTo(nav->window.get());
+    };
+    const QString code = u"LoginPage.codeField"_s;
+    EXPECT_FALSE(shown(code)) << "nothing to clear yet";
+    type(code, u"13900000000"_s);
+    FrameScheduler::settle();
+    ASSERT_TRUE(shown(code));
+    QToolButton* clear = clearOf(code).front();
+    EXPECT_TRUE(find<QWidget>(code + u".box"_s)->rect().contains(clear->geometry())) << "placed in the field";
+    clear->click();
+    EXPECT_EQ(text(code), QString());
+    EXPECT_FALSE(clear->isVisibleTo(nav->window.get()));
+    type(code, u"1"_s);
+    EXPECT_TRUE(shown(code)) << "the same button again, not a second one";
+    EXPECT_TRUE(clearOf(u"LoginPage.pwdField"_s).isEmpty());
+    type(u"LoginPage.pwdField"_s, u"secret"_s);
+    EXPECT_TRUE(clearOf(u"LoginPage.pwdField"_s).isEmpty());
+
+    // Rebuilt for the other look and back, the field keeps its text and the button with it.
+    LookScope::apply(UiStyle::classic);
+    FrameScheduler::settle();
+    LookScope::apply(UiStyle::modern);
+    FrameScheduler::settle();
+    EXPECT_EQ(text(code), u"1"_s);
+    EXPECT_TRUE(shown(code));
+    EXPECT_FALSE(shown(u"LoginPage.nameField"_s));
 }
 
 TEST_F(LoginPageTest, TheLayoutIsBuiltOnceForTheSizeThePageIsPlacedAt)
