@@ -593,19 +593,27 @@ public:
             const double available = page_->height();
             const bool adapt = available < 720 || UiText::scale() > 1;
             const int leftWidth = page_->width() * 9 / 20;
-            row->addWidget(scrollOf(root, QSize(leftWidth, page_->height()),
-                                    [&](QWidget* viewport) {
-                                        auto* left = new QWidget(viewport);
-                                        auto* leftColumn = new QVBoxLayout(left);
-                                        leftColumn->setContentsMargins(0, 0, 0, 0);
-                                        LoginHero* h = hero(std::max(available, 340.0), false, adapt, left);
-                                        h->setGeometryInputs(std::max(available, 340.0), page_->width() * 9 / 20.0,
-                                                             false, adapt);
-                                        leftColumn->addWidget(h);
-                                        leftColumn->addStretch(1);
-                                        return left;
-                                    }),
-                           9);
+            const auto heroColumn = [&](QWidget* parent) {
+                auto* left = new QWidget(parent);
+                auto* leftColumn = new QVBoxLayout(left);
+                leftColumn->setContentsMargins(0, 0, 0, 0);
+                LoginHero* h = hero(std::max(available, 340.0), false, adapt, left);
+                h->setGeometryInputs(std::max(available, 340.0), page_->width() * 9 / 20.0, false, adapt);
+                leftColumn->addWidget(h);
+                leftColumn->addStretch(1);
+                return left;
+            };
+            // Unadapted (720 high or more, text at its own size) the hero is as tall as the page and has
+            // nothing to scroll: a scroll area (its viewport, two bars and their holders) only where it
+            // can be taller. The column asks for no height of its own, as the scroll area asked for
+            // none; a new height builds the page again.
+            if (!adapt) {
+                QWidget* left = heroColumn(root);
+                left->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+                row->addWidget(left, 9);
+            } else {
+                row->addWidget(scrollOf(root, QSize(leftWidth, page_->height()), heroColumn), 9);
+            }
             row->addWidget(scrollOf(root, QSize(page_->width() - leftWidth, page_->height()),
                                     [&](QWidget* viewport) {
                                         auto* right = new QWidget(viewport);

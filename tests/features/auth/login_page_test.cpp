@@ -27,6 +27,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -666,6 +668,32 @@ TEST_F(LoginPageTest, AFieldOffersToClearItsTextWhileItHoldsSome)
     EXPECT_EQ(text(code), u"1"_s);
     EXPECT_TRUE(shown(code));
     EXPECT_FALSE(shown(u"LoginPage.nameField"_s));
+}
+
+// The wide page's hero stands as tall as a window of 720 or more; in a shorter one it can be taller
+// than the window and scrolls. Made shorter, the window takes the new height (the hero's column
+// does not hold it at the old one), and the hero, which keeps at least 340, scrolls to its end.
+TEST_F(LoginPageTest, AWideWindowMadeShorterThanTheHeroScrollsIt)
+{
+    LookScope scope(UiStyle::modern);
+    LoginPage* page = openLogin(QSize(1280, 800));
+    auto* hero = find<QWidget>(QStringLiteral("LoginPage.brandPanel"));
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->height(), page->height()) << "as tall as the page";
+    EXPECT_LE(nav->window->minimumHeight(), 300);
+    nav->window->resize(1280, 300);
+    ASSERT_TRUE(waitFor([&] {
+        return page->height() <= 300 && find<QWidget>(QStringLiteral("LoginPage.brandPanel")) != hero;
+    })) << "rebuilt for the new height";
+    EXPECT_EQ(nav->window->height(), 300);
+    hero = find<QWidget>(QStringLiteral("LoginPage.brandPanel"));
+    ASSERT_NE(hero, nullptr);
+    EXPECT_GE(hero->height(), 340);
+    QScrollArea* scroll = nullptr;
+    for (QWidget* w = hero->parentWidget(); w && !scroll; w = w->parentWidget())
+        scroll = qobject_cast<QScrollArea*>(w);
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), hero->height() - scroll->viewport()->height());
 }
 
 TEST_F(LoginPageTest, TheLayoutIsBuiltOnceForTheSizeThePageIsPlacedAt)
