@@ -150,6 +150,33 @@ public:
         font(l, pick);
         return l;
     }
+    // A text the host paints where a label stood, in the label's font and colour, set again at
+    // every language and theme change.
+    template <typename Host>
+    PaintedItem* paintedLabel(Host* host, QBoxLayout* layout, Tr text, TextStyle (*pick)(const AppTheme&), bool wrap,
+                              bool muted)
+    {
+        LoginWidgets::PaintedParts* parts = &host->parts();
+        auto item = std::make_shared<PaintedItem*>(parts->addText(layout, text(), wrap, muted));
+        QPointer<Host> guarded = host;
+        page_->retranslators_.push_back([guarded, parts, item, text] {
+            if (!guarded)
+                return false;
+            *item = parts->replaceText(*item, text());
+            return true;
+        });
+        std::function<bool()> restyle = [guarded, parts, item, pick] {
+            if (!guarded)
+                return false;
+            const AppTheme& t = AppTheme::of(guarded.data());
+            parts->setFont(*item, UiText::font(t, pick(t)));
+            guarded->update();
+            return true;
+        };
+        restyle();
+        page_->restylers_.push_back(std::move(restyle));
+        return *item;
+    }
     // A text button drawn as a link: the primary colour through its palette, no frame.
     QToolButton* linkButton(const QString& key, Tr text, std::optional<Glyph> glyph, QWidget* parent)
     {
@@ -227,32 +254,62 @@ public:
         } else {
             box->setMinimumHeight(60);
             row->setContentsMargins(PageLayout::inset(Gap::item, Gap::snug, Gap::snug, Gap::snug));
-            row->addWidget(new LoginWidgets::GlyphBadge(glyph, 36, 22, box));
+            LoginWidgets::addGlyphBadge(box->parts(), box, row, glyph, 36, 22);
             auto* column = new QVBoxLayout;
             column->setSpacing(0);
-            auto* floating = label(
-                caption, [](const AppTheme& t) { return t.textTheme.bodySmall; }, true, box);
-            floating->setWordWrap(false);
-            column->addWidget(floating);
+            paintedLabel(
+                box, column, caption, [](const AppTheme& t) { return t.textTheme.bodySmall; }, false, true);
             column->addWidget(edit);
             row->addLayout(column, 1);
             if (!password) {
-                auto* clear = new QToolButton(box);
-                clear->setObjectName(key + u".clear"_s);
-                clear->setAutoRaise(true);
-                clear->setFixedSize(40, 40);
-                // A Tab stop here would carry typed text into the wrong field.
-                clear->setFocusPolicy(Qt::NoFocus);
-                themed<QToolButton>(clear, [](QToolButton* w, const AppTheme& t) {
-                    w->setIcon(UiGlyphs::icon(Glyph::close, t.scheme.onSurfaceVariant, 18));
-                });
-                bind(clear, {u"清空"_s, u"清除"_s, u"Clear"_s},
-                     [](QToolButton* w, const QString& v) { w->setToolTip(v); });
-                clear->setVisible(!store->isEmpty());
-                QObject::connect(edit, &QLineEdit::textChanged, clear,
-                                 [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
-                QObject::connect(clear, &QToolButton::clicked, edit, [edit] { edit->clear(); });
-                row->addWidget(clear);
+                // Made when the field first holds text: a hidden button would still be made, styled in
+                // its constructor and given its icon before the first frame.
+                QPointer<LoginPage> page = page_;
+                const auto makeClear = [page, box, row, edit, key] {
+                    auto* clear = new QToolButton(box);
+                    clear->setObjectName(key + u".clear"_s);
+                    clear->setAutoRaise(true);
+                    clear->setFixedSize(40, 40);
+                    // A Tab stop here would carry typed text into the wrong field.
+                    clear->setFocusPolicy(Qt::NoFocus);
+                    QPointer<QToolButton> guarded = clear;
+                    std::function<bool()> restyle = [guarded] {
+                        if (!guarded)
+                            return false;
+                        guarded->setIcon(
+                            UiGlyphs::icon(Glyph::close, AppTheme::of(guarded.data()).scheme.onSurfaceVariant, 18));
+                        return true;
+                    };
+                    std::function<bool()> retranslate = [guarded] {
+                        if (!guarded)
+                            return false;
+                        guarded->setToolTip(L10n::text(u"清空"_s, u"清除"_s, u"Clear"_s));
+                        return true;
+                    };
+                    restyle();
+                    retranslate();
+                    if (page) {
+                        page->restylers_.push_back(std::move(restyle));
+                        page->retranslators_.push_back(std::move(retranslate));
+                    }
+                    clear->setVisible(!edit->text().isEmpty());
+                    QObject::connect(edit, &QLineEdit::textChanged, clear,
+                                     [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
+                    QObject::connect(clear, &QToolButton::clicked, edit, [edit] { edit->clear(); });
+                    row->addWidget(clear);
+                };
+                if (!store->isEmpty()) {
+                    makeClear();
+                } else {
+                    auto first = std::make_shared<QMetaObject::Connection>();
+                    *first =
+                        QObject::connect(edit, &QLineEdit::textChanged, box, [first, makeClear](const QString& text) {
+                            if (text.isEmpty())
+                                return;
+                            QObject::disconnect(*first);
+                            makeClear();
+                        });
+                }
             }
         }
         if (password) {
@@ -289,7 +346,10 @@ public:
 
     QWidget* rememberAndForgotRow(QWidget* parent)
     {
-        auto* tick = new QCheckBox;
+        // The tick and the link are made inside the row: moved into it, each would be styled again.
+        auto* row = new LoginWidgets::RememberRow(parent);
+        row->setObjectName(u"LoginPage.rememberRow"_s);
+        auto* tick = new QCheckBox(row);
         bind(tick, {u"记住密码"_s, u"記住密碼"_s, u"Remember password"_s},
              [](QCheckBox* w, const QString& v) { w->setText(v); });
         tick->setObjectName(u"LoginPage.rememberPassword"_s);
@@ -309,13 +369,12 @@ public:
             page->setRememberPassword(on);
         });
         QToolButton* link = linkButton(u"LoginPage.forgotPassword"_s,
-                                       {u"忘记密码"_s, u"忘記密碼"_s, u"Forgot password"_s}, std::nullopt, nullptr);
+                                       {u"忘记密码"_s, u"忘記密碼"_s, u"Forgot password"_s}, std::nullopt, row);
         QObject::connect(link, &QToolButton::clicked, page_, [page] {
             if (page)
                 launchDetached([page] { return page->pushAndRefill(new ForgetPage); });
         });
-        auto* row = new LoginWidgets::RememberRow(tick, link, parent);
-        row->setObjectName(u"LoginPage.rememberRow"_s);
+        row->setParts(tick, link);
         return row;
     }
 
@@ -382,19 +441,14 @@ public:
         // The texts wrap; the tile must never force the card wider than the window.
         row->setSizeConstraint(QLayout::SetNoConstraint);
         b->setMinimumWidth(100);
-        auto* circle = new LoginWidgets::GlyphBadge(glyph, 32, 18, b);
-        row->addWidget(circle, 0, Qt::AlignVCenter);
+        LoginWidgets::addGlyphBadge(b->parts(), b, row, glyph, 32, 18, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto* t1 = label(
-            title, [](const AppTheme& t) { return t.textTheme.titleSmall; }, false, b);
-        auto* t2 = label(
-            caption, [](const AppTheme& t) { return t.textTheme.bodySmall; }, true, b);
-        texts->addWidget(t1);
-        texts->addWidget(t2);
+        paintedLabel(
+            b, texts, title, [](const AppTheme& t) { return t.textTheme.titleSmall; }, true, false);
+        paintedLabel(
+            b, texts, caption, [](const AppTheme& t) { return t.textTheme.bodySmall; }, true, true);
         row->addLayout(texts, 1);
-        for (QWidget* w : {static_cast<QWidget*>(circle), static_cast<QWidget*>(t1), static_cast<QWidget*>(t2)})
-            w->setAttribute(Qt::WA_TransparentForMouseEvents);
         return b;
     }
 
@@ -422,14 +476,15 @@ public:
         auto* column = new QVBoxLayout(card);
         column->setContentsMargins(pad, pad, pad, pad);
         column->setSpacing(0);
-        column->addWidget(label(
-            {u"欢迎使用"_s, u"歡迎使用"_s, u"Welcome"_s},
-            [](const AppTheme& t) { return styled(t.textTheme.headlineSmall, 0, 700); }, false, card));
+        paintedLabel(
+            card, column, {u"欢迎使用"_s, u"歡迎使用"_s, u"Welcome"_s},
+            [](const AppTheme& t) { return styled(t.textTheme.headlineSmall, 0, 700); }, true, false);
         column->addSpacing(PageLayout::spacingOf(Gap::snug));
-        column->addWidget(label(
+        paintedLabel(
+            card, column,
             {u"登录账号，开启高效经营之旅"_s, u"登入帳號，開啟高效經營之旅"_s,
              u"Sign in and simplify your daily business"_s},
-            [](const AppTheme& t) { return t.textTheme.bodyMedium; }, true, card));
+            [](const AppTheme& t) { return t.textTheme.bodyMedium; }, true, true);
         column->addSpacing(PageLayout::spacingOf(Gap::section));
         fields(card, column, PageLayout::spacingOf(Gap::card));
         column->addSpacing(PageLayout::spacingOf(Gap::item));
@@ -458,20 +513,16 @@ public:
     }
 
     // A rule each side of "other options".
-    QBoxLayout* otherOptionsDivider(QWidget* card)
+    QBoxLayout* otherOptionsDivider(LoginWidgets::FormCard* card)
     {
         auto* divider = new QHBoxLayout;
         divider->addStretch(1);
         for (int i = 0; i < 2; ++i) {
-            auto* line = new LoginWidgets::RuleLine(card);
-            if (i == 1) {
-                auto* caption = label(
-                    {u"其他方式"_s, u"其他方式"_s, u"Other options"_s},
-                    [](const AppTheme& t) { return t.textTheme.bodySmall; }, true, card);
-                caption->setWordWrap(false);
-                divider->addWidget(caption);
-            }
-            divider->addWidget(line, 0, Qt::AlignVCenter);
+            if (i == 1)
+                paintedLabel(
+                    card, divider, {u"其他方式"_s, u"其他方式"_s, u"Other options"_s},
+                    [](const AppTheme& t) { return t.textTheme.bodySmall; }, false, true);
+            card->addRuleLine(divider);
         }
         divider->addStretch(1);
         return divider;
@@ -542,19 +593,27 @@ public:
             const double available = page_->height();
             const bool adapt = available < 720 || UiText::scale() > 1;
             const int leftWidth = page_->width() * 9 / 20;
-            row->addWidget(scrollOf(root, QSize(leftWidth, page_->height()),
-                                    [&](QWidget* viewport) {
-                                        auto* left = new QWidget(viewport);
-                                        auto* leftColumn = new QVBoxLayout(left);
-                                        leftColumn->setContentsMargins(0, 0, 0, 0);
-                                        LoginHero* h = hero(std::max(available, 340.0), false, adapt, left);
-                                        h->setGeometryInputs(std::max(available, 340.0), page_->width() * 9 / 20.0,
-                                                             false, adapt);
-                                        leftColumn->addWidget(h);
-                                        leftColumn->addStretch(1);
-                                        return left;
-                                    }),
-                           9);
+            const auto heroColumn = [&](QWidget* parent) {
+                auto* left = new QWidget(parent);
+                auto* leftColumn = new QVBoxLayout(left);
+                leftColumn->setContentsMargins(0, 0, 0, 0);
+                LoginHero* h = hero(std::max(available, 340.0), false, adapt, left);
+                h->setGeometryInputs(std::max(available, 340.0), page_->width() * 9 / 20.0, false, adapt);
+                leftColumn->addWidget(h);
+                leftColumn->addStretch(1);
+                return left;
+            };
+            // Unadapted (720 high or more, text at its own size) the hero is as tall as the page and has
+            // nothing to scroll: a scroll area (its viewport, two bars and their holders) only where it
+            // can be taller. The column asks for no height of its own, as the scroll area asked for
+            // none; a new height builds the page again.
+            if (!adapt) {
+                QWidget* left = heroColumn(root);
+                left->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+                row->addWidget(left, 9);
+            } else {
+                row->addWidget(scrollOf(root, QSize(leftWidth, page_->height()), heroColumn), 9);
+            }
             row->addWidget(scrollOf(root, QSize(page_->width() - leftWidth, page_->height()),
                                     [&](QWidget* viewport) {
                                         auto* right = new QWidget(viewport);

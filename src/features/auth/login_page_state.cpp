@@ -14,6 +14,7 @@
 #include "core/storage/prefs.h"
 #include "core/ui/adaptive/adaptive_dialog.h"
 #include "core/ui/dialogs/hud.h"
+#include "core/ui/layout_settle.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/theme/app_style.h"
 #include "core/ui/theme/app_theme.h"
@@ -543,6 +544,9 @@ void LoginPage::changeEvent(QEvent* event)
 
 void LoginPage::retranslate()
 {
+    // The new texts change sizes at every level of the form: all laid out before the next paint,
+    // not a level a turn (a tile kept its old height and cut its longer text).
+    const LayoutSettleScope settle(this);
     std::erase_if(retranslators_, [](const std::function<bool()>& run) { return !run(); });
     syncRememberTick();
 }

@@ -69,9 +69,9 @@ QScrollArea* scrollOf(QScrollArea* scroll, QWidget* content, int leastWidth)
     return scroll;
 }
 
-QPushButton* refuseButton(const QString& text, const QString& name)
+QPushButton* refuseButton(const QString& text, const QString& name, QWidget* parent)
 {
-    auto* b = new QPushButton(text);
+    auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setFlat(true);
     b->setMinimumSize(64, 40);
@@ -79,9 +79,9 @@ QPushButton* refuseButton(const QString& text, const QString& name)
     return b;
 }
 
-QPushButton* acceptButton(const QString& text, const QString& name, std::function<void()> onPressed)
+QPushButton* acceptButton(const QString& text, const QString& name, std::function<void()> onPressed, QWidget* parent)
 {
-    auto* b = new PrimaryActionButton(text);
+    auto* b = new PrimaryActionButton(text, parent);
     b->setObjectName(name);
     b->setMinimumHeight(40);
     b->setOnPressed(std::move(onPressed));
@@ -274,8 +274,6 @@ ConsentAlert::ConsentAlert(const QString& name, const QString& refuseName, const
 {
     setObjectName(name);
     const Texts now = texts_();
-    refuse_ = refuseButton(now.refuse, refuseName);
-    accept_ = acceptButton(now.accept, acceptName, [this] { popWith(this, true); });
     auto* scroll = new QScrollArea(this);
     sentence_ = new PrivacyRichText(now.before, now.joiner, now.after, std::nullopt, false, scroll->viewport());
     auto* col = new QVBoxLayout(this);
@@ -292,8 +290,10 @@ ConsentAlert::ConsentAlert(const QString& name, const QString& refuseName, const
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     row->setSpacing(PageLayout::spacingOf(Gap::item));
-    refuse_->setParent(this);
-    accept_->setParent(this);
+    // Made here, after the sentence, in the order Tab takes: a button moved in is styled again.
+    refuse_ = refuseButton(now.refuse, refuseName, this);
+    accept_ = acceptButton(
+        now.accept, acceptName, [this] { popWith(this, true); }, this);
     row->addWidget(refuse_);
     row->addWidget(accept_);
     col->addLayout(row);

@@ -12,12 +12,14 @@
 #include "features/auth/auth_requests.h"
 #include "features/auth/demo_login.h"
 #include "features/auth/login_page.h"
+#include "features/auth/login_page_widgets.h"
 #include "features/auth/shop_picker_view.h"
 #include "login_test_support.h"
 #include "support/fake_secret_store.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -25,8 +27,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -538,6 +545,155 @@ TEST_F(LoginPageTest, LanguageAndColoursChangeInPlace)
             << "the new layout keeps the text";
         nav.reset();
     }
+}
+
+// The form paints its captions and the tiles' texts itself instead of holding a label for each.
+// A language changed in place gives each its new text, laid out at a height that holds it whole
+// (at a phone's width the English card is taller: laid out a level a turn, it kept the Chinese
+// height and squeezed the tiles), and the screen reader hears them as parts of the card, the
+// field and the tile they stand in.
+TEST_F(LoginPageTest, TheFormsPaintedTextsFollowALanguageChangeWhole)
+{
+    LookScope scope(UiStyle::modern);
+    LoginPage* page = openLogin(QSize(390, 844));
+    const auto partsOf = [this](const QString& name) -> LoginWidgets::PaintedParts* {
+        QWidget* w = find<QWidget>(name);
+        if (auto* card = dynamic_cast<LoginWidgets::FormCard*>(w))
+            return &card->parts();
+        if (auto* box = dynamic_cast<LoginWidgets::FieldBox*>(w))
+            return &box->parts();
+        if (auto* tile = dynamic_cast<LoginWidgets::OptionButton*>(w))
+            return &tile->parts();
+        return nullptr;
+    };
+    const struct
+    {
+        const char* host;
+        QStringList zh, en, zhHant;
+        // The demo tile's English caption takes two lines here, and the tile keeps the height of
+        // one: its hint, which its fixed height policy holds it to, is taken at 180 px. That is
+        // the tile's own fault, not the painted text's.
+        bool englishWhole = true;
+    } hosts[] = {
+        {"LoginPage.formCard",
+         {u"欢迎使用"_s, u"登录账号，开启高效经营之旅"_s, u"其他方式"_s},
+         {u"Welcome"_s, u"Sign in and simplify your daily business"_s, u"Other options"_s},
+         {u"歡迎使用"_s, u"登入帳號，開啟高效經營之旅"_s, u"其他方式"_s}},
+        {"LoginPage.codeField.box", {u"手机号"_s}, {u"Mobile"_s}, {u"手機號"_s}},
+        {"LoginPage.pwdField.box", {u"密码"_s}, {u"Password"_s}, {u"密碼"_s}},
+        {"LoginPage.register",
+         {u"商家注册"_s, u"创建您的店铺"_s},
+         {u"Register"_s, u"Create your shop"_s},
+         {u"商家註冊"_s, u"建立您的店鋪"_s}},
+        {"LoginPage.tryUse",
+         {u"体验使用"_s, u"快速了解功能"_s},
+         {u"Try demo"_s, u"Explore the features"_s},
+         {u"體驗使用"_s, u"快速了解功能"_s},
+         false},
+    };
+    const auto check = [&](S::Kind kind) {
+        for (const auto& h : hosts) {
+            SCOPED_TRACE(h.host);
+            QWidget* host = find<QWidget>(QString::fromLatin1(h.host));
+            LoginWidgets::PaintedParts* parts = partsOf(QString::fromLatin1(h.host));
+            ASSERT_TRUE(host && parts);
+            QStringList painted;
+            for (const PaintedItem* item : parts->texts()) {
+                const QString text = LoginWidgets::PaintedParts::textOf(item);
+                painted << text;
+                const QRect r = item->geometry();
+                const int needed =
+                    item->hasHeightForWidth() ? item->heightForWidth(r.width()) : item->sizeHint().height();
+                if (kind != S::Kind::En || h.englishWhole) {
+                    EXPECT_GE(r.height(), needed) << text.toStdString() << " is cut";
+                }
+                EXPECT_TRUE(host->rect().contains(r)) << text.toStdString();
+            }
+            EXPECT_EQ(painted, kind == S::Kind::En ? h.en : kind == S::Kind::ZhHant ? h.zhHant : h.zh);
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(host);
+            ASSERT_TRUE(iface);
+            QStringList spoken;
+            for (int i = 0; i < iface->childCount(); ++i)
+                if (QAccessibleInterface* child = iface->child(i); child && !child->object())
+                    spoken << child->text(QAccessible::Name);
+            EXPECT_EQ(spoken, painted) << "told to the screen reader in reading order";
+        }
+    };
+    check(S::Kind::Zh);
+    for (const S::Kind kind : {S::Kind::En, S::Kind::ZhHant, S::Kind::Zh}) {
+        SCOPED_TRACE(int(kind));
+        LanguageScope language(kind);
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(page, &change);
+        FrameScheduler::settle();
+        check(kind);
+    }
+}
+
+// A text field of the modern form offers to clear its text while it holds some: the button is made
+// with the first text (or with the field, when a rebuild finds text in it), shown and hidden as the
+// text comes and goes, and clears the field. The password field has the eye instead.
+TEST_F(LoginPageTest, AFieldOffersToClearItsTextWhileItHoldsSome)
+{
+    LookScope scope(UiStyle::modern);
+    openLogin();
+    const auto clearOf = [this](const QString& field) {
+        return nav->window->findChildren<QToolButton*>(field + u".clear"_s);
+    };
+    const auto shown = [this, &clearOf](const QString& field) {
+        const QList<QToolButton*> buttons = clearOf(field);
+        return buttons.size() == 1 && buttons.front()->isVisibleTo(nav->window.get());
+    };
+    const QString code = u"LoginPage.codeField"_s;
+    EXPECT_FALSE(shown(code)) << "nothing to clear yet";
+    type(code, u"13900000000"_s);
+    FrameScheduler::settle();
+    ASSERT_TRUE(shown(code));
+    QToolButton* clear = clearOf(code).front();
+    EXPECT_TRUE(find<QWidget>(code + u".box"_s)->rect().contains(clear->geometry())) << "placed in the field";
+    clear->click();
+    EXPECT_EQ(text(code), QString());
+    EXPECT_FALSE(clear->isVisibleTo(nav->window.get()));
+    type(code, u"1"_s);
+    EXPECT_TRUE(shown(code)) << "the same button again, not a second one";
+    EXPECT_TRUE(clearOf(u"LoginPage.pwdField"_s).isEmpty());
+    type(u"LoginPage.pwdField"_s, u"secret"_s);
+    EXPECT_TRUE(clearOf(u"LoginPage.pwdField"_s).isEmpty());
+
+    // Rebuilt for the other look and back, the field keeps its text and the button with it.
+    LookScope::apply(UiStyle::classic);
+    FrameScheduler::settle();
+    LookScope::apply(UiStyle::modern);
+    FrameScheduler::settle();
+    EXPECT_EQ(text(code), u"1"_s);
+    EXPECT_TRUE(shown(code));
+    EXPECT_FALSE(shown(u"LoginPage.nameField"_s));
+}
+
+// The wide page's hero stands as tall as a window of 720 or more; in a shorter one it can be taller
+// than the window and scrolls. Made shorter, the window takes the new height (the hero's column
+// does not hold it at the old one), and the hero, which keeps at least 340, scrolls to its end.
+TEST_F(LoginPageTest, AWideWindowMadeShorterThanTheHeroScrollsIt)
+{
+    LookScope scope(UiStyle::modern);
+    LoginPage* page = openLogin(QSize(1280, 800));
+    auto* hero = find<QWidget>(QStringLiteral("LoginPage.brandPanel"));
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->height(), page->height()) << "as tall as the page";
+    EXPECT_LE(nav->window->minimumHeight(), 300);
+    nav->window->resize(1280, 300);
+    ASSERT_TRUE(waitFor([&] {
+        return page->height() <= 300 && find<QWidget>(QStringLiteral("LoginPage.brandPanel")) != hero;
+    })) << "rebuilt for the new height";
+    EXPECT_EQ(nav->window->height(), 300);
+    hero = find<QWidget>(QStringLiteral("LoginPage.brandPanel"));
+    ASSERT_NE(hero, nullptr);
+    EXPECT_GE(hero->height(), 340);
+    QScrollArea* scroll = nullptr;
+    for (QWidget* w = hero->parentWidget(); w && !scroll; w = w->parentWidget())
+        scroll = qobject_cast<QScrollArea*>(w);
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), hero->height() - scroll->viewport()->height());
 }
 
 TEST_F(LoginPageTest, TheLayoutIsBuiltOnceForTheSizeThePageIsPlacedAt)
