@@ -15,6 +15,8 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -169,11 +171,52 @@ QCache<SpanWidthKey, std::shared_ptr<const Lines>>& spanLinesAtWidths()
     return cache;
 }
 
+// A short run's width and its one line from one layout: the advance the metrics give is the
+// line's natural width, so the text is shaped once. Nothing when the text is not such a run (the
+// metrics stop at a new line, the line leaves out spaces at its ends) or does not keep to one line at
+// that width.
+std::optional<std::pair<int, Lines>> oneRunOneLine(const QWidget* w, const QList<HiSpan>& spans)
+{
+    if (spans.size() != 1)
+        return std::nullopt;
+    const QString& text = spans.first().text;
+    const auto breaks = [](QChar c) {
+        return c == QLatin1Char('\n') || c == QLatin1Char('\t') || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator;
+    };
+    if (text.isEmpty() || text.size() > 256 || text.front().isSpace() || text.back().isSpace()
+        || std::any_of(text.cbegin(), text.cend(), breaks))
+        return std::nullopt;
+    const Laid laid = laidOut(w, spans);
+    QTextLayout layout(laid.text, baseFont(w, spans));
+    layout.setFormats(laid.formats);
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(opt);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    const int width = int(std::ceil(line.naturalTextWidth())) + 1;
+    // Broken again at the width it asks for, from the shaping already done.
+    line.setLineWidth(width);
+    const bool one = line.textLength() == text.size() && !layout.createLine().isValid();
+    layout.endLayout();
+    if (!one)
+        return std::nullopt;
+    return std::pair<int, Lines>{width, Lines{{text}, line.height(), false}};
+}
+
 const SpanNatural& spanNaturalOf(const QWidget* w, const QList<HiSpan>& spans, const SpanRunsKey& key)
 {
     if (const SpanNatural* known = spanNaturals().object(key))
         return *known;
     auto* made = new SpanNatural;
+    if (auto once = oneRunOneLine(w, spans)) {
+        made->width = once->first;
+        made->oneLine = std::make_shared<const Lines>(std::move(once->second));
+        spanNaturals().insert(key, made, spanCostOf(key));
+        return *made;
+    }
     double advance = 0;
     for (qsizetype i = 0; i < spans.size(); ++i)
         advance += QFontMetricsF(key.fonts.at(i)).horizontalAdvance(spans.at(i).text);

@@ -3,9 +3,14 @@
 
 #include "features/reports/widgets/hi_text.h"
 
+#include "core/ui/text/ui_text.h"
+
 #include <QApplication>
 #include <QChar>
+#include <QFontMetricsF>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +78,26 @@ TEST(SpanTextLines, TheWidthATextAsksForIsTheEdgeOfItsOneLine)
         } else {
             EXPECT_EQ(below.size(), 2) << "narrower than it asks, the text breaks";
             EXPECT_GT(span->heightForWidth(natural * 2 / 3), oneLineHeight);
+        }
+    }
+}
+
+// The width a text asks for is its advance in its font, rounded up, and a pixel: for short texts of
+// one run, of any script, size and weight, with the pairs a font kerns.
+TEST(SpanTextLines, TheWidthATextAsksForIsItsAdvance)
+{
+    const QString texts[] = {u"账户 17"_s,   u"期初 ¥100.50"_s, u"¥-20.00"_s,    u"AVA Tea office"_s,
+                             u"Wave fi 7"_s, u"  leading"_s,    u"trailing  "_s, u"两行\n文字"_s};
+    for (double size : {13.0, 16.0, 19.5}) {
+        for (int weight : {400, 600}) {
+            TextStyle style = sized(size);
+            style.weight = weight;
+            for (const QString& text : texts) {
+                SCOPED_TRACE(testing::Message() << size << " " << weight << " " << text.toStdString());
+                std::unique_ptr<SpanText> span(spanText(text, style));
+                const double advance = QFontMetricsF(UiText::font(span.get(), style)).horizontalAdvance(text);
+                EXPECT_EQ(span->sizeHint().width(), int(std::ceil(advance)) + 1);
+            }
         }
     }
 }
