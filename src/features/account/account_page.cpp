@@ -3,6 +3,7 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/net/api_exception.h"
+#include "core/ui/a11y/a11y.h"
 #include "core/ui/adaptive/page_layout.h"
 #include "core/ui/adaptive/window_class.h"
 #include "core/ui/controls/tap_area.h"
@@ -11,10 +12,14 @@
 #include "core/ui/list/lazy_row_block.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav/nav_scaffold.h"
+#include "core/ui/text/painted_text_row.h"
 #include "core/ui/text/ui_text.h"
+#include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/app_tokens.h"
 #include "core/ui/theme/report_image.h"
+#include "core/ui/theme/theme_manager.h"
+#include "core/ui/theme/ui_style_probe.h"
 #include "core/utils/a11y_format.h"
 #include "core/utils/detached_task.h"
 #include "features/account/account_book_forms.h"
@@ -74,13 +79,27 @@ class AccountTile : public TapArea
 public:
     // The tile lays its parts out itself: a row widget and a column widget inside each tile were
     // two more widgets styled under the sheet per account, and two more levels measuring its texts.
-    AccountTile(QWidget* image, QWidget* title, QWidget* opening, QWidget* balance, std::function<void()> onTap)
+    // The account's picture is painted by the tile, as the image widget drew it.
+    AccountTile(const QString& accountName, QWidget* title, QWidget* opening, QWidget* balance,
+                std::function<void()> onTap)
         : TapArea(std::move(onTap), {.keys = true})
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
-        PageLayout::row({image, PageLayout::part(PageLayout::columnLayout({title, opening}, Gap::tight), 1), balance},
+        PageLayout::row({PageLayout::part(PageLayout::columnLayout({title, opening}, Gap::tight), 1), balance},
                         Gap::item, Inset::row, this);
+        const QString image = UiStyleProbe::isClassic(nullptr) ? ReportImage::payTypeImageName(accountName)
+                                                               : ReportImage::modernPayTypeImageName(accountName);
+        PaintedPicture* picture = painted_.picture(
+            u"account-image"_s, QSize(kImageSize, kImageSize),
+            [this, image](QPainter& p, const QRect& box) {
+                p.translate(box.topLeft());
+                AppImages::paint(p, image, box.size(), this,
+                                 ImageOptions{.width = double(kImageSize), .height = double(kImageSize)});
+            },
+            {}, accountName);
+        PaintedTextRow::show(picture, static_cast<QBoxLayout*>(layout()), 0);
+        A11y::setPaintedItems(this, [this] { return painted_.spokenItems(); });
     }
     void setSelected(bool on)
     {
@@ -102,10 +121,20 @@ protected:
             p.fillRect(rect(), AppTokens::focusOverlay(t.scheme));
         // The divider is indented 16 at both ends.
         p.fillRect(QRect(16, height() - 1, width() - 32, 1), t.scheme.outlineVariant);
+        painted_.paint(p);
+    }
+    bool event(QEvent* event) override
+    {
+        // The picture's colours are the theme's, read as it is painted.
+        if (isThemeChange(event))
+            update();
+        return TapArea::event(event);
     }
 
 private:
+    static constexpr int kImageSize = 50;
     bool selected_ = false;
+    PaintedTextRow painted_{this};
 };
 
 } // namespace
@@ -294,7 +323,7 @@ QWidget* AccountPage::tile(const AccountModel& row, std::function<void()> tap)
     balance->setObjectName(u"account-balance"_s);
     balance->setAccessibleName(s.pick(u"余额"_s, u"餘額"_s, u"Balance"_s) + u" "_s
                                + A11yFormat::money(row.CURMONEY(), s));
-    auto* tileRow = new AccountTile(ReportImage::payType(row.PAYTYPENAME()), title, opening, balance, std::move(tap));
+    auto* tileRow = new AccountTile(row.PAYTYPENAME(), title, opening, balance, std::move(tap));
     tileRow->setObjectName(u"account-row"_s);
     // None for an account without an ID: such a tile is never the chosen one.
     tileRow->setProperty("accountId", accountId(row) ? QVariant(*accountId(row)) : QVariant());

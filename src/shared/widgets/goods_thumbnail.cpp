@@ -8,6 +8,7 @@
 #include "core/ui/list/lazy_row_block.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
+#include "core/ui/theme/theme_manager.h"
 #include "shared/sale/pos_retail_calc.h"
 
 #include <QPainter>
@@ -60,11 +61,6 @@ GoodsThumb::GoodsThumb(const GoodsModel& goods, double size, double radius, bool
     setObjectName(QStringLiteral("GoodsThumb"));
     const int side = int(std::lround(size));
     setFixedSize(side, side);
-    // The placeholder is the themed drawing beneath: the server view would show the vector's
-    // reserved colours as they are. A loaded picture covers it.
-    placeholder_ = AppImages::image(placeholderFor(goods), {.width = double(side), .height = double(side)}, this);
-    placeholder_->setObjectName(QStringLiteral("GoodsThumb.placeholder"));
-    placeholder_->setGeometry(0, 0, side, side);
     radius_ = radius;
     // A long list builds its rows a screen beyond the view, and a picture's request costs a row's
     // step more than the row itself: there the picture waits until the thumbnail is painted, with
@@ -77,19 +73,29 @@ GoodsThumb::GoodsThumb(const GoodsModel& goods, double size, double radius, bool
     if (browsable_) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
-        focusRing_ = new FocusRing(radius, this);
-        focusRing_->setObjectName(QStringLiteral("GoodsThumb.focusRing"));
-        focusRing_->setGeometry(0, 0, side, side);
-        focusRing_->hide();
     }
 }
 
 void GoodsThumb::paintEvent(QPaintEvent* event)
 {
     TapArea::paintEvent(event);
+    // The placeholder is the themed drawing beneath: the server view would show the vector's
+    // reserved colours as they are. A loaded picture covers it. Painted here rather than as a
+    // child: a widget more in every row of a long list is one more styled under the sheet.
+    QPainter p(this);
+    AppImages::paint(p, placeholderFor(goods_), size(), this, {.width = double(width()), .height = double(height())});
+    p.end();
     // Not inside the paint: a widget made there is shown in the next frame anyway.
     if (!image_)
         loadLater_.ask(this, [this] { loadImage(); });
+}
+
+bool GoodsThumb::event(QEvent* event)
+{
+    // The placeholder's colours are the theme's, read as it is painted.
+    if (isThemeChange(event))
+        update();
+    return TapArea::event(event);
 }
 
 void GoodsThumb::loadImage()
@@ -114,6 +120,12 @@ void GoodsThumb::loadImage()
 void GoodsThumb::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
+    // Made on the first focus: few of a list's thumbnails ever take it.
+    if (browsable_ && !focusRing_) {
+        focusRing_ = new FocusRing(radius_, this);
+        focusRing_->setObjectName(QStringLiteral("GoodsThumb.focusRing"));
+        focusRing_->setGeometry(rect());
+    }
     if (focusRing_) {
         focusRing_->raise();
         focusRing_->show();

@@ -32,6 +32,7 @@ public:
     void browse();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -42,9 +43,9 @@ private:
     GoodsModel goods_;
     double radius_ = 0;
     QueuedOnce loadLater_;
-    QWidget* placeholder_ = nullptr;
     ServerImageView* image_ = nullptr;
-    // Over the picture, which covers the whole thumbnail, while it has the keyboard focus.
+    // Over the picture, which covers the whole thumbnail, while it has the keyboard focus; made
+    // when the focus first comes.
     QWidget* focusRing_ = nullptr;
     bool browsable_;
 };

@@ -21,6 +21,7 @@
 #include "features/reports/widgets/hi_text.h"
 #include "support/thread_cpu_clock.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
@@ -123,6 +124,41 @@ TEST_F(AccountBookTest, BalancesShowOpeningAndBalanceAndReloadOnEveryReturn)
     AppNavigator::pop(form);
     NavHarness::settle();
     EXPECT_TRUE(waitSent(R::kBalancesCode, before + 1)) << "a closed form reloads the balances";
+}
+
+// A tile's picture is told to a screen reader by its account's name, as the image widget was, and
+// drawn inside the tile where the image stood.
+TEST_F(AccountBookTest, ATilesPictureIsNamedAfterItsAccount)
+{
+    openWindow(QSize(600, 800));
+    auto* page = push(new AccountPage);
+    ASSERT_TRUE(waitFor([&] { return page->rows().size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return texts(u"account-balance"_s).size() == 2; }));
+    NavHarness::settle();
+    const QMap<QString, QString> nameOf{{u"1"_s, u"现金"_s}, {u"2"_s, u"微信"_s}};
+    const QList<TapArea*> tiles = nav->window->findChildren<TapArea*>(u"account-row"_s);
+    ASSERT_EQ(tiles.size(), 2);
+    for (TapArea* tile : tiles) {
+        const QString name = nameOf.value(tile->property("accountId").toString());
+        SCOPED_TRACE(name.toStdString());
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(tile);
+        ASSERT_TRUE(iface);
+        QAccessibleInterface* picture = nullptr;
+        for (int i = 0; i < iface->childCount(); ++i)
+            if (QAccessibleInterface* child = iface->child(i); child && child->text(QAccessible::Name) == name)
+                picture = child;
+        ASSERT_TRUE(picture) << "a part named after the account";
+        const QRect box(tile->mapFromGlobal(picture->rect().topLeft()), picture->rect().size());
+        EXPECT_EQ(box.size(), QSize(50, 50));
+        EXPECT_TRUE(tile->rect().contains(box));
+        // Drawn: the box holds more than the one colour of the tile's ground.
+        const QImage shot = tile->grab(box).toImage();
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 5)
+            for (int x = 0; x < shot.width(); x += 5)
+                colours.insert(shot.pixel(x, y));
+        EXPECT_GT(colours.size(), 1);
+    }
 }
 
 // An answer of thousands of accounts is tiles only near the view: a tile each hung the page.

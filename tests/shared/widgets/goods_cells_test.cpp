@@ -7,6 +7,7 @@
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/text/elided_label.h"
 #include "core/ui/text/ui_text.h"
+#include "core/ui/theme/app_images.h"
 #include "language_scope.h"
 #include "look_scope.h"
 #include "nav_harness.h"
@@ -321,6 +322,35 @@ TEST(GoodsCells, TappingTheThumbnailOpensThePhotoBrowser)
         auto* browser = nav.window->findChild<PhotoBrowserPage*>();
         ASSERT_TRUE(browser);
         EXPECT_EQ(browser->isGridMode(), c.grid);
+    }
+}
+
+// A thumbnail whose picture has not come paints its placeholder itself, pixel for pixel the
+// drawing a placeholder widget of its size showed, in each look.
+TEST(GoodsCells, AThumbnailPaintsItsPlaceholderAsThePlaceholderWidgetDid)
+{
+    for (UiStyle style : {UiStyle::classic, UiStyle::modern}) {
+        LookScope look(style);
+        for (const GoodsModel& goods : {goodsOf({}), goodsOf({{u"GOODSMODE"_s, 1}})}) {
+            SCOPED_TRACE(testing::Message()
+                         << lookName(style) << " " << GoodsThumb::placeholderFor(goods).toStdString());
+            QWidget window;
+            window.setAutoFillBackground(true);
+            window.resize(200, 100);
+            // Not browsable: no focus ring from the window's activation.
+            auto* thumb = new GoodsThumb(goods, 56, 6, false, &window);
+            thumb->move(10, 10);
+            // The picture that would cover it is not there: no server answers here.
+            if (thumb->image())
+                thumb->image()->hide();
+            QWidget* drawing =
+                AppImages::image(GoodsThumb::placeholderFor(goods), {.width = 56.0, .height = 56.0}, &window);
+            drawing->move(100, 10);
+            window.show();
+            QApplication::processEvents();
+            const QImage shot = window.grab().toImage();
+            EXPECT_EQ(shot.copy(10, 10, 56, 56), shot.copy(100, 10, 56, 56));
+        }
     }
 }
 

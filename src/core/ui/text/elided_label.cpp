@@ -2,7 +2,9 @@
 
 #include "core/ui/theme/theme_manager.h"
 
+#include <QCache>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
@@ -85,7 +87,23 @@ Prefix shownPrefix(const QString& all, int width, int maxLines)
     return {QStringView(all).first(budget), true};
 }
 
-Lines layoutLines(const QString& all, const QFont& font, int width, int maxLines)
+// The advance of a short text in a font, kept as its lines are: shaping it is most of measuring
+// a row's label, which asks for it for its preferred width and again for its lines at each width.
+qreal advanceOf(const QString& text, const QFont& font)
+{
+    if (text.size() > 256)
+        return QFontMetricsF(font).horizontalAdvance(text);
+    using Key = std::pair<QString, QFont>;
+    thread_local QCache<Key, qreal> remembered(4096);
+    Key key{text, font};
+    if (const qreal* known = remembered.object(key))
+        return *known;
+    const qreal advance = QFontMetricsF(font).horizontalAdvance(text);
+    remembered.insert(std::move(key), new qreal(advance));
+    return advance;
+}
+
+Lines cutLines(const QString& all, const QFont& font, int width, int maxLines)
 {
     Lines out;
     if (all.isEmpty() || width <= 0)
@@ -93,6 +111,14 @@ Lines layoutLines(const QString& all, const QFont& font, int width, int maxLines
     const QFontMetrics fm(font);
     const QString ellipsis = QStringLiteral("\u2026");
     const Prefix prefix = shownPrefix(all, width, maxLines);
+    // A text that fits with a pixel to spare is its one line, the most common case in a list's
+    // rows; only one nearer the edge than that is left to the line breaker to decide.
+    const auto breaks = [](QChar c) {
+        return c == QLatin1Char('\n') || c == QLatin1Char('\t') || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator;
+    };
+    if (!prefix.cut && std::none_of(all.cbegin(), all.cend(), breaks) && advanceOf(all, font) + 1 <= width)
+        return {{all.trimmed()}, false};
     // Without a limit a label still shows no more lines than a tall window holds a few times over.
     if (maxLines <= 0)
         maxLines = ElidedLabel::kMaxShownLines;
@@ -128,6 +154,41 @@ Lines layoutLines(const QString& all, const QFont& font, int width, int maxLines
         out.elided = true;
     }
     return out;
+}
+
+// The lines of a text are the same wherever it stands at the same font, width and limit: a long
+// list repeats its words (a unit, a stock line, an empty price) in every row, and each row's
+// label, and the painted texts beside it, ask again for its layout, paint and tooltip.
+struct ElidedLinesKey
+{
+    QString text;
+    QFont font;
+    int width = 0;
+    int maxLines = 0;
+    bool operator==(const ElidedLinesKey&) const = default;
+};
+
+size_t qHash(const ElidedLinesKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.font, key.width, key.maxLines);
+}
+
+// Longer texts are rare and would make every key compare cost their length.
+constexpr qsizetype kMostRememberedLabelChars = 256;
+constexpr int kRememberedLabelLayouts = 4096;
+
+Lines layoutLines(const QString& all, const QFont& font, int width, int maxLines)
+{
+    if (all.isEmpty() || width <= 0 || all.size() > kMostRememberedLabelChars)
+        return cutLines(all, font, width, maxLines);
+    // Per thread: a picture may be drawn off the window's thread.
+    thread_local QCache<ElidedLinesKey, Lines> remembered(kRememberedLabelLayouts);
+    ElidedLinesKey key{all, font, width, maxLines};
+    if (const Lines* known = remembered.object(key))
+        return *known;
+    Lines made = cutLines(all, font, width, maxLines);
+    remembered.insert(std::move(key), new Lines(made));
+    return made;
 }
 
 } // namespace
@@ -205,11 +266,22 @@ int ElidedLabel::heightForWidth(int width) const
 QSize ElidedLabel::sizeHint() const
 {
     const QMargins m = contentsMargins();
-    const int w = preferredTextWidth(text(), QFontMetrics(font()), maxLines_) + m.left() + m.right();
+    // The metrics' own rounding of the advance kept for the lines.
+    const QFont f = font();
+    const int w = preferredWidth(text(), QFontMetrics(f), maxLines_,
+                                 [&f](const QString& paragraph) { return qRound(advanceOf(paragraph, f)); })
+        + m.left() + m.right();
     return {w, heightForWidth(w)};
 }
 
 int ElidedLabel::preferredTextWidth(const QString& text, const QFontMetrics& fm, int maxLines)
+{
+    return preferredWidth(text, fm, maxLines,
+                          [&fm](const QString& paragraph) { return fm.horizontalAdvance(paragraph); });
+}
+
+int ElidedLabel::preferredWidth(const QString& text, const QFontMetrics& fm, int maxLines,
+                                const std::function<int(const QString&)>& advance)
 {
     const int cap = fm.averageCharWidth() * 80;
     const qsizetype perParagraph = 80 * 4;
@@ -218,8 +290,7 @@ int ElidedLabel::preferredTextWidth(const QString& text, const QFontMetrics& fm,
     int paragraphsLeft = maxLines > 0 ? maxLines : kMaxShownLines;
     int widest = 0;
     for (QStringView paragraph : head.tokenize(QLatin1Char('\n'))) {
-        widest = std::max(widest,
-                          fm.horizontalAdvance(paragraph.first(std::min(paragraph.size(), perParagraph)).toString()));
+        widest = std::max(widest, advance(paragraph.first(std::min(paragraph.size(), perParagraph)).toString()));
         if (widest >= cap || --paragraphsLeft == 0)
             break;
     }

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include <array>
+#include <functional>
 
 class QPainter;
 
@@ -69,6 +70,8 @@ private:
     void forgetMeasures();
     int heightFor(int lineCount) const;
     void refreshTooltip();
+    static int preferredWidth(const QString& text, const QFontMetrics& fm, int maxLines,
+                              const std::function<int(const QString&)>& advance);
 
     int maxLines_ = 1;
     // The text they were taken for: QLabel::setText is not virtual and may be called past ours.

@@ -9,11 +9,14 @@
 #include "features/reports/widgets/report_tone.h"
 
 #include <QAccessible>
+#include <QCache>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -57,11 +60,7 @@ QFont baseFont(const QWidget* w, const QList<HiSpan>& spans)
     return spans.isEmpty() ? w->font() : UiText::font(w, spans.first().style);
 }
 
-struct Lines
-{
-    QStringList texts;
-    double height = 0;
-};
+using Lines = SpanText::Lines;
 
 // Breaks the text at a width; with a limit the last kept line takes the rest, elided.
 Lines breakLines(const QWidget* w, const QList<HiSpan>& spans, int width, int maxLines)
@@ -89,6 +88,7 @@ Lines breakLines(const QWidget* w, const QList<HiSpan>& spans, int width, int ma
     const bool cut = maxLines > 0 && ranges.size() > maxLines;
     const int kept = cut ? maxLines : int(ranges.size());
     out.height = 0;
+    out.cut = cut;
     for (int i = 0; i < kept; ++i) {
         QString t = laid.text.mid(ranges[i].first, ranges[i].second);
         if (cut && i == kept - 1)
@@ -99,37 +99,153 @@ Lines breakLines(const QWidget* w, const QList<HiSpan>& spans, int width, int ma
     return out;
 }
 
-// What the line breaks depend on: the runs' texts and fonts (colours do not move a line).
-QString breakKey(const QWidget* w, const QList<HiSpan>& spans)
+// What the line breaks depend on: the runs' texts and fonts and the line limit (colours do not
+// move a line).
+struct SpanRunsKey
 {
-    QString key;
-    for (const HiSpan& s : spans)
-        key += s.text + QChar(0x1f) + UiText::font(w, s.style).key() + QChar(0x1e);
+    QStringList texts;
+    QList<QFont> fonts;
+    int maxLines = 0;
+    bool operator==(const SpanRunsKey&) const = default;
+};
+
+size_t qHash(const SpanRunsKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.texts, key.fonts, key.maxLines);
+}
+
+struct SpanWidthKey
+{
+    SpanRunsKey runs;
+    int width = 0;
+    bool operator==(const SpanWidthKey&) const = default;
+};
+
+size_t qHash(const SpanWidthKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.runs, key.width);
+}
+
+SpanRunsKey spanKeyOf(const QWidget* w, const QList<HiSpan>& spans, int maxLines)
+{
+    SpanRunsKey key{{}, {}, maxLines};
+    key.texts.reserve(spans.size());
+    key.fonts.reserve(spans.size());
+    for (const HiSpan& s : spans) {
+        key.texts.append(s.text);
+        key.fonts.append(UiText::font(w, s.style));
+    }
     return key;
+}
+
+int spanCostOf(const SpanRunsKey& key)
+{
+    qsizetype chars = 0;
+    for (const QString& t : key.texts)
+        chars += t.size();
+    return int(std::min<qsizetype>(chars, ShownText::kMaxChars)) + 64;
+}
+
+// The width a text asks for, and its lines there when they are one: a greedy break that keeps a
+// text on one line keeps it there at any greater width, which is every width a list's layout
+// tries on a short text.
+struct SpanNatural
+{
+    int width = 0;
+    std::shared_ptr<const Lines> oneLine;
+};
+
+// Shared by every text of the window: a long list repeats its words in every row, and each row
+// asks for its lines at a few widths as it is built, placed and painted. Bounded by characters.
+constexpr int kSpanRememberedChars = 1 << 20;
+
+QCache<SpanRunsKey, SpanNatural>& spanNaturals()
+{
+    static QCache<SpanRunsKey, SpanNatural> cache(kSpanRememberedChars);
+    return cache;
+}
+
+QCache<SpanWidthKey, std::shared_ptr<const Lines>>& spanLinesAtWidths()
+{
+    static QCache<SpanWidthKey, std::shared_ptr<const Lines>> cache(kSpanRememberedChars);
+    return cache;
+}
+
+// A short run's width and its one line from one layout: the advance the metrics give is the
+// line's natural width, so the text is shaped once. Nothing when the text is not such a run (the
+// metrics stop at a new line, the line leaves out spaces at its ends) or does not keep to one line at
+// that width.
+std::optional<std::pair<int, Lines>> oneRunOneLine(const QWidget* w, const QList<HiSpan>& spans)
+{
+    if (spans.size() != 1)
+        return std::nullopt;
+    const QString& text = spans.first().text;
+    const auto breaks = [](QChar c) {
+        return c == QLatin1Char('\n') || c == QLatin1Char('\t') || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator;
+    };
+    if (text.isEmpty() || text.size() > 256 || text.front().isSpace() || text.back().isSpace()
+        || std::any_of(text.cbegin(), text.cend(), breaks))
+        return std::nullopt;
+    const Laid laid = laidOut(w, spans);
+    QTextLayout layout(laid.text, baseFont(w, spans));
+    layout.setFormats(laid.formats);
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(opt);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    const int width = int(std::ceil(line.naturalTextWidth())) + 1;
+    // Broken again at the width it asks for, from the shaping already done.
+    line.setLineWidth(width);
+    const bool one = line.textLength() == text.size() && !layout.createLine().isValid();
+    layout.endLayout();
+    if (!one)
+        return std::nullopt;
+    return std::pair<int, Lines>{width, Lines{{text}, line.height(), false}};
+}
+
+const SpanNatural& spanNaturalOf(const QWidget* w, const QList<HiSpan>& spans, const SpanRunsKey& key)
+{
+    if (const SpanNatural* known = spanNaturals().object(key))
+        return *known;
+    auto* made = new SpanNatural;
+    if (auto once = oneRunOneLine(w, spans)) {
+        made->width = once->first;
+        made->oneLine = std::make_shared<const Lines>(std::move(once->second));
+        spanNaturals().insert(key, made, spanCostOf(key));
+        return *made;
+    }
+    double advance = 0;
+    for (qsizetype i = 0; i < spans.size(); ++i)
+        advance += QFontMetricsF(key.fonts.at(i)).horizontalAdvance(spans.at(i).text);
+    made->width = int(std::ceil(advance)) + 1;
+    Lines lines = breakLines(w, spans, made->width, key.maxLines);
+    if (lines.texts.size() <= 1 && !lines.cut)
+        made->oneLine = std::make_shared<const Lines>(std::move(lines));
+    spanNaturals().insert(key, made, spanCostOf(key));
+    return *made;
 }
 
 } // namespace
 
-struct SpanText::Broken
+std::shared_ptr<const SpanText::Lines> SpanText::broken(int width) const
 {
-    QString key;
-    int width = 0;
-    Lines lines;
-};
-
-const SpanText::Broken& SpanText::broken(int width) const
-{
-    // A layout asks the same widths over and over as rows come; breaking CJK text is shaping it.
     const QList<HiSpan> s = shownSpans(spans());
-    const QString key = breakKey(this, s);
-    for (const auto& b : broken_)
-        if (b->width == width && b->key == key)
-            return *b;
-    auto made = std::make_shared<const Broken>(Broken{key, width, breakLines(this, s, width, maxLines_)});
-    broken_.prepend(made);
-    if (broken_.size() > 4)
-        broken_.removeLast();
-    return *made;
+    SpanRunsKey key = spanKeyOf(this, s, maxLines_);
+    if (width > 0) {
+        const SpanNatural& natural = spanNaturalOf(this, s, key);
+        if (natural.oneLine && width >= natural.width)
+            return natural.oneLine;
+    }
+    const int cost = spanCostOf(key);
+    SpanWidthKey at{std::move(key), width};
+    if (const auto* known = spanLinesAtWidths().object(at))
+        return *known;
+    auto made = std::make_shared<const Lines>(breakLines(this, s, width, maxLines_));
+    spanLinesAtWidths().insert(std::move(at), new std::shared_ptr<const Lines>(made), cost);
+    return made;
 }
 
 SpanText::SpanText(Builder builder, int maxLines, QWidget* parent)
@@ -149,7 +265,7 @@ QString SpanText::text() const
 
 QStringList SpanText::shownLines(int width) const
 {
-    return broken(width).lines.texts;
+    return broken(width)->texts;
 }
 
 QSize SpanText::sizeHint() const
@@ -157,10 +273,7 @@ QSize SpanText::sizeHint() const
     const QList<HiSpan> s = shownSpans(spans());
     if (std::all_of(s.begin(), s.end(), [](const HiSpan& span) { return span.text.isEmpty(); }))
         return {0, 0};
-    double w = 0;
-    for (const HiSpan& span : s)
-        w += QFontMetricsF(UiText::font(this, span.style)).horizontalAdvance(span.text);
-    const int width = int(std::ceil(w)) + 1;
+    const int width = spanNaturalOf(this, s, spanKeyOf(this, s, maxLines_)).width;
     return {width, heightForWidth(width)};
 }
 
@@ -171,7 +284,7 @@ QSize SpanText::minimumSizeHint() const
 
 int SpanText::heightForWidth(int width) const
 {
-    return int(std::ceil(broken(width).lines.height));
+    return int(std::ceil(broken(width)->height));
 }
 
 void SpanText::paintEvent(QPaintEvent*)

@@ -27,6 +27,14 @@ class SpanText : public QWidget
     Q_OBJECT
 public:
     using Builder = std::function<QList<HiSpan>(const QWidget* context)>;
+    // The lines kept at a width and their height.
+    struct Lines
+    {
+        QStringList texts;
+        double height = 0;
+        // Whether the line limit cut the text.
+        bool cut = false;
+    };
     explicit SpanText(Builder builder, int maxLines = 0, QWidget* parent = nullptr);
 
     QList<HiSpan> spans() const { return builder_(this); }
@@ -45,13 +53,11 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    struct Broken;
-    // The lines at a width, remembered for the last few widths asked with the same runs and fonts.
-    const Broken& broken(int width) const;
+    // The lines at a width, shared by every text of equal runs and fonts.
+    std::shared_ptr<const Lines> broken(int width) const;
 
     Builder builder_;
     int maxLines_ = 0;
-    mutable QList<std::shared_ptr<const Broken>> broken_;
 };
 
 class HiText : public SpanText

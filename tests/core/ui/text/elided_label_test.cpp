@@ -7,9 +7,11 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -334,6 +336,87 @@ TEST(ElidedLabel, ATenMegabyteTextCostsNoLongFrame)
         EXPECT_TRUE(shown.last().endsWith(kEllipsis)) << shown.last().toStdString();
         EXPECT_LE(label->toolTip().size(), ElidedLabel::kMaxTipChars + 1);
         EXPECT_TRUE(c.text.startsWith(label->toolTip().chopped(1)));
+    }
+}
+
+// The lines of a text are kept for every label and painted text that shows it: asked in turn, texts
+// of the same words in another size, limit or width must each get their own lines, never those of
+// the one asked before.
+TEST(ElidedLabel, EqualTextsKeepTheLinesOfTheirOwnFontLimitAndWidth)
+{
+    const QString words = u"Headquarters flagship store on Riverside Road, second floor"_s;
+    QFont small = QApplication::font();
+    small.setPixelSize(13);
+    QFont large = small;
+    large.setPixelSize(26);
+    const int narrow = 150;
+    const int wide = QFontMetrics(small).horizontalAdvance(words) + 40;
+
+    const QStringList smallNarrow = ElidedLabel::elidedLines(words, small, narrow, 0);
+    ASSERT_GT(smallNarrow.size(), 1);
+    EXPECT_GT(ElidedLabel::elidedLines(words, large, narrow, 0).size(), smallNarrow.size())
+        << "a larger size breaks into more lines";
+    const QStringList cut = ElidedLabel::elidedLines(words, small, narrow, 1);
+    ASSERT_EQ(cut.size(), 1);
+    EXPECT_TRUE(cut.first().endsWith(kEllipsis)) << cut.first().toStdString();
+    EXPECT_EQ(ElidedLabel::elidedLines(words, small, wide, 0), QStringList{words});
+    EXPECT_EQ(ElidedLabel::elidedLines(words, small, narrow, 0), smallNarrow) << "asked again, the same lines";
+
+    // Two labels of one text but different sizes, each measured where the other was.
+    ElidedLabel a(words, 0);
+    ElidedLabel b(words, 0);
+    a.setFont(small);
+    b.setFont(large);
+    EXPECT_LT(a.heightForWidth(narrow), b.heightForWidth(narrow));
+    EXPECT_EQ(a.shownLines(narrow), smallNarrow);
+}
+
+// A text on one line is answered without the line breaker when it fits; at the edge of its width
+// and below it, the lines are still the breaker's: one line where it fits, a cut or a break where
+// it does not.
+TEST(ElidedLabel, ATextAtTheEdgeOfItsWidthBreaksOnlyWhereItDoesNotFit)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(15);
+    for (const QString& text : {u"Main shop, Riverside Road"_s, u"可口可乐 500ml 瓶装"_s, u" padded text "_s}) {
+        SCOPED_TRACE(text.toStdString());
+        const int advance = int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+        for (int width : {advance + 2, advance + 1, advance}) {
+            EXPECT_EQ(ElidedLabel::elidedLines(text, font, width, 1), QStringList{text.trimmed()}) << width;
+            EXPECT_EQ(ElidedLabel::elidedLines(text, font, width, 0), QStringList{text.trimmed()}) << width;
+        }
+        const int narrower = advance * 2 / 3;
+        const QStringList cut = ElidedLabel::elidedLines(text, font, narrower, 1);
+        ASSERT_EQ(cut.size(), 1);
+        EXPECT_TRUE(cut.first().endsWith(kEllipsis)) << cut.first().toStdString();
+        EXPECT_EQ(ElidedLabel::elidedLines(text, font, narrower, 0).size(), 2);
+    }
+}
+
+// A label's width comes from the advance it keeps for its lines, rounded as the metrics round it:
+// the same width the metrics give, for every text, size and weight.
+TEST(ElidedLabel, ItsPreferredWidthIsTheMetricsOwn)
+{
+    const QString texts[] = {
+        u"商品 17"_s, u"库存 3 件"_s, u"Main shop, Riverside Road"_s, u"i"_s, u"第一行\n第二行更长一些"_s,
+        u"W W W W"_s};
+    for (int pixels : {11, 13, 14, 17, 23}) {
+        for (bool bold : {false, true}) {
+            QFont font = QApplication::font();
+            font.setPixelSize(pixels);
+            font.setBold(bold);
+            for (const QString& text : texts) {
+                SCOPED_TRACE(testing::Message() << pixels << (bold ? " bold " : " ") << text.toStdString());
+                for (int maxLines : {0, 1}) {
+                    ElidedLabel label(text, maxLines);
+                    label.setFont(font);
+                    const QMargins m = label.contentsMargins();
+                    EXPECT_EQ(label.sizeHint().width(),
+                              ElidedLabel::preferredTextWidth(text, QFontMetrics(font), maxLines) + m.left()
+                                  + m.right());
+                }
+            }
+        }
     }
 }
 
