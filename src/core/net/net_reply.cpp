@@ -37,8 +37,8 @@ NetTransport* loadTransport()
     if (g_transport || g_loadFailed)
         return g_transport;
     QString error;
-    const auto entry = DataModule::entry<NetTransportEntry>(tessaroNetTransport, kNetTransportModule,
-                                                            kNetTransportEntry, &error);
+    const auto entry =
+        DataModule::entry<NetTransportEntry>(tessaroNetTransport, kNetTransportModule, kNetTransportEntry, &error);
     g_transport = entry ? entry() : nullptr;
     if (!g_transport) {
         g_loadFailed = true;
@@ -142,7 +142,7 @@ NetReply* NetReply::send(const NetRequest& request, const QByteArray& method, Ne
         if (NetChannel* channel = session->channel())
             reply->exchange_ = channel->send(reply->request_, reply->method_, reply->body_, reply);
         else
-            reply->cancelledBeforeStart_ = true;
+            reply->endUnsent();
         return reply;
     }
     if (!g_sharedInUse) {
@@ -157,7 +157,7 @@ NetReply* NetReply::send(const NetRequest& request, const QByteArray& method, Ne
         if (NetTransport* transport = loadTransport())
             reply->start(*transport);
         else
-            reply->cancelledBeforeStart_ = true;
+            reply->endUnsent();
     } else {
         FirstFrameGate::instance().watch();
     }
@@ -170,6 +170,13 @@ void NetReply::start(NetTransport& transport)
     body_ = NetBody(); // the client holds what it sends
     if (readBuffer_ > 0)
         exchange_->setReadBufferSize(readBuffer_);
+}
+
+void NetReply::endUnsent()
+{
+    // Without the client nothing goes out; the waiters hear it in a later turn, as of a reply sent.
+    cancelledBeforeStart_ = true;
+    QMetaObject::invokeMethod(this, &NetReply::finished, Qt::QueuedConnection);
 }
 
 bool NetReply::transportLoaded()

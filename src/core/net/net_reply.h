@@ -99,6 +99,7 @@ signals:
 private:
     NetReply(NetRequest request, QByteArray method, NetBody body, Session* session);
     void start(NetTransport& transport);
+    void endUnsent();
     static void startWaiting();
 
     void exchangeFinished() override;

@@ -52,8 +52,8 @@ class NetChannel
 {
 public:
     virtual ~NetChannel() = default;
-    virtual std::unique_ptr<NetExchange> send(const NetRequest& request, const QByteArray& method,
-                                              const NetBody& body, NetExchangeEvents* events) = 0;
+    virtual std::unique_ptr<NetExchange> send(const NetRequest& request, const QByteArray& method, const NetBody& body,
+                                              NetExchangeEvents* events) = 0;
 };
 
 class NetTransport

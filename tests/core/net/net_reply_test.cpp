@@ -50,7 +50,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.start());
-        server.onPath("GET", QStringLiteral("/banners"), [](const LoopbackRequest&) { return LoopbackReply::raw("b"); });
+        server.onPath("GET", QStringLiteral("/banners"),
+                      [](const LoopbackRequest&) { return LoopbackReply::raw("b"); });
         NetReply::holdUntilFirstFrameForTests(true);
     }
     void TearDown() override { NetReply::holdUntilFirstFrameForTests(false); }
@@ -65,8 +66,8 @@ TEST_F(NetReplyFirstFrame, ARequestBeforeTheFirstFrameGoesOutOnTheTurnAfterIt)
     QWidget window;
     window.resize(200, 100);
     PaintWatch watch(window, server);
-    std::unique_ptr<NetReply> reply(NetDeadline::get(NetRequest(QUrl(server.baseUrl() + u"/banners"_qs)),
-                                                     NetDeadline::kDefaultLimit));
+    std::unique_ptr<NetReply> reply(
+        NetDeadline::get(NetRequest(QUrl(server.baseUrl() + u"/banners"_qs)), NetDeadline::kDefaultLimit));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_FALSE(reply->isFinished());
@@ -83,8 +84,8 @@ TEST_F(NetReplyFirstFrame, ARequestBeforeTheFirstFrameGoesOutOnTheTurnAfterIt)
 
 TEST_F(NetReplyFirstFrame, AReleaseEndsAWaitingRequestAsCancelledWithoutSendingIt)
 {
-    std::unique_ptr<NetReply> reply(NetDeadline::get(NetRequest(QUrl(server.baseUrl() + u"/banners"_qs)),
-                                                     NetDeadline::kDefaultLimit));
+    std::unique_ptr<NetReply> reply(
+        NetDeadline::get(NetRequest(QUrl(server.baseUrl() + u"/banners"_qs)), NetDeadline::kDefaultLimit));
     bool finished = false;
     QObject::connect(reply.get(), &NetReply::finished, [&finished] { finished = true; });
     AppNetwork::release();

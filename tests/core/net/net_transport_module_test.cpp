@@ -115,7 +115,8 @@ protected:
         seen.contentType = last.header("content-type").left(19);
         seen.contentLength = shape.kind == NetBody::Kind::form ? QByteArray() : last.header("content-length");
         for (const LoopbackRequest::Part& part : last.parts)
-            seen.parts << part.name + u'=' + QString::number(part.data.size()) + u'/' + QString::fromLatin1(part.contentType);
+            seen.parts << part.name + u'=' + QString::number(part.data.size()) + u'/'
+                    + QString::fromLatin1(part.contentType);
         seen.status = exchange->attribute(NetRequest::HttpStatusCodeAttribute).toInt();
         seen.error = exchange->error();
         seen.answer = exchange->readAll();
@@ -153,12 +154,11 @@ TEST_P(NetTransportModule, TheModuleSendsAndReadsAsTheLinkedClient)
     tessaroNetTransport()->release();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Requests, NetTransportModule,
-    ::testing::Values(Shape{"get", "GET", NetBody::Kind::none, QByteArray()},
-                      Shape{"post", "POST", NetBody::Kind::bytes, "a=1&b=%E4%B8%AD"},
-                      Shape{"postOnce", "POST", NetBody::Kind::once, "InterfaceCode=2100132&x=1"},
-                      Shape{"putJson", "PUT", NetBody::Kind::bytes, R"({"a":1})"},
-                      Shape{"deleteEmpty", "DELETE", NetBody::Kind::bytes, QByteArray()},
-                      Shape{"form", "POST", NetBody::Kind::form, QByteArray()}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Requests, NetTransportModule,
+                         ::testing::Values(Shape{"get", "GET", NetBody::Kind::none, QByteArray()},
+                                           Shape{"post", "POST", NetBody::Kind::bytes, "a=1&b=%E4%B8%AD"},
+                                           Shape{"postOnce", "POST", NetBody::Kind::once, "InterfaceCode=2100132&x=1"},
+                                           Shape{"putJson", "PUT", NetBody::Kind::bytes, R"({"a":1})"},
+                                           Shape{"deleteEmpty", "DELETE", NetBody::Kind::bytes, QByteArray()},
+                                           Shape{"form", "POST", NetBody::Kind::form, QByteArray()}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -12,7 +12,7 @@
 using TcpPrintEntry = TcpPrintTransport* (*)(const QString& text, TcpPrintTransport::Connector connector);
 
 extern "C" [[gnu::weak]] TcpPrintTransport* tessaroTcpPrintTransport(const QString& text,
-                                                                    TcpPrintTransport::Connector connector);
+                                                                     TcpPrintTransport::Connector connector);
 
 std::unique_ptr<TcpPrintTransport> TcpPrintTransport::fromAddress(const QString& text, Connector connector)
 {
