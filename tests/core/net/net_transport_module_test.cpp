@@ -1,13 +1,18 @@
 // The program's library has no HTTP client of its own and loads the module `net_transport`: the
-// module must load on its own and send and read every kind of request as the client linked into
-// this library does.
+// module must load on its own and send and read every kind of request, and print to a network
+// printer, as the code linked into this library does.
 
+#include "await_task.h"
 #include "core/net/net_transport.h"
 #include "core/platform/data_module.h"
+#include "core/print/print_exception.h"
+#include "core/print/transport/tcp_print_transport.h"
 #include "server/loopback_server.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -162,3 +167,91 @@ INSTANTIATE_TEST_SUITE_P(Requests, NetTransportModule,
                                            Shape{"deleteEmpty", "DELETE", NetBody::Kind::bytes, QByteArray()},
                                            Shape{"form", "POST", NetBody::Kind::form, QByteArray()}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+using TcpPrintEntry = TcpPrintTransport* (*)(const QString& text, TcpPrintTransport::Connector connector);
+
+TcpPrintEntry moduleTcpPrinter()
+{
+    QString error;
+    const auto entry = reinterpret_cast<TcpPrintEntry>(
+        DataModule::load(QStringLiteral(TESSARO_NET_TRANSPORT_MODULE), "tessaroTcpPrintTransport", &error));
+    EXPECT_NE(entry, nullptr) << error.toStdString();
+    return entry;
+}
+
+// A raw printer: keeps what each connection sent until it closed.
+class RawPrinter
+{
+public:
+    RawPrinter()
+    {
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                jobs.append(QByteArray());
+                const qsizetype job = jobs.size() - 1;
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, job] { jobs[job] += s->readAll(); });
+                QObject::connect(s, &QTcpSocket::disconnected, s, [this, s] {
+                    ++closed;
+                    s->deleteLater();
+                });
+            }
+        });
+        server_.listen(QHostAddress::LocalHost);
+    }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(server_.serverPort()); }
+
+    QList<QByteArray> jobs;
+    int closed = 0;
+
+private:
+    QTcpServer server_;
+};
+
+} // namespace
+
+// The network printers' transport is made by the module too: a job reaches the printer whole, and
+// an address that is none fails with the printer's own message, as the linked transport does.
+TEST(NetTransportModulePrinter, TheModulesTransportPrintsAndRefusesAsTheLinkedOne)
+{
+    const TcpPrintEntry entry = moduleTcpPrinter();
+    ASSERT_NE(entry, nullptr);
+    RawPrinter printer;
+    std::unique_ptr<TcpPrintTransport> loaded(entry(printer.address(), {}));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->kind(), PrintTransportKind::tcp);
+    EXPECT_NE(dynamic_cast<PrintTransport*>(loaded.get()), nullptr);
+    awaitTask(loaded->prepare());
+    awaitTask(loaded->write(QByteArray("\x1b@receipt", 9)));
+    std::unique_ptr<TcpPrintTransport> linked = TcpPrintTransport::fromAddress(printer.address());
+    awaitTask(linked->prepare());
+    awaitTask(linked->write(QByteArray("\x1b@receipt", 9)));
+    // Each transport probes once (a connection that sends nothing), then connects for its job.
+    QElapsedTimer clock;
+    clock.start();
+    while (printer.closed < 4 && clock.elapsed() < 10'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    ASSERT_EQ(printer.jobs.size(), 4);
+    EXPECT_EQ(printer.jobs[0], QByteArray());
+    EXPECT_EQ(printer.jobs[2], QByteArray());
+    EXPECT_EQ(printer.jobs[1], QByteArray("\x1b@receipt", 9));
+    EXPECT_EQ(printer.jobs[3], printer.jobs[1]);
+
+    for (const QString& bad : {u"bad host"_qs, u"host:0"_qs}) {
+        QString loadedText;
+        QString linkedText;
+        try {
+            entry(bad, {});
+        } catch (const PrintException& e) {
+            loadedText = e.message();
+        }
+        try {
+            TcpPrintTransport::fromAddress(bad);
+        } catch (const PrintException& e) {
+            linkedText = e.message();
+        }
+        EXPECT_EQ(loadedText, TcpPrintTransport::unreachableMessage()) << bad.toStdString();
+        EXPECT_EQ(loadedText, linkedText);
+    }
+}
