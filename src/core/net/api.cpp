@@ -8,6 +8,7 @@
 #include "core/net/api_writes.h"
 #include "core/net/app_network.h"
 #include "core/net/net_deadline.h"
+#include "core/net/net_reply.h"
 #include "core/net/unanswered_writes.h"
 #include "core/platform/device_info.h"
 #include "core/session/session.h"
@@ -16,18 +17,9 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QHttpMultiPart>
 #include <QIODevice>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
-#include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QSslSocket>
 #include <QUrl>
-
-#include <cstring>
 
 namespace {
 
@@ -80,23 +72,18 @@ QString hostOf(const QString& base)
 
 // The SMS server's own certificate, when the settings name one: then it alone is trusted for the
 // SMS host (a test or demo server signs its own). A file that cannot be read trusts nothing.
-std::optional<QList<QSslCertificate>> smsPinnedCertificates()
+std::optional<QByteArray> smsPinnedCertificates()
 {
     const QString path = DeploySettings::value(DeploySettings::kSmsServerCertificate);
     if (path.isEmpty())
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return QList<QSslCertificate>();
-    const QByteArray bytes = file.readAll();
-    QList<QSslCertificate> certificates = QSslCertificate::fromData(bytes, QSsl::Pem);
-    if (certificates.isEmpty())
-        certificates = QSslCertificate::fromData(bytes, QSsl::Der);
-    certificates.removeIf([](const QSslCertificate& c) { return c.isNull(); });
-    return certificates;
+        return QByteArray();
+    return file.readAll();
 }
 
-QList<QByteArray> setCookieValues(const QNetworkReply& reply)
+QList<QByteArray> setCookieValues(const NetReply& reply)
 {
     QList<QByteArray> values;
     for (const auto& [name, value] : reply.rawHeaderPairs()) {
@@ -123,51 +110,23 @@ JsonMap decodeEnvelope(const QByteArray& body, const std::optional<Json>& decode
     return decoded->mapValue();
 }
 
-// Marks a request Qt must not send a second time on its own.
-constexpr auto kSendOnceAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
-
-// A body that can be read once. Qt sends a request again by itself when the connection closes
-// before any answer came; for a write the server may already have acted on, that would be a
-// second booking nobody asked for. Unable to rewind this body, Qt reports the loss instead.
-class OneShotBody : public QIODevice
-{
-public:
-    explicit OneShotBody(QByteArray data) : data_(std::move(data)) { open(QIODevice::ReadOnly); }
-    bool isSequential() const override { return true; }
-    bool reset() override { return false; }
-    qint64 bytesAvailable() const override { return data_.size() - pos_ + QIODevice::bytesAvailable(); }
-
-protected:
-    qint64 readData(char* out, qint64 max) override
-    {
-        const qint64 n = std::min(max, qint64(data_.size()) - pos_);
-        if (n <= 0)
-            return -1;
-        std::memcpy(out, data_.constData() + pos_, size_t(n));
-        pos_ += n;
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QByteArray data_;
-    qint64 pos_ = 0;
-};
+// Marks a request the client must not send a second time on its own.
+constexpr auto kSendOnceAttribute = NetRequest::Attribute(NetRequest::User + 1);
 
 // Failures after which the request may have reached the server and been acted on.
-bool mayHaveBeenActedOn(QNetworkReply::NetworkError error)
+bool mayHaveBeenActedOn(NetReply::NetworkError error)
 {
     switch (error) {
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyTimeoutError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::UnknownContentError:
-    case QNetworkReply::ProtocolFailure:
-    case QNetworkReply::ContentReSendError: // closed before any answer, and not sent again
+    case NetReply::RemoteHostClosedError:
+    case NetReply::TimeoutError:
+    case NetReply::ProxyTimeoutError:
+    case NetReply::TemporaryNetworkFailureError:
+    case NetReply::NetworkSessionFailedError:
+    case NetReply::UnknownNetworkError:
+    case NetReply::ProxyConnectionClosedError:
+    case NetReply::UnknownContentError:
+    case NetReply::ProtocolFailure:
+    case NetReply::ContentReSendError: // closed before any answer, and not sent again
         return true;
     default:
         return false;
@@ -289,8 +248,8 @@ QCoro::Task<JsonMap> Api::requestWithUrl(QString base, JsonMap params, bool relo
     full.insert(QStringLiteral("timestamp"), timestamp());
     const JsonMap signedParams = ApiSign::sign(full);
 
-    QNetworkRequest request(QUrl(base + QStringLiteral("/system/systemService")));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    NetRequest request(QUrl(base + QStringLiteral("/system/systemService")));
+    request.setHeader(NetRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     // Always sent; Qt drops a header whose value is a null byte array, so give it a non-null one.
     QByteArray shopId = clientShopId().toUtf8();
     if (shopId.isNull())
@@ -298,8 +257,10 @@ QCoro::Task<JsonMap> Api::requestWithUrl(QString base, JsonMap params, bool relo
     request.setRawHeader("client-shopId", shopId);
     if (ApiWrites::guarded(J::str(params.value(QStringLiteral("InterfaceCode")))))
         request.setAttribute(kSendOnceAttribute, true);
-    const QByteArray body = formEncode(signedParams);
-    const Transfer answer = co_await transfer(request, QByteArrayLiteral("POST"), body, nullptr, false);
+    NetBody sent;
+    sent.kind = NetBody::Kind::bytes;
+    sent.bytes = formEncode(signedParams);
+    const Transfer answer = co_await transfer(request, QByteArrayLiteral("POST"), sent, false);
     if (answer.failure && answer.answerLost)
         throw ApiAnswerLost(*answer.failure);
     if (answer.failure)
@@ -387,15 +348,16 @@ QCoro::Task<ApiJsonResponse> Api::sendJson(const QByteArray& method, const QStri
 QCoro::Task<ApiJsonResponse> Api::sendJsonImpl(QByteArray method, QString url, std::optional<JsonMap> body,
                                                Headers headers, bool reloginAllowed)
 {
-    QNetworkRequest request{QUrl(url)};
+    NetRequest request{QUrl(url)};
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
-    QByteArray data;
+    NetBody data;
+    data.kind = NetBody::Kind::bytes;
     if (body) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        data = Json(*body).encode();
+        request.setHeader(NetRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        data.bytes = Json(*body).encode();
     }
-    const Transfer answer = co_await transfer(request, method, data, nullptr, true);
+    const Transfer answer = co_await transfer(request, method, data, true);
     if (answer.failure)
         throw ApiException(*answer.failure);
 
@@ -414,26 +376,18 @@ QCoro::Task<ApiJsonResponse> Api::sendJsonImpl(QByteArray method, QString url, s
 
 QCoro::Task<Json> Api::upload(const QByteArray& bytes, const JsonMap& fields, const QString& fileName)
 {
-    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    NetBody form;
+    form.kind = NetBody::Kind::form;
     auto quoted = [](QString s) { return u'"' + s.replace(u'"', QStringLiteral("%22")) + u'"'; };
-    for (const auto& [key, value] : fields) {
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       (QStringLiteral("form-data; name=") + quoted(key)).toUtf8());
-        part.setBody(J::str(value).toUtf8());
-        multipart->append(part);
-    }
-    QHttpPart file;
-    file.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   (QStringLiteral("form-data; name=\"file\"; filename=") + quoted(fileName)).toUtf8());
-    file.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("image/jpeg"));
-    file.setBody(bytes);
-    multipart->append(file);
+    for (const auto& [key, value] : fields)
+        form.form.append(
+            {(QStringLiteral("form-data; name=") + quoted(key)).toUtf8(), QByteArray(), J::str(value).toUtf8()});
+    form.form.append({(QStringLiteral("form-data; name=\"file\"; filename=") + quoted(fileName)).toUtf8(),
+                      QByteArrayLiteral("image/jpeg"), bytes});
 
     const QString base = DeploySettings::require(DeploySettings::kBusinessServerBase);
-    QNetworkRequest request(QUrl(base + QStringLiteral("/toFileUpload/oneFileUpload")));
-    const Transfer answer =
-        co_await instance().transfer(request, QByteArrayLiteral("POST"), QByteArray(), multipart, false);
+    NetRequest request(QUrl(base + QStringLiteral("/toFileUpload/oneFileUpload")));
+    const Transfer answer = co_await instance().transfer(request, QByteArrayLiteral("POST"), form, false);
     if (answer.failure)
         throw ApiException(*answer.failure);
     const QString text = QString::fromUtf8(answer.body);
@@ -462,12 +416,11 @@ void Api::clearSession()
     api.remembered_.reset();
 }
 
-QCoro::Task<Api::Transfer> Api::transfer(QNetworkRequest request, QByteArray method, QByteArray body,
-                                         QHttpMultiPart* multipart, bool anyStatusIsAnswer)
+QCoro::Task<Api::Transfer> Api::transfer(NetRequest request, QByteArray method, NetBody body, bool anyStatusIsAnswer)
 {
-    // Our own cookie store replaces Qt's jar entirely.
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // Our own cookie store replaces the client's jar entirely.
+    request.setAttribute(NetRequest::CookieLoadControlAttribute, NetRequest::Manual);
+    request.setAttribute(NetRequest::CookieSaveControlAttribute, NetRequest::Manual);
     const QString host = request.url().host();
     const QByteArray cookie = cookies_.cookieHeader(host, hostOf(DeploySettings::value(DeploySettings::kSmsServerBase)),
                                                     hostOf(DeploySettings::value(DeploySettings::kBusinessServerBase)));
@@ -476,32 +429,14 @@ QCoro::Task<Api::Transfer> Api::transfer(QNetworkRequest request, QByteArray met
     const QUrl smsBase(DeploySettings::value(DeploySettings::kSmsServerBase));
     if (request.url().scheme() == u"https" && !host.isEmpty() && host == smsBase.host()
         && request.url().port(443) == smsBase.port(443)) {
-        if (auto pinned = smsPinnedCertificates()) {
-            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-            tls.setCaCertificates(*pinned);
-            tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-            request.setSslConfiguration(tls);
-        }
+        if (auto pinned = smsPinnedCertificates())
+            request.setTrustedCertificates(*pinned);
     }
 
-    QNetworkReply* reply = nullptr;
-    if (multipart) {
-        reply = AppNetwork::manager().post(request, multipart);
-        multipart->setParent(reply);
-    } else if (method == "POST" && request.attribute(kSendOnceAttribute).toBool()) {
-        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-        auto* once = new OneShotBody(body);
-        reply = AppNetwork::manager().post(request, once);
-        once->setParent(reply);
-    } else if (method == "POST") {
-        reply = AppNetwork::manager().post(request, body);
-    } else if (body.isEmpty()) {
-        reply = AppNetwork::manager().sendCustomRequest(request, method);
-    } else {
-        reply = AppNetwork::manager().sendCustomRequest(request, method, body);
-    }
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    if (method == "POST" && body.kind == NetBody::Kind::bytes && request.attribute(kSendOnceAttribute).toBool())
+        body.kind = NetBody::Kind::once;
+    NetReply* reply = NetReply::send(request, method, std::move(body));
+    std::unique_ptr<NetReply, void (*)(NetReply*)> guard(reply, [](NetReply* r) { r->deleteLater(); });
 
     // The limit covers connecting, sending and receiving together.
     NetDeadline::arm(reply, timeout_);
@@ -511,7 +446,7 @@ QCoro::Task<Api::Transfer> Api::transfer(QNetworkRequest request, QByteArray met
     cookies_.storeSetCookies(host, setCookieValues(*reply));
 
     Transfer out;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QVariant status = reply->attribute(NetRequest::HttpStatusCodeAttribute);
     out.status = status.isValid() ? status.toInt() : 0;
     // An aborted reply is closed: it has nothing to read.
     if (reply->isOpen())
@@ -523,7 +458,7 @@ QCoro::Task<Api::Transfer> Api::transfer(QNetworkRequest request, QByteArray met
     } else if (status.isValid() && (out.status < 200 || out.status > 299)) {
         if (!anyStatusIsAnswer)
             out.failure = QStringLiteral("Request failed: (%1)").arg(out.status);
-    } else if (reply->error() != QNetworkReply::NoError) {
+    } else if (reply->error() != NetReply::NoError) {
         out.failure = NetDeadline::failureText(reply);
         out.answerLost = mayHaveBeenActedOn(reply->error());
     }

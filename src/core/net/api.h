@@ -14,8 +14,8 @@
 #include <qcoro/qcorotask.h>
 #include <utility>
 
-class QNetworkRequest;
-class QHttpMultiPart;
+class NetRequest;
+struct NetBody;
 
 // The one client of the business server and the SMS service server: signed form posts with an
 // interface code, the shop header and cookies, the answer envelope, one silent re-login when the
@@ -95,8 +95,7 @@ private:
     bool reloginPossible() const;
     QCoro::Task<ApiJsonResponse> sendJsonImpl(QByteArray method, QString url, std::optional<JsonMap> body,
                                               Headers headers, bool reloginAllowed);
-    QCoro::Task<Transfer> transfer(QNetworkRequest request, QByteArray method, QByteArray body,
-                                   QHttpMultiPart* multipart, bool anyStatusIsAnswer);
+    QCoro::Task<Transfer> transfer(NetRequest request, QByteArray method, NetBody body, bool anyStatusIsAnswer);
     QString clientShopId() const;
 
     CookieStore cookies_;

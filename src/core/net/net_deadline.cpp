@@ -1,10 +1,7 @@
 #include "core/net/net_deadline.h"
 
-#include "core/net/app_network.h"
+#include "core/net/net_reply.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 #include <qcoro/qcorosignal.h>
 
@@ -20,15 +17,15 @@ const QString kFailConnect = QStringLiteral("未能连接到服务器。");
 
 std::chrono::milliseconds g_pictureLimit = NetDeadline::kDefaultLimit;
 
-QString describe(QNetworkReply::NetworkError error)
+QString describe(NetReply::NetworkError error)
 {
     switch (error) {
-    case QNetworkReply::SslHandshakeFailedError:
+    case NetReply::SslHandshakeFailedError:
         return kFailCertificate;
-    case QNetworkReply::OperationCanceledError:
+    case NetReply::OperationCanceledError:
         return kFailCancelled;
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyTimeoutError:
+    case NetReply::TimeoutError:
+    case NetReply::ProxyTimeoutError:
         return kFailTimeout;
     default:
         return NetDeadline::isUnreachable(error) ? kFailOffline : kFailConnect;
@@ -36,15 +33,15 @@ QString describe(QNetworkReply::NetworkError error)
 }
 
 // Qt reports 4xx and 5xx answers as errors of these two ranges.
-bool isStatusError(QNetworkReply::NetworkError error)
+bool isStatusError(NetReply::NetworkError error)
 {
-    return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError)
-        || (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    return (error >= NetReply::ContentAccessDenied && error <= NetReply::UnknownContentError)
+        || (error >= NetReply::InternalServerError && error <= NetReply::UnknownServerError);
 }
 
 } // namespace
 
-void NetDeadline::arm(QNetworkReply* reply, std::chrono::milliseconds limit)
+void NetDeadline::arm(NetReply* reply, std::chrono::milliseconds limit)
 {
     if (reply->isFinished())
         return;
@@ -54,15 +51,15 @@ void NetDeadline::arm(QNetworkReply* reply, std::chrono::milliseconds limit)
         reply->setProperty(kTimedOutProperty, true);
         // Aborting finishes the reply at once, and whoever waits on it may release it, timer and
         // all: leave the timer's slot first.
-        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(reply, &NetReply::abort, Qt::QueuedConnection);
     });
-    QObject::connect(reply, &QNetworkReply::finished, deadline, &QTimer::stop);
+    QObject::connect(reply, &NetReply::finished, deadline, &QTimer::stop);
     deadline->start(limit);
 }
 
-QNetworkReply* NetDeadline::get(const QNetworkRequest& request, std::chrono::milliseconds limit)
+NetReply* NetDeadline::get(const NetRequest& request, std::chrono::milliseconds limit)
 {
-    QNetworkReply* reply = AppNetwork::manager().get(request);
+    NetReply* reply = NetReply::get(request);
     arm(reply, limit);
     return reply;
 }
@@ -70,41 +67,41 @@ QNetworkReply* NetDeadline::get(const QNetworkRequest& request, std::chrono::mil
 bool NetDeadline::isUnreachable(int networkError)
 {
     switch (networkError) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::UnknownNetworkError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
+    case NetReply::ConnectionRefusedError:
+    case NetReply::RemoteHostClosedError:
+    case NetReply::HostNotFoundError:
+    case NetReply::TemporaryNetworkFailureError:
+    case NetReply::NetworkSessionFailedError:
+    case NetReply::UnknownNetworkError:
+    case NetReply::ProxyConnectionRefusedError:
+    case NetReply::ProxyConnectionClosedError:
+    case NetReply::ProxyNotFoundError:
         return true;
     default:
         return false;
     }
 }
 
-QCoro::Task<> NetDeadline::finished(QNetworkReply* reply)
+QCoro::Task<> NetDeadline::finished(NetReply* reply)
 {
     if (reply->isFinished())
         co_return;
-    auto done = qCoro(reply, &QNetworkReply::finished);
+    auto done = qCoro(reply, &NetReply::finished);
     co_await done;
 }
 
-bool NetDeadline::timedOut(const QNetworkReply* reply)
+bool NetDeadline::timedOut(const NetReply* reply)
 {
     return reply && reply->property(kTimedOutProperty).toBool();
 }
 
-QString NetDeadline::failureText(const QNetworkReply* reply)
+QString NetDeadline::failureText(const NetReply* reply)
 {
     if (timedOut(reply))
         return kFailTimeout;
-    if (!reply || reply->error() == QNetworkReply::NoError)
+    if (!reply || reply->error() == NetReply::NoError)
         return QString();
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() && isStatusError(reply->error()))
+    if (reply->attribute(NetRequest::HttpStatusCodeAttribute).isValid() && isStatusError(reply->error()))
         return QString();
     return describe(reply->error());
 }

@@ -3,9 +3,8 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/net/net_deadline.h"
+#include "core/net/net_reply.h"
 
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrlQuery>
 
 #include <stdexcept>
@@ -26,12 +25,12 @@ QString connectionText()
     return L10n::text(u"未能连接到服务器。"_s, u"無法連線至伺服器。"_s, u"Could not connect to the server."_s);
 }
 
-PlainGet::Failure failureOf(QNetworkReply* reply, bool timedOut)
+PlainGet::Failure failureOf(NetReply* reply, bool timedOut)
 {
     using Kind = PlainGet::Failure::Kind;
-    if (timedOut || reply->error() == QNetworkReply::TimeoutError)
+    if (timedOut || reply->error() == NetReply::TimeoutError)
         return {Kind::timeout, 0, {}};
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QVariant status = reply->attribute(NetRequest::HttpStatusCodeAttribute);
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
         return {Kind::badResponse, status.toInt(), {}};
     if (NetDeadline::isUnreachable(reply->error()))
@@ -47,15 +46,15 @@ QCoro::Task<Json> PlainGet::get(QUrl url, JsonMap query, std::chrono::millisecon
     for (const auto& [key, value] : query)
         q.addQueryItem(key, J::str(value));
     url.setQuery(q);
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    QNetworkReply* reply = NetDeadline::get(request, timeout);
+    NetRequest request(url);
+    request.setAttribute(NetRequest::CookieSaveControlAttribute, NetRequest::Manual);
+    request.setAttribute(NetRequest::CookieLoadControlAttribute, NetRequest::Manual);
+    NetReply* reply = NetDeadline::get(request, timeout);
     co_await NetDeadline::finished(reply);
     reply->deleteLater();
     const bool timedOut = NetDeadline::timedOut(reply);
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (timedOut || reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
+    const int status = reply->attribute(NetRequest::HttpStatusCodeAttribute).toInt();
+    if (timedOut || reply->error() != NetReply::NoError || status < 200 || status > 299)
         throw HttpError(words(failureOf(reply, timedOut)));
     const QByteArray body = reply->readAll();
     if (std::optional<Json> decoded = Json::parse(QByteArrayView(body)))

@@ -3,13 +3,13 @@
 #include "core/app/app_navigator.h"
 #include "core/l10n/l10n.h"
 #include "core/net/net_deadline.h"
+#include "core/net/net_reply.h"
 #include "core/platform/server_image_view.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -37,12 +37,12 @@ public:
             state_ = State::failed;
             return;
         }
-        const QNetworkRequest request{QUrl(url)};
-        QNetworkReply* reply = NetDeadline::get(request, NetDeadline::pictureLimit());
+        const NetRequest request{QUrl(url)};
+        NetReply* reply = NetDeadline::get(request, NetDeadline::pictureLimit());
         reply_ = reply;
-        connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        connect(reply, &NetReply::finished, this, [this, reply] {
             reply->deleteLater();
-            const bool arrived = !NetDeadline::timedOut(reply) && reply->error() == QNetworkReply::NoError;
+            const bool arrived = !NetDeadline::timedOut(reply) && reply->error() == NetReply::NoError;
             state_ = arrived && pixmap_.loadFromData(reply->readAll()) ? State::loaded : State::failed;
             emit changed();
         });
@@ -61,7 +61,7 @@ signals:
 private:
     State state_ = State::loading;
     QPixmap pixmap_;
-    QPointer<QNetworkReply> reply_;
+    QPointer<NetReply> reply_;
 };
 
 QString photoLabel(int n, int m)

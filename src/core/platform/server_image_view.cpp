@@ -1,12 +1,12 @@
 #include "core/platform/server_image_view.h"
 
 #include "core/net/net_deadline.h"
+#include "core/net/net_reply.h"
 #include "core/platform/server_image.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/theme_manager.h"
 
 #include <QCache>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QUrl>
@@ -89,13 +89,13 @@ void ServerImageView::rebuild()
     update();
     if (!isFetchable(address))
         return;
-    QNetworkRequest request{QUrl(address)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = NetDeadline::get(request, NetDeadline::pictureLimit());
+    NetRequest request{QUrl(address)};
+    request.setAttribute(NetRequest::RedirectPolicyAttribute, NetRequest::NoLessSafeRedirectPolicy);
+    NetReply* reply = NetDeadline::get(request, NetDeadline::pictureLimit());
     reply_ = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, address] {
+    connect(reply, &NetReply::finished, this, [this, reply, address] {
         reply->deleteLater();
-        if (reply != reply_ || NetDeadline::timedOut(reply) || reply->error() != QNetworkReply::NoError)
+        if (reply != reply_ || NetDeadline::timedOut(reply) || reply->error() != NetReply::NoError)
             return;
         QPixmap loaded;
         if (!loaded.loadFromData(reply->readAll()))

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-class QNetworkReply;
+class NetReply;
 
 enum class ImageFit { contain, cover, fill };
 
@@ -50,6 +50,6 @@ private:
     Options options_;
     QPixmap picture_;
     QString requestedUrl_;
-    QPointer<QNetworkReply> reply_;
+    QPointer<NetReply> reply_;
     bool fromBytes_ = false;
 };

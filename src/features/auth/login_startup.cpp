@@ -4,13 +4,12 @@
 #include "core/model/j.h"
 #include "core/model/json.h"
 #include "core/net/net_deadline.h"
+#include "core/net/net_reply.h"
 #include "core/storage/pref_keys.h"
 #include "core/storage/prefs.h"
 #include "core/utils/error_text.h"
 
 #include <QDebug>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QUrl>
 #include <exception>
@@ -56,13 +55,13 @@ void LoginStartup::setDebugSink(std::function<void(const QString&)> sink)
 QCoro::Task<LoginStartup::IndexAnswer> LoginStartup::get()
 {
     const QString base = DeploySettings::require(DeploySettings::kBusinessServerBase);
-    QNetworkRequest request{QUrl(base + kIndexPath)};
-    QPointer<QNetworkReply> reply = NetDeadline::get(request, kTimeout);
+    NetRequest request{QUrl(base + kIndexPath)};
+    QPointer<NetReply> reply = NetDeadline::get(request, kTimeout);
     co_await NetDeadline::finished(reply.data());
     if (!reply)
         throw std::runtime_error("request cancelled");
     reply->deleteLater();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = reply->attribute(NetRequest::HttpStatusCodeAttribute).toInt();
     // An HTTP error status still carries a body; only a missing or cut-off answer is a failure.
     if (const QString failure = NetDeadline::failureText(reply); status == 0 || !failure.isEmpty())
         throw std::runtime_error((failure.isEmpty() ? reply->errorString() : failure).toStdString());

@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/model/j.h"
 #include "core/net/net_deadline.h"
+#include "core/net/net_reply.h"
 #include "core/platform/photo_picker.h"
 #include "core/platform/server_image.h"
 #include "core/platform/server_image_view.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
@@ -37,16 +37,16 @@ namespace {
 
 QCoro::Task<std::optional<QByteArray>> loadNetwork(QString url)
 {
-    const QNetworkRequest request{QUrl(url)};
+    const NetRequest request{QUrl(url)};
     // Released later: an abort at the limit finishes the reply from inside its own call.
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
-        NetDeadline::get(request, NetDeadline::pictureLimit()), [](QNetworkReply* r) { r->deleteLater(); });
+    std::unique_ptr<NetReply, void (*)(NetReply*)> reply(NetDeadline::get(request, NetDeadline::pictureLimit()),
+                                                         [](NetReply* r) { r->deleteLater(); });
     co_await NetDeadline::finished(reply.get());
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int status = reply->attribute(NetRequest::HttpStatusCodeAttribute).toInt();
     const bool timedOut = NetDeadline::timedOut(reply.get());
-    if (timedOut || reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
+    if (timedOut || reply->error() != NetReply::NoError || status < 200 || status >= 300) {
         QString why = timedOut ? NetDeadline::failureText(reply.get()) : reply->errorString();
-        if (!timedOut && reply->error() == QNetworkReply::NoError)
+        if (!timedOut && reply->error() == NetReply::NoError)
             why = QString::number(status);
         qDebug().noquote() << u"GoodsImagesController load "_s + url + u" failed: "_s + why;
         co_return std::nullopt;

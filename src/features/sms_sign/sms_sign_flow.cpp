@@ -6,10 +6,6 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QHttpMultiPart>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
 #include <QUuid>
@@ -20,12 +16,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QHttpPart textPart(const QString& name, const QString& value)
+NetFormPart textPart(const QString& name, const QString& value)
 {
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentDispositionHeader, (u"form-data; name=\""_s + name + u'"').toUtf8());
-    part.setBody(value.toUtf8());
-    return part;
+    return {(u"form-data; name=\""_s + name + u'"').toUtf8(), QByteArray(), value.toUtf8()};
 }
 
 QString quotedFileName(QString name)
@@ -37,12 +30,7 @@ QString quotedFileName(QString name)
 
 HttpSmsOssUploader::HttpSmsOssUploader() : HttpSmsOssUploader(Limits{}) {}
 
-HttpSmsOssUploader::HttpSmsOssUploader(Limits limits)
-    : limits_(limits), manager_(std::make_unique<QNetworkAccessManager>())
-{
-    manager_->setAutoDeleteReplies(false);
-    manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-}
+HttpSmsOssUploader::HttpSmsOssUploader(Limits limits) : limits_(limits) {}
 
 HttpSmsOssUploader::~HttpSmsOssUploader() = default;
 
@@ -60,30 +48,29 @@ QByteArray HttpSmsOssUploader::contentTypeOf(const QString& fileName)
     return "application/octet-stream";
 }
 
-QHttpMultiPart* HttpSmsOssUploader::buildForm(const SmsUploadConfig& config, const QByteArray& bytes)
+QList<NetFormPart> HttpSmsOssUploader::buildForm(const SmsUploadConfig& config, const QByteArray& bytes)
 {
-    auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    form->append(textPart(u"key"_s, config.objectKey));
-    form->append(textPart(u"OSSAccessKeyId"_s, config.accessKeyId));
-    form->append(textPart(u"policy"_s, config.policy));
-    form->append(textPart(u"Signature"_s, config.signature));
-    QHttpPart file;
-    file.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   (u"form-data; name=\"file\"; filename=\""_s + quotedFileName(config.fileName) + u'"').toUtf8());
-    file.setHeader(QNetworkRequest::ContentTypeHeader, contentTypeOf(config.fileName));
-    file.setBody(bytes);
-    form->append(file);
+    QList<NetFormPart> form;
+    form.append(textPart(u"key"_s, config.objectKey));
+    form.append(textPart(u"OSSAccessKeyId"_s, config.accessKeyId));
+    form.append(textPart(u"policy"_s, config.policy));
+    form.append(textPart(u"Signature"_s, config.signature));
+    form.append({(u"form-data; name=\"file\"; filename=\""_s + quotedFileName(config.fileName) + u'"').toUtf8(),
+                 contentTypeOf(config.fileName), bytes});
     return form;
 }
 
 QCoro::Task<void> HttpSmsOssUploader::upload(QByteArray bytes, SmsUploadConfig config, QUrl address, Progress progress)
 {
-    QNetworkRequest request(address);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QHttpMultiPart* form = buildForm(config, bytes);
-    QNetworkReply* reply = manager_->post(request, form);
-    form->setParent(reply);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> guard(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    NetRequest request(address);
+    request.setAttribute(NetRequest::RedirectPolicyAttribute, NetRequest::ManualRedirectPolicy);
+    NetBody form;
+    form.kind = NetBody::Kind::form;
+    form.form = buildForm(config, bytes);
+    if (!session_)
+        session_ = std::make_unique<NetReply::Session>(0, true);
+    NetReply* reply = NetReply::send(request, QByteArrayLiteral("POST"), std::move(form), session_.get());
+    std::unique_ptr<NetReply, void (*)(NetReply*)> guard(reply, [](NetReply* r) { r->deleteLater(); });
 
     // One watchdog over the three phases: until the first byte is sent, while sending (from the
     // last progress), and from the end of sending to the answer.
@@ -96,21 +83,20 @@ QCoro::Task<void> HttpSmsOssUploader::upload(QByteArray bytes, SmsUploadConfig c
     });
     watchdog->start(limits_.connect);
     const Limits limits = limits_;
-    QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
-                     [watchdog, limits, progress](qint64 sent, qint64 total) {
-                         if (total > 0) {
-                             if (progress)
-                                 progress(std::clamp(double(sent) / double(total), 0.0, 1.0));
-                             watchdog->start(sent >= total ? limits.receive : limits.send);
-                         }
-                     });
+    QObject::connect(reply, &NetReply::uploadProgress, reply, [watchdog, limits, progress](qint64 sent, qint64 total) {
+        if (total > 0) {
+            if (progress)
+                progress(std::clamp(double(sent) / double(total), 0.0, 1.0));
+            watchdog->start(sent >= total ? limits.receive : limits.send);
+        }
+    });
     if (!reply->isFinished())
         co_await NetDeadline::finished(reply);
     watchdog->stop();
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QVariant status = reply->attribute(NetRequest::HttpStatusCodeAttribute);
     const int code = status.isValid() ? status.toInt() : 0;
-    if (timedOut || (!status.isValid() && reply->error() != QNetworkReply::NoError))
+    if (timedOut || (!status.isValid() && reply->error() != NetReply::NoError))
         throw SmsClientException(SmsClientError::uploadFailed);
     if (code != 200 && code != 204)
         throw SmsClientException(SmsClientError::uploadFailed);

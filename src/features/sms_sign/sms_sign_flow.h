@@ -8,6 +8,7 @@
 #include "features/sms_sign/sms_sign_models.h"
 #include "features/sms_sign/sms_sign_requests.h"
 
+#include "core/net/net_reply.h"
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
@@ -17,12 +18,10 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
-
-class QHttpMultiPart;
-class QNetworkAccessManager;
 
 class SmsOssUploader
 {
@@ -49,8 +48,8 @@ public:
     explicit HttpSmsOssUploader(Limits limits);
     ~HttpSmsOssUploader() override;
 
-    // "key", "OSSAccessKeyId", "policy", "Signature", then the file part "file"; the caller owns it.
-    static QHttpMultiPart* buildForm(const SmsUploadConfig& config, const QByteArray& bytes);
+    // "key", "OSSAccessKeyId", "policy", "Signature", then the file part "file".
+    static QList<NetFormPart> buildForm(const SmsUploadConfig& config, const QByteArray& bytes);
     // The file part's content type by the file name's extension.
     static QByteArray contentTypeOf(const QString& fileName);
 
@@ -58,7 +57,7 @@ public:
 
 private:
     Limits limits_;
-    std::unique_ptr<QNetworkAccessManager> manager_;
+    std::unique_ptr<NetReply::Session> session_; // made with the first upload
 };
 
 // One idempotency key per operation id ("F|applyId|version", ...), kept until the operation

@@ -9,27 +9,6 @@
 
 namespace talvo {
 
-PresenceSecurityContext PresenceSecurityContext::fromCertificateBytes(const QByteArray& bytes)
-{
-    PresenceSecurityContext context;
-    context.pinned_ = QSslCertificate::fromData(bytes, QSsl::Pem);
-    if (context.pinned_.isEmpty())
-        context.pinned_ = QSslCertificate::fromData(bytes, QSsl::Der);
-    context.pinned_.removeIf([](const QSslCertificate& c) { return c.isNull(); });
-    if (context.pinned_.isEmpty())
-        throw PresenceArgumentError(QStringLiteral("certificate"), QString::number(bytes.size()),
-                                    QStringLiteral("证书内容无效"));
-    return context;
-}
-
-bool PresenceSecurityContext::isPinned(const QSslCertificate& peer) const
-{
-    if (peer.isNull())
-        return false;
-    const QByteArray der = peer.toDer();
-    return std::any_of(pinned_.begin(), pinned_.end(), [&](const QSslCertificate& c) { return c.toDer() == der; });
-}
-
 void PresenceSocket::listen(PresenceSocketListener listener)
 {
     listener_ = std::move(listener);

@@ -21,11 +21,18 @@ public:
     // PEM or DER bytes; throws PresenceArgumentError when they hold no certificate.
     static PresenceSecurityContext fromCertificateBytes(const QByteArray& bytes);
 
-    const QList<QSslCertificate>& pinned() const { return pinned_; }
-    bool isPinned(const QSslCertificate& peer) const;
+    // Used only where the socket is (its module, the tests): the library itself keeps the bytes.
+    QList<QSslCertificate> pinned() const
+    {
+        QList<QSslCertificate> out;
+        for (const QByteArray& der : pinnedDer_)
+            out << QSslCertificate(der, QSsl::Der);
+        return out;
+    }
+    bool isPinned(const QSslCertificate& peer) const { return !peer.isNull() && pinnedDer_.contains(peer.toDer()); }
 
 private:
-    QList<QSslCertificate> pinned_;
+    QList<QByteArray> pinnedDer_;
 };
 
 struct PresenceSocketListener

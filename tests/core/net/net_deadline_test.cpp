@@ -1,4 +1,5 @@
 #include "core/net/net_deadline.h"
+#include "core/net/net_reply.h"
 
 #include "frame_probe.h"
 #include "server/loopback_server.h"
@@ -6,8 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
@@ -18,16 +17,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using ReplyPtr = std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)>;
+using ReplyPtr = std::unique_ptr<NetReply, void (*)(NetReply*)>;
 
 // Sends a GET under the limit and runs the event loop until it ends, or for ten times the limit.
 ReplyPtr getAndWait(const QString& address, std::chrono::milliseconds limit)
 {
-    const QNetworkRequest request{QUrl(address)};
-    ReplyPtr reply(NetDeadline::get(request, limit), [](QNetworkReply* r) { r->deleteLater(); });
+    const NetRequest request{QUrl(address)};
+    ReplyPtr reply(NetDeadline::get(request, limit), [](NetReply* r) { r->deleteLater(); });
     if (!reply->isFinished()) {
         QEventLoop loop;
-        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QObject::connect(reply.get(), &NetReply::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(10 * limit, &loop, &QEventLoop::quit);
         loop.exec();
     }
@@ -98,6 +97,6 @@ TEST(NetDeadline, FailureTextsOfFinishedCalls)
         ASSERT_TRUE(reply->isFinished());
         EXPECT_EQ(NetDeadline::timedOut(reply.get()), c.timedOut);
         EXPECT_EQ(NetDeadline::failureText(reply.get()), c.failure);
-        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), c.status);
+        EXPECT_EQ(reply->attribute(NetRequest::HttpStatusCodeAttribute).toInt(), c.status);
     }
 }

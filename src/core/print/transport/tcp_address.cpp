@@ -1,14 +1,18 @@
 #include "core/print/transport/tcp_address.h"
 
-#include <QHostAddress>
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace {
 
+// The URL parser's own check of an IPv6 literal (the network library is no part of the start).
 bool isIpv6(const QString& text)
 {
-    QHostAddress a;
-    return a.setAddress(text) && a.protocol() == QAbstractSocket::IPv6Protocol;
+    if (!text.contains(u':') || text.startsWith(u'v', Qt::CaseInsensitive))
+        return false;
+    QUrl url;
+    url.setHost(u'[' + text + u']', QUrl::StrictMode);
+    return url.isValid() && !url.host().isEmpty();
 }
 
 std::optional<int> portOf(const QString& text)

@@ -3,13 +3,12 @@
 #include "core/ui/theme/report_image.h"
 
 #include "core/net/net_deadline.h"
+#include "core/net/net_reply.h"
 #include "core/platform/server_image_view.h"
 #include "core/ui/theme/app_images.h"
 #include "core/ui/theme/ui_style_probe.h"
 
 #include <QMouseEvent>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSet>
@@ -131,16 +130,16 @@ ReportUrlImage::ReportUrlImage(const QString& address, const QString& placeholde
     if (trimmed.isEmpty() || !ServerImageView::isFetchable(address))
         return;
     requested_ = address;
-    QNetworkRequest request{QUrl(address)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = NetDeadline::get(request, NetDeadline::pictureLimit());
+    NetRequest request{QUrl(address)};
+    request.setAttribute(NetRequest::RedirectPolicyAttribute, NetRequest::NoLessSafeRedirectPolicy);
+    NetReply* reply = NetDeadline::get(request, NetDeadline::pictureLimit());
     reply_ = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    connect(reply, &NetReply::finished, this, [this, reply] {
         reply->deleteLater();
         if (reply != reply_)
             return;
         QPixmap loaded;
-        if (!NetDeadline::timedOut(reply) && reply->error() == QNetworkReply::NoError
+        if (!NetDeadline::timedOut(reply) && reply->error() == NetReply::NoError
             && loaded.loadFromData(reply->readAll())) {
             picture_ = loaded;
             if (placeholder_)

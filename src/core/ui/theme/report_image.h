@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <functional>
 
-class QNetworkReply;
+class NetReply;
 
 class ReportImage
 {
@@ -62,5 +62,5 @@ private:
     QString placeholderName_;
     QWidget* placeholder_ = nullptr;
     QPixmap picture_;
-    QPointer<QNetworkReply> reply_;
+    QPointer<NetReply> reply_;
 };

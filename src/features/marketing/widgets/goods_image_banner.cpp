@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/net/net_deadline.h"
+#include "core/net/net_reply.h"
 #include "core/platform/server_image_view.h"
 #include "core/ui/a11y/reduced_motion.h"
 #include "core/ui/theme/app_theme.h"
@@ -9,8 +10,6 @@
 
 #include <QEasingCurve>
 #include <QMouseEvent>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -87,7 +86,7 @@ void GoodsImageBanner::tearDown()
     // The timer goes before the pages, so no tick reaches a page view that is gone.
     delete std::exchange(timer_, nullptr);
     delete std::exchange(animation_, nullptr);
-    for (const QPointer<QNetworkReply>& r : loading_)
+    for (const QPointer<NetReply>& r : loading_)
         if (r)
             r->abort();
     loading_.clear();
@@ -143,16 +142,16 @@ void GoodsImageBanner::load(int index)
     const QString url = urls_.value(index);
     if (url.isEmpty() || pictures_.contains(url) || loading_.contains(url) || !ServerImageView::isFetchable(url))
         return;
-    QNetworkRequest request{QUrl(url)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = NetDeadline::get(request, NetDeadline::pictureLimit());
+    NetRequest request{QUrl(url)};
+    request.setAttribute(NetRequest::RedirectPolicyAttribute, NetRequest::NoLessSafeRedirectPolicy);
+    NetReply* reply = NetDeadline::get(request, NetDeadline::pictureLimit());
     reply->setParent(this);
     loading_.insert(url, reply);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
+    connect(reply, &NetReply::finished, this, [this, reply, url] {
         reply->deleteLater();
         QPixmap picture;
         // A picture that cannot be loaded leaves its page empty, without a retry.
-        if (!NetDeadline::timedOut(reply) && reply->error() == QNetworkReply::NoError)
+        if (!NetDeadline::timedOut(reply) && reply->error() == NetReply::NoError)
             picture.loadFromData(reply->readAll());
         pictures_.insert(url, picture);
         update();

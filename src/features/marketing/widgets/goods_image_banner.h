@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QWidget>
 
-class QNetworkReply;
+class NetReply;
 class QTimer;
 class QVariantAnimation;
 
@@ -71,7 +71,7 @@ private:
     QTimer* timer_ = nullptr;
     QVariantAnimation* animation_ = nullptr;
     QHash<QString, QPixmap> pictures_;
-    QHash<QString, QPointer<QNetworkReply>> loading_;
+    QHash<QString, QPointer<NetReply>> loading_;
     int pressX_ = 0;
 };
 

@@ -1,12 +1,10 @@
 #include "packages/talvo_updater/src/update_transport.h"
 
+#include "core/net/net_reply.h"
 #include "packages/talvo_updater/src/update_errors.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
@@ -74,8 +72,7 @@ struct WaitState
 class ReplyWait
 {
 public:
-    ReplyWait(QPointer<QNetworkReply> reply, std::function<bool()> ready, std::chrono::milliseconds limit,
-              UpdateToken token)
+    ReplyWait(QPointer<NetReply> reply, std::function<bool()> ready, std::chrono::milliseconds limit, UpdateToken token)
         : reply_(std::move(reply)), limit_(limit), token_(std::move(token)), state_(std::make_shared<WaitState>())
     {
         state_->ready = std::move(ready);
@@ -102,9 +99,9 @@ public:
             if (auto s = weak.lock(); s && !s->done && s->ready())
                 s->finish(WaitOutcome::Ready);
         };
-        state_->connections << QObject::connect(reply_, &QNetworkReply::metaDataChanged, reply_, check)
-                            << QObject::connect(reply_, &QNetworkReply::readyRead, reply_, check)
-                            << QObject::connect(reply_, &QNetworkReply::finished, reply_, check);
+        state_->connections << QObject::connect(reply_, &NetReply::metaDataChanged, reply_, check)
+                            << QObject::connect(reply_, &NetReply::readyRead, reply_, check)
+                            << QObject::connect(reply_, &NetReply::finished, reply_, check);
         state_->timer = std::make_unique<QTimer>();
         state_->timer->setSingleShot(true);
         QObject::connect(state_->timer.get(), &QTimer::timeout, [weak] {
@@ -121,7 +118,7 @@ public:
     WaitOutcome await_resume() const { return state_->outcome; }
 
 private:
-    QPointer<QNetworkReply> reply_;
+    QPointer<NetReply> reply_;
     std::chrono::milliseconds limit_;
     UpdateToken token_;
     std::shared_ptr<WaitState> state_;
@@ -132,10 +129,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession>
 {
 public:
     HttpSession(UpdateToken token, std::chrono::milliseconds limit)
-        : token_(std::move(token)), limit_(limit), manager_(new QNetworkAccessManager)
-    {
-        manager_->setTransferTimeout(static_cast<int>(limit.count()));
-    }
+        : token_(std::move(token)), limit_(limit),
+          session_(std::make_unique<NetReply::Session>(static_cast<int>(limit.count()), false))
+    {}
     ~HttpSession() { close(); }
 
     void open()
@@ -159,9 +155,7 @@ public:
         dropReply();
         // Dropping the client closes its pooled connections; deferred because a reply of it may be
         // emitting the signal that brought us here.
-        if (manager_)
-            manager_->deleteLater();
-        manager_ = nullptr;
+        session_.reset();
     }
 
     bool closed() const { return closed_; }
@@ -169,11 +163,11 @@ public:
     // Bounds every later step by what is left of this limit on the whole session.
     void limitWhole(std::chrono::milliseconds total) { whole_ = QDeadlineTimer(total); }
 
-    QNetworkReply* get(const QNetworkRequest& request)
+    NetReply* get(const NetRequest& request)
     {
         if (closed_)
             throw UpdateNetworkException(QStringLiteral("更新连接已关闭"));
-        reply_ = manager_->get(request);
+        reply_ = NetReply::get(request, session_.get());
         reply_->setReadBufferSize(kReadBuffer);
         return reply_;
     }
@@ -182,7 +176,7 @@ public:
     {
         if (!reply_)
             return;
-        QPointer<QNetworkReply> r = reply_;
+        QPointer<NetReply> r = reply_;
         reply_ = nullptr;
         if (!r->isFinished())
             r->abort();
@@ -220,26 +214,25 @@ public:
         }
     }
 
-    QPointer<QNetworkReply> reply() const { return reply_; }
+    QPointer<NetReply> reply() const { return reply_; }
 
 private:
     UpdateToken token_;
     std::chrono::milliseconds limit_;
-    QNetworkAccessManager* manager_;
-    QPointer<QNetworkReply> reply_;
+    std::unique_ptr<NetReply::Session> session_;
+    QPointer<NetReply> reply_;
     std::weak_ptr<WaitState> waiting_;
     std::function<void()> unregister_;
     QDeadlineTimer whole_{QDeadlineTimer::Forever};
     bool closed_ = false;
 };
 
-[[noreturn]] void throwNetworkError(QNetworkReply* reply)
+[[noreturn]] void throwNetworkError(NetReply* reply)
 {
     // The client's transfer timeout and the step's own timer share one limit, so either may fire
     // first. Qt 6.4 ends a reply whose transfer timed out by aborting it: a cancelled reply that we
     // did not abort ourselves (a cancel or close never reaches here) is that time-out.
-    if (reply
-        && (reply->error() == QNetworkReply::TimeoutError || reply->error() == QNetworkReply::OperationCanceledError))
+    if (reply && (reply->error() == NetReply::TimeoutError || reply->error() == NetReply::OperationCanceledError))
         throw UpdateTimeoutException();
     throw UpdateNetworkException(QStringLiteral("更新网络请求失败：")
                                  + (reply ? reply->errorString() : QStringLiteral("连接已关闭")));
@@ -263,27 +256,27 @@ bool isCanonicalLocation(const QString& location)
 
 // Follows at most five redirects by hand; each hop must be allowed. Returns the 200 reply, whose
 // body is still to be read.
-QCoro::Task<QNetworkReply*> requestWithRedirects(std::shared_ptr<HttpSession> session, QUrl address, QByteArray accept,
-                                                 std::function<bool(const QUrl&)> allow, bool noCache)
+QCoro::Task<NetReply*> requestWithRedirects(std::shared_ptr<HttpSession> session, QUrl address, QByteArray accept,
+                                            std::function<bool(const QUrl&)> allow, bool noCache)
 {
     const UpdateToken token = session->token();
     int redirects = 0;
     while (!token->cancelled()) {
         if (!allow(address))
             throw UpdateFormatException(QStringLiteral("更新地址超出官网渠道"));
-        QNetworkRequest request(address);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        NetRequest request(address);
+        request.setAttribute(NetRequest::RedirectPolicyAttribute, NetRequest::ManualRedirectPolicy);
+        request.setAttribute(NetRequest::Http2AllowedAttribute, false);
         request.setRawHeader("accept", accept);
         request.setRawHeader("accept-encoding", "identity");
         if (noCache)
             request.setRawHeader("cache-control", "no-cache");
-        QNetworkReply* reply = session->get(request);
-        const std::function<bool()> headersIn = [r = QPointer<QNetworkReply>(reply)] {
-            return !r || r->isFinished() || r->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        NetReply* reply = session->get(request);
+        const std::function<bool()> headersIn = [r = QPointer<NetReply>(reply)] {
+            return !r || r->isFinished() || r->attribute(NetRequest::HttpStatusCodeAttribute).isValid();
         };
         co_await session->step(headersIn);
-        const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QVariant statusValue = reply->attribute(NetRequest::HttpStatusCodeAttribute);
         if (!statusValue.isValid())
             throwNetworkError(reply);
         const int status = statusValue.toInt();
@@ -314,7 +307,7 @@ QCoro::Task<QNetworkReply*> requestWithRedirects(std::shared_ptr<HttpSession> se
         const QUrl next = address.resolved(QUrl(location, QUrl::StrictMode));
         if (!allow(next))
             throw UpdateFormatException(QStringLiteral("更新重定向超出官网渠道"));
-        const std::function<bool()> bodyDone = [r = QPointer<QNetworkReply>(reply)] { return !r || r->isFinished(); };
+        const std::function<bool()> bodyDone = [r = QPointer<NetReply>(reply)] { return !r || r->isFinished(); };
         co_await session->step(bodyDone);
         session->dropReply();
         address = next;
@@ -326,8 +319,7 @@ QCoro::Task<QNetworkReply*> requestWithRedirects(std::shared_ptr<HttpSession> se
 class HttpBodyReader : public UpdateBodyReader
 {
 public:
-    HttpBodyReader(std::shared_ptr<HttpSession> session, QNetworkReply* reply)
-        : session_(std::move(session)), reply_(reply)
+    HttpBodyReader(std::shared_ptr<HttpSession> session, NetReply* reply) : session_(std::move(session)), reply_(reply)
     {}
 
     QCoro::Task<std::optional<QByteArray>> next() override
@@ -337,7 +329,7 @@ public:
             while (true) {
                 if (stopped_)
                     break;
-                QPointer<QNetworkReply> reply = reply_;
+                QPointer<NetReply> reply = reply_;
                 if (!reply)
                     break;
                 if (reply->bytesAvailable() > 0) {
@@ -346,7 +338,7 @@ public:
                     co_return chunk;
                 }
                 if (reply->isFinished()) {
-                    if (reply->error() != QNetworkReply::NoError) {
+                    if (reply->error() != NetReply::NoError) {
                         session->token()->throwIfCancelled();
                         throwNetworkError(reply);
                     }
@@ -378,11 +370,11 @@ private:
     }
 
     std::shared_ptr<HttpSession> session_;
-    QPointer<QNetworkReply> reply_;
+    QPointer<NetReply> reply_;
     bool stopped_ = false;
 };
 
-std::optional<qint64> declaredLength(QNetworkReply* reply)
+std::optional<qint64> declaredLength(NetReply* reply)
 {
     if (!reply->hasRawHeader("content-length"))
         return std::nullopt;
@@ -444,7 +436,7 @@ QCoro::Task<QByteArray> HttpWindowsUpdateTransport::fetchManifest(QUrl address, 
         const QString self = urlText(address);
         const QByteArray accept = "application/json";
         const std::function<bool(const QUrl&)> allow = [self](const QUrl& u) { return urlText(u) == self; };
-        QNetworkReply* reply = co_await requestWithRedirects(session, address, accept, allow, true);
+        NetReply* reply = co_await requestWithRedirects(session, address, accept, allow, true);
         if (auto length = declaredLength(reply); length && *length > kMaxManifestBytes) {
             throw UpdateFormatException(QStringLiteral("更新清单超过大小限制"));
         }
@@ -479,7 +471,7 @@ QCoro::Task<UpdateDownloadResponse> HttpWindowsUpdateTransport::openInstaller(QU
     try {
         const QByteArray accept = "application/octet-stream";
         const std::function<bool(const QUrl&)> allow = [config](const QUrl& u) { return config.allowsInstallerUri(u); };
-        QNetworkReply* reply = co_await requestWithRedirects(session, address, accept, allow, false);
+        NetReply* reply = co_await requestWithRedirects(session, address, accept, allow, false);
         token->throwIfCancelled();
         UpdateDownloadResponse response;
         response.contentLength = declaredLength(reply);
