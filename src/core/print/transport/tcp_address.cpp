@@ -10,8 +10,16 @@ bool isIpv6(const QString& text)
 {
     if (!text.contains(u':') || text.startsWith(u'v', Qt::CaseInsensitive))
         return false;
+    // A link-local address names its interface after a '%' ("fe80::1%eth0"), which a URL would
+    // need escaped: the address and the interface are checked apart.
+    const qsizetype zone = text.indexOf(u'%');
+    if (zone >= 0) {
+        static const QRegularExpression interfaceName(QStringLiteral("^[A-Za-z0-9_.-]{1,64}\\z"));
+        if (!interfaceName.match(QStringView(text).mid(zone + 1)).hasMatch())
+            return false;
+    }
     QUrl url;
-    url.setHost(u'[' + text + u']', QUrl::StrictMode);
+    url.setHost(u'[' + text.left(zone >= 0 ? zone : text.size()) + u']', QUrl::StrictMode);
     return url.isValid() && !url.host().isEmpty();
 }
 
