@@ -38,7 +38,8 @@ QStringList neededOf(const QString& path)
             continue;
         const Elf64_Shdr strings = section(int(dynamic.sh_link));
         for (qsizetype at = qsizetype(dynamic.sh_offset);
-             at + qsizetype(sizeof(Elf64_Dyn)) <= qsizetype(dynamic.sh_offset + dynamic.sh_size); at += sizeof(Elf64_Dyn)) {
+             at + qsizetype(sizeof(Elf64_Dyn)) <= qsizetype(dynamic.sh_offset + dynamic.sh_size);
+             at += sizeof(Elf64_Dyn)) {
             Elf64_Dyn entry;
             std::memcpy(&entry, bytes.constData() + at, sizeof entry);
             if (entry.d_tag == DT_NULL)
@@ -56,8 +57,8 @@ QStringList neededOf(const QString& path)
 TEST(ProgramLibrary, NeedsNoneOfTheLibrariesItsModulesBring)
 {
     const QStringList needed = neededOf(QStringLiteral(TESSARO_APP_RUNTIME));
-    ASSERT_TRUE(needed.contains(u"libQt6Widgets.so.6"_qs)) << "the program's library was not read: "
-                                                           << needed.join(u' ').toStdString();
+    ASSERT_TRUE(needed.contains(u"libQt6Widgets.so.6"_qs))
+        << "the program's library was not read: " << needed.join(u' ').toStdString();
     for (const char* library : {"libQt6Network", "libQt6Svg", "libQt6WebSockets", "libQt6Charts", "libQt6Bluetooth",
                                 "libqrencode", "libprotobuf", "libQCoro6Network", "libssl", "libcrypto"}) {
         for (const QString& name : needed)
