@@ -10,6 +10,7 @@
 #include "bench_run.h"
 #include "bench_window.h"
 #include "core/app/app_navigator.h"
+#include "core/net/answer_parse.h"
 #include "core/report/report_chart_page.h"
 #include "core/report/report_simple_page.h"
 #include "core/report/report_tab.h"
@@ -44,6 +45,8 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -323,9 +326,127 @@ bool turnUntil(const std::function<bool()>& done, int boundMs = 120'000)
     return true;
 }
 
+// ---- where the wait for the first rows goes ----------------------------------------------------
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// When each step of the long answer's way happened, stamped by the server's thread, the readers'
+// pool and the window's thread (0: not seen).
+enum Stamp {
+    kPushed, // the page was made and pushed: the clock starts
+    kRequestBegun, // the server saw the first bytes of the request
+    kRequestRead, // ... all of it
+    kAnswered, // ... checked its signature and had the answer (built before the clock started)
+    kWritten, // ... handed the answer to its socket
+    kSent, // ... and its socket the last byte to the system
+    kAsked, // the window's thread had the reply in one byte array and asked for it to be read
+    kParseBegun,
+    kParsed,
+    kParseHanded, // the window's thread had the tree
+    kWorkBegun, // records made from the tree (the first work begun, the last done)
+    kWorkDone,
+    kWorkHanded,
+    kShown, // the page held all the rows
+    kPainted, // settled and painted
+    kStamps
+};
+std::atomic<qint64> stamps[kStamps];
+
+void stamp(Stamp s, bool first = true)
+{
+    qint64 unset = 0;
+    if (first)
+        stamps[s].compare_exchange_strong(unset, nowNs());
+    else
+        stamps[s].store(nowNs());
+}
+
+// Only the long answer's parse is stamped, not the small answers read in place meanwhile.
+constexpr qsizetype kLongAnswerBytes = 1 << 20;
+
+void answerStep(AnswerParse::Step step, qsizetype bytes)
+{
+    using S = AnswerParse::Step;
+    if ((step == S::Asked || step == S::ParseBegun || step == S::Parsed || step == S::ParseHanded)
+        && bytes < kLongAnswerBytes)
+        return;
+    switch (step) {
+    case S::Asked:
+        return stamp(kAsked);
+    case S::ParseBegun:
+        return stamp(kParseBegun);
+    case S::Parsed:
+        return stamp(kParsed);
+    case S::ParseHanded:
+        return stamp(kParseHanded);
+    case S::WorkBegun:
+        return stamp(kWorkBegun);
+    case S::WorkDone:
+        return stamp(kWorkDone, false);
+    case S::WorkHanded:
+        return stamp(kWorkHanded, false);
+    }
+}
+
+// Stamps the steps of the requests of `code` (on the server's thread).
+LoopbackServer::StepWatcher serverSteps(const QString& code)
+{
+    auto begun = std::make_shared<std::map<const void*, qint64>>();
+    return [begun, code](LoopbackServer::Step step, const void* connection, const QString& interfaceCode) {
+        using S = LoopbackServer::Step;
+        if (step == S::RequestBegun) {
+            (*begun)[connection] = nowNs();
+            return;
+        }
+        if (interfaceCode != code)
+            return;
+        switch (step) {
+        case S::RequestBegun:
+            return;
+        case S::RequestRead: {
+            qint64 unset = 0;
+            stamps[kRequestBegun].compare_exchange_strong(unset, (*begun)[connection]);
+            return stamp(kRequestRead);
+        }
+        case S::Answered:
+            return stamp(kAnswered);
+        case S::Written:
+            return stamp(kWritten);
+        case S::Sent:
+            return stamp(kSent);
+        }
+    };
+}
+
+// One line of where the wall time went, in ms: each span from the step before it to its own.
+std::string breakdown()
+{
+    qint64 at[kStamps];
+    for (int i = 0; i < kStamps; ++i)
+        at[i] = stamps[i].load();
+    auto span = [&](Stamp from, Stamp to) {
+        if (!at[from] || !at[to])
+            return std::string("  -  ");
+        char text[32];
+        std::snprintf(text, sizeof text, "%5.1f", double(at[to] - at[from]) / 1e6);
+        return std::string(text);
+    };
+    return "page and request " + span(kPushed, kRequestBegun) + " | server read " + span(kRequestBegun, kRequestRead)
+        + " sign+answer " + span(kRequestRead, kAnswered) + " write " + span(kAnswered, kWritten) + " send "
+        + span(kWritten, kSent) + " | transfer+read " + span(kSent, kAsked) + " | parse wait "
+        + span(kAsked, kParseBegun) + " parse " + span(kParseBegun, kParsed) + " hand " + span(kParsed, kParseHanded)
+        + " | records wait " + span(kParseHanded, kWorkBegun) + " make " + span(kWorkBegun, kWorkDone) + " hand "
+        + span(kWorkDone, kWorkHanded) + " | rows " + span(kWorkHanded, kShown) + " paint " + span(kShown, kPainted);
+}
+
 struct Figures
 {
     double firstRowsMs = -1, firstRowsCpuMs = -1, stallMs = -1, bytesPerRow = -1;
+    std::string breakdown;
     std::vector<double> pageCpuMs;
     double jumpMs = -1, firstStepMs = -1, largestStepMs = -1;
     std::string missing;
@@ -357,6 +478,10 @@ void BM_FirstRows(benchmark::State& state)
             c.code, [c](qint64 page) { return c.answer(page, kHundredThousand, kHundredThousand); }, 1);
         if (c.alsoServe)
             c.alsoServe(server);
+        server.watch(serverSteps(c.code));
+        for (auto& s : stamps)
+            s.store(0);
+        AnswerParse::setStepWatcher(answerStep);
         ListWindow window;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const double before = heapBytes();
@@ -370,12 +495,17 @@ void BM_FirstRows(benchmark::State& state)
             std::optional<bench::CountedStep> counted;
             if (countFirstRows())
                 counted.emplace();
+            stamp(kPushed);
             page = c.make();
             AppNavigator::push(page);
             shown = turnUntil([&] { return c.held(page) >= kHundredThousand; });
+            stamp(kShown);
             FrameScheduler::settle();
             window.window.repaint();
+            stamp(kPainted);
         }
+        AnswerParse::setStepWatcher(nullptr);
+        f.breakdown = breakdown();
         f.firstRowsMs = double(clock.nsecsElapsed()) / 1e6;
         f.firstRowsCpuMs = cpu.elapsedMs();
         f.stallMs = double(probe.largestGapMs());
@@ -498,6 +628,8 @@ int main(int argc, char** argv)
             std::printf("%-34s %9.0f %9.0f %8.0f %8.0f | %7.2f %7.2f %7.2f    | %8.2f %8.2f%s%s\n", c.title,
                         f.firstRowsMs, f.firstRowsCpuMs, f.stallMs, f.bytesPerRow, first, middle, last, f.jumpMs,
                         f.largestStepMs, f.missing.empty() ? "" : "  ", f.missing.c_str());
+            if (!f.breakdown.empty())
+                std::printf("    %s\n", f.breakdown.c_str());
             met = met && f.missing.empty() && f.firstRowsMs >= 0 && f.firstRowsMs < 300 && f.stallMs <= 50
                 && f.bytesPerRow <= 2048 && (n == 0 || last < bench::kFrameBudgetMs)
                 && f.largestStepMs < bench::kFrameBudgetMs;
