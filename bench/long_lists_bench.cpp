@@ -447,6 +447,7 @@ struct Figures
 {
     double firstRowsMs = -1, firstRowsCpuMs = -1, stallMs = -1, bytesPerRow = -1;
     std::string breakdown;
+    double readMs = -1, answerBytes = -1;
     std::vector<double> pageCpuMs;
     double jumpMs = -1, firstStepMs = -1, largestStepMs = -1;
     std::string missing;
@@ -545,6 +546,32 @@ void BM_FirstRows(benchmark::State& state)
     }
 }
 
+// The long answer's reading alone, on the calling thread (the readers' pool does the same work): its
+// bytes are made before the clock runs, so under callgrind its instructions are the reader's own.
+void BM_ReadAnswer(benchmark::State& state)
+{
+    const ListCase& c = *caseOf(state);
+    const QByteArray body = LoopbackReply::ok(c.answer(1, kHundredThousand, kHundredThousand)).body;
+    Figures& f = figures[c.key];
+    std::vector<double> ms;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<Json> read;
+        {
+            bench::CountedStep counted;
+            read = Json::parse(QByteArrayView(body));
+        }
+        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        if (!read)
+            f.missing = "the answer did not read";
+        // Freed outside the clock: the page keeps its answer.
+        read.reset();
+    }
+    f.readMs = bench::median(ms);
+    f.answerBytes = double(body.size());
+}
+
 void BM_PagesOfTwenty(benchmark::State& state)
 {
     const ListCase& c = *caseOf(state);
@@ -592,6 +619,10 @@ void registerAll()
             ->Arg(int(i))
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_ReadAnswer/" + key).c_str(), BM_ReadAnswer)
+            ->Arg(int(i))
+            ->Iterations(5)
+            ->Unit(benchmark::kMillisecond);
         if (cases()[i].more)
             benchmark::RegisterBenchmark(("BM_PagesOfTwenty/" + key).c_str(), BM_PagesOfTwenty)
                 ->Arg(int(i))
@@ -630,6 +661,8 @@ int main(int argc, char** argv)
                         f.largestStepMs, f.missing.empty() ? "" : "  ", f.missing.c_str());
             if (!f.breakdown.empty())
                 std::printf("    %s\n", f.breakdown.c_str());
+            if (f.readMs >= 0)
+                std::printf("    the answer (%.1f MB) read on one thread: %.1f ms\n", f.answerBytes / 1e6, f.readMs);
             met = met && f.missing.empty() && f.firstRowsMs >= 0 && f.firstRowsMs < 300 && f.stallMs <= 50
                 && f.bytesPerRow <= 2048 && (n == 0 || last < bench::kFrameBudgetMs)
                 && f.largestStepMs < bench::kFrameBudgetMs;

@@ -54,6 +54,7 @@ public:
     JsonMap deepCopy() const;
 
 private:
+    friend class JsonReader;
     struct Data;
     std::shared_ptr<Data> d_;
 };
@@ -84,6 +85,7 @@ public:
     JsonList deepCopy() const;
 
 private:
+    friend class JsonReader;
     struct Data;
     std::shared_ptr<Data> d_;
 };
