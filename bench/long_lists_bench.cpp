@@ -447,7 +447,7 @@ struct Figures
 {
     double firstRowsMs = -1, firstRowsCpuMs = -1, stallMs = -1, bytesPerRow = -1;
     std::string breakdown;
-    double readMs = -1, answerBytes = -1;
+    double readMs = -1, firstReadMs = -1, answerBytes = -1;
     std::vector<double> pageCpuMs;
     double jumpMs = -1, firstStepMs = -1, largestStepMs = -1;
     std::string missing;
@@ -568,6 +568,7 @@ void BM_ReadAnswer(benchmark::State& state)
         // Freed outside the clock: the page keeps its answer.
         read.reset();
     }
+    f.firstReadMs = ms.front();
     f.readMs = bench::median(ms);
     f.answerBytes = double(body.size());
 }
@@ -662,7 +663,8 @@ int main(int argc, char** argv)
             if (!f.breakdown.empty())
                 std::printf("    %s\n", f.breakdown.c_str());
             if (f.readMs >= 0)
-                std::printf("    the answer (%.1f MB) read on one thread: %.1f ms\n", f.answerBytes / 1e6, f.readMs);
+                std::printf("    the answer (%.1f MB) read on one thread: %.1f ms (the first time %.1f ms)\n",
+                            f.answerBytes / 1e6, f.readMs, f.firstReadMs);
             met = met && f.missing.empty() && f.firstRowsMs >= 0 && f.firstRowsMs < 300 && f.stallMs <= 50
                 && f.bytesPerRow <= 2048 && (n == 0 || last < bench::kFrameBudgetMs)
                 && f.largestStepMs < bench::kFrameBudgetMs;

@@ -13,6 +13,9 @@
 #include <emmintrin.h>
 #endif
 
+// Every value of a long answer's rows is one of these.
+static_assert(sizeof(Json) <= 32, "a Json is a tag and a text, or less");
+
 namespace {
 
 // Lists and maps that became free while another one was being freed. The outermost release
@@ -285,7 +288,7 @@ QString Json::stringValue() const
 }
 Decimal Json::decimalValue() const
 {
-    return isDecimal() ? std::get<Decimal>(v_) : Decimal();
+    return isDecimal() ? *std::get<std::shared_ptr<const Decimal>>(v_) : Decimal();
 }
 JsonList Json::listValue() const
 {

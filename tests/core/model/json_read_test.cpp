@@ -125,12 +125,20 @@ const Case kTexts[] = {
     {"only white space", "  \n"},
     {"byte order mark", "\xef\xbb\xbf[1]"},
     {"byte order mark cut short", "\xef\xbb[1]"},
-    {"byte order mark inside", "[\xef\xbb\xbf" "1]"},
+    {"byte order mark inside",
+     "[\xef\xbb\xbf"
+     "1]"},
     {"a null byte after the value", QByteArray("[1]\0", 4)},
     {"a null byte inside a text", QByteArray("[\"a\0b\"]", 7)},
     {"a null byte, then what is not JSON", QByteArray("{\"a\":1}\0x]", 10)},
-    {"a null byte inside a number", QByteArray("[12\0" "3]", 6)},
-    {"a null byte after a number", QByteArray("12\0" "3", 4)},
+    {"a null byte inside a number",
+     QByteArray("[12\0"
+                "3]",
+                6)},
+    {"a null byte after a number",
+     QByteArray("12\0"
+                "3",
+                4)},
     {"a null byte first", QByteArray("\0[1]", 4)},
     // keys
     {"duplicate key", R"({"a":1,"b":2,"a":3})"},
@@ -140,7 +148,8 @@ const Case kTexts[] = {
     {"empty key twice", R"({"":1,"":2})"},
     {"keys of rows in different orders", R"([{"a":1,"b":2},{"b":3,"a":4},{"a":5,"b":6,"a":7}])"},
     {"non-ascii keys", "{\"\xe5\x90\x8d\":1,\"\xe5\x90\x8d\xe5\xad\x97\":2}"},
-    {"a large map", [] {
+    {"a large map",
+     [] {
          QByteArray t = "{";
          for (int i = 0; i < 40; ++i)
              t += (i ? "," : "") + QByteArray("\"k") + QByteArray::number(i % 30) + "\":" + QByteArray::number(i);
