@@ -3,10 +3,13 @@
 // answers built before the timed steps): 100,000 rows in one answer (first rows, the largest stall
 // a 10 ms timer saw, heap a loaded row), 1,000 pages of 20 (the main thread's processor time a page
 // at the first ten, the middle and the last ten) and a scroll step right after a jump into the
-// middle. Each timed step is a bench::CountedStep, so bench/instructions.sh counts its instructions
-// (e.g. `bench/instructions.sh long_lists_bench 'BM_FirstRows/bill'`; with LONG_LISTS_COUNT=first
-// only the first rows are counted, not the jump and the scroll steps after them; with
-// LONG_LISTS_COUNT=steps only the jump and the steps).
+// middle. Under each list it prints where the first rows' wall time went (the server, the transfer,
+// the parse and the records on the readers' pool, the window's thread), and BM_ReadAnswer times the
+// long answer's parse alone. Each timed step is a bench::CountedStep, so bench/instructions.sh
+// counts its instructions (e.g. `bench/instructions.sh long_lists_bench 'BM_FirstRows/bill'`; with
+// LONG_LISTS_COUNT=first only the first rows are counted, not the jump and the scroll steps after
+// them; with LONG_LISTS_COUNT=steps only the jump and the steps). The readers' pool is counted with
+// callgrind's --collect-atstart=yes --separate-threads=yes on one list, its threads' files summed.
 #include "bench_run.h"
 #include "bench_window.h"
 #include "core/app/app_navigator.h"
