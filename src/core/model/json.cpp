@@ -1,13 +1,19 @@
 #include "core/model/json.h"
 
+#include "core/model/json_halves.h"
+
 #include "core/utils/number_text.h"
 
 #include <QHash>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <mutex>
 #include <string>
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -424,6 +430,27 @@ public:
 
     std::optional<Json> read();
 
+    // The rows of a list from `from` on, read alongside another reader's first half.
+    struct Tail
+    {
+        // 0 not begun, 1 reading, 2 read, 3 not wanted.
+        std::atomic<int> state{0};
+        std::mutex lock;
+        std::condition_variable done;
+        std::vector<Json> items;
+        const unsigned char* end = nullptr; // after the list's closing bracket
+        size_t mostFrames = 0;
+        bool ok = false;
+    };
+    // Reads the list's rows after `from` into `tail` (on the other thread).
+    static void readTail(QByteArrayView text, const unsigned char* from, Tail& tail);
+    // Takes the rows of `tail` at `from`, where this reader's list goes on.
+    void expectTail(const unsigned char* from, std::shared_ptr<Tail> tail)
+    {
+        splitAt_ = from;
+        tail_ = std::move(tail);
+    }
+
 private:
     // The text last read at one place of a row (the same depth and position), with the bytes it
     // came from: the next row's text there is most often the same.
@@ -489,6 +516,12 @@ private:
     std::vector<Depth> depths_;
     Shared keys_, texts_;
     std::u16string decoded_;
+    // Reading the second half: ends after its list; reading the first: where the second begins.
+    bool tailMode_ = false;
+    size_t mostFrames_ = 0;
+    const unsigned char* splitAt_ = nullptr;
+    std::shared_ptr<Tail> tail_;
+    bool takeTail(Frame& top);
 
     static constexpr qsizetype kShortText = 12;
 
@@ -926,6 +959,7 @@ void JsonReader::open(bool isMap)
         at.textGuesses = std::make_unique<Guess[]>(kPlaces);
     }
     Frame& f = frames_.emplace_back();
+    mostFrames_ = std::max(mostFrames_, frames_.size());
     f.isMap = isMap;
     f.firstId = keyIds_.size();
     f.keyGuesses = at.keyGuesses.get();
@@ -986,10 +1020,56 @@ Json JsonReader::closeList()
     return Json(std::move(list));
 }
 
+bool JsonReader::takeTail(Frame& top)
+{
+    const bool here = p_ == splitAt_;
+    splitAt_ = nullptr;
+    if (!here)
+        return false; // the second half did not begin at a row of this list
+    int notBegun = 0;
+    if (tail_->state.compare_exchange_strong(notBegun, 3))
+        return false; // the other thread is busy: read on alone
+    {
+        std::unique_lock wait(tail_->lock);
+        tail_->done.wait(wait, [this] { return tail_->state.load() == 2; });
+    }
+    // Its frames stand where this list's frame stands.
+    if (!tail_->ok || frames_.size() - 1 + tail_->mostFrames > size_t(Json::kMaxDepth))
+        return false;
+    top.items.reserve(top.items.size() + tail_->items.size());
+    std::move(tail_->items.begin(), tail_->items.end(), std::back_inserter(top.items));
+    tail_->items.clear();
+    p_ = tail_->end;
+    return true;
+}
+
+void JsonReader::readTail(QByteArrayView text, const unsigned char* from, Tail& tail)
+{
+    int notBegun = 0;
+    if (!tail.state.compare_exchange_strong(notBegun, 1))
+        return;
+    JsonReader reader(text);
+    reader.p_ = from;
+    reader.tailMode_ = true;
+    reader.open(false);
+    std::optional<Json> list = reader.read();
+    if (list) {
+        tail.items = std::move(list->listValue().d_->items);
+        tail.end = reader.p_;
+        tail.mostFrames = reader.mostFrames_;
+        tail.ok = true;
+    }
+    {
+        const std::lock_guard lock(tail.lock);
+        tail.state.store(2);
+    }
+    tail.done.notify_all();
+}
+
 std::optional<Json> JsonReader::read()
 {
     // A byte order mark may open the text.
-    if (p_ != end_ && *p_ == 0xEF) {
+    if (!tailMode_ && p_ != end_ && *p_ == 0xEF) {
         if (end_ - p_ < 3 || p_[1] != 0xBB || p_[2] != 0xBF)
             return std::nullopt;
         p_ += 3;
@@ -1020,6 +1100,8 @@ std::optional<Json> JsonReader::read()
         // Puts the whole value in its container, and closes the containers that end after it.
         for (;;) {
             if (frames_.empty()) {
+                if (tailMode_)
+                    return value;
                 skipSpace();
                 if (p_ != end_)
                     return std::nullopt;
@@ -1035,8 +1117,16 @@ std::optional<Json> JsonReader::read()
                 return std::nullopt;
             const unsigned char next = *p_++;
             if (next == ',') {
-                if (top.isMap && !readKey())
-                    return std::nullopt;
+                if (top.isMap) {
+                    if (!readKey())
+                        return std::nullopt;
+                } else if (splitAt_) {
+                    skipSpace();
+                    if (p_ >= splitAt_ && takeTail(top)) {
+                        value = closeList();
+                        continue;
+                    }
+                }
                 break;
             }
             if (next != (top.isMap ? '}' : ']'))
@@ -1214,4 +1304,34 @@ void appendJsonString(QByteArray& out, const QString& text)
         }
     }
     out += '"';
+}
+
+std::optional<Json> JsonHalves::parse(QByteArrayView utf8, const Alongside& alongside)
+{
+    if (utf8.size() < kFromBytes || !alongside)
+        return Json::parse(utf8);
+    // The second half begins at a row: a map after a comma, which is most likely one of the long
+    // list's rows; the first reader takes it only if it meets it between two rows of a list.
+    const qsizetype at = utf8.indexOf(QByteArrayView(",{"), utf8.size() / 2);
+    if (at < 0)
+        return Json::parse(utf8);
+    const auto* from = reinterpret_cast<const unsigned char*>(utf8.data()) + at + 1;
+    auto tail = std::make_shared<JsonReader::Tail>();
+    std::function<void()> work = [utf8, from, tail] { JsonReader::readTail(utf8, from, *tail); };
+    alongside(std::move(work));
+    std::optional<Json> read;
+    {
+        JsonReader reader(utf8);
+        reader.expectTail(from, tail);
+        read = reader.read();
+    }
+    // The other thread reads the text no more once this returns: not begun, it never will.
+    int notBegun = 0;
+    if (!tail->state.compare_exchange_strong(notBegun, 3)) {
+        std::unique_lock wait(tail->lock);
+        tail->done.wait(wait, [&tail] { return tail->state.load() >= 2; });
+    }
+    if (read)
+        return read;
+    return Json::parse(utf8); // a refusal is the whole reader's to give, null bytes and all
 }

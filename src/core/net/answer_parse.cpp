@@ -1,5 +1,7 @@
 #include "core/net/answer_parse.h"
 
+#include "core/model/json_halves.h"
+
 #include <QFuture>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -39,7 +41,11 @@ namespace {
 std::optional<Json> parseNoted(const QByteArray& body)
 {
     note(Step::ParseBegun, body.size());
-    std::optional<Json> read = Json::parse(QByteArrayView(body));
+    // The pool's other thread reads the second half of a long answer.
+    const JsonHalves::Alongside alongside = [](std::function<void()> work) {
+        const QFuture<void> started = QtConcurrent::run(&pool(), std::move(work));
+    };
+    std::optional<Json> read = JsonHalves::parse(QByteArrayView(body), alongside);
     note(Step::Parsed, body.size());
     return read;
 }

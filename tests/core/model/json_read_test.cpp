@@ -1,12 +1,14 @@
 // The one-pass reader against the reader it replaced (nlohmann's parser with a repair pass): the same
 // tree, or the same refusal, for every text.
 #include "core/model/json.h"
+#include "core/model/json_halves.h"
 #include "nlohmann_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -251,6 +253,112 @@ TEST(JsonRead, SpoiledTextsReadAsBefore)
     // Both kinds were met often enough for the comparison to mean something.
     EXPECT_GT(read, 1000);
     EXPECT_GT(refused, 1000);
+}
+
+// The other half on a thread of its own, or held until the read is over (a pool with no thread free).
+class OtherThread
+{
+public:
+    explicit OtherThread(bool busy) : busy_(busy) {}
+    ~OtherThread() { finish(); }
+    void finish()
+    {
+        for (auto& work : held_)
+            work();
+        held_.clear();
+        for (std::thread& t : threads_)
+            t.join();
+        threads_.clear();
+    }
+    JsonHalves::Alongside alongside()
+    {
+        return [this](std::function<void()> work) {
+            if (busy_)
+                held_.push_back(std::move(work));
+            else
+                threads_.emplace_back(std::move(work));
+        };
+    }
+
+private:
+    bool busy_;
+    std::vector<std::function<void()>> held_;
+    std::vector<std::thread> threads_;
+};
+
+QByteArray inHalves(const QByteArray& text, bool busy)
+{
+    OtherThread other(busy);
+    const std::optional<Json> read = JsonHalves::parse(QByteArrayView(text), other.alongside());
+    other.finish();
+    return outcome(read);
+}
+
+// Rows in a list `depth` lists deep, each row `rowDepth` containers deep.
+QByteArray nestedRows(int depth, int rowDepth, int rows)
+{
+    QByteArray row = "1";
+    for (int i = 1; i < rowDepth; ++i)
+        row = "[" + row + "]";
+    row = "{\"a\":" + row + "}";
+    QByteArray t = QByteArray(depth, '[');
+    for (int n = 0; n < rows; ++n)
+        t += (n ? "," : "") + row;
+    return t + QByteArray(depth, ']');
+}
+
+TEST(JsonRead, ALongTextReadInHalvesReadsAsInOne)
+{
+    const QByteArray middleText = "{\"x\":\"" + QByteArray(600'000, 'a') + ",{" + QByteArray(600'000, 'b') + "\"}";
+    const Case cases[] = {
+        {"rows", longAnswer(20'000)},
+        {"the middle inside a text", "[" + middleText + "," + middleText + "]"},
+        {"rows with lists of maps",
+         [] {
+             QByteArray t = "[";
+             for (int n = 0; n < 40'000; ++n)
+                 t += QByteArray(n ? "," : "") + R"({"n":)" + QByteArray::number(n) + R"(,"SUB":[{"a":1},{"b":"x"}]})";
+             return t + "]";
+         }()},
+        {"rows at the depth limit", nestedRows(Json::kMaxDepth - 3, 3, 200'000)},
+        {"rows past the depth limit", nestedRows(Json::kMaxDepth - 3, 4, 150'000)},
+        {"rows cut short", longAnswer(20'000).chopped(10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GE(c.text.size(), JsonHalves::kFromBytes);
+        const QByteArray whole = outcome(Json::parse(QByteArrayView(c.text)));
+        EXPECT_EQ(inHalves(c.text, false), whole);
+        EXPECT_EQ(inHalves(c.text, true), whole) << "read alone when the other thread is busy";
+    }
+
+    // The rows were read by two readers: the last row's keys are not the first row's strings.
+    const QByteArray text = longAnswer(20'000);
+    OtherThread other(false);
+    const std::optional<Json> read = JsonHalves::parse(QByteArrayView(text), other.alongside());
+    other.finish();
+    ASSERT_TRUE(read.has_value());
+    const JsonList rows =
+        read->mapValue().value(u"data"_s).mapValue().value(u"PageData"_s).mapValue().value(u"DataArr"_s).listValue();
+    ASSERT_EQ(rows.size(), 20'000);
+    EXPECT_TRUE(rows.at(0).mapValue().keys().at(0).isSharedWith(rows.at(100).mapValue().keys().at(0)));
+    EXPECT_FALSE(rows.at(0).mapValue().keys().at(0).isSharedWith(rows.at(19'999).mapValue().keys().at(0)));
+}
+
+// A spoiled byte near the middle, where the halves meet, reads as the whole reader reads it.
+TEST(JsonRead, ATextSpoiledWhereTheHalvesMeetReadsAsInOne)
+{
+    const QByteArray clean = longAnswer(20'000);
+    const QByteArray spoilers("{}[]\",:\\0.e -n\x80\xff");
+    std::mt19937 random(7);
+    for (int round = 0; round < 40; ++round) {
+        QByteArray text = clean;
+        const qsizetype middle = text.indexOf(",{", text.size() / 2);
+        const qsizetype at = middle - 100 + qsizetype(random() % 200);
+        text[at] = spoilers.at(qsizetype(random() % quint32(spoilers.size())));
+        SCOPED_TRACE(text.mid(at - 20, 40).constData());
+        EXPECT_EQ(inHalves(text, false), outcome(Json::parse(QByteArrayView(text))));
+    }
 }
 
 } // namespace
