@@ -3,13 +3,17 @@
 // answers built before the timed steps): 100,000 rows in one answer (first rows, the largest stall
 // a 10 ms timer saw, heap a loaded row), 1,000 pages of 20 (the main thread's processor time a page
 // at the first ten, the middle and the last ten) and a scroll step right after a jump into the
-// middle. Each timed step is a bench::CountedStep, so bench/instructions.sh counts its instructions
-// (e.g. `bench/instructions.sh long_lists_bench 'BM_FirstRows/bill'`; with LONG_LISTS_COUNT=first
-// only the first rows are counted, not the jump and the scroll steps after them; with
-// LONG_LISTS_COUNT=steps only the jump and the steps).
+// middle. Under each list it prints where the first rows' wall time went (the server, the transfer,
+// the parse and the records on the readers' pool, the window's thread), and BM_ReadAnswer times the
+// long answer's parse alone. Each timed step is a bench::CountedStep, so bench/instructions.sh
+// counts its instructions (e.g. `bench/instructions.sh long_lists_bench 'BM_FirstRows/bill'`; with
+// LONG_LISTS_COUNT=first only the first rows are counted, not the jump and the scroll steps after
+// them; with LONG_LISTS_COUNT=steps only the jump and the steps). The readers' pool is counted with
+// callgrind's --collect-atstart=yes --separate-threads=yes on one list, its threads' files summed.
 #include "bench_run.h"
 #include "bench_window.h"
 #include "core/app/app_navigator.h"
+#include "core/net/answer_parse.h"
 #include "core/report/report_chart_page.h"
 #include "core/report/report_simple_page.h"
 #include "core/report/report_tab.h"
@@ -44,6 +48,8 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -323,9 +329,128 @@ bool turnUntil(const std::function<bool()>& done, int boundMs = 120'000)
     return true;
 }
 
+// ---- where the wait for the first rows goes ----------------------------------------------------
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// When each step of the long answer's way happened, stamped by the server's thread, the readers'
+// pool and the window's thread (0: not seen).
+enum Stamp {
+    kPushed, // the page was made and pushed: the clock starts
+    kRequestBegun, // the server saw the first bytes of the request
+    kRequestRead, // ... all of it
+    kAnswered, // ... checked its signature and had the answer (built before the clock started)
+    kWritten, // ... handed the answer to its socket
+    kSent, // ... and its socket the last byte to the system
+    kAsked, // the window's thread had the reply in one byte array and asked for it to be read
+    kParseBegun,
+    kParsed,
+    kParseHanded, // the window's thread had the tree
+    kWorkBegun, // records made from the tree (the first work begun, the last done)
+    kWorkDone,
+    kWorkHanded,
+    kShown, // the page held all the rows
+    kPainted, // settled and painted
+    kStamps
+};
+std::atomic<qint64> stamps[kStamps];
+
+void stamp(Stamp s, bool first = true)
+{
+    qint64 unset = 0;
+    if (first)
+        stamps[s].compare_exchange_strong(unset, nowNs());
+    else
+        stamps[s].store(nowNs());
+}
+
+// Only the long answer's parse is stamped, not the small answers read in place meanwhile.
+constexpr qsizetype kLongAnswerBytes = 1 << 20;
+
+void answerStep(AnswerParse::Step step, qsizetype bytes)
+{
+    using S = AnswerParse::Step;
+    if ((step == S::Asked || step == S::ParseBegun || step == S::Parsed || step == S::ParseHanded)
+        && bytes < kLongAnswerBytes)
+        return;
+    switch (step) {
+    case S::Asked:
+        return stamp(kAsked);
+    case S::ParseBegun:
+        return stamp(kParseBegun);
+    case S::Parsed:
+        return stamp(kParsed);
+    case S::ParseHanded:
+        return stamp(kParseHanded);
+    case S::WorkBegun:
+        return stamp(kWorkBegun);
+    case S::WorkDone:
+        return stamp(kWorkDone, false);
+    case S::WorkHanded:
+        return stamp(kWorkHanded, false);
+    }
+}
+
+// Stamps the steps of the requests of `code` (on the server's thread).
+LoopbackServer::StepWatcher serverSteps(const QString& code)
+{
+    auto begun = std::make_shared<std::map<const void*, qint64>>();
+    return [begun, code](LoopbackServer::Step step, const void* connection, const QString& interfaceCode) {
+        using S = LoopbackServer::Step;
+        if (step == S::RequestBegun) {
+            (*begun)[connection] = nowNs();
+            return;
+        }
+        if (interfaceCode != code)
+            return;
+        switch (step) {
+        case S::RequestBegun:
+            return;
+        case S::RequestRead: {
+            qint64 unset = 0;
+            stamps[kRequestBegun].compare_exchange_strong(unset, (*begun)[connection]);
+            return stamp(kRequestRead);
+        }
+        case S::Answered:
+            return stamp(kAnswered);
+        case S::Written:
+            return stamp(kWritten);
+        case S::Sent:
+            return stamp(kSent);
+        }
+    };
+}
+
+// One line of where the wall time went, in ms: each span from the step before it to its own.
+std::string breakdown()
+{
+    qint64 at[kStamps];
+    for (int i = 0; i < kStamps; ++i)
+        at[i] = stamps[i].load();
+    auto span = [&](Stamp from, Stamp to) {
+        if (!at[from] || !at[to])
+            return std::string("  -  ");
+        char text[32];
+        std::snprintf(text, sizeof text, "%5.1f", double(at[to] - at[from]) / 1e6);
+        return std::string(text);
+    };
+    return "page and request " + span(kPushed, kRequestBegun) + " | server read " + span(kRequestBegun, kRequestRead)
+        + " sign+answer " + span(kRequestRead, kAnswered) + " write " + span(kAnswered, kWritten) + " send "
+        + span(kWritten, kSent) + " | transfer+read " + span(kSent, kAsked) + " | parse wait "
+        + span(kAsked, kParseBegun) + " parse " + span(kParseBegun, kParsed) + " hand " + span(kParsed, kParseHanded)
+        + " | records wait " + span(kParseHanded, kWorkBegun) + " make " + span(kWorkBegun, kWorkDone) + " hand "
+        + span(kWorkDone, kWorkHanded) + " | rows " + span(kWorkHanded, kShown) + " paint " + span(kShown, kPainted);
+}
+
 struct Figures
 {
     double firstRowsMs = -1, firstRowsCpuMs = -1, stallMs = -1, bytesPerRow = -1;
+    std::string breakdown;
+    double readMs = -1, firstReadMs = -1, answerBytes = -1;
     std::vector<double> pageCpuMs;
     double jumpMs = -1, firstStepMs = -1, largestStepMs = -1;
     std::string missing;
@@ -357,6 +482,10 @@ void BM_FirstRows(benchmark::State& state)
             c.code, [c](qint64 page) { return c.answer(page, kHundredThousand, kHundredThousand); }, 1);
         if (c.alsoServe)
             c.alsoServe(server);
+        server.watch(serverSteps(c.code));
+        for (auto& s : stamps)
+            s.store(0);
+        AnswerParse::setStepWatcher(answerStep);
         ListWindow window;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const double before = heapBytes();
@@ -370,12 +499,17 @@ void BM_FirstRows(benchmark::State& state)
             std::optional<bench::CountedStep> counted;
             if (countFirstRows())
                 counted.emplace();
+            stamp(kPushed);
             page = c.make();
             AppNavigator::push(page);
             shown = turnUntil([&] { return c.held(page) >= kHundredThousand; });
+            stamp(kShown);
             FrameScheduler::settle();
             window.window.repaint();
+            stamp(kPainted);
         }
+        AnswerParse::setStepWatcher(nullptr);
+        f.breakdown = breakdown();
         f.firstRowsMs = double(clock.nsecsElapsed()) / 1e6;
         f.firstRowsCpuMs = cpu.elapsedMs();
         f.stallMs = double(probe.largestGapMs());
@@ -413,6 +547,33 @@ void BM_FirstRows(benchmark::State& state)
         f.firstStepMs = steps.front();
         f.largestStepMs = *std::max_element(steps.begin(), steps.end());
     }
+}
+
+// The long answer's reading alone, on the calling thread (the readers' pool does the same work): its
+// bytes are made before the clock runs, so under callgrind its instructions are the reader's own.
+void BM_ReadAnswer(benchmark::State& state)
+{
+    const ListCase& c = *caseOf(state);
+    const QByteArray body = LoopbackReply::ok(c.answer(1, kHundredThousand, kHundredThousand)).body;
+    Figures& f = figures[c.key];
+    std::vector<double> ms;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        std::optional<Json> read;
+        {
+            bench::CountedStep counted;
+            read = Json::parse(QByteArrayView(body));
+        }
+        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+        if (!read)
+            f.missing = "the answer did not read";
+        // Freed outside the clock: the page keeps its answer.
+        read.reset();
+    }
+    f.firstReadMs = ms.front();
+    f.readMs = bench::median(ms);
+    f.answerBytes = double(body.size());
 }
 
 void BM_PagesOfTwenty(benchmark::State& state)
@@ -462,6 +623,10 @@ void registerAll()
             ->Arg(int(i))
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_ReadAnswer/" + key).c_str(), BM_ReadAnswer)
+            ->Arg(int(i))
+            ->Iterations(5)
+            ->Unit(benchmark::kMillisecond);
         if (cases()[i].more)
             benchmark::RegisterBenchmark(("BM_PagesOfTwenty/" + key).c_str(), BM_PagesOfTwenty)
                 ->Arg(int(i))
@@ -498,6 +663,11 @@ int main(int argc, char** argv)
             std::printf("%-34s %9.0f %9.0f %8.0f %8.0f | %7.2f %7.2f %7.2f    | %8.2f %8.2f%s%s\n", c.title,
                         f.firstRowsMs, f.firstRowsCpuMs, f.stallMs, f.bytesPerRow, first, middle, last, f.jumpMs,
                         f.largestStepMs, f.missing.empty() ? "" : "  ", f.missing.c_str());
+            if (!f.breakdown.empty())
+                std::printf("    %s\n", f.breakdown.c_str());
+            if (f.readMs >= 0)
+                std::printf("    the answer (%.1f MB) read on one thread: %.1f ms (the first time %.1f ms)\n",
+                            f.answerBytes / 1e6, f.readMs, f.firstReadMs);
             met = met && f.missing.empty() && f.firstRowsMs >= 0 && f.firstRowsMs < 300 && f.stallMs <= 50
                 && f.bytesPerRow <= 2048 && (n == 0 || last < bench::kFrameBudgetMs)
                 && f.largestStepMs < bench::kFrameBudgetMs;

@@ -72,6 +72,12 @@ public:
         onServerThread([this] { server_->clearHandlers(); });
     }
 
+    // Tells `watcher` the steps of every request, on the server's thread.
+    void watch(LoopbackServer::StepWatcher watcher)
+    {
+        onServerThread([this, watcher = std::move(watcher)] { server_->setStepWatcher(watcher); });
+    }
+
     QString baseUrl() const { return baseUrl_; }
 
 private:

@@ -1,13 +1,26 @@
 #include "core/model/json.h"
 
+#include "core/model/json_halves.h"
+
 #include "core/utils/number_text.h"
 
 #include <QHash>
+#include <atomic>
+#include <bit>
 #include <charconv>
 #include <cmath>
-#include <nlohmann/json.hpp>
+#include <condition_variable>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <mutex>
 #include <string>
-#include <unordered_map>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
+// Every value of a long answer's rows is one of these.
+static_assert(sizeof(Json) <= 32, "a Json is a tag and a text, or less");
 
 namespace {
 
@@ -281,7 +294,7 @@ QString Json::stringValue() const
 }
 Decimal Json::decimalValue() const
 {
-    return isDecimal() ? std::get<Decimal>(v_) : Decimal();
+    return isDecimal() ? *std::get<std::shared_ptr<const Decimal>>(v_) : Decimal();
 }
 JsonList Json::listValue() const
 {
@@ -406,347 +419,724 @@ bool operator==(const Json& a, const Json& b)
     return true;
 }
 
-namespace {
-
-// A number the parser would refuse because no double holds it, found by its place among the
-// numbers of the text.
-struct BigNumber
-{
-    size_t ordinal;
-    QString text;
-};
-
-// Edits that let one bad character cost only itself: inside texts, ill-formed UTF-8 and
-// escaped lone surrogates become U+FFFD; a number beyond the range of a double becomes 0 in
-// the text the parser sees and is put back as its digits by the tree builder. Everything
-// else is left to the parser, so what is not JSON still fails.
-class Repair
+// Reads JSON text in one pass over its bytes into the shared tree. A row's keys, and its texts that
+// repeat down a list, are one shared string each: a long answer holds a hundred thousand rows of the
+// same keys. Texts without escapes or bad bytes are made straight from their bytes.
+class JsonReader
 {
 public:
-    explicit Repair(QByteArrayView in) : p_(reinterpret_cast<const unsigned char*>(in.data())), n_(in.size()), in_(in)
+    explicit JsonReader(QByteArrayView in) : p_(reinterpret_cast<const unsigned char*>(in.data())), end_(p_ + in.size())
     {}
 
-    void run()
-    {
-        qsizetype i = 0;
-        bool inText = false;
-        while (i < n_) {
-            const unsigned char c = p_[i];
-            if (!inText) {
-                if (c == '"') {
-                    inText = true;
-                    ++i;
-                } else if (c == '-' || (c >= '0' && c <= '9')) {
-                    i = number(i);
-                } else {
-                    ++i;
-                }
-            } else if (c == '"') {
-                inText = false;
-                ++i;
-            } else if (c == '\\') {
-                i = escape(i);
-            } else if (c < 0x80) {
-                ++i;
-            } else {
-                const qsizetype length = utf8Length(i);
-                if (length < 0)
-                    replace(i, i - length, "\xEF\xBF\xBD");
-                i += length < 0 ? -length : length;
-            }
-        }
-    }
+    std::optional<Json> read();
 
-    // The text to parse: the input itself when nothing needed an edit.
-    QByteArrayView text()
+    // The rows of a list from `from` on, read alongside another reader's first half.
+    struct Tail
     {
-        if (!out_)
-            return in_;
-        out_->append(in_.sliced(done_));
-        done_ = n_;
-        return QByteArrayView(*out_);
+        // 0 not begun, 1 reading, 2 read, 3 not wanted.
+        std::atomic<int> state{0};
+        std::mutex lock;
+        std::condition_variable done;
+        std::vector<Json> items;
+        const unsigned char* end = nullptr; // after the list's closing bracket
+        size_t mostFrames = 0;
+        bool ok = false;
+    };
+    // Reads the list's rows after `from` into `tail` (on the other thread).
+    static void readTail(QByteArrayView text, const unsigned char* from, Tail& tail);
+    // Takes the rows of `tail` at `from`, where this reader's list goes on.
+    void expectTail(const unsigned char* from, std::shared_ptr<Tail> tail)
+    {
+        splitAt_ = from;
+        tail_ = std::move(tail);
     }
-
-    std::vector<BigNumber> bigNumbers;
 
 private:
-    const unsigned char* p_;
-    qsizetype n_;
-    QByteArrayView in_;
-    std::optional<QByteArray> out_;
-    qsizetype done_ = 0;
-    size_t numbers_ = 0;
-
-    void replace(qsizetype from, qsizetype to, QByteArrayView with)
+    // The text last read at one place of a row (the same depth and position), with the bytes it
+    // came from: the next row's text there is most often the same.
+    struct Guess
     {
-        if (!out_) {
-            out_.emplace();
-            out_->reserve(n_ + 16);
-        }
-        out_->append(in_.sliced(done_, from - done_));
-        out_->append(with);
-        done_ = to;
-    }
-
-    bool digitAt(qsizetype i) const { return i < n_ && p_[i] >= '0' && p_[i] <= '9'; }
-
-    int hex4(qsizetype i) const
-    {
-        if (i + 4 > n_)
-            return -1;
-        int v = 0;
-        for (qsizetype k = i; k < i + 4; ++k) {
-            const unsigned char c = p_[k];
-            int d;
-            if (c >= '0' && c <= '9')
-                d = c - '0';
-            else if (c >= 'a' && c <= 'f')
-                d = c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F')
-                d = c - 'A' + 10;
-            else
-                return -1;
-            v = v * 16 + d;
-        }
-        return v;
-    }
-
-    qsizetype escape(qsizetype i)
-    {
-        if (i + 1 >= n_ || p_[i + 1] != 'u')
-            return i + 2; // the parser judges every other escape
-        const int unit = hex4(i + 2);
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            const bool pairFollows = i + 7 < n_ && p_[i + 6] == '\\' && p_[i + 7] == 'u';
-            const int low = pairFollows ? hex4(i + 8) : -1;
-            if (low >= 0xDC00 && low <= 0xDFFF)
-                return i + 12;
-            replace(i, i + 6, "\\ufffd");
-        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            replace(i, i + 6, "\\ufffd");
-        }
-        return i + 6;
-    }
-
-    // The length of the well-formed sequence at i, or minus the length of the maximal
-    // ill-formed part that one U+FFFD stands for.
-    qsizetype utf8Length(qsizetype i) const
-    {
-        const unsigned char c = p_[i];
-        int more;
-        unsigned char low = 0x80, high = 0xBF; // bounds of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            more = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            more = 2;
-            if (c == 0xE0)
-                low = 0xA0;
-            else if (c == 0xED)
-                high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            more = 3;
-            if (c == 0xF0)
-                low = 0x90;
-            else if (c == 0xF4)
-                high = 0x8F;
-        } else {
-            return -1;
-        }
-        for (int k = 1; k <= more; ++k) {
-            if (i + k >= n_)
-                return -k;
-            const unsigned char b = p_[i + k];
-            const bool fits = k == 1 ? (b >= low && b <= high) : (b >= 0x80 && b <= 0xBF);
-            if (!fits)
-                return -k;
-        }
-        return more + 1;
-    }
-
-    // Reads the JSON number at i; returns where it ends.
-    qsizetype number(qsizetype i)
-    {
-        const qsizetype start = i;
-        const size_t ordinal = numbers_++;
-        if (p_[i] == '-')
-            ++i;
-        if (!digitAt(i))
-            return i;
-        // The power of ten of the first significant digit, plus one.
-        long long order = 0;
-        bool significant = false;
-        if (p_[i] == '0') {
-            ++i;
-        } else {
-            significant = true;
-            while (digitAt(i)) {
-                ++order;
-                ++i;
-            }
-        }
-        if (i < n_ && p_[i] == '.') {
-            if (!digitAt(i + 1))
-                return i;
-            ++i;
-            while (digitAt(i)) {
-                if (!significant && p_[i] != '0')
-                    significant = true;
-                else if (!significant)
-                    --order;
-                ++i;
-            }
-        }
-        if (i < n_ && (p_[i] == 'e' || p_[i] == 'E')) {
-            qsizetype k = i + 1;
-            bool negative = false;
-            if (k < n_ && (p_[k] == '+' || p_[k] == '-'))
-                negative = p_[k++] == '-';
-            if (!digitAt(k))
-                return i;
-            long long exponent = 0;
-            while (digitAt(k)) {
-                exponent = std::min(exponent * 10 + (p_[k] - '0'), 1'000'000'000LL);
-                ++k;
-            }
-            order += negative ? -exponent : exponent;
-            i = k;
-        }
-        // Below 1e308 every number fits; above, from_chars tells.
-        if (significant && order > 308) {
-            double value = 0;
-            const auto* begin = reinterpret_cast<const char*>(p_ + start);
-            const auto* end = reinterpret_cast<const char*>(p_ + i);
-            if (std::from_chars(begin, end, value).ec == std::errc::result_out_of_range) {
-                bigNumbers.push_back({ordinal, QString::fromLatin1(begin, end - begin)});
-                replace(start, i, "0");
-            }
-        }
-        return i;
-    }
-};
-
-// Builds the shared tree straight from the parser's events.
-class TreeBuilder : public nlohmann::json_sax<nlohmann::json>
-{
-public:
-    explicit TreeBuilder(const std::vector<BigNumber>& bigNumbers) : bigNumbers_(bigNumbers) {}
-
-    Json root;
-
-    bool null() override { return put(Json()); }
-    bool boolean(bool v) override { return put(Json(v)); }
-    bool number_integer(number_integer_t v) override { return number(Json(qint64(v))); }
-    bool number_unsigned(number_unsigned_t v) override
-    {
-        if (v > quint64(std::numeric_limits<qint64>::max()))
-            return number(Json(double(v)));
-        return number(Json(qint64(v)));
-    }
-    bool number_float(number_float_t v, const string_t&) override { return number(Json(double(v))); }
-    bool string(string_t& v) override { return put(Json(stringText(v))); }
-    bool binary(binary_t&) override { return false; }
-    bool start_object(std::size_t) override
-    {
-        if (stack_.size() >= size_t(Json::kMaxDepth))
-            return false;
-        // Put in place once whole, at its own size: grown entry by entry, a row kept room for as
-        // many entries again.
-        stack_.push_back({Json(JsonMap()), QString()});
-        return true;
-    }
-    bool key(string_t& k) override
-    {
-        stack_.back().key = keyText(k);
-        return true;
-    }
-    bool end_object() override
-    {
-        JsonMap whole = stack_.back().container.mapValue();
-        stack_.pop_back();
-        return put(whole.size() > 4 ? Json(whole.shallowCopy()) : Json(whole));
-    }
-    bool start_array(std::size_t) override
-    {
-        if (stack_.size() >= size_t(Json::kMaxDepth))
-            return false;
-        JsonList l;
-        put(Json(l));
-        stack_.push_back({Json(l), QString()});
-        return true;
-    }
-    bool end_array() override
-    {
-        stack_.pop_back();
-        return true;
-    }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
-private:
+        const unsigned char* bytes = nullptr;
+        qsizetype size = -1;
+        QString text;
+        const void* id = nullptr;
+    };
+    static constexpr size_t kPlaces = 64; // places of a row that are guessed
+    // A container still open, and the key the next value of a map goes under.
     struct Frame
     {
-        Json container;
+        bool isMap = false;
+        std::vector<JsonMap::Entry> entries;
+        std::vector<Json> items;
+        size_t firstId = 0; // where its keys' identities start in keyIds_
+        // A bit of each shared key's identity, and whether any key is unshared: a key that is
+        // neither needs no look at the others.
+        quint64 idBits = 0;
+        bool unsharedKeys = false;
         QString key;
+        const void* keyId = nullptr;
+        Guess* keyGuesses = nullptr;
+        Guess* textGuesses = nullptr;
+
+        size_t size() const { return isMap ? entries.size() : items.size(); }
     };
-    std::vector<Frame> stack_;
-    // The rows of a list repeat their keys: each key is one shared string, not one per row (a
-    // third of the memory of a long answer's rows).
-    std::unordered_map<std::string, QString> keys_;
-    static constexpr size_t kMostKeys = 4096;
-    std::unordered_map<std::string, QString> texts_;
-    static constexpr size_t kShortText = 12;
-    const std::vector<BigNumber>& bigNumbers_;
-    size_t numbers_ = 0;
-    size_t nextBig_ = 0;
-
-    // Short texts repeat down a list's rows too (a type, a unit, a name of the cashier).
-    QString stringText(const string_t& v)
+    // What was last read at each depth: its row of guesses, and the size of its last container,
+    // which the next one there most often has too.
+    struct Depth
     {
-        if (v.size() > kShortText)
-            return QString::fromUtf8(v.data(), qsizetype(v.size()));
-        if (auto it = texts_.find(v); it != texts_.end())
-            return it->second;
-        QString text = QString::fromUtf8(v.data(), qsizetype(v.size()));
-        if (texts_.size() < kMostKeys)
-            texts_.emplace(v, text);
-        return text;
+        std::unique_ptr<Guess[]> keyGuesses, textGuesses;
+        size_t mapSize = 0, listSize = 0;
+    };
+    // Shared texts by their bytes, of a bounded count: keys that are data (ids as keys) and the
+    // many different short texts of a long list are not kept without bound.
+    class Shared
+    {
+    public:
+        // The shared text of the bytes, made by `make` when new; null when it is new and there is no
+        // room left.
+        template <typename Make> const QString* find(const unsigned char* bytes, qsizetype size, Make make);
+
+    private:
+        struct Slot
+        {
+            const unsigned char* bytes = nullptr;
+            qsizetype size = -1;
+            QString text;
+        };
+        static constexpr size_t kSlots = 8192;
+        static constexpr size_t kMost = 4096;
+        std::vector<Slot> slots_;
+        size_t count_ = 0;
+    };
+
+    const unsigned char* p_;
+    const unsigned char* end_;
+    std::vector<Frame> frames_;
+    std::vector<const void*> keyIds_;
+    std::vector<Depth> depths_;
+    Shared keys_, texts_;
+    std::u16string decoded_;
+    // Reading the second half: ends after its list; reading the first: where the second begins.
+    bool tailMode_ = false;
+    size_t mostFrames_ = 0;
+    const unsigned char* splitAt_ = nullptr;
+    std::shared_ptr<Tail> tail_;
+    bool takeTail(Frame& top);
+
+    static constexpr qsizetype kShortText = 12;
+
+    void skipSpace()
+    {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
+            ++p_;
     }
+    bool readKey();
+    bool readScalar(Json& out);
+    bool readNumber(Json& out);
+    // Reads the text after an opening quote into `out`; `id` is the shared text's identity or null.
+    bool readText(Guess* guess, bool isKey, QString& out, const void*& id);
+    bool decode(const unsigned char* from, const unsigned char* to);
+    void open(bool isMap);
+    void addEntry(Frame& top, Json&& value);
+    Json closeMap();
+    Json closeList();
+};
 
-    QString keyText(const string_t& k)
-    {
-        if (auto it = keys_.find(k); it != keys_.end())
-            return it->second;
-        QString text = QString::fromUtf8(k.data(), qsizetype(k.size()));
-        // Keys that are data (ids as keys) are not kept without bound.
-        if (keys_.size() < kMostKeys)
-            keys_.emplace(k, text);
-        return text;
+namespace {
+
+bool isDigit(const unsigned char* p, const unsigned char* end)
+{
+    return p != end && *p >= '0' && *p <= '9';
+}
+
+int hexDigit(unsigned char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The four hex digits at p as a code unit, or -1.
+int hex4(const unsigned char* p, const unsigned char* end)
+{
+    if (end - p < 4)
+        return -1;
+    int v = 0;
+    for (int k = 0; k < 4; ++k) {
+        const int d = hexDigit(p[k]);
+        if (d < 0)
+            return -1;
+        v = v * 16 + d;
     }
+    return v;
+}
 
-    bool number(Json v)
-    {
-        const size_t ordinal = numbers_++;
-        if (nextBig_ < bigNumbers_.size() && bigNumbers_[nextBig_].ordinal == ordinal)
-            return put(Json(bigNumbers_[nextBig_++].text));
-        return put(std::move(v));
+// The length of the well-formed UTF-8 sequence at p (its first byte from 0x80 on), or minus the
+// length of the maximal ill-formed part that one U+FFFD stands for.
+qsizetype utf8Length(const unsigned char* p, const unsigned char* end)
+{
+    const unsigned char c = *p;
+    int more;
+    unsigned char low = 0x80, high = 0xBF; // bounds of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        more = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        more = 2;
+        if (c == 0xE0)
+            low = 0xA0;
+        else if (c == 0xED)
+            high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        more = 3;
+        if (c == 0xF0)
+            low = 0x90;
+        else if (c == 0xF4)
+            high = 0x8F;
+    } else {
+        return -1;
     }
+    for (int k = 1; k <= more; ++k) {
+        if (end - p <= k)
+            return -k;
+        const unsigned char b = p[k];
+        const bool fits = k == 1 ? (b >= low && b <= high) : (b >= 0x80 && b <= 0xBF);
+        if (!fits)
+            return -k;
+    }
+    return more + 1;
+}
 
-    bool put(Json v)
-    {
-        if (stack_.empty()) {
-            root = std::move(v);
-            return true;
+// The first byte from p on that ends a plain run of a text: a quote, a backslash, a control
+// character or a byte of a longer sequence.
+const unsigned char* plainRunEnd(const unsigned char* p, const unsigned char* end)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // As signed bytes, those from 0x80 on are below the space too.
+        const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                          _mm_cmplt_epi8(v, space));
+        if (const int mask = _mm_movemask_epi8(stop))
+            return p + std::countr_zero(unsigned(mask));
+        p += 16;
+    }
+#endif
+    while (p != end && *p != '"' && *p != '\\' && *p >= 0x20 && *p < 0x80)
+        ++p;
+    return p;
+}
+
+// The power of ten of a number text's first significant digit, plus one (0 when all its digits
+// are zeros), to tell a number too large for a double from one too small.
+long long orderOf(const unsigned char* p, const unsigned char* end)
+{
+    if (p != end && *p == '-')
+        ++p;
+    long long order = 0;
+    bool significant = false;
+    for (; isDigit(p, end); ++p) {
+        significant = significant || *p != '0';
+        if (significant)
+            ++order;
+    }
+    if (p != end && *p == '.') {
+        for (++p; isDigit(p, end); ++p) {
+            if (significant)
+                continue;
+            if (*p != '0')
+                significant = true;
+            else
+                --order;
         }
-        Frame& top = stack_.back();
-        if (top.container.isMap()) {
-            JsonMap m = top.container.mapValue();
-            m.insert(top.key, std::move(v));
+    }
+    if (!significant)
+        return 0;
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool negative = false;
+        if (p != end && (*p == '+' || *p == '-'))
+            negative = *p++ == '-';
+        long long exponent = 0;
+        for (; isDigit(p, end); ++p)
+            exponent = std::min(exponent * 10 + (*p - '0'), 1'000'000'000LL);
+        order += negative ? -exponent : exponent;
+    }
+    return order;
+}
+
+} // namespace
+
+template <typename Make> const QString* JsonReader::Shared::find(const unsigned char* bytes, qsizetype size, Make make)
+{
+    if (slots_.empty())
+        slots_.resize(kSlots);
+    // FNV-1a: the texts are short.
+    quint32 hash = 2166136261u;
+    for (qsizetype i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 16777619u;
+    for (size_t i = hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+        Slot& slot = slots_[i];
+        if (slot.size < 0) {
+            if (count_ >= kMost)
+                return nullptr;
+            ++count_;
+            slot.bytes = bytes;
+            slot.size = size;
+            slot.text = make();
+            return &slot.text;
+        }
+        if (slot.size == size && std::memcmp(slot.bytes, bytes, size_t(size)) == 0)
+            return &slot.text;
+    }
+}
+
+bool JsonReader::readText(Guess* guess, bool isKey, QString& out, const void*& id)
+{
+    const unsigned char* from = p_;
+    bool plain = true, ascii = true;
+    for (;;) {
+        p_ = plainRunEnd(p_, end_);
+        if (p_ == end_)
+            return false;
+        const unsigned char c = *p_;
+        if (c == '"')
+            break;
+        if (c == '\\') {
+            plain = false;
+            if (end_ - p_ < 2)
+                return false;
+            p_ += 2; // judged when decoded
+        } else if (c < 0x20) {
+            return false;
         } else {
-            JsonList l = top.container.listValue();
-            l.append(std::move(v));
+            ascii = false;
+            const qsizetype length = utf8Length(p_, end_);
+            plain = plain && length > 0;
+            p_ += length < 0 ? -length : length;
         }
+    }
+    const unsigned char* to = p_++;
+    const qsizetype size = to - from;
+    id = nullptr;
+
+    if (guess && guess->size == size && std::memcmp(guess->bytes, from, size_t(size)) == 0) {
+        out = guess->text;
+        id = guess->id;
         return true;
     }
-};
+    if (!plain && !decode(from, to))
+        return false;
+    auto make = [&] {
+        if (!plain)
+            return QString(reinterpret_cast<const QChar*>(decoded_.data()), qsizetype(decoded_.size()));
+        if (ascii)
+            return QString::fromLatin1(reinterpret_cast<const char*>(from), size);
+        return QString::fromUtf8(reinterpret_cast<const char*>(from), size);
+    };
+    // Only a plain text's bytes are its text: "\u0041" and "A" are one key.
+    const bool share = plain && (isKey || size <= kShortText);
+    Shared& shared = isKey ? keys_ : texts_;
+    if (const QString* kept = share ? shared.find(from, size, make) : nullptr) {
+        out = *kept;
+        id = kept->constData();
+    } else {
+        out = make();
+    }
+    if (guess)
+        *guess = Guess{from, size, out, id};
+    return true;
+}
+
+// Decodes a text with escapes or bad bytes into decoded_: ill-formed UTF-8 and escaped lone
+// surrogates read as U+FFFD.
+bool JsonReader::decode(const unsigned char* p, const unsigned char* to)
+{
+    decoded_.clear();
+    while (p != to) {
+        const unsigned char c = *p;
+        if (c == '\\') {
+            const unsigned char e = p[1];
+            p += 2;
+            switch (e) {
+            case '"':
+            case '\\':
+            case '/':
+                decoded_ += char16_t(e);
+                continue;
+            case 'b':
+                decoded_ += u'\b';
+                continue;
+            case 'f':
+                decoded_ += u'\f';
+                continue;
+            case 'n':
+                decoded_ += u'\n';
+                continue;
+            case 'r':
+                decoded_ += u'\r';
+                continue;
+            case 't':
+                decoded_ += u'\t';
+                continue;
+            case 'u':
+                break;
+            default:
+                return false;
+            }
+            const int unit = hex4(p, to);
+            if (unit < 0)
+                return false;
+            p += 4;
+            if (unit >= 0xD800 && unit <= 0xDBFF && to - p >= 6 && p[0] == '\\' && p[1] == 'u') {
+                const int low = hex4(p + 2, to);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    decoded_ += char16_t(unit);
+                    decoded_ += char16_t(low);
+                    p += 6;
+                    continue;
+                }
+            }
+            decoded_ += (unit >= 0xD800 && unit <= 0xDFFF) ? u'\xFFFD' : char16_t(unit);
+        } else if (c < 0x80) {
+            decoded_ += char16_t(c);
+            ++p;
+        } else {
+            const qsizetype length = utf8Length(p, to);
+            if (length < 0) {
+                decoded_ += u'\xFFFD';
+                p += -length;
+                continue;
+            }
+            char32_t point = length == 2 ? c & 0x1F : length == 3 ? c & 0x0F : c & 0x07;
+            for (qsizetype k = 1; k < length; ++k)
+                point = (point << 6) | (p[k] & 0x3F);
+            p += length;
+            if (point >= 0x10000) {
+                decoded_ += char16_t(0xD800 + ((point - 0x10000) >> 10));
+                decoded_ += char16_t(0xDC00 + ((point - 0x10000) & 0x3FF));
+            } else {
+                decoded_ += char16_t(point);
+            }
+        }
+    }
+    return true;
+}
+
+// A number as the server sent it: an integer that fits 64 bits stays one, a larger integer and a
+// number with a fraction or exponent read as the nearest double, one beyond a double's range as the
+// text of its digits.
+bool JsonReader::readNumber(Json& out)
+{
+    const unsigned char* from = p_;
+    const bool negative = *p_ == '-';
+    if (negative)
+        ++p_;
+    if (!isDigit(p_, end_))
+        return false;
+    if (*p_ == '0')
+        ++p_;
+    else
+        while (isDigit(p_, end_))
+            ++p_;
+    bool integral = true;
+    if (p_ != end_ && *p_ == '.') {
+        ++p_;
+        if (!isDigit(p_, end_))
+            return false;
+        while (isDigit(p_, end_))
+            ++p_;
+        integral = false;
+    }
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+        ++p_;
+        if (p_ != end_ && (*p_ == '+' || *p_ == '-'))
+            ++p_;
+        if (!isDigit(p_, end_))
+            return false;
+        while (isDigit(p_, end_))
+            ++p_;
+        integral = false;
+    }
+    const char* begin = reinterpret_cast<const char*>(from);
+    const char* end = reinterpret_cast<const char*>(p_);
+    if (integral) {
+        if (negative) {
+            qint64 v = 0;
+            if (std::from_chars(begin, end, v).ec == std::errc()) {
+                out = Json(v);
+                return true;
+            }
+        } else {
+            quint64 v = 0;
+            if (std::from_chars(begin, end, v).ec == std::errc()) {
+                out = v > quint64(std::numeric_limits<qint64>::max()) ? Json(double(v)) : Json(qint64(v));
+                return true;
+            }
+        }
+    }
+    double v = 0;
+    if (std::from_chars(begin, end, v).ec == std::errc()) {
+        out = Json(v);
+    } else if (orderOf(from, p_) > 308) {
+        out = Json(QString::fromLatin1(begin, end - begin));
+    } else {
+        out = Json(negative ? -0.0 : 0.0); // below the smallest double
+    }
+    return true;
+}
+
+bool JsonReader::readScalar(Json& out)
+{
+    const unsigned char c = *p_;
+    auto literal = [this](const char* word, qsizetype size) {
+        if (end_ - p_ < size || std::memcmp(p_, word, size_t(size)) != 0)
+            return false;
+        p_ += size;
+        return true;
+    };
+    switch (c) {
+    case '"': {
+        ++p_;
+        QString text;
+        const void* id = nullptr;
+        Guess* guess = nullptr;
+        if (!frames_.empty()) {
+            const Frame& top = frames_.back();
+            if (top.size() < kPlaces)
+                guess = &top.textGuesses[top.size()];
+        }
+        if (!readText(guess, false, text, id))
+            return false;
+        out = Json(std::move(text));
+        return true;
+    }
+    case 't':
+        out = Json(true);
+        return literal("true", 4);
+    case 'f':
+        out = Json(false);
+        return literal("false", 5);
+    case 'n':
+        out = Json();
+        return literal("null", 4);
+    default:
+        if (c == '-' || (c >= '0' && c <= '9'))
+            return readNumber(out);
+        return false;
+    }
+}
+
+bool JsonReader::readKey()
+{
+    skipSpace();
+    if (p_ == end_ || *p_ != '"')
+        return false;
+    ++p_;
+    Frame& top = frames_.back();
+    Guess* guess = top.entries.size() < kPlaces ? &top.keyGuesses[top.entries.size()] : nullptr;
+    if (!readText(guess, true, top.key, top.keyId))
+        return false;
+    skipSpace();
+    if (p_ == end_ || *p_ != ':')
+        return false;
+    ++p_;
+    return true;
+}
+
+void JsonReader::open(bool isMap)
+{
+    const size_t depth = frames_.size();
+    if (depths_.size() <= depth)
+        depths_.resize(depth + 1);
+    Depth& at = depths_[depth];
+    if (!at.keyGuesses) {
+        at.keyGuesses = std::make_unique<Guess[]>(kPlaces);
+        at.textGuesses = std::make_unique<Guess[]>(kPlaces);
+    }
+    Frame& f = frames_.emplace_back();
+    mostFrames_ = std::max(mostFrames_, frames_.size());
+    f.isMap = isMap;
+    f.firstId = keyIds_.size();
+    f.keyGuesses = at.keyGuesses.get();
+    f.textGuesses = at.textGuesses.get();
+    // Room for as many as the last one here held (a row as long as the row before it), within
+    // reason: a long list followed by short ones.
+    constexpr size_t kMostReserved = 256;
+    if (isMap)
+        f.entries.reserve(std::min(at.mapSize, kMostReserved));
+    else
+        f.items.reserve(std::min(at.listSize, kMostReserved));
+}
+
+// A key met again keeps its first place and takes the last value.
+void JsonReader::addEntry(Frame& top, Json&& value)
+{
+    const void* id = top.keyId;
+    const quint64 bit = id ? quint64(1) << ((quintptr(id) * 0x9E3779B97F4A7C15ull) >> 58) : 0;
+    if (!id || top.unsharedKeys || (top.idBits & bit)) {
+        for (size_t i = 0; i < top.entries.size(); ++i) {
+            const void* other = keyIds_[top.firstId + i];
+            const bool same = other && id ? other == id : top.entries[i].first == top.key;
+            if (same) {
+                top.entries[i].second = std::move(value);
+                return;
+            }
+        }
+    }
+    top.idBits |= bit;
+    top.unsharedKeys = top.unsharedKeys || !id;
+    top.entries.emplace_back(std::move(top.key), std::move(value));
+    keyIds_.push_back(id);
+}
+
+// The finished container at its own size: grown item by item, a row kept room for as many again.
+Json JsonReader::closeMap()
+{
+    Frame& f = frames_.back();
+    depths_[frames_.size() - 1].mapSize = f.entries.size();
+    if (f.entries.capacity() != f.entries.size())
+        f.entries.shrink_to_fit();
+    JsonMap map;
+    map.d_->entries = std::move(f.entries);
+    keyIds_.resize(f.firstId);
+    frames_.pop_back();
+    return Json(std::move(map));
+}
+
+Json JsonReader::closeList()
+{
+    Frame& f = frames_.back();
+    depths_[frames_.size() - 1].listSize = f.items.size();
+    if (f.items.capacity() != f.items.size())
+        f.items.shrink_to_fit();
+    JsonList list;
+    list.d_->items = std::move(f.items);
+    frames_.pop_back();
+    return Json(std::move(list));
+}
+
+bool JsonReader::takeTail(Frame& top)
+{
+    const bool here = p_ == splitAt_;
+    splitAt_ = nullptr;
+    if (!here)
+        return false; // the second half did not begin at a row of this list
+    int notBegun = 0;
+    if (tail_->state.compare_exchange_strong(notBegun, 3))
+        return false; // the other thread is busy: read on alone
+    {
+        std::unique_lock wait(tail_->lock);
+        tail_->done.wait(wait, [this] { return tail_->state.load() == 2; });
+    }
+    // Its frames stand where this list's frame stands.
+    if (!tail_->ok || frames_.size() - 1 + tail_->mostFrames > size_t(Json::kMaxDepth))
+        return false;
+    top.items.reserve(top.items.size() + tail_->items.size());
+    std::move(tail_->items.begin(), tail_->items.end(), std::back_inserter(top.items));
+    tail_->items.clear();
+    p_ = tail_->end;
+    return true;
+}
+
+void JsonReader::readTail(QByteArrayView text, const unsigned char* from, Tail& tail)
+{
+    int notBegun = 0;
+    if (!tail.state.compare_exchange_strong(notBegun, 1))
+        return;
+    JsonReader reader(text);
+    reader.p_ = from;
+    reader.tailMode_ = true;
+    reader.open(false);
+    std::optional<Json> list = reader.read();
+    if (list) {
+        tail.items = std::move(list->listValue().d_->items);
+        tail.end = reader.p_;
+        tail.mostFrames = reader.mostFrames_;
+        tail.ok = true;
+    }
+    {
+        const std::lock_guard lock(tail.lock);
+        tail.state.store(2);
+    }
+    tail.done.notify_all();
+}
+
+std::optional<Json> JsonReader::read()
+{
+    // A byte order mark may open the text.
+    if (!tailMode_ && p_ != end_ && *p_ == 0xEF) {
+        if (end_ - p_ < 3 || p_[1] != 0xBB || p_[2] != 0xBF)
+            return std::nullopt;
+        p_ += 3;
+    }
+    for (;;) {
+        skipSpace();
+        if (p_ == end_)
+            return std::nullopt;
+        Json value;
+        const unsigned char c = *p_;
+        if (c == '{' || c == '[') {
+            if (frames_.size() >= size_t(Json::kMaxDepth))
+                return std::nullopt;
+            ++p_;
+            const bool isMap = c == '{';
+            open(isMap);
+            skipSpace();
+            if (p_ == end_ || *p_ != (isMap ? '}' : ']')) {
+                if (isMap && !readKey())
+                    return std::nullopt;
+                continue;
+            }
+            ++p_;
+            value = isMap ? closeMap() : closeList();
+        } else if (!readScalar(value)) {
+            return std::nullopt;
+        }
+        // Puts the whole value in its container, and closes the containers that end after it.
+        for (;;) {
+            if (frames_.empty()) {
+                if (tailMode_)
+                    return value;
+                skipSpace();
+                if (p_ != end_)
+                    return std::nullopt;
+                return value;
+            }
+            Frame& top = frames_.back();
+            if (top.isMap)
+                addEntry(top, std::move(value));
+            else
+                top.items.push_back(std::move(value));
+            skipSpace();
+            if (p_ == end_)
+                return std::nullopt;
+            const unsigned char next = *p_++;
+            if (next == ',') {
+                if (top.isMap) {
+                    if (!readKey())
+                        return std::nullopt;
+                } else if (splitAt_) {
+                    skipSpace();
+                    if (p_ >= splitAt_ && takeTail(top)) {
+                        value = closeList();
+                        continue;
+                    }
+                }
+                break;
+            }
+            if (next != (top.isMap ? '}' : ']'))
+                return std::nullopt;
+            value = top.isMap ? closeMap() : closeList();
+        }
+    }
+}
+
+namespace {
 
 // Whole reals from this magnitude on keep their exponent or fraction digit.
 constexpr double kIntegralLimit = 1e15;
@@ -857,15 +1247,14 @@ void writeTree(QByteArray& out, const Json& root, const JsonFormat& format)
 
 std::optional<Json> Json::parse(QByteArrayView utf8)
 {
-    Repair repair(utf8);
-    repair.run();
-    const QByteArrayView text = repair.text();
-    TreeBuilder builder(repair.bigNumbers);
-    const bool ok =
-        nlohmann::json::sax_parse(text.begin(), text.end(), &builder, nlohmann::json::input_format_t::json, true);
-    if (!ok)
+    if (std::optional<Json> read = JsonReader(utf8).read())
+        return read;
+    // A null byte ends the text, as it always did: whatever follows it is not read. A text read
+    // whole holds none, so only a refused one is looked at again.
+    const qsizetype end = utf8.indexOf('\0');
+    if (end < 0)
         return std::nullopt;
-    return builder.root;
+    return JsonReader(utf8.first(end)).read();
 }
 
 QByteArray Json::encode(const JsonFormat& format) const
@@ -915,4 +1304,34 @@ void appendJsonString(QByteArray& out, const QString& text)
         }
     }
     out += '"';
+}
+
+std::optional<Json> JsonHalves::parse(QByteArrayView utf8, const Alongside& alongside)
+{
+    if (utf8.size() < kFromBytes || !alongside)
+        return Json::parse(utf8);
+    // The second half begins at a row: a map after a comma, which is most likely one of the long
+    // list's rows; the first reader takes it only if it meets it between two rows of a list.
+    const qsizetype at = utf8.indexOf(QByteArrayView(",{"), utf8.size() / 2);
+    if (at < 0)
+        return Json::parse(utf8);
+    const auto* from = reinterpret_cast<const unsigned char*>(utf8.data()) + at + 1;
+    auto tail = std::make_shared<JsonReader::Tail>();
+    std::function<void()> work = [utf8, from, tail] { JsonReader::readTail(utf8, from, *tail); };
+    alongside(std::move(work));
+    std::optional<Json> read;
+    {
+        JsonReader reader(utf8);
+        reader.expectTail(from, tail);
+        read = reader.read();
+    }
+    // The other thread reads the text no more once this returns: not begun, it never will.
+    int notBegun = 0;
+    if (!tail->state.compare_exchange_strong(notBegun, 3)) {
+        std::unique_lock wait(tail->lock);
+        tail->done.wait(wait, [&tail] { return tail->state.load() >= 2; });
+    }
+    if (read)
+        return read;
+    return Json::parse(utf8); // a refusal is the whole reader's to give, null bytes and all
 }

@@ -54,6 +54,7 @@ public:
     JsonMap deepCopy() const;
 
 private:
+    friend class JsonReader;
     struct Data;
     std::shared_ptr<Data> d_;
 };
@@ -84,6 +85,7 @@ public:
     JsonList deepCopy() const;
 
 private:
+    friend class JsonReader;
     struct Data;
     std::shared_ptr<Data> d_;
 };
@@ -117,7 +119,7 @@ public:
     Json(QString&& v) : v_(std::move(v)) {}
     Json(const char* utf8) : v_(QString::fromUtf8(utf8)) {}
     Json(QLatin1String v) : v_(QString(v)) {}
-    Json(const Decimal& v) : v_(v) {}
+    Json(const Decimal& v) : v_(std::make_shared<const Decimal>(v)) {}
     Json(JsonList v) : v_(std::move(v)) {}
     Json(JsonMap v) : v_(std::move(v)) {}
     template <typename T> Json(const std::optional<T>& v)
@@ -167,7 +169,9 @@ public:
     Json deepCopy() const;
 
 private:
-    std::variant<std::monostate, bool, qint64, double, QString, Decimal, JsonList, JsonMap> v_;
+    // A decimal is held by a pointer: in place it made every value 64 bytes, twice the size of a
+    // text, and the rows of a long answer are all values.
+    std::variant<std::monostate, bool, qint64, double, QString, std::shared_ptr<const Decimal>, JsonList, JsonMap> v_;
 };
 
 // Writes a JSON string literal, with the escapes of a standard JSON encoder.

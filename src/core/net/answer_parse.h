@@ -33,4 +33,13 @@ QCoro::Task<void> runOffThread(std::function<void()> work);
 // made off it count too.
 int offThreadCount();
 
+// The steps of reading an answer, for a bench that times where a long answer's wait goes; the
+// program itself watches none. `Asked` and the `Handed` steps are on the calling thread, the others
+// where the work runs (the readers' pool for a long answer).
+enum class Step { Asked, ParseBegun, Parsed, ParseHanded, WorkBegun, WorkDone, WorkHanded };
+// Told every step with the answer's size in bytes (0 for records' work). Called on several
+// threads at once; none by default.
+using StepWatcher = void (*)(Step step, qsizetype bytes);
+void setStepWatcher(StepWatcher watcher);
+
 } // namespace AnswerParse

@@ -319,8 +319,8 @@ TEST(JsonParse, NumbersBeyondADoubleStayTheirText)
     EXPECT_EQ(mixed->encode(), QByteArray(R"({"a":"1e400","b":2,"c":["-1e999",0.5,"1e400",7]})"));
 
     // What was not JSON stays refused.
-    for (const char* text :
-         {"[01e400]", "[1e400", "{1e400:1}", "[+1e400]", "[1e400]x", "[.1e400]", "\xff[1]", "[1]\xff", "[\"a\"\xff]"}) {
+    for (const char* text : {"[01e400]", "[1e400", "{1e400:1}", "[+1e400]", "[1e400]x", "[.1e400]", "\xff[1]",
+                             "[1]\xff", "[\"a\"\xff]", "[1e400e5]"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(Json::parse(QByteArrayView(text)));
     }

@@ -7,6 +7,9 @@
 
 #include <QThread>
 
+#include <mutex>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -80,4 +83,74 @@ TEST(AnswerParse, RecordsOfALongAnswerAreMadeOffTheThread)
         ASSERT_EQ(made.size(), c.rows);
         EXPECT_EQ(made.last(), (c.rows - 1) * 2);
     }
+}
+
+namespace {
+
+// The steps told to the watcher, with whether each was on the test's own thread.
+struct Told
+{
+    AnswerParse::Step step;
+    bool onCaller;
+};
+std::mutex toldLock;
+QList<Told> told;
+QThread* caller = nullptr;
+
+void remember(AnswerParse::Step step, qsizetype)
+{
+    const std::lock_guard lock(toldLock);
+    told.append({step, QThread::currentThread() == caller});
+}
+
+QList<Told> takeTold()
+{
+    const std::lock_guard lock(toldLock);
+    return std::exchange(told, {});
+}
+
+} // namespace
+
+// A bench times a long answer's way through the watcher: every step once, in order, the reading on
+// the readers' thread for a long answer and in place for a short one; nothing once it is unset.
+TEST(AnswerParse, AWatcherIsToldEachStepInOrderAndWhereItRan)
+{
+    using S = AnswerParse::Step;
+    caller = QThread::currentThread();
+    AnswerParse::setStepWatcher(remember);
+    const struct
+    {
+        const char* what;
+        int rows;
+        bool offThread;
+    } cases[] = {{"a page of twenty", 20, false}, {"a hundred thousand rows", 100'000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        takeTold();
+        ASSERT_TRUE(awaitTask(AnswerParse::parse(rowsAnswer(c.rows))).has_value());
+        const QList<Told> steps = takeTold();
+        ASSERT_EQ(steps.size(), 4);
+        const S order[] = {S::Asked, S::ParseBegun, S::Parsed, S::ParseHanded};
+        const bool onCaller[] = {true, !c.offThread, !c.offThread, true};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(steps[i].step, order[i]) << i;
+            EXPECT_EQ(steps[i].onCaller, onCaller[i]) << i;
+        }
+    }
+
+    takeTold();
+    std::function<void()> work = [] {};
+    awaitTask(AnswerParse::runOffThread(std::move(work)));
+    const QList<Told> steps = takeTold();
+    ASSERT_EQ(steps.size(), 3);
+    EXPECT_EQ(steps[0].step, S::WorkBegun);
+    EXPECT_FALSE(steps[0].onCaller);
+    EXPECT_EQ(steps[1].step, S::WorkDone);
+    EXPECT_FALSE(steps[1].onCaller);
+    EXPECT_EQ(steps[2].step, S::WorkHanded);
+    EXPECT_TRUE(steps[2].onCaller);
+
+    AnswerParse::setStepWatcher(nullptr);
+    ASSERT_TRUE(awaitTask(AnswerParse::parse(rowsAnswer(20))).has_value());
+    EXPECT_TRUE(takeTold().isEmpty());
 }

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -424,6 +425,8 @@ void LoopbackServer::onNewConnection(QTcpServer* from)
 void LoopbackServer::onReadyRead(QTcpSocket* socket)
 {
     QByteArray& buffer = buffers_[socket];
+    if (buffer.isEmpty())
+        note(Step::RequestBegun, socket, {});
     buffer += socket->readAll();
     for (;;) {
         const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
@@ -460,9 +463,11 @@ void LoopbackServer::onReadyRead(QTcpSocket* socket)
         else if (contentType.startsWith("multipart/form-data"))
             request.parts = parseMultipart(contentType, request.body);
 
+        note(Step::RequestRead, socket, request.param(QStringLiteral("InterfaceCode")));
         LoopbackReply reply = dispatch(request);
         if (filter_)
             filter_(request, reply);
+        note(Step::Answered, socket, request.interfaceCode);
         if (recording_)
             requests_.append(request);
         if (reply.held) {
@@ -474,7 +479,7 @@ void LoopbackServer::onReadyRead(QTcpSocket* socket)
                     respond(target, reply);
             });
         } else {
-            respond(socket, reply);
+            respond(socket, reply, request.interfaceCode);
         }
     }
 }
@@ -543,13 +548,29 @@ LoopbackReply LoopbackServer::dispatch(LoopbackRequest& request)
     return LoopbackReply::raw("not found", 404);
 }
 
-void LoopbackServer::respond(QTcpSocket* socket, const LoopbackReply& reply)
+void LoopbackServer::respond(QTcpSocket* socket, const LoopbackReply& reply, const QString& interfaceCode)
 {
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
     for (const auto& [name, value] : reply.headers)
-        out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-    out += "Connection: keep-alive\r\n\r\n";
-    out += reply.body;
-    socket->write(out);
+        head += name + ": " + value + "\r\n";
+    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    head += "Connection: keep-alive\r\n\r\n";
+    // The body goes as it is: glued to its head, an answer of tens of megabytes was copied once
+    // more on every send.
+    socket->write(head);
+    socket->write(reply.body);
+    if (!watcher_)
+        return;
+    note(Step::Written, socket, interfaceCode);
+    if (socket->bytesToWrite() == 0) {
+        note(Step::Sent, socket, interfaceCode);
+        return;
+    }
+    auto sent = std::make_shared<QMetaObject::Connection>();
+    *sent = connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, interfaceCode, sent] {
+        if (socket->bytesToWrite() > 0)
+            return;
+        disconnect(*sent);
+        note(Step::Sent, socket, interfaceCode);
+    });
 }

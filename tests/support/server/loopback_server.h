@@ -152,6 +152,19 @@ public:
     // A long-running server (the demo server) keeps no request log.
     void setRecording(bool on) { recording_ = on; }
 
+    // The steps of serving a request, for a bench that times where a request's wait goes.
+    enum class Step {
+        RequestBegun, // the first bytes of a request came
+        RequestRead, // all of it came and was read
+        Answered, // the signature was checked and the handler answered
+        Written, // the reply was handed to the socket
+        Sent, // the socket handed the last of it to the system
+    };
+    // Told each step with the connection it is on and the request's interface code (empty before
+    // the request is read). None by default; with none the server behaves as it always did.
+    using StepWatcher = std::function<void(Step step, const void* connection, const QString& interfaceCode)>;
+    void setStepWatcher(StepWatcher watcher) { watcher_ = std::move(watcher); }
+
     // Verifies a signed parameter list the way the real server does.
     static bool verifySignature(const QList<std::pair<QString, QString>>& params, const QString& secret);
 
@@ -160,7 +173,12 @@ private:
     void onNewConnection(QTcpServer* from);
     void onReadyRead(QTcpSocket* socket);
     LoopbackReply dispatch(LoopbackRequest& request);
-    void respond(QTcpSocket* socket, const LoopbackReply& reply);
+    void respond(QTcpSocket* socket, const LoopbackReply& reply, const QString& interfaceCode = {});
+    void note(Step step, const void* connection, const QString& interfaceCode) const
+    {
+        if (watcher_)
+            watcher_(step, connection, interfaceCode);
+    }
 
     QTcpServer* server_ = nullptr;
     QTcpServer* tlsServer_ = nullptr;
@@ -180,4 +198,5 @@ private:
     int rejected_ = 0;
     bool recording_ = true;
     ReplyFilter filter_;
+    StepWatcher watcher_;
 };
