@@ -2,9 +2,11 @@
 // under the program's own style and sheet, against a loopback server on a thread of its own (its
 // answers built before the timed steps): 100,000 rows in one answer (first rows, the largest stall
 // a 10 ms timer saw, heap a loaded row), 1,000 pages of 20 (the main thread's processor time a page
-// at the first ten, the middle and the last ten) and a scroll step right after a jump into the
-// middle. Under each list it prints where the first rows' wall time went (the server, the transfer,
-// the parse and the records on the readers' pool, the window's thread), and BM_ReadAnswer times the
+// at the first ten, the middle and the last ten, once the page has come in) and a scroll step
+// right after a jump into the middle (the longest turn of the event loop a step takes: what a
+// frame waits for; "jump all" adds up its turns). Under each list it prints where the first rows'
+// wall time went (the server, the transfer, the parse and the records on the readers' pool, the
+// window's thread), and BM_ReadAnswer times the
 // long answer's parse alone. Each timed step is a bench::CountedStep, so bench/instructions.sh
 // counts its instructions (e.g. `bench/instructions.sh long_lists_bench 'BM_FirstRows/bill'`; with
 // LONG_LISTS_COUNT=first only the first rows are counted, not the jump and the scroll steps after
@@ -23,6 +25,7 @@
 #include "core/ui/list/paged_table.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/ui/nav/navigator.h"
+#include "core/ui/nav/route_view.h"
 #include "features/account/account_page.h"
 #include "features/account/account_requests.h"
 #include "features/goods/goods_page.h"
@@ -329,6 +332,52 @@ bool turnUntil(const std::function<bool()>& done, int boundMs = 120'000)
     return true;
 }
 
+// FrameScheduler::settle with each of its rounds timed, `step` run at the start of the first. A
+// round is one turn of the event loop, which is what a frame waits for: a step that leaves work to
+// later turns (a list building the rows beyond the view a run a turn) keeps each frame short, and
+// its longest turn is what the user can see stall. The first turn repaints the whole window.
+struct Turns
+{
+    double longestMs = 0;
+    double allMs = 0;
+};
+Turns settleInTurns(const std::function<void()>& step, QWidget& window)
+{
+    Turns turns;
+    QElapsedTimer all;
+    all.start();
+    QElapsedTimer turn;
+    turn.start();
+    step();
+    FrameScheduler& frames = FrameScheduler::instance();
+    int quiet = 0;
+    for (int round = 0; round < 50 && quiet < 3; ++round) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (frames.hasPendingCallbacks()) {
+            frames.runFrame();
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+        if (round == 0)
+            window.repaint();
+        turns.longestMs = std::max(turns.longestMs, double(turn.nsecsElapsed()) / 1e6);
+        turn.restart();
+    }
+    turns.allMs = double(all.nsecsElapsed()) / 1e6;
+    return turns;
+}
+
+// Whether a route of the window is still moving in (a pushed page zooms in over a few hundred ms).
+bool transitionRunning(QWidget& window)
+{
+    for (RouteView* view : window.findChildren<RouteView*>())
+        if (view->transition())
+            return true;
+    return false;
+}
+
 // ---- where the wait for the first rows goes ----------------------------------------------------
 
 qint64 nowNs()
@@ -452,7 +501,7 @@ struct Figures
     std::string breakdown;
     double readMs = -1, firstReadMs = -1, answerBytes = -1;
     std::vector<double> pageCpuMs;
-    double jumpMs = -1, firstStepMs = -1, largestStepMs = -1;
+    double jumpMs = -1, jumpAllMs = -1, firstStepMs = -1, largestStepMs = -1;
     std::string missing;
 };
 std::map<std::string, Figures> figures;
@@ -521,28 +570,22 @@ void BM_FirstRows(benchmark::State& state)
             f.missing += " (no scroll bar)";
             continue;
         }
-        clock.restart();
         {
             std::optional<bench::CountedStep> counted;
             if (countScrolling())
                 counted.emplace();
-            bar->setValue(bar->maximum() / 2);
-            FrameScheduler::settle();
-            window.window.repaint();
+            const Turns jump = settleInTurns([bar] { bar->setValue(bar->maximum() / 2); }, window.window);
+            f.jumpMs = jump.longestMs;
+            f.jumpAllMs = jump.allMs;
         }
-        f.jumpMs = double(clock.nsecsElapsed()) / 1e6;
         std::vector<double> steps;
         for (int step = 0; step < 20; ++step) {
-            clock.restart();
-            {
-                std::optional<bench::CountedStep> counted;
-                if (countScrolling())
-                    counted.emplace();
-                bar->setValue(bar->value() + bar->singleStep() * 3);
-                FrameScheduler::settle();
-                window.window.repaint();
-            }
-            steps.push_back(double(clock.nsecsElapsed()) / 1e6);
+            std::optional<bench::CountedStep> counted;
+            if (countScrolling())
+                counted.emplace();
+            const Turns turns =
+                settleInTurns([bar] { bar->setValue(bar->value() + bar->singleStep() * 3); }, window.window);
+            steps.push_back(turns.longestMs);
         }
         f.firstStepMs = steps.front();
         f.largestStepMs = *std::max_element(steps.begin(), steps.end());
@@ -595,9 +638,16 @@ void BM_PagesOfTwenty(benchmark::State& state)
             f.missing = "the first page did not come";
             continue;
         }
+        // The pages are timed once the page has come in: its zoom paints the whole page a frame at
+        // a time, which is the opening's cost, not a further page's.
+        turnUntil([&] { return !transitionRunning(window.window); }, 5'000);
         FrameScheduler::settle();
         for (int p = 2; p <= pages; ++p) {
             const qsizetype before = c.held(page);
+            // A list asks for its next page by itself when its end comes near the view's: the
+            // pages it took so count as taken.
+            if (before >= qsizetype(pages) * kPageRows)
+                break;
             const ThreadCpuClock cpu;
             {
                 bench::CountedStep counted;
@@ -607,8 +657,9 @@ void BM_PagesOfTwenty(benchmark::State& state)
                 window.window.repaint();
             }
             f.pageCpuMs.push_back(cpu.elapsedMs());
-            if (c.held(page) != before + kPageRows) {
-                f.missing = "page " + std::to_string(p) + " did not add its rows";
+            if (c.held(page) < before + kPageRows || (c.held(page) - before) % kPageRows != 0) {
+                f.missing = "page " + std::to_string(p) + " did not add its rows (" + std::to_string(c.held(page))
+                    + " held after " + std::to_string(before) + ")";
                 break;
             }
         }
@@ -650,8 +701,8 @@ int main(int argc, char** argv)
     registerAll();
     return bench::runWidgetBench(argc, argv, [] {
         bool met = true;
-        std::printf("%-34s %9s %9s %8s %8s | %24s | %8s %8s\n", "list", "first ms", "cpu ms", "stall", "B/row",
-                    "page cpu ms first/mid/last", "jump ms", "step ms");
+        std::printf("%-34s %9s %9s %8s %8s | %24s | %8s %8s %8s\n", "list", "first ms", "cpu ms", "stall", "B/row",
+                    "page cpu ms first/mid/last", "jump ms", "step ms", "jump all");
         for (const ListCase& c : cases()) {
             const auto it = figures.find(c.key);
             if (it == figures.end())
@@ -660,16 +711,16 @@ int main(int argc, char** argv)
             const std::size_t n = f.pageCpuMs.size();
             const double first = medianOf(f.pageCpuMs, 0, 10), middle = medianOf(f.pageCpuMs, n / 2, 10),
                          last = medianOf(f.pageCpuMs, n >= 10 ? n - 10 : 0, 10);
-            std::printf("%-34s %9.0f %9.0f %8.0f %8.0f | %7.2f %7.2f %7.2f    | %8.2f %8.2f%s%s\n", c.title,
+            std::printf("%-34s %9.0f %9.0f %8.0f %8.0f | %7.2f %7.2f %7.2f    | %8.2f %8.2f %8.2f%s%s\n", c.title,
                         f.firstRowsMs, f.firstRowsCpuMs, f.stallMs, f.bytesPerRow, first, middle, last, f.jumpMs,
-                        f.largestStepMs, f.missing.empty() ? "" : "  ", f.missing.c_str());
+                        f.largestStepMs, f.jumpAllMs, f.missing.empty() ? "" : "  ", f.missing.c_str());
             if (!f.breakdown.empty())
                 std::printf("    %s\n", f.breakdown.c_str());
             if (f.readMs >= 0)
                 std::printf("    the answer (%.1f MB) read on one thread: %.1f ms (the first time %.1f ms)\n",
                             f.answerBytes / 1e6, f.readMs, f.firstReadMs);
             met = met && f.missing.empty() && f.firstRowsMs >= 0 && f.firstRowsMs < 300 && f.stallMs <= 50
-                && f.bytesPerRow <= 2048 && (n == 0 || last < bench::kFrameBudgetMs)
+                && f.bytesPerRow <= 2048 && (n == 0 || last < bench::kFrameBudgetMs) && f.jumpMs < bench::kFrameBudgetMs
                 && f.largestStepMs < bench::kFrameBudgetMs;
         }
         return met ? 0 : 1;

@@ -404,6 +404,9 @@ bool LoopbackServer::verifySignature(const QList<std::pair<QString, QString>>& p
 void LoopbackServer::onNewConnection(QTcpServer* from)
 {
     while (QTcpSocket* socket = from->nextPendingConnection()) {
+        // A reply goes out as its head and then its body: without this the body waited for the
+        // client's delayed acknowledgement of the head, 40 ms on every answer.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         buffers_.insert(socket, {});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
