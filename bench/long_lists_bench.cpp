@@ -335,13 +335,14 @@ bool turnUntil(const std::function<bool()>& done, int boundMs = 120'000)
 // FrameScheduler::settle with each of its rounds timed, `step` run at the start of the first. A
 // round is one turn of the event loop, which is what a frame waits for: a step that leaves work to
 // later turns (a list building the rows beyond the view a run a turn) keeps each frame short, and
-// its longest turn is what the user can see stall. The first turn repaints the whole window.
+// its longest turn is what the user can see stall. The turns paint what the step changed, as the
+// window's own updates ask.
 struct Turns
 {
     double longestMs = 0;
     double allMs = 0;
 };
-Turns settleInTurns(const std::function<void()>& step, QWidget& window)
+Turns settleInTurns(const std::function<void()>& step)
 {
     Turns turns;
     QElapsedTimer all;
@@ -360,8 +361,6 @@ Turns settleInTurns(const std::function<void()>& step, QWidget& window)
         } else {
             ++quiet;
         }
-        if (round == 0)
-            window.repaint();
         turns.longestMs = std::max(turns.longestMs, double(turn.nsecsElapsed()) / 1e6);
         turn.restart();
     }
@@ -574,7 +573,7 @@ void BM_FirstRows(benchmark::State& state)
             std::optional<bench::CountedStep> counted;
             if (countScrolling())
                 counted.emplace();
-            const Turns jump = settleInTurns([bar] { bar->setValue(bar->maximum() / 2); }, window.window);
+            const Turns jump = settleInTurns([bar] { bar->setValue(bar->maximum() / 2); });
             f.jumpMs = jump.longestMs;
             f.jumpAllMs = jump.allMs;
         }
@@ -583,8 +582,7 @@ void BM_FirstRows(benchmark::State& state)
             std::optional<bench::CountedStep> counted;
             if (countScrolling())
                 counted.emplace();
-            const Turns turns =
-                settleInTurns([bar] { bar->setValue(bar->value() + bar->singleStep() * 3); }, window.window);
+            const Turns turns = settleInTurns([bar] { bar->setValue(bar->value() + bar->singleStep() * 3); });
             steps.push_back(turns.longestMs);
         }
         f.firstStepMs = steps.front();
