@@ -41,7 +41,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadialGradient>
-#include <QStackedLayout>
 #include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -483,23 +482,13 @@ void LoginPage::rebuild()
     signIn_.clear();
     tryUse_.clear();
     agreement_.clear();
-    auto* stack = new QWidget(scope_);
-    auto* layers = new QStackedLayout(stack);
-    layers->setStackingMode(QStackedLayout::StackAll);
-    auto* backdrop = new LoginIntroBackdrop(stack);
-    QWidget* body = classic_ ? buildClassicLogin(this, stack) : buildModernLogin(this, windowClass_, stack);
-    auto* overlay = new LoginIntroOverlay(stack);
-    layers->addWidget(backdrop);
-    layers->addWidget(body);
-    layers->addWidget(overlay);
-    layers->setCurrentWidget(body);
-    overlay->raise();
-    content_ = stack;
+    QWidget* body = classic_ ? buildClassicLogin(this, scope_) : buildModernLogin(this, windowClass_, scope_);
+    content_ = body;
     if (!scope_->layout()) {
         auto* l = new QVBoxLayout(scope_);
         l->setContentsMargins(0, 0, 0, 0);
     }
-    scope_->layout()->addWidget(stack);
+    scope_->layout()->addWidget(body);
     syncEnabled();
     update();
     if (QWidget* again = focusedKey.isEmpty() ? nullptr : findChild<QWidget*>(focusedKey))
