@@ -347,12 +347,13 @@ void LoginHero::build()
 // The language and theme buttons, each opening its preference panel.
 void LoginHero::buildButtons()
 {
-    buttons_ = new QWidget(this);
-    language_ = heroButton(u"LoginHero.language"_s, Glyph::translate, buttons_);
-    theme_ = heroButton(u"LoginHero.theme"_s, Glyph::palette, buttons_);
-    PageLayout::row({language_, theme_}, Gap::none, Inset::none, buttons_);
-    auto* buttonsReveal = new LoginIntroReveal(LoginIntroTimeline::kHeroButtons, 8, buttons_, this);
+    // The reveal lays the two buttons out itself: a holder widget between them was one more
+    // widget styled at every start.
+    auto* buttonsReveal = new LoginIntroReveal(LoginIntroTimeline::kHeroButtons, 8, nullptr, this);
     buttonsReveal->setObjectName(u"LoginHero.buttons"_s);
+    language_ = heroButton(u"LoginHero.language"_s, Glyph::translate, buttonsReveal);
+    theme_ = heroButton(u"LoginHero.theme"_s, Glyph::palette, buttonsReveal);
+    buttonsReveal->setChildLayout(PageLayout::rowLayout({language_, theme_}));
     buttons_ = buttonsReveal;
 
     connect(language_, &QToolButton::clicked, this, [this] {
