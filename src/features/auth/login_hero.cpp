@@ -298,16 +298,16 @@ void LoginHero::build()
     buildButtons();
 
     auto* title = new LoginBrandTitle(this);
-    tagline_ = new MeasuredLabel(this);
+    // The tagline and the motto come in together, in one reveal made around them.
+    auto* textsReveal = new LoginIntroReveal(LoginIntroTimeline::kHeroText, 12, nullptr, this);
+    tagline_ = new MeasuredLabel(textsReveal);
     tagline_->setObjectName(u"LoginHero.tagline"_s);
     tagline_->setWordWrap(true);
     tagline_->setFont(fontFor(t, t.textTheme.bodySmall));
     tagline_->setProperty("tessaroText", u"hint"_s);
-    auto* mottoView = new MottoView(compact_, this);
+    auto* mottoView = new MottoView(compact_, textsReveal);
     motto_ = mottoView;
     mottoView->refresh();
-    auto* taglineReveal = new LoginIntroReveal(LoginIntroTimeline::kHeroText, 12, tagline_, this);
-    auto* mottoReveal = new LoginIntroReveal(LoginIntroTimeline::kHeroText, 12, motto_, this);
 
     using PageLayout::part;
     using PageLayout::space;
@@ -318,8 +318,9 @@ void LoginHero::build()
         const int buttons = 2 * kButtonSide;
         title->setMaximumWidth(int(std::max(width_ - 2 * side - buttons - PageLayout::spacingOf(Gap::section), 1.0)));
         title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        QBoxLayout* brand = PageLayout::columnLayout(
-            {title, space(Gap::item), taglineReveal, space(Gap::section), part(mottoReveal, 0, Qt::AlignLeft)});
+        textsReveal->setChildLayout(
+            PageLayout::columnLayout({tagline_, space(Gap::section), part(motto_, 0, Qt::AlignLeft)}));
+        QBoxLayout* brand = PageLayout::columnLayout({title, space(Gap::item), textsReveal});
         QBoxLayout* column = PageLayout::columnLayout({stretch(), brand, stretch()});
         column->setContentsMargins(side, 20, side, 20);
         content_->setLayout(column);
@@ -330,11 +331,13 @@ void LoginHero::build()
         badge->setObjectName(u"LoginHero.badge"_s);
         QBoxLayout* top = PageLayout::rowLayout({stretch(), buttons_});
         top->setContentsMargins(PageLayout::inset(Gap::item, Gap::tight));
-        QBoxLayout* brand = PageLayout::columnLayout({part(badge, 0, Qt::AlignLeft), space(Gap::card),
-                                                      part(title, 0, Qt::AlignLeft), space(Gap::item), taglineReveal});
+        QBoxLayout* texts = PageLayout::columnLayout({tagline_});
         // The motto stands 14 below the tagline, a gap of its own.
-        brand->addSpacing(14);
-        brand->addWidget(mottoReveal, 0, Qt::AlignLeft);
+        texts->addSpacing(14);
+        texts->addWidget(motto_, 0, Qt::AlignLeft);
+        textsReveal->setChildLayout(texts);
+        QBoxLayout* brand = PageLayout::columnLayout({part(badge, 0, Qt::AlignLeft), space(Gap::card),
+                                                      part(title, 0, Qt::AlignLeft), space(Gap::item), textsReveal});
         QBoxLayout* inset = PageLayout::rowLayout({brand});
         inset->setContentsMargins(PageLayout::inset(Gap::loose, Gap::none));
         PageLayout::column({top, stretch(), inset, stretch()}, Gap::none, Inset::none, content_);
