@@ -86,7 +86,8 @@ QScrollArea* scrollOf(QWidget* parent, QSize expected, const std::function<QWidg
     return scroll;
 }
 
-// Places a child centred with a maximum width and margins; the child keeps its own height.
+// Places a child centred with a maximum width and margins; the child keeps its own height. The
+// holder's edge cuts the card's shadow where the margins are narrower than it (the narrow page).
 QWidget* centred(int maxWidth, int margin, QWidget* parent, const std::function<QWidget*(QWidget* holder)>& build)
 {
     auto* holder = new QWidget(parent);
@@ -99,6 +100,21 @@ QWidget* centred(int maxWidth, int margin, QWidget* parent, const std::function<
     row->addWidget(child, 100);
     row->addStretch(0);
     return holder;
+}
+
+// The same in a row for the host's own layout, where the margins hold the whole shadow: a holder
+// widget there was one more level of every style walk in the card.
+QBoxLayout* centredRow(int maxWidth, int margin, QWidget* host, const std::function<QWidget*(QWidget* host)>& build)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(margin, margin, margin, margin);
+    row->addStretch(0);
+    QWidget* child = build(host);
+    if (maxWidth > 0)
+        child->setMaximumWidth(maxWidth);
+    row->addWidget(child, 100);
+    row->addStretch(0);
+    return row;
 }
 
 } // namespace
@@ -621,9 +637,9 @@ public:
                                         rightColumn->setContentsMargins(0, 0, 0, 0);
                                         if (!adapt)
                                             rightColumn->addStretch(1);
-                                        rightColumn->addWidget(
-                                            centred(480, PageLayout::spacingOf(Gap::loose), right,
-                                                    [&](QWidget* holder) { return formCard(wc, holder); }));
+                                        rightColumn->addLayout(
+                                            centredRow(480, PageLayout::spacingOf(Gap::loose), right,
+                                                       [&](QWidget* host) { return formCard(wc, host); }));
                                         rightColumn->addStretch(1);
                                         return right;
                                     }),
