@@ -624,9 +624,11 @@ public:
             // can be taller. The column asks for no height of its own, as the scroll area asked for
             // none; a new height builds the page again.
             if (!adapt) {
-                QWidget* left = heroColumn(root);
-                left->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
-                row->addWidget(left, 9);
+                // As tall as the page, the hero stands in the row itself, without a column around it.
+                LoginHero* h = hero(available, false, false, root);
+                h->setGeometryInputs(available, page_->width() * 9 / 20.0, false, false);
+                h->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+                row->addWidget(h, 9);
             } else {
                 row->addWidget(scrollOf(root, QSize(leftWidth, page_->height()), heroColumn), 9);
             }
