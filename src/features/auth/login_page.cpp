@@ -602,7 +602,8 @@ public:
     QWidget* modern(WindowClass wc, QWidget* parent)
     {
         if (wc.isWide()) {
-            auto* root = new QWidget(parent);
+            // The row is the parent's own layout (the page's scope, which has none yet).
+            QWidget* root = parent;
             auto* row = new QHBoxLayout(root);
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(0);

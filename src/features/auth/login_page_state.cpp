@@ -476,7 +476,16 @@ void LoginPage::rebuild()
     // The focused field goes with the old widgets; its namesake in the new layout takes it over.
     const QWidget* focused = QApplication::focusWidget();
     const QString focusedKey = focused && isAncestorOf(focused) ? focused->objectName() : QString();
-    delete content_;
+    if (content_) {
+        // The old layout goes with its scope: the wide one lays its row on the scope itself, one
+        // level fewer in every style walk of the page.
+        auto* next = new LoginIntroScope(this);
+        next->setProgress(scope_->progress());
+        next->setActive(scope_->active());
+        delete scope_;
+        scope_ = next;
+        layout()->addWidget(scope_);
+    }
     retranslators_.clear();
     restylers_.clear();
     signIn_.clear();
@@ -484,11 +493,11 @@ void LoginPage::rebuild()
     agreement_.clear();
     QWidget* body = classic_ ? buildClassicLogin(this, scope_) : buildModernLogin(this, windowClass_, scope_);
     content_ = body;
-    if (!scope_->layout()) {
+    if (body != scope_) {
         auto* l = new QVBoxLayout(scope_);
         l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(body);
     }
-    scope_->layout()->addWidget(body);
     syncEnabled();
     update();
     if (QWidget* again = focusedKey.isEmpty() ? nullptr : findChild<QWidget*>(focusedKey))

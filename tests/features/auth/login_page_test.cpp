@@ -11,6 +11,7 @@
 #include "core/ui/theme/theme_manager.h"
 #include "features/auth/auth_requests.h"
 #include "features/auth/demo_login.h"
+#include "features/auth/login_intro.h"
 #include "features/auth/login_page.h"
 #include "features/auth/login_page_widgets.h"
 #include "features/auth/shop_picker_view.h"
@@ -694,6 +695,32 @@ TEST_F(LoginPageTest, AWideWindowMadeShorterThanTheHeroScrollsIt)
         scroll = qobject_cast<QScrollArea*>(w);
     ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(scroll->verticalScrollBar()->maximum(), hero->height() - scroll->viewport()->height());
+}
+
+// Each layout is built into an intro scope of its own, the wide one onto the scope itself: a
+// rebuild leaves one scope, holding the new layout and the sequence's progress.
+TEST_F(LoginPageTest, ARebuiltLayoutTakesTheIntroScopeAlong)
+{
+    LookScope look(UiStyle::modern);
+    LoginPage* page = openLogin(QSize(1280, 800));
+    auto* scope = page->findChild<LoginIntroScope*>();
+    ASSERT_NE(scope, nullptr);
+    scope->setProgress(0.5);
+    QPointer<QWidget> hero = find<QWidget>(QStringLiteral("LoginPage.brandPanel"));
+    ASSERT_NE(hero, nullptr);
+    EXPECT_TRUE(scope->isAncestorOf(hero));
+    for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        nav->window->resize(size);
+        ASSERT_TRUE(waitFor([&] { return page->width() == size.width() && !hero; })) << "rebuilt for the new width";
+        const QList<LoginIntroScope*> scopes = page->findChildren<LoginIntroScope*>();
+        ASSERT_EQ(scopes.size(), 1);
+        EXPECT_EQ(scopes.first()->progress(), 0.5);
+        hero = find<QWidget>(QStringLiteral("LoginPage.brandPanel"));
+        ASSERT_NE(hero, nullptr);
+        EXPECT_TRUE(scopes.first()->isAncestorOf(hero));
+        EXPECT_TRUE(hero->isVisible());
+    }
 }
 
 TEST_F(LoginPageTest, TheLayoutIsBuiltOnceForTheSizeThePageIsPlacedAt)
