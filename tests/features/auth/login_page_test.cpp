@@ -678,13 +678,15 @@ TEST_F(LoginPageTest, AWideWindowMadeShorterThanTheHeroScrollsIt)
 {
     LookScope scope(UiStyle::modern);
     LoginPage* page = openLogin(QSize(1280, 800));
-    auto* hero = find<QWidget>(QStringLiteral("LoginPage.brandPanel"));
+    QWidget* hero = find<QWidget>(QStringLiteral("LoginPage.brandPanel"));
     ASSERT_NE(hero, nullptr);
     EXPECT_EQ(hero->height(), page->height()) << "as tall as the page";
     EXPECT_LE(nav->window->minimumHeight(), 300);
+    // Guarded: the new hero may be made at the address the old one had.
+    const QPointer<QWidget> old = hero;
     nav->window->resize(1280, 300);
     ASSERT_TRUE(waitFor([&] {
-        return page->height() <= 300 && find<QWidget>(QStringLiteral("LoginPage.brandPanel")) != hero;
+        return page->height() <= 300 && !old && find<QWidget>(QStringLiteral("LoginPage.brandPanel"));
     })) << "rebuilt for the new height";
     EXPECT_EQ(nav->window->height(), 300);
     hero = find<QWidget>(QStringLiteral("LoginPage.brandPanel"));
