@@ -19,6 +19,7 @@
 #include "core/ui/theme/theme_manager.h"
 #include "core/ui/theme/ui_glyphs.h"
 #include "features/auth/login_intro.h"
+#include "features/auth/login_page_widgets.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -110,6 +111,33 @@ QStringList mottoLines()
 }
 
 // The two-line motto in the brand motto font, underlined and tilted by -0.1 radian.
+// The reveal of the tagline and the motto, which paints the tagline itself: a label there was
+// one more widget to style and lay out at every start.
+class HeroTexts : public LoginIntroReveal
+{
+public:
+    explicit HeroTexts(QWidget* parent)
+        : LoginIntroReveal(LoginIntroTimeline::kHeroText, 12, nullptr, parent), parts_(this)
+    {}
+    LoginWidgets::PaintedParts& parts() { return parts_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        parts_.paint(p);
+    }
+    void changeEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::FontChange)
+            parts_.hostFontChanged();
+        LoginIntroReveal::changeEvent(e);
+    }
+
+private:
+    LoginWidgets::PaintedParts parts_;
+};
+
 class MottoView : public QWidget
 {
 public:
@@ -298,16 +326,17 @@ void LoginHero::build()
     buildButtons();
 
     auto* title = new LoginBrandTitle(this);
-    tagline_ = new MeasuredLabel(this);
-    tagline_->setObjectName(u"LoginHero.tagline"_s);
-    tagline_->setWordWrap(true);
-    tagline_->setFont(fontFor(t, t.textTheme.bodySmall));
-    tagline_->setProperty("tessaroText", u"hint"_s);
-    auto* mottoView = new MottoView(compact_, this);
+    // The tagline and the motto come in together, in one reveal made around them.
+    auto* textsReveal = new HeroTexts(this);
+    texts_ = textsReveal;
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(0, 0, 0, 0);
+    texts->setSpacing(0);
+    tagline_ = textsReveal->parts().addText(texts, tagline(), true, true);
+    textsReveal->parts().setFont(tagline_, fontFor(t, t.textTheme.bodySmall));
+    auto* mottoView = new MottoView(compact_, textsReveal);
     motto_ = mottoView;
     mottoView->refresh();
-    auto* taglineReveal = new LoginIntroReveal(LoginIntroTimeline::kHeroText, 12, tagline_, this);
-    auto* mottoReveal = new LoginIntroReveal(LoginIntroTimeline::kHeroText, 12, motto_, this);
 
     using PageLayout::part;
     using PageLayout::space;
@@ -318,8 +347,10 @@ void LoginHero::build()
         const int buttons = 2 * kButtonSide;
         title->setMaximumWidth(int(std::max(width_ - 2 * side - buttons - PageLayout::spacingOf(Gap::section), 1.0)));
         title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        QBoxLayout* brand = PageLayout::columnLayout(
-            {title, space(Gap::item), taglineReveal, space(Gap::section), part(mottoReveal, 0, Qt::AlignLeft)});
+        texts->addSpacing(PageLayout::spacingOf(Gap::section));
+        texts->addWidget(motto_, 0, Qt::AlignLeft);
+        textsReveal->setChildLayout(texts);
+        QBoxLayout* brand = PageLayout::columnLayout({title, space(Gap::item), textsReveal});
         QBoxLayout* column = PageLayout::columnLayout({stretch(), brand, stretch()});
         column->setContentsMargins(side, 20, side, 20);
         content_->setLayout(column);
@@ -330,11 +361,12 @@ void LoginHero::build()
         badge->setObjectName(u"LoginHero.badge"_s);
         QBoxLayout* top = PageLayout::rowLayout({stretch(), buttons_});
         top->setContentsMargins(PageLayout::inset(Gap::item, Gap::tight));
-        QBoxLayout* brand = PageLayout::columnLayout({part(badge, 0, Qt::AlignLeft), space(Gap::card),
-                                                      part(title, 0, Qt::AlignLeft), space(Gap::item), taglineReveal});
         // The motto stands 14 below the tagline, a gap of its own.
-        brand->addSpacing(14);
-        brand->addWidget(mottoReveal, 0, Qt::AlignLeft);
+        texts->addSpacing(14);
+        texts->addWidget(motto_, 0, Qt::AlignLeft);
+        textsReveal->setChildLayout(texts);
+        QBoxLayout* brand = PageLayout::columnLayout({part(badge, 0, Qt::AlignLeft), space(Gap::card),
+                                                      part(title, 0, Qt::AlignLeft), space(Gap::item), textsReveal});
         QBoxLayout* inset = PageLayout::rowLayout({brand});
         inset->setContentsMargins(PageLayout::inset(Gap::loose, Gap::none));
         PageLayout::column({top, stretch(), inset, stretch()}, Gap::none, Inset::none, content_);
@@ -347,12 +379,13 @@ void LoginHero::build()
 // The language and theme buttons, each opening its preference panel.
 void LoginHero::buildButtons()
 {
-    buttons_ = new QWidget(this);
-    language_ = heroButton(u"LoginHero.language"_s, Glyph::translate, buttons_);
-    theme_ = heroButton(u"LoginHero.theme"_s, Glyph::palette, buttons_);
-    PageLayout::row({language_, theme_}, Gap::none, Inset::none, buttons_);
-    auto* buttonsReveal = new LoginIntroReveal(LoginIntroTimeline::kHeroButtons, 8, buttons_, this);
+    // The reveal lays the two buttons out itself: a holder widget between them was one more
+    // widget styled at every start.
+    auto* buttonsReveal = new LoginIntroReveal(LoginIntroTimeline::kHeroButtons, 8, nullptr, this);
     buttonsReveal->setObjectName(u"LoginHero.buttons"_s);
+    language_ = heroButton(u"LoginHero.language"_s, Glyph::translate, buttonsReveal);
+    theme_ = heroButton(u"LoginHero.theme"_s, Glyph::palette, buttonsReveal);
+    buttonsReveal->setChildLayout(PageLayout::rowLayout({language_, theme_}));
     buttons_ = buttonsReveal;
 
     connect(language_, &QToolButton::clicked, this, [this] {
@@ -411,7 +444,8 @@ void LoginHero::retranslate()
     language_->setAccessibleName(language_->toolTip());
     theme_->setToolTip(L10n::text(u"主题设置"_s, u"主題設定"_s, u"Theme settings"_s));
     theme_->setAccessibleName(theme_->toolTip());
-    tagline_->setText(tagline());
+    if (LoginWidgets::PaintedParts::textOf(tagline_) != tagline())
+        tagline_ = static_cast<HeroTexts*>(texts_)->parts().replaceText(tagline_, tagline());
     static_cast<MottoView*>(motto_)->refresh();
     updateGeometry();
 }

@@ -13,6 +13,7 @@
 
 class QToolButton;
 class LoginIntroReveal;
+class PaintedItem;
 
 // The login screens' other text settings: the bold-text setting and the top system inset. The
 // desktop has no such settings, so the defaults stand unless set. The text scale is `UiText::scale`.
@@ -81,7 +82,8 @@ private:
     QToolButton* theme_ = nullptr;
     QWidget* content_ = nullptr;
     QWidget* buttons_ = nullptr;
-    QLabel* tagline_ = nullptr;
+    PaintedItem* tagline_ = nullptr; // painted by texts_
+    QWidget* texts_ = nullptr;
     QWidget* motto_ = nullptr;
 };
 

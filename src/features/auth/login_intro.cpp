@@ -49,7 +49,36 @@ void LoginIntroScope::setActive(bool active)
     if (active == active_)
         return;
     active_ = active;
+    // Two more widgets styled and laid over the page at every start, for a sequence that rarely
+    // plays: made on its first play instead.
+    if (active_ && !backdrop_) {
+        auto* backdrop = new LoginIntroBackdrop(this);
+        auto* overlay = new LoginIntroOverlay(this);
+        backdrop_ = backdrop;
+        overlay_ = overlay;
+        placeLayers();
+        backdrop_->show();
+        overlay_->show();
+    }
     emit changed();
+}
+
+bool LoginIntroScope::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (backdrop_ && (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded))
+        placeLayers();
+    return handled;
+}
+
+void LoginIntroScope::placeLayers()
+{
+    // Outside the layout: they cover the whole scope, the backdrop under the content and the
+    // overlay above it, a content built anew included.
+    backdrop_->setGeometry(rect());
+    overlay_->setGeometry(rect());
+    backdrop_->lower();
+    overlay_->raise();
 }
 
 LoginIntroScope* LoginIntroScope::maybeOf(const QWidget* widget)
@@ -84,6 +113,12 @@ void LoginIntroReveal::setChild(QWidget* child)
     child_ = child;
     if (child_)
         layout_->addWidget(child_);
+}
+
+void LoginIntroReveal::setChildLayout(QLayout* layout)
+{
+    setChild(nullptr);
+    layout_->addLayout(layout);
 }
 
 double LoginIntroReveal::opacity() const

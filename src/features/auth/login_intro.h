@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QGraphicsOpacityEffect;
+class QLayout;
 class QVBoxLayout;
 
 // A time slot of the login opening sequence, in milliseconds.
@@ -27,8 +28,11 @@ public:
     static double kenBurns(double t);
 };
 
+class LoginIntroLayer;
+
 // Publishes the progress of the opening sequence to the widgets inside it. The login page
-// never plays the sequence: its scope stays complete and inactive.
+// never plays the sequence: its scope stays complete and inactive. The layers behind and in
+// front of its content are made when it is first activated.
 class LoginIntroScope : public QWidget
 {
     Q_OBJECT
@@ -44,13 +48,23 @@ public:
     static LoginIntroScope* maybeOf(const QWidget* widget);
     // The nearest scope's progress; complete without a scope.
     static double progressOf(const QWidget* widget);
+    // Null until the scope is first activated.
+    LoginIntroLayer* backdrop() const { return backdrop_; }
+    LoginIntroLayer* overlay() const { return overlay_; }
 
 signals:
     void changed();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void placeLayers();
+
     double progress_ = 1.0;
     bool active_ = false;
+    LoginIntroLayer* backdrop_ = nullptr;
+    LoginIntroLayer* overlay_ = nullptr;
 };
 
 // Fades and lifts its child in during its slot of the sequence.
@@ -63,6 +77,8 @@ public:
 
     QWidget* child() const { return child_; }
     void setChild(QWidget* child);
+    // Children of the reveal laid out where a child would stand, without a widget to hold them.
+    void setChildLayout(QLayout* layout);
     // The child's opacity and downward offset for the current progress.
     double opacity() const;
     double offset() const;

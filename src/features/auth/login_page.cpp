@@ -86,7 +86,8 @@ QScrollArea* scrollOf(QWidget* parent, QSize expected, const std::function<QWidg
     return scroll;
 }
 
-// Places a child centred with a maximum width and margins; the child keeps its own height.
+// Places a child centred with a maximum width and margins; the child keeps its own height. The
+// holder's edge cuts the card's shadow where the margins are narrower than it (the narrow page).
 QWidget* centred(int maxWidth, int margin, QWidget* parent, const std::function<QWidget*(QWidget* holder)>& build)
 {
     auto* holder = new QWidget(parent);
@@ -99,6 +100,21 @@ QWidget* centred(int maxWidth, int margin, QWidget* parent, const std::function<
     row->addWidget(child, 100);
     row->addStretch(0);
     return holder;
+}
+
+// The same in a row for the host's own layout, where the margins hold the whole shadow: a holder
+// widget there was one more level of every style walk in the card.
+QBoxLayout* centredRow(int maxWidth, int margin, QWidget* host, const std::function<QWidget*(QWidget* host)>& build)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(margin, margin, margin, margin);
+    row->addStretch(0);
+    QWidget* child = build(host);
+    if (maxWidth > 0)
+        child->setMaximumWidth(maxWidth);
+    row->addWidget(child, 100);
+    row->addStretch(0);
+    return row;
 }
 
 } // namespace
@@ -586,7 +602,8 @@ public:
     QWidget* modern(WindowClass wc, QWidget* parent)
     {
         if (wc.isWide()) {
-            auto* root = new QWidget(parent);
+            // The row is the parent's own layout (the page's scope, which has none yet).
+            QWidget* root = parent;
             auto* row = new QHBoxLayout(root);
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(0);
@@ -608,9 +625,11 @@ public:
             // can be taller. The column asks for no height of its own, as the scroll area asked for
             // none; a new height builds the page again.
             if (!adapt) {
-                QWidget* left = heroColumn(root);
-                left->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
-                row->addWidget(left, 9);
+                // As tall as the page, the hero stands in the row itself, without a column around it.
+                LoginHero* h = hero(available, false, false, root);
+                h->setGeometryInputs(available, page_->width() * 9 / 20.0, false, false);
+                h->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+                row->addWidget(h, 9);
             } else {
                 row->addWidget(scrollOf(root, QSize(leftWidth, page_->height()), heroColumn), 9);
             }
@@ -621,9 +640,9 @@ public:
                                         rightColumn->setContentsMargins(0, 0, 0, 0);
                                         if (!adapt)
                                             rightColumn->addStretch(1);
-                                        rightColumn->addWidget(
-                                            centred(480, PageLayout::spacingOf(Gap::loose), right,
-                                                    [&](QWidget* holder) { return formCard(wc, holder); }));
+                                        rightColumn->addLayout(
+                                            centredRow(480, PageLayout::spacingOf(Gap::loose), right,
+                                                       [&](QWidget* host) { return formCard(wc, host); }));
                                         rightColumn->addStretch(1);
                                         return right;
                                     }),

@@ -41,7 +41,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadialGradient>
-#include <QStackedLayout>
 #include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -477,29 +476,28 @@ void LoginPage::rebuild()
     // The focused field goes with the old widgets; its namesake in the new layout takes it over.
     const QWidget* focused = QApplication::focusWidget();
     const QString focusedKey = focused && isAncestorOf(focused) ? focused->objectName() : QString();
-    delete content_;
+    if (content_) {
+        // The old layout goes with its scope: the wide one lays its row on the scope itself, one
+        // level fewer in every style walk of the page.
+        auto* next = new LoginIntroScope(this);
+        next->setProgress(scope_->progress());
+        next->setActive(scope_->active());
+        delete scope_;
+        scope_ = next;
+        layout()->addWidget(scope_);
+    }
     retranslators_.clear();
     restylers_.clear();
     signIn_.clear();
     tryUse_.clear();
     agreement_.clear();
-    auto* stack = new QWidget(scope_);
-    auto* layers = new QStackedLayout(stack);
-    layers->setStackingMode(QStackedLayout::StackAll);
-    auto* backdrop = new LoginIntroBackdrop(stack);
-    QWidget* body = classic_ ? buildClassicLogin(this, stack) : buildModernLogin(this, windowClass_, stack);
-    auto* overlay = new LoginIntroOverlay(stack);
-    layers->addWidget(backdrop);
-    layers->addWidget(body);
-    layers->addWidget(overlay);
-    layers->setCurrentWidget(body);
-    overlay->raise();
-    content_ = stack;
-    if (!scope_->layout()) {
+    QWidget* body = classic_ ? buildClassicLogin(this, scope_) : buildModernLogin(this, windowClass_, scope_);
+    content_ = body;
+    if (body != scope_) {
         auto* l = new QVBoxLayout(scope_);
         l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(body);
     }
-    scope_->layout()->addWidget(stack);
     syncEnabled();
     update();
     if (QWidget* again = focusedKey.isEmpty() ? nullptr : findChild<QWidget*>(focusedKey))

@@ -3,6 +3,7 @@
 #include <QGraphicsEffect>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace {
@@ -84,6 +85,46 @@ TEST(LoginIntroLayerTest, LayersDrawNothingAndLetClicksThrough)
     EXPECT_EQ(scope.childAt(button->geometry().center()), button) << "the overlay must not take the click";
     scope.setActive(true);
     EXPECT_TRUE(overlay->drawsSomething());
+}
+
+// The scope makes its layers only when the sequence first plays: behind the content, over it, and
+// over a content built anew later, never taking its clicks.
+TEST(LoginIntroLayerTest, AScopeLaysItsLayersAroundItsContentOnceActivated)
+{
+    LoginIntroScope scope;
+    scope.resize(300, 200);
+    auto* column = new QVBoxLayout(&scope);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* button = new QPushButton(QStringLiteral("Sign in"), &scope);
+    column->addWidget(button);
+    scope.show();
+    EXPECT_EQ(scope.backdrop(), nullptr);
+    EXPECT_EQ(scope.overlay(), nullptr);
+    EXPECT_TRUE(scope.findChildren<LoginIntroLayer*>().isEmpty()) << "no layers before the sequence plays";
+
+    scope.setActive(true);
+    ASSERT_NE(scope.backdrop(), nullptr);
+    ASSERT_NE(scope.overlay(), nullptr);
+    EXPECT_TRUE(scope.overlay()->drawsSomething());
+    EXPECT_EQ(scope.backdrop()->geometry(), scope.rect());
+    EXPECT_EQ(scope.overlay()->geometry(), scope.rect());
+    const QObjectList& order = scope.children();
+    EXPECT_LT(order.indexOf(scope.backdrop()), order.indexOf(button));
+    EXPECT_EQ(order.last(), scope.overlay());
+    EXPECT_EQ(scope.childAt(button->geometry().center()), button) << "the overlay must not take the click";
+
+    auto* rebuilt = new QPushButton(QStringLiteral("Sign in"), &scope);
+    delete button;
+    column->addWidget(rebuilt);
+    rebuilt->show();
+    scope.resize(400, 260);
+    EXPECT_EQ(scope.children().last(), scope.overlay()) << "a new content went over the overlay";
+    EXPECT_EQ(scope.overlay()->geometry(), scope.rect());
+    EXPECT_EQ(scope.childAt(rebuilt->geometry().center()), rebuilt);
+
+    scope.setActive(false);
+    scope.setActive(true);
+    EXPECT_EQ(scope.findChildren<LoginIntroLayer*>().size(), 2) << "made once";
 }
 
 } // namespace

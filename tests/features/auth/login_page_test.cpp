@@ -11,6 +11,7 @@
 #include "core/ui/theme/theme_manager.h"
 #include "features/auth/auth_requests.h"
 #include "features/auth/demo_login.h"
+#include "features/auth/login_intro.h"
 #include "features/auth/login_page.h"
 #include "features/auth/login_page_widgets.h"
 #include "features/auth/shop_picker_view.h"
@@ -677,13 +678,15 @@ TEST_F(LoginPageTest, AWideWindowMadeShorterThanTheHeroScrollsIt)
 {
     LookScope scope(UiStyle::modern);
     LoginPage* page = openLogin(QSize(1280, 800));
-    auto* hero = find<QWidget>(QStringLiteral("LoginPage.brandPanel"));
+    QWidget* hero = find<QWidget>(QStringLiteral("LoginPage.brandPanel"));
     ASSERT_NE(hero, nullptr);
     EXPECT_EQ(hero->height(), page->height()) << "as tall as the page";
     EXPECT_LE(nav->window->minimumHeight(), 300);
+    // Guarded: the new hero may be made at the address the old one had.
+    const QPointer<QWidget> old = hero;
     nav->window->resize(1280, 300);
     ASSERT_TRUE(waitFor([&] {
-        return page->height() <= 300 && find<QWidget>(QStringLiteral("LoginPage.brandPanel")) != hero;
+        return page->height() <= 300 && !old && find<QWidget>(QStringLiteral("LoginPage.brandPanel"));
     })) << "rebuilt for the new height";
     EXPECT_EQ(nav->window->height(), 300);
     hero = find<QWidget>(QStringLiteral("LoginPage.brandPanel"));
@@ -694,6 +697,32 @@ TEST_F(LoginPageTest, AWideWindowMadeShorterThanTheHeroScrollsIt)
         scroll = qobject_cast<QScrollArea*>(w);
     ASSERT_NE(scroll, nullptr);
     EXPECT_EQ(scroll->verticalScrollBar()->maximum(), hero->height() - scroll->viewport()->height());
+}
+
+// Each layout is built into an intro scope of its own, the wide one onto the scope itself: a
+// rebuild leaves one scope, holding the new layout and the sequence's progress.
+TEST_F(LoginPageTest, ARebuiltLayoutTakesTheIntroScopeAlong)
+{
+    LookScope look(UiStyle::modern);
+    LoginPage* page = openLogin(QSize(1280, 800));
+    auto* scope = page->findChild<LoginIntroScope*>();
+    ASSERT_NE(scope, nullptr);
+    scope->setProgress(0.5);
+    QPointer<QWidget> hero = find<QWidget>(QStringLiteral("LoginPage.brandPanel"));
+    ASSERT_NE(hero, nullptr);
+    EXPECT_TRUE(scope->isAncestorOf(hero));
+    for (const QSize size : {QSize(390, 844), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        nav->window->resize(size);
+        ASSERT_TRUE(waitFor([&] { return page->width() == size.width() && !hero; })) << "rebuilt for the new width";
+        const QList<LoginIntroScope*> scopes = page->findChildren<LoginIntroScope*>();
+        ASSERT_EQ(scopes.size(), 1);
+        EXPECT_EQ(scopes.first()->progress(), 0.5);
+        hero = find<QWidget>(QStringLiteral("LoginPage.brandPanel"));
+        ASSERT_NE(hero, nullptr);
+        EXPECT_TRUE(scopes.first()->isAncestorOf(hero));
+        EXPECT_TRUE(hero->isVisible());
+    }
 }
 
 TEST_F(LoginPageTest, TheLayoutIsBuiltOnceForTheSizeThePageIsPlacedAt)
