@@ -122,8 +122,6 @@ void KeyboardAccessoryBar::paintEvent(QPaintEvent*)
 KeyboardAccessoryHost::KeyboardAccessoryHost(QWidget* child, BoolNotifier* blocked, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("keyboardAccessoryHost"));
-    bar_ = new KeyboardAccessoryBar(this);
-    bar_->hide();
     if (child)
         setChild(child);
     setBlockedNotifier(blocked);
@@ -149,6 +147,18 @@ KeyboardAccessoryHost::~KeyboardAccessoryHost()
         navigation_->detach();
 }
 
+KeyboardAccessoryBar* KeyboardAccessoryHost::bar() const
+{
+    if (!bar_) {
+        auto* self = const_cast<KeyboardAccessoryHost*>(this);
+        bar_ = new KeyboardAccessoryBar(self);
+        bar_->hide();
+        if (onDone_)
+            bar_->setCallbacks(onPrevious_, onNext_, onDone_);
+    }
+    return bar_;
+}
+
 void KeyboardAccessoryHost::setChild(QWidget* child)
 {
     if (child == child_)
@@ -159,7 +169,8 @@ void KeyboardAccessoryHost::setChild(QWidget* child)
     if (child) {
         child->setParent(this);
         child->show();
-        bar_->raise();
+        if (bar_)
+            bar_->raise();
     }
     layoutContent();
 }
@@ -249,10 +260,10 @@ void KeyboardAccessoryHost::layoutContent()
     if (child_)
         child_->setGeometry(0, 0, width(), std::max(0, height() - reserved));
     if (shown_ && QApplication::focusWidget()) {
-        bar_->setGeometry(0, height() - reserved, width(), KeyboardAccessoryBar::kHeight);
+        bar()->setGeometry(0, height() - reserved, width(), KeyboardAccessoryBar::kHeight);
         bar_->show();
         bar_->raise();
-    } else {
+    } else if (bar_) {
         bar_->hide();
     }
 }
@@ -279,12 +290,16 @@ void KeyboardAccessoryHost::rebuild()
         onPrevious = guarded(&KeyboardNavigation::movePrevious);
     if (focus && nav->hasNext(focus))
         onNext = guarded(&KeyboardNavigation::moveNext);
-    bar_->setCallbacks(onPrevious, onNext, [this] {
+    onPrevious_ = onPrevious;
+    onNext_ = onNext;
+    onDone_ = [this] {
         QWidget* f = QApplication::focusWidget();
         if (isBlocked() || !KeyboardNavigation::isCurrentEditableField(f))
             return;
         f->clearFocus();
-    });
+    };
+    if (bar_)
+        bar_->setCallbacks(onPrevious_, onNext_, onDone_);
     layoutContent();
 }
 
@@ -519,8 +534,8 @@ bool KeyboardAccessoryHost::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonRelease:
     case QEvent::Wheel:
         // Once per event: the first widget that sees it, and only inside this host, never the bar.
-        if (watched->isWidgetType() && isInside(watched) && !bar_->isAncestorOf(static_cast<QWidget*>(watched))
-            && watched != bar_) {
+        if (watched->isWidgetType() && isInside(watched)
+            && !(bar_ && (watched == bar_ || bar_->isAncestorOf(static_cast<QWidget*>(watched))))) {
             // A propagated event reaches the filter again for each parent; the innermost counts.
             auto* input = static_cast<QInputEvent*>(event);
             const QPointF at = event->type() == QEvent::Wheel ? static_cast<QWheelEvent*>(event)->globalPosition()

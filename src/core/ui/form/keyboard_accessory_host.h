@@ -60,7 +60,8 @@ public:
     bool isBlocked() const;
 
     KeyboardNavigation* navigation();
-    KeyboardAccessoryBar* bar() const { return bar_; }
+    // Made when first shown or asked for: most hosts never show it.
+    KeyboardAccessoryBar* bar() const;
     bool accessoryShown() const { return shown_; }
 
     // The on-screen keyboard's height; the platform's input method by default (tests replace it).
@@ -116,7 +117,8 @@ private:
     QPointer<BoolNotifier> blocked_;
     QMetaObject::Connection blockedConnection_;
     KeyboardNavigation* navigation_ = nullptr;
-    KeyboardAccessoryBar* bar_ = nullptr;
+    mutable KeyboardAccessoryBar* bar_ = nullptr;
+    std::function<void()> onPrevious_, onNext_, onDone_;
     std::function<int()> insetSource_;
     std::function<InputMode()> modeSource_;
 
