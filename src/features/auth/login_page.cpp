@@ -215,6 +215,58 @@ public:
         return b;
     }
 
+    // The clear button of a plain field.
+    void clearButton(QWidget* box, QHBoxLayout* row, QLineEdit* edit, const QString& key, bool holdsText)
+    {
+        // Made when the field first holds text: a hidden button would still be made, styled in
+        // its constructor and given its icon before the first frame.
+        QPointer<LoginPage> page = page_;
+        const auto makeClear = [page, box, row, edit, key] {
+            auto* clear = new QToolButton(box);
+            clear->setObjectName(key + u".clear"_s);
+            clear->setAutoRaise(true);
+            clear->setFixedSize(40, 40);
+            // A Tab stop here would carry typed text into the wrong field.
+            clear->setFocusPolicy(Qt::NoFocus);
+            QPointer<QToolButton> guarded = clear;
+            std::function<bool()> restyle = [guarded] {
+                if (!guarded)
+                    return false;
+                guarded->setIcon(
+                    UiGlyphs::icon(Glyph::close, AppTheme::of(guarded.data()).scheme.onSurfaceVariant, 18));
+                return true;
+            };
+            std::function<bool()> retranslate = [guarded] {
+                if (!guarded)
+                    return false;
+                guarded->setToolTip(L10n::text(u"清空"_s, u"清除"_s, u"Clear"_s));
+                return true;
+            };
+            restyle();
+            retranslate();
+            if (page) {
+                page->restylers_.push_back(std::move(restyle));
+                page->retranslators_.push_back(std::move(retranslate));
+            }
+            clear->setVisible(!edit->text().isEmpty());
+            QObject::connect(edit, &QLineEdit::textChanged, clear,
+                             [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
+            QObject::connect(clear, &QToolButton::clicked, edit, [edit] { edit->clear(); });
+            row->addWidget(clear);
+        };
+        if (holdsText) {
+            makeClear();
+        } else {
+            auto first = std::make_shared<QMetaObject::Connection>();
+            *first = QObject::connect(edit, &QLineEdit::textChanged, box, [first, makeClear](const QString& text) {
+                if (text.isEmpty())
+                    return;
+                QObject::disconnect(*first);
+                makeClear();
+            });
+        }
+    }
+
     QWidget* textField(QString* store, Tr hint, Glyph glyph, const QString& key, Tr caption, bool password,
                        QWidget* parent)
     {
@@ -277,56 +329,8 @@ public:
                 box, column, caption, [](const AppTheme& t) { return t.textTheme.bodySmall; }, false, true);
             column->addWidget(edit);
             row->addLayout(column, 1);
-            if (!password) {
-                // Made when the field first holds text: a hidden button would still be made, styled in
-                // its constructor and given its icon before the first frame.
-                QPointer<LoginPage> page = page_;
-                const auto makeClear = [page, box, row, edit, key] {
-                    auto* clear = new QToolButton(box);
-                    clear->setObjectName(key + u".clear"_s);
-                    clear->setAutoRaise(true);
-                    clear->setFixedSize(40, 40);
-                    // A Tab stop here would carry typed text into the wrong field.
-                    clear->setFocusPolicy(Qt::NoFocus);
-                    QPointer<QToolButton> guarded = clear;
-                    std::function<bool()> restyle = [guarded] {
-                        if (!guarded)
-                            return false;
-                        guarded->setIcon(
-                            UiGlyphs::icon(Glyph::close, AppTheme::of(guarded.data()).scheme.onSurfaceVariant, 18));
-                        return true;
-                    };
-                    std::function<bool()> retranslate = [guarded] {
-                        if (!guarded)
-                            return false;
-                        guarded->setToolTip(L10n::text(u"清空"_s, u"清除"_s, u"Clear"_s));
-                        return true;
-                    };
-                    restyle();
-                    retranslate();
-                    if (page) {
-                        page->restylers_.push_back(std::move(restyle));
-                        page->retranslators_.push_back(std::move(retranslate));
-                    }
-                    clear->setVisible(!edit->text().isEmpty());
-                    QObject::connect(edit, &QLineEdit::textChanged, clear,
-                                     [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
-                    QObject::connect(clear, &QToolButton::clicked, edit, [edit] { edit->clear(); });
-                    row->addWidget(clear);
-                };
-                if (!store->isEmpty()) {
-                    makeClear();
-                } else {
-                    auto first = std::make_shared<QMetaObject::Connection>();
-                    *first =
-                        QObject::connect(edit, &QLineEdit::textChanged, box, [first, makeClear](const QString& text) {
-                            if (text.isEmpty())
-                                return;
-                            QObject::disconnect(*first);
-                            makeClear();
-                        });
-                }
-            }
+            if (!password)
+                clearButton(box, row, edit, key, !store->isEmpty());
         }
         if (password) {
             QPointer<LoginPage> page = page_;
