@@ -635,19 +635,24 @@ void LazyRowBlock::keepAnchor()
         anchorPending_ = shift != 0;
         if (shift == 0)
             break;
-        if (bar->value() + shift > bar->maximum()) {
-            // The estimate grew the block: the area takes its new height now, not in a later turn
-            // that would paint the stand-ins first.
-            updateGeometry();
-            QEvent request(QEvent::LayoutRequest);
-            QCoreApplication::sendEvent(watched_, &request);
-        }
-        const int before = bar->value();
-        bar->setValue(before + shift);
-        if (bar->value() == before)
+        if (!shiftBar(bar, shift))
             break;
     }
     keeping_ = false;
+}
+
+bool LazyRowBlock::shiftBar(QScrollBar* bar, int shift)
+{
+    if (bar->value() + shift > bar->maximum()) {
+        // The estimate grew the block: the area takes its new height now, not in a later turn
+        // that would paint the stand-ins first.
+        updateGeometry();
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(watched_, &request);
+    }
+    const int before = bar->value();
+    bar->setValue(before + shift);
+    return bar->value() != before;
 }
 
 bool LazyRowBlock::windowed() const
@@ -711,14 +716,7 @@ void LazyRowBlock::keepWindow()
         anchorPending_ = shift != 0;
         if (shift == 0)
             break;
-        if (bar->value() + shift > bar->maximum()) {
-            updateGeometry();
-            QEvent request(QEvent::LayoutRequest);
-            QCoreApplication::sendEvent(watched_, &request);
-        }
-        const int before = bar->value();
-        bar->setValue(before + shift);
-        if (bar->value() == before)
+        if (!shiftBar(bar, shift))
             break;
     }
     keeping_ = false;

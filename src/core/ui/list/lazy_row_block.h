@@ -21,6 +21,7 @@
 #include <vector>
 
 class QAbstractScrollArea;
+class QScrollBar;
 
 class LazyRowBlock : public QWidget
 {
@@ -119,6 +120,9 @@ private:
     // the run instead of showing the stand-ins that move into its place.
     void takeAnchor();
     void keepAnchor();
+    // Moves the area's bar by shift, growing the area first where the block outgrew it; false
+    // when the bar could not move.
+    bool shiftBar(QScrollBar* bar, int shift);
     // Whether the rows add up to more than the block is high, at its width.
     bool windowed() const;
     // The top of the view in block coordinates.
