@@ -62,6 +62,16 @@ QFont baseFont(const QWidget* w, const QList<HiSpan>& spans)
 
 using Lines = SpanText::Lines;
 
+// Starts laying the runs out, breaking at words and, where a word is wider than the line, anywhere.
+void beginBreaking(QTextLayout& layout, const Laid& laid)
+{
+    layout.setFormats(laid.formats);
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(opt);
+    layout.beginLayout();
+}
+
 // Breaks the text at a width; with a limit the last kept line takes the rest, elided.
 Lines breakLines(const QWidget* w, const QList<HiSpan>& spans, int width, int maxLines)
 {
@@ -70,11 +80,7 @@ Lines breakLines(const QWidget* w, const QList<HiSpan>& spans, int width, int ma
     if (laid.text.isEmpty() || width <= 0)
         return out;
     QTextLayout layout(laid.text, baseFont(w, spans));
-    layout.setFormats(laid.formats);
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(opt);
-    layout.beginLayout();
+    beginBreaking(layout, laid);
     QList<QPair<int, int>> ranges;
     while (true) {
         QTextLine line = layout.createLine();
@@ -189,11 +195,7 @@ std::optional<std::pair<int, Lines>> oneRunOneLine(const QWidget* w, const QList
         return std::nullopt;
     const Laid laid = laidOut(w, spans);
     QTextLayout layout(laid.text, baseFont(w, spans));
-    layout.setFormats(laid.formats);
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(opt);
-    layout.beginLayout();
+    beginBreaking(layout, laid);
     QTextLine line = layout.createLine();
     line.setLineWidth(1e6);
     const int width = int(std::ceil(line.naturalTextWidth())) + 1;
