@@ -10,7 +10,7 @@
 // long answer's parse alone. Each timed step is a bench::CountedStep, so bench/instructions.sh
 // counts its instructions (e.g. `bench/instructions.sh long_lists_bench 'BM_FirstRows/bill'`; with
 // LONG_LISTS_COUNT=first only the first rows are counted, not the jump and the scroll steps after
-// them; with LONG_LISTS_COUNT=steps only the jump and the steps). The readers' pool is counted with
+// them; with LONG_LISTS_COUNT=steps only the jump and the steps, with LONG_LISTS_COUNT=jump only the jump). The readers' pool is counted with
 // callgrind's --collect-atstart=yes --separate-threads=yes on one list, its threads' files summed.
 #include "bench_run.h"
 #include "bench_window.h"
@@ -505,14 +505,19 @@ struct Figures
 };
 std::map<std::string, Figures> figures;
 
-// Whether the steps after the first rows are counted too, and whether the first rows are.
-bool countScrolling()
+// Which of the first rows, the jump and the steps after it are counted.
+bool countJump()
 {
     return qEnvironmentVariable("LONG_LISTS_COUNT") != u"first"_s;
 }
+bool countSteps()
+{
+    return countJump() && qEnvironmentVariable("LONG_LISTS_COUNT") != u"jump"_s;
+}
 bool countFirstRows()
 {
-    return qEnvironmentVariable("LONG_LISTS_COUNT") != u"steps"_s;
+    const QString only = qEnvironmentVariable("LONG_LISTS_COUNT");
+    return only != u"steps"_s && only != u"jump"_s;
 }
 
 const ListCase* caseOf(const benchmark::State& state)
@@ -571,7 +576,7 @@ void BM_FirstRows(benchmark::State& state)
         }
         {
             std::optional<bench::CountedStep> counted;
-            if (countScrolling())
+            if (countJump())
                 counted.emplace();
             const Turns jump = settleInTurns([bar] { bar->setValue(bar->maximum() / 2); });
             f.jumpMs = jump.longestMs;
@@ -580,7 +585,7 @@ void BM_FirstRows(benchmark::State& state)
         std::vector<double> steps;
         for (int step = 0; step < 20; ++step) {
             std::optional<bench::CountedStep> counted;
-            if (countScrolling())
+            if (countSteps())
                 counted.emplace();
             const Turns turns = settleInTurns([bar] { bar->setValue(bar->value() + bar->singleStep() * 3); });
             steps.push_back(turns.longestMs);
