@@ -1,10 +1,10 @@
 #include "core/report/report_table_row.h"
 
 #include "core/ui/a11y/a11y.h"
+#include "core/ui/text/shared_text_layout.h"
 #include "core/ui/theme/ui_colors.h"
 
 #include <QEvent>
-#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -55,14 +55,17 @@ int ReportTableRow::textHeight(const PaintedText* text, int width)
 {
     if (!text)
         return 0;
-    // A text whose lines all fit keeps them at any width up to its own: its own measure, which
-    // placing it takes anyway, is the height.
-    const QSize natural = text->sizeHint();
-    if (natural.width() <= width)
-        return natural.height();
-    // What a word-wrapped label asks at that width: its text's box without the centring flags.
+    // What a word-wrapped label asks at that width: its text's box without the centring flags. The
+    // lines laid out here are the ones the row paints.
     const int flags = int(kWrapped & ~(Qt::AlignVCenter | Qt::AlignHCenter)) | Qt::TextExpandTabs;
-    return QFontMetrics(text->font()).boundingRect(0, 0, width, 2000, flags, text->text()).height();
+    bool wrapped = true;
+    const int atWidth = SharedTextLayout::boundingSize(text->font(), width, flags, text->text(), &wrapped).height();
+    // No line broken short: these are the text's own lines, whatever its natural width.
+    if (!wrapped && width <= 2000)
+        return atWidth;
+    // A text whose lines all fit keeps them at any width up to its own.
+    const QSize natural = text->sizeHint();
+    return natural.width() <= width ? natural.height() : atWidth;
 }
 
 void ReportTableRow::ensurePlaced() const

@@ -1,5 +1,6 @@
 #include "core/ui/text/elided_label.h"
 
+#include "core/ui/text/shared_text_layout.h"
 #include "core/ui/theme/theme_manager.h"
 
 #include <QCache>
@@ -211,8 +212,8 @@ void ElidedLabel::paintLines(QPainter* painter, const QRect& box, Qt::Alignment 
         y += box.height() - block;
     for (const QString& line : lines) {
         const QRect band(box.left(), y, box.width(), fm.lineSpacing());
-        painter->drawText(band, int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine,
-                          line);
+        SharedTextLayout::draw(*painter, band,
+                               int(alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine, line);
         y += fm.lineSpacing();
     }
 }

@@ -1,6 +1,7 @@
 #include "core/ui/text/painted_text_row.h"
 
 #include "core/ui/text/elided_label.h"
+#include "core/ui/text/shared_text_layout.h"
 #include "core/ui/text/shown_text.h"
 
 #include <QBoxLayout>
@@ -79,13 +80,13 @@ QSize PaintedItem::maximumSize() const
     if (a & Qt::AlignHorizontal_Mask && a & Qt::AlignVertical_Mask)
         return QSize(QLAYOUTSIZE_MAX, QLAYOUTSIZE_MAX);
     QSize s = maximum_;
-    const QSize hint = contentHint();
+    // The text is measured only when the answer needs it: a text that may grow needs none.
     if (s.width() == QWIDGETSIZE_MAX && !(a & Qt::AlignHorizontal_Mask)
         && !(policy_.horizontalPolicy() & QSizePolicy::GrowFlag))
-        s.setWidth(hint.width());
+        s.setWidth(contentHint().width());
     if (s.height() == QWIDGETSIZE_MAX && !(a & Qt::AlignVertical_Mask)
         && !(policy_.verticalPolicy() & QSizePolicy::GrowFlag))
-        s.setHeight(hint.height());
+        s.setHeight(contentHint().height());
     if (a & Qt::AlignHorizontal_Mask)
         s.setWidth(QLAYOUTSIZE_MAX);
     if (a & Qt::AlignVertical_Mask)
@@ -140,6 +141,7 @@ void PaintedText::setFont(const QFont& font)
     // As a widget's font: what it leaves unset comes from the widget it sits in.
     font_ = host_ ? font.resolve(host_->font()) : font;
     hint_ = {};
+    elidedWidth_ = -1;
     changed();
 }
 
@@ -168,6 +170,7 @@ void PaintedText::setElided(bool elided)
 {
     elided_ = elided;
     hint_ = {};
+    elidedWidth_ = -1;
     changed();
 }
 
@@ -190,8 +193,7 @@ QSize PaintedText::contentHint() const
     }
     // A label measures its text in a box of 2000 without the centring flags.
     const int flags = int(alignment_ & ~(Qt::AlignVCenter | Qt::AlignHCenter)) | Qt::TextExpandTabs;
-    const QRect br = fm.boundingRect(0, 0, 2000 - margins.width(), 2000, flags, text_);
-    hint_ = br.size() + margins;
+    hint_ = SharedTextLayout::boundingSize(font_, 2000 - margins.width(), flags, text_) + margins;
     return hint_;
 }
 
@@ -203,7 +205,11 @@ void PaintedText::paint(QPainter& painter) const
     painter.setFont(font_);
     painter.setPen(QPen(color_));
     if (elided_) {
-        painter.drawText(r, int(alignment_), QFontMetrics(font_).elidedText(text_, Qt::ElideRight, r.width()));
+        if (elidedWidth_ != r.width()) {
+            elidedText_ = QFontMetrics(font_).elidedText(text_, Qt::ElideRight, r.width());
+            elidedWidth_ = r.width();
+        }
+        SharedTextLayout::draw(painter, r, int(alignment_), elidedText_);
         return;
     }
     if (labelElided_) {
@@ -211,7 +217,7 @@ void PaintedText::paint(QPainter& painter) const
         return;
     }
     const int direction = text_.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
-    painter.drawText(r, int(alignment_) | Qt::TextExpandTabs | direction, text_);
+    SharedTextLayout::draw(painter, r, int(alignment_) | Qt::TextExpandTabs | direction, text_);
 }
 
 PaintedPicture::PaintedPicture(QString name, QSize size, Painter paint, Qt::Alignment alignment, QString spoken)

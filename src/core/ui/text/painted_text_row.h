@@ -109,6 +109,9 @@ private:
     bool elided_ = false;
     bool labelElided_ = false;
     mutable QSize hint_;
+    // The elided text at the width it was last painted at.
+    mutable QString elidedText_;
+    mutable int elidedWidth_ = -1;
 };
 
 // A picture of a fixed size, drawn by a function into its box (a default avatar, a glyph).

@@ -1,6 +1,7 @@
 #include "core/ui/text/painted_wrapped_text.h"
 
 #include "core/ui/text/elided_label.h"
+#include "core/ui/text/shared_text_layout.h"
 #include "core/ui/text/shown_text.h"
 
 #include <QFontMetrics>
@@ -138,12 +139,12 @@ QSize PaintedWrappedText::measureLabel(const QFont& font, int width, int flags) 
     const bool tryWidth = width < 0;
     if (tryWidth)
         width = std::min(fm.averageCharWidth() * 80, QWIDGETSIZE_MAX);
-    QRect br = fm.boundingRect(0, 0, width, 2000, flags, text_);
+    QSize br = SharedTextLayout::boundingSize(font, width, flags, text_);
     if (tryWidth && br.height() < 4 * fm.lineSpacing() && br.width() > width / 2)
-        br = fm.boundingRect(0, 0, width / 2, 2000, flags, text_);
+        br = SharedTextLayout::boundingSize(font, width / 2, flags, text_);
     if (tryWidth && br.height() < 2 * fm.lineSpacing() && br.width() > width / 4)
-        br = fm.boundingRect(0, 0, width / 4, 2000, flags, text_);
-    return br.size();
+        br = SharedTextLayout::boundingSize(font, width / 4, flags, text_);
+    return br;
 }
 
 PaintedWrappedText::Measure PaintedWrappedText::elidedMeasure(int width) const
@@ -296,5 +297,5 @@ void PaintedWrappedText::paint(QPainter& painter) const
     const Qt::LayoutDirection direction = text_.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
     const int flags = int(QStyle::visualAlignment(direction, textAlignment_)) | Qt::TextWordWrap | Qt::TextExpandTabs
         | (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
-    painter.drawText(rect_, flags, text_);
+    SharedTextLayout::draw(painter, rect_, flags, text_);
 }
