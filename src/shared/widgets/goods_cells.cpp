@@ -22,7 +22,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
-#include <QTextDocumentFragment>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -128,12 +127,10 @@ void styleDetail(ElidedLabel* label, const AppTheme& t)
     UiText::apply(label, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
 }
 
-// What a screen reader was told of a label of that text.
+// What a screen reader was told of a label of that text: the text as the label kept it.
 QString spokenAsLabel(const QString& text)
 {
-    QString out = Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
-    out.remove(u'&');
-    return ShownText::cut(out.simplified());
+    return ShownText::cut(text);
 }
 
 void clearLayout(QWidget* w)
@@ -470,8 +467,8 @@ QList<GoodsCell::WrappedText*> GoodsCell::wrappedTexts() const
 
 QList<A11y::PaintedItem> GoodsCell::spokenParts() const
 {
-    // The former labels first, each heard as a label is heard, even when empty; then the
-    // painted tags, code, price and chevron.
+    // Name, detail and price first, where the labels they stand for were heard, even when
+    // empty; then the painted tags, code, price and chevron.
     QList<A11y::PaintedItem> parts;
     for (const PaintedText* text : {nameText_, detailText_})
         if (text)
