@@ -151,29 +151,41 @@ QFont tagFont(const AppTheme& t)
     return UiText::font(t, UiText::withSize(t.textTheme.labelSmall, GoodsTag::kTextSize));
 }
 
-// A short text's advance in a font, by the font's key: a long list's rows repeat the same few tag
-// words and prices, and measuring one shapes it.
-int sharedAdvance(const QFont& font, const QString& fontKey, const QString& text)
+// A short text's advance in a font: a long list's rows repeat the same few tag words and prices,
+// and measuring one shapes it.
+struct AdvanceKey
 {
-    static QHash<QString, int> advances;
+    QFont font;
+    QString text;
+    bool operator==(const AdvanceKey&) const = default;
+};
+
+size_t qHash(const AdvanceKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.font, k.text);
+}
+
+int sharedAdvance(const QFont& font, const QString& text)
+{
+    static QHash<AdvanceKey, int> advances;
     constexpr qsizetype kMostAdvances = 1024;
     constexpr qsizetype kLongestShared = 64;
     if (text.size() > kLongestShared)
         return QFontMetrics(font).horizontalAdvance(text);
-    const QString key = fontKey + QChar(0) + text;
+    AdvanceKey key{font, text};
     if (const auto known = advances.constFind(key); known != advances.cend())
         return *known;
     if (advances.size() >= kMostAdvances)
         advances.clear();
     const int advance = QFontMetrics(font).horizontalAdvance(text);
-    advances.insert(key, advance);
+    advances.insert(std::move(key), advance);
     return advance;
 }
 
-QSize tagSize(const GoodsTagSpec& spec, const QFont& font, const QString& fontKey)
+QSize tagSize(const GoodsTagSpec& spec, const QFont& font)
 {
     // As the tag widget asks.
-    int width = sharedAdvance(font, fontKey, spec.text) + 2 * kTagPaddingH;
+    int width = sharedAdvance(font, spec.text) + 2 * kTagPaddingH;
     if (L10n::current().kind() != S::Kind::En)
         width = std::max(width, int(std::ceil(spec.minWidth)));
     return {width, std::max(GoodsTag::kMinHeight, QFontMetrics(font).height() + 4)};
@@ -352,7 +364,8 @@ void GoodsCell::setupContent()
         if (look_ == Look::flowing)
             price_ = new WrappedText(u"GoodsCell.price"_s, GoodsText::price(goods_), this);
     }
-    setAccessibleName(GoodsCells::spokenLabel(goods_, options_.layout));
+    // Worded when a screen reader asks: most rows of a long list are never asked.
+    A11y::setNameSource(this, [this] { return GoodsCells::spokenLabel(goods_, options_.layout); });
     if (options_.onTap) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
@@ -484,12 +497,11 @@ void GoodsCell::applyTheme()
     const AppTheme& t = AppTheme::of(this);
     const TextStyle name = look_ == Look::card ? UiText::withWeight(t.textTheme.bodyLarge, 600) : t.textTheme.bodyLarge;
     const QFont tags = tagFont(t);
-    const QString tagsKey = tags.key();
     for (std::optional<PaintedTag>* tag : {&kindTag_, &chooseDisabledTag_})
         if (*tag)
-            (*tag)->item->setSize(tagSize((*tag)->spec, tags, tagsKey));
+            (*tag)->item->setSize(tagSize((*tag)->spec, tags));
     for (PaintedTag& tag : statusTags_)
-        tag.item->setSize(tagSize(tag.spec, tags, tagsKey));
+        tag.item->setSize(tagSize(tag.spec, tags));
     if (look_ == Look::fixed) {
         // As the labels they stand for: the detail's style for the code, the money's for the price.
         nameText_->setFont(UiText::font(t, name));
@@ -514,8 +526,7 @@ void GoodsCell::applyTheme()
         priceText_->setFont(UiText::font(t, t.textTheme.bodyMedium));
         priceText_->setColor(semanticColorsOf(t).money);
         // The price stays whole; the detail beside it gives way.
-        const QFont& money = priceText_->font();
-        priceText_->setMinimumWidth(sharedAdvance(money, money.key(), priceText_->text()) + 2);
+        priceText_->setMinimumWidth(sharedAdvance(priceText_->font(), priceText_->text()) + 2);
     } else {
         price_->setStyle(UiText::font(t, t.textTheme.bodyMedium), semanticColorsOf(t).money);
     }

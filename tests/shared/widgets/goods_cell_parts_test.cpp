@@ -27,8 +27,8 @@ const QString kName = u"可口可乐 & <b>雪碧</b>"_s;
 
 GoodsModel goodsOf(std::initializer_list<JsonMap::Entry> extra)
 {
-    JsonMap m{{u"ID"_s, u"G1"_s}, {u"NAME"_s, kName},  {u"CODE"_s, u"6901"_s},   {u"PRICE"_s, 3.5},
-              {u"STATUS"_s, 1},   {u"GOODSMODE"_s, 0}, {u"STOCKQTY"_s, 12},      {u"SALEQTY"_s, 0}};
+    JsonMap m{{u"ID"_s, u"G1"_s}, {u"NAME"_s, kName},  {u"CODE"_s, u"6901"_s}, {u"PRICE"_s, 3.5},
+              {u"STATUS"_s, 1},   {u"GOODSMODE"_s, 0}, {u"STOCKQTY"_s, 12},    {u"SALEQTY"_s, 0}};
     for (const auto& [k, v] : extra)
         m.insert(k, v);
     return GoodsModel(m);
