@@ -5,6 +5,8 @@
 #include "core/ui/a11y/a11y.h"
 #include "core/ui/list/row_box_layout.h"
 #include "core/ui/text/elided_label.h"
+#include "core/ui/text/painted_wrapped_text.h"
+#include "core/ui/text/shown_text.h"
 #include "core/ui/text/ui_text.h"
 #include "core/ui/theme/ui_glyphs.h"
 #include "core/utils/a11y_format.h"
@@ -14,6 +16,7 @@
 #include "shared/widgets/goods_thumbnail.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
@@ -21,6 +24,8 @@
 #include <QStyle>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -122,6 +127,12 @@ void styleDetail(ElidedLabel* label, const AppTheme& t)
     UiText::apply(label, t, t.textTheme.bodySmall, t.scheme.onSurfaceVariant);
 }
 
+// What a screen reader was told of a label of that text: the text as the label kept it.
+QString spokenAsLabel(const QString& text)
+{
+    return ShownText::cut(text);
+}
+
 void clearLayout(QWidget* w)
 {
     // The widgets stay children of the cell; only their arrangement goes.
@@ -138,6 +149,46 @@ QString nameWithCode(const GoodsModel& goods)
 QFont tagFont(const AppTheme& t)
 {
     return UiText::font(t, UiText::withSize(t.textTheme.labelSmall, GoodsTag::kTextSize));
+}
+
+// A short text's advance in a font: a long list's rows repeat the same few tag words and prices,
+// and measuring one shapes it.
+struct AdvanceKey
+{
+    QFont font;
+    QString text;
+    bool operator==(const AdvanceKey&) const = default;
+};
+
+size_t qHash(const AdvanceKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.font, k.text);
+}
+
+int sharedAdvance(const QFont& font, const QString& text)
+{
+    static QHash<AdvanceKey, int> advances;
+    constexpr qsizetype kMostAdvances = 1024;
+    constexpr qsizetype kLongestShared = 64;
+    if (text.size() > kLongestShared)
+        return QFontMetrics(font).horizontalAdvance(text);
+    AdvanceKey key{font, text};
+    if (const auto known = advances.constFind(key); known != advances.cend())
+        return *known;
+    if (advances.size() >= kMostAdvances)
+        advances.clear();
+    const int advance = QFontMetrics(font).horizontalAdvance(text);
+    advances.insert(std::move(key), advance);
+    return advance;
+}
+
+QSize tagSize(const GoodsTagSpec& spec, const QFont& font)
+{
+    // As the tag widget asks.
+    int width = sharedAdvance(font, spec.text) + 2 * kTagPaddingH;
+    if (L10n::current().kind() != S::Kind::En)
+        width = std::max(width, int(std::ceil(spec.minWidth)));
+    return {width, std::max(GoodsTag::kMinHeight, QFontMetrics(font).height() + 4)};
 }
 
 // The width a one-line label needs for its whole text.
@@ -242,6 +293,48 @@ QString GoodsCells::stockSpokenLabel(const GoodsModel& goods, bool customStockLi
 
 // ---- GoodsCell --------------------------------------------------------------------------------
 
+// A text of the flowing looks and the card: measured, cut and painted as the wrapping label it
+// stands for, and told to a screen reader as that label was.
+class GoodsCell::WrappedText : public PaintedWrappedText
+{
+public:
+    WrappedText(const QString& name, const QString& text, const QWidget* host)
+        : PaintedWrappedText(name, text, host, Wrap::elided, {}, 0)
+    {}
+
+    void setStyle(const QFont& font, const QColor& color)
+    {
+        setFont(font);
+        setColor(color);
+        asked_.fill(-1);
+    }
+    void followHost()
+    {
+        const QFont before = font();
+        hostFontChanged();
+        if (font() != before)
+            asked_.fill(-1);
+    }
+    int measureCount() const { return measured_; }
+
+    QString spokenText() const override { return spokenAsLabel(text()); }
+    int heightForWidth(int width) const override
+    {
+        // The widths a text keeps its measures for, as the item does.
+        if (std::find(asked_.cbegin(), asked_.cend(), width) == asked_.cend()) {
+            asked_[std::size_t(next_)] = width;
+            next_ = (next_ + 1) % int(asked_.size());
+            ++measured_;
+        }
+        return PaintedWrappedText::heightForWidth(width);
+    }
+
+private:
+    mutable std::array<int, 4> asked_{-1, -1, -1, -1};
+    mutable int next_ = 0;
+    mutable int measured_ = 0;
+};
+
 GoodsCell::GoodsCell(const GoodsModel& goods, Options options, QWidget* parent)
     : ThemeFollower(options.onTap, {.keys = true}, parent), goods_(goods), options_(std::move(options))
 {
@@ -259,11 +352,20 @@ void GoodsCell::setupContent()
 
     thumb_ = new GoodsThumb(goods_, look_ == Look::card ? GoodsCells::kCardThumbSize : GoodsCells::kThumbSize,
                             GoodsCells::kThumbRadius, true, this);
-    name_ = textLabel(fixed ? goods_.NAME() : nameWithCode(goods_), "GoodsCell.name");
-    name_->setParent(this);
-    detail_ = textLabel(GoodsText::localizedDetail(goods_, L10n::current()), "GoodsCell.detail");
-    detail_->setParent(this);
-    setAccessibleName(GoodsCells::spokenLabel(goods_, options_.layout));
+    const QString detail = GoodsText::localizedDetail(goods_, L10n::current());
+    if (fixed) {
+        nameText_ = texts_.text(u"GoodsCell.name"_s, goods_.NAME());
+        nameText_->setLabelElided(true);
+        detailText_ = texts_.text(u"GoodsCell.detail"_s, detail);
+        detailText_->setLabelElided(true);
+    } else {
+        name_ = new WrappedText(u"GoodsCell.name"_s, nameWithCode(goods_), this);
+        detail_ = new WrappedText(u"GoodsCell.detail"_s, detail, this);
+        if (look_ == Look::flowing)
+            price_ = new WrappedText(u"GoodsCell.price"_s, GoodsText::price(goods_), this);
+    }
+    // Worded when a screen reader asks: most rows of a long list are never asked.
+    A11y::setNameSource(this, [this] { return GoodsCells::spokenLabel(goods_, options_.layout); });
     if (options_.onTap) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
@@ -271,7 +373,8 @@ void GoodsCell::setupContent()
 
     const auto tag = [this](const GoodsTagSpec& spec) {
         PaintedPicture* item =
-            painted_.picture(u"GoodsTag"_s, tagSize(spec), [this, spec](QPainter& p, const QRect& box) {
+            // Sized with the theme's font below.
+            painted_.picture(u"GoodsTag"_s, QSize(), [this, spec](QPainter& p, const QRect& box) {
                 const AppTheme& theme = AppTheme::of(this);
                 const auto [background, foreground] = GoodsTag::colors(theme, spec.skin);
                 p.setRenderHint(QPainter::Antialiasing);
@@ -290,7 +393,7 @@ void GoodsCell::setupContent()
             chooseDisabledTag_ = tag(*d);
     for (const GoodsTagSpec& s : GoodsCells::statusTags(goods_, options_.layout))
         statusTags_.append(tag(s));
-    A11y::setPaintedItems(this, [this] { return painted_.spokenItems(); });
+    A11y::setPaintedItems(this, [this] { return spokenParts(); });
 
     if (fixed) {
         if (!goods_.CODE().isEmpty()) {
@@ -304,16 +407,10 @@ void GoodsCell::setupContent()
         return;
     }
 
-    name_->setMaxLines(0);
-    detail_->setMaxLines(0);
     if (look_ == Look::card) {
         priceText_ = painted_.text(u"GoodsCell.price"_s, GoodsText::price(goods_));
         priceText_->setLabelElided(true);
         priceText_->setSizePolicy({QSizePolicy::Minimum, QSizePolicy::Preferred});
-    } else {
-        price_ = textLabel(GoodsText::price(goods_), "GoodsCell.price");
-        price_->setParent(this);
-        price_->setMaxLines(0);
     }
 
     flowOrder_ = {&*kindTag_};
@@ -329,7 +426,7 @@ void GoodsCell::setupContent()
     row->addWidget(thumb_, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    column->addWidget(name_);
+    column->addItem(name_);
     auto* tags = new QHBoxLayout;
     tags->setSpacing(kTagGap);
     for (const PaintedTag* tag : std::as_const(flowOrder_))
@@ -340,11 +437,12 @@ void GoodsCell::setupContent()
         auto* money = new QHBoxLayout;
         money->setSpacing(10);
         PaintedTextRow::show(priceText_, money);
-        money->addWidget(detail_, 1);
+        money->addItem(detail_);
+        money->setStretch(money->count() - 1, 1);
         column->addLayout(money);
     } else {
-        column->addWidget(price_);
-        column->addWidget(detail_);
+        column->addItem(price_);
+        column->addItem(detail_);
         column->addLayout(tags);
     }
     row->addLayout(column, 1);
@@ -370,28 +468,48 @@ void GoodsCell::setupContent()
     applyTheme();
 }
 
-QSize GoodsCell::tagSize(const GoodsTagSpec& spec) const
+QList<GoodsCell::WrappedText*> GoodsCell::wrappedTexts() const
 {
-    // As the tag widget asks.
-    const QFontMetrics fm(tagFont(AppTheme::of(this)));
-    int width = fm.horizontalAdvance(spec.text) + 2 * kTagPaddingH;
-    if (L10n::current().kind() != S::Kind::En)
-        width = std::max(width, int(std::ceil(spec.minWidth)));
-    return {width, std::max(GoodsTag::kMinHeight, fm.height() + 4)};
+    // In the order the labels were made.
+    QList<WrappedText*> out;
+    for (WrappedText* text : {name_, detail_, price_})
+        if (text)
+            out << text;
+    return out;
+}
+
+QList<A11y::PaintedItem> GoodsCell::spokenParts() const
+{
+    // Name, detail and price first, where the labels they stand for were heard, even when
+    // empty; then the painted tags, code, price and chevron.
+    QList<A11y::PaintedItem> parts;
+    for (const PaintedText* text : {nameText_, detailText_})
+        if (text)
+            parts.append({.key = text->name(), .name = spokenAsLabel(text->text()), .rect = text->geometry()});
+    for (const WrappedText* text : wrappedTexts())
+        parts.append({.key = text->name(), .name = text->spokenText(), .rect = text->geometry()});
+    parts << painted_.spokenItems();
+    return parts;
 }
 
 void GoodsCell::applyTheme()
 {
     const AppTheme& t = AppTheme::of(this);
-    styleName(name_, t, look_ == Look::card);
-    styleDetail(detail_, t);
+    const TextStyle name = look_ == Look::card ? UiText::withWeight(t.textTheme.bodyLarge, 600) : t.textTheme.bodyLarge;
+    const QFont tags = tagFont(t);
     for (std::optional<PaintedTag>* tag : {&kindTag_, &chooseDisabledTag_})
         if (*tag)
-            (*tag)->item->setSize(tagSize((*tag)->spec));
+            (*tag)->item->setSize(tagSize((*tag)->spec, tags));
     for (PaintedTag& tag : statusTags_)
-        tag.item->setSize(tagSize(tag.spec));
+        tag.item->setSize(tagSize(tag.spec, tags));
     if (look_ == Look::fixed) {
         // As the labels they stand for: the detail's style for the code, the money's for the price.
+        nameText_->setFont(UiText::font(t, name));
+        nameText_->setColor(t.scheme.onSurface);
+        // The name's whole text, as its label asked: measured once a font, not at every resize.
+        nameAdvance_ = QFontMetrics(nameText_->font()).horizontalAdvance(nameText_->text()) + 2;
+        detailText_->setFont(UiText::font(t, t.textTheme.bodySmall));
+        detailText_->setColor(t.scheme.onSurfaceVariant);
         if (codeText_) {
             codeText_->setFont(UiText::font(t, t.textTheme.bodySmall));
             codeText_->setColor(t.scheme.onSurfaceVariant);
@@ -402,13 +520,15 @@ void GoodsCell::applyTheme()
         update();
         return;
     }
+    name_->setStyle(UiText::font(t, name), t.scheme.onSurface);
+    detail_->setStyle(UiText::font(t, t.textTheme.bodySmall), t.scheme.onSurfaceVariant);
     if (look_ == Look::card) {
         priceText_->setFont(UiText::font(t, t.textTheme.bodyMedium));
         priceText_->setColor(semanticColorsOf(t).money);
         // The price stays whole; the detail beside it gives way.
-        priceText_->setMinimumWidth(QFontMetrics(priceText_->font()).horizontalAdvance(priceText_->text()) + 2);
+        priceText_->setMinimumWidth(sharedAdvance(priceText_->font(), priceText_->text()) + 2);
     } else {
-        styleMoney(price_, t);
+        price_->setStyle(UiText::font(t, t.textTheme.bodyMedium), semanticColorsOf(t).money);
     }
     update();
 }
@@ -439,6 +559,36 @@ QStringList GoodsCell::tagTexts() const
     return texts;
 }
 
+QString GoodsCell::partText(const QString& name) const
+{
+    for (const WrappedText* text : wrappedTexts())
+        if (text->name() == name)
+            return text->text();
+    for (const PaintedTextRow* row : {&texts_, &painted_})
+        if (const QStringList shown = row->shownTexts(name); !shown.isEmpty())
+            return shown.first();
+    return {};
+}
+
+QRect GoodsCell::partRect(const QString& name) const
+{
+    for (const WrappedText* text : wrappedTexts())
+        if (text->name() == name)
+            return text->geometry();
+    for (const PaintedTextRow* row : {&texts_, &painted_})
+        if (const PaintedItem* item = row->find(name); item && item->isShown())
+            return item->geometry();
+    return {};
+}
+
+int GoodsCell::measureCount() const
+{
+    int count = 0;
+    for (const WrappedText* text : wrappedTexts())
+        count += text->measureCount();
+    return count;
+}
+
 void GoodsCell::placeFixed()
 {
     const bool withStatus = !statusTags_.isEmpty();
@@ -452,9 +602,9 @@ void GoodsCell::placeFixed()
     int codeWidth = 0;
     if (codeText_)
         codeWidth = std::min(kCodeMaxWidth, codeText_->sizeHint().width() + 2);
-    const int lineHeight = name_->sizeHint().height();
-    const int nameWidth = std::max(0, std::min(textWidth(name_), right - kTextX - codeWidth - 8));
-    name_->setGeometry(kTextX, 6, nameWidth, lineHeight);
+    const int lineHeight = nameText_->sizeHint().height();
+    const int nameWidth = std::max(0, std::min(nameAdvance_, right - kTextX - codeWidth - 8));
+    PaintedTextRow::place(nameText_, QRect(kTextX, 6, nameWidth, lineHeight));
     if (codeText_)
         PaintedTextRow::place(codeText_,
                               QRect(kTextX + nameWidth + 8, 6,
@@ -462,7 +612,9 @@ void GoodsCell::placeFixed()
                                     lineHeight)); // the name's line: centred on it
     PaintedTextRow::place(priceText_,
                           QRect(kTextX, 25, std::max(0, textRight - kTextX), priceText_->sizeHint().height()));
-    detail_->setGeometry(kTextX, withStatus ? 50 : 46, std::max(0, textRight - kTextX), detail_->sizeHint().height());
+    PaintedTextRow::place(
+        detailText_,
+        QRect(kTextX, withStatus ? 50 : 46, std::max(0, textRight - kTextX), detailText_->sizeHint().height()));
     const int tagY = height() - GoodsTag::kMinHeight - 6;
     // The first collected stands at the right edge, so the row reads from the last to the first.
     int x = right;
@@ -494,6 +646,10 @@ void GoodsCell::setSelected(bool selected)
 
 bool GoodsCell::event(QEvent* event)
 {
+    // A font the cell is given later reaches the texts as it reached their labels.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::Polish)
+        for (WrappedText* text : wrappedTexts())
+            text->followHost();
     // A cut code or price shows its whole text when hovered, as its label did.
     if (event->type() == QEvent::ToolTip && look_ == Look::fixed) {
         const auto* help = static_cast<QHelpEvent*>(event);
@@ -515,11 +671,21 @@ bool GoodsCell::event(QEvent* event)
     return ThemeFollower::event(event);
 }
 
-void GoodsCell::paintEvent(QPaintEvent*)
+void GoodsCell::paintEvent(QPaintEvent* event)
 {
     paintFlatCard(this, options_.selected, options_.showDivider && look_ != Look::card);
     QPainter p(this);
     painted_.paint(p);
+    // The texts last, over the tags, as their labels were drawn over the cell.
+    texts_.paint(p);
+    for (const WrappedText* text : wrappedTexts()) {
+        if (text->geometry().isEmpty() || !text->geometry().intersects(event->rect()))
+            continue;
+        p.save();
+        p.setClipRect(text->geometry(), Qt::IntersectClip);
+        text->paint(p);
+        p.restore();
+    }
 }
 
 void GoodsCell::resizeEvent(QResizeEvent* event)

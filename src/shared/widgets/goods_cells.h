@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -84,6 +85,14 @@ public:
     void setSelected(bool selected);
     // The tags shown, in their order on screen from left to right.
     QStringList tagTexts() const;
+    // The text shown under a part's name ("GoodsCell.name", ".price", ".detail", ".code"), as a
+    // test reads a label's; empty when no such part shows.
+    QString partText(const QString& name) const;
+    // Where that part stands in the cell.
+    QRect partRect(const QString& name) const;
+    // How often the wrapping texts were measured at a width: a width asked again is answered from
+    // memory.
+    int measureCount() const;
 
 protected:
     bool event(QEvent* event) override;
@@ -91,6 +100,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    class WrappedText;
+
     // A tag of the fixed look, painted by the cell.
     struct PaintedTag
     {
@@ -101,24 +112,32 @@ private:
     void setupContent();
     void applyTheme() override;
     void placeFixed();
-    QSize tagSize(const GoodsTagSpec& spec) const;
+    QList<WrappedText*> wrappedTexts() const;
+    QList<A11y::PaintedItem> spokenParts() const;
 
     GoodsModel goods_;
     Options options_;
     Look look_ = Look::fixed;
-    // The cell paints its tags, its price where it keeps to one line (fixed and card) and the
-    // fixed look's code: a widget each cost most of a row's making in a long list. Name and
-    // detail stay labels.
+    // The cell paints its texts and tags: a widget each, polished under the application's sheet,
+    // cost most of a row's making in a long list. Only the thumbnail, which takes the focus and a
+    // tap of its own, stays a widget. The fixed look places one-line texts by hand; the flowing
+    // looks and the card lay out texts that wrap.
     PaintedTextRow painted_{this};
+    // Name and detail of the fixed look, painted over the tags as their labels were.
+    PaintedTextRow texts_{this};
+    PaintedText* nameText_ = nullptr;
     PaintedText* codeText_ = nullptr;
     PaintedText* priceText_ = nullptr;
+    PaintedText* detailText_ = nullptr;
+    int nameAdvance_ = 0;
+    // Held by the cell's layouts.
+    WrappedText* name_ = nullptr;
+    WrappedText* price_ = nullptr; // the flowing look's
+    WrappedText* detail_ = nullptr;
     std::optional<PaintedTag> kindTag_;
     std::optional<PaintedTag> chooseDisabledTag_;
     QList<PaintedTag> statusTags_; // in the order collected
     GoodsThumb* thumb_ = nullptr;
-    ElidedLabel* name_ = nullptr;
-    ElidedLabel* price_ = nullptr; // the flowing look's
-    ElidedLabel* detail_ = nullptr;
     QList<const PaintedTag*> flowOrder_; // the tags where they stand together
 };
 

@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <numeric>
 
 #include <gtest/gtest.h>
 
@@ -512,13 +513,19 @@ TEST_F(GoodsPageTest, AFurtherPageKeepsTheRowsAlreadyBuilt)
     // every row again, and measuring them all again made each page slower than the last.
     const auto measures = [&] {
         QList<int> counts;
-        for (const QPointer<QWidget>& row : firstPage)
+        for (const QPointer<QWidget>& row : firstPage) {
             for (const ElidedLabel* label : row->findChildren<ElidedLabel*>())
                 counts << label->measureCount();
+            // A row that paints its texts measures them itself.
+            if (const auto* cell = qobject_cast<const GoodsCell*>(row.data()))
+                counts << cell->measureCount();
+        }
         return counts;
     };
     const QList<int> measuredOnFirstPage = measures();
     ASSERT_FALSE(measuredOnFirstPage.isEmpty());
+    ASSERT_GT(std::accumulate(measuredOnFirstPage.cbegin(), measuredOnFirstPage.cend(), 0), 0)
+        << "the first page's texts were measured";
 
     for (int page = 2; page <= 3; ++page) {
         SCOPED_TRACE(testing::Message() << "page " << page);

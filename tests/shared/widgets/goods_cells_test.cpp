@@ -181,7 +181,7 @@ TEST(GoodsCells, AServiceShowsItsDurationTheBlueKindTagAndItsPlaceholder)
     EXPECT_EQ(GoodsThumb::placeholderFor(service), u"g服务"_s);
     EXPECT_EQ(GoodsThumb::placeholderFor(goodsOf({})), u"g商品"_s);
     GoodsCell cell(service, {});
-    EXPECT_EQ(cell.findChild<ElidedLabel*>(u"GoodsCell.detail"_s)->text(), u"时长:45分钟"_s);
+    EXPECT_EQ(cell.partText(u"GoodsCell.detail"_s), u"时长:45分钟"_s);
     EXPECT_EQ(GoodsCells::spokenDetail(service), u"服务时长 45 分钟"_s);
 }
 
@@ -211,7 +211,7 @@ TEST(GoodsCells, AnEmptyCodeLeavesNoTraceInTheFlowingTextsOrTheLabel)
     const GoodsModel g = goodsOf({{u"CODE"_s, QString()}});
     LanguageScope en(S::Kind::En);
     GoodsCell cell(g, {});
-    EXPECT_EQ(cell.findChild<ElidedLabel*>(u"GoodsCell.name"_s)->text(), u"可口可乐"_s);
+    EXPECT_EQ(cell.partText(u"GoodsCell.name"_s), u"可口可乐"_s);
     EXPECT_EQ(GoodsCells::spokenLabel(g, GoodsCellLayout::choose).split(u' ').mid(0, 2),
               (QStringList{u"可口可乐"_s, u"3.5"_s}));
     EXPECT_EQ(GoodsCells::stockSpokenLabel(g, true), u"可口可乐 3.5 yuan"_s) << "a custom stock line is not spoken";
