@@ -2,11 +2,14 @@
 
 #include "core/ui/list/grid_cell.h"
 
+#include "core/ui/list/cell_pictures.h"
+
 #include "core/l10n/l10n.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/list/paged_scroll.h"
 #include "core/ui/text/shown_text.h"
 #include "core/ui/text/ui_text.h"
+#include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 
@@ -27,6 +30,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+qint64 pictureKey(int row, int column)
+{
+    return (qint64(row) << 16) | qint64(column);
+}
+
 // Places a cell widget over its whole cell. The stock delegate asks the style for the cell's text
 // rectangle, which lays the hidden text out again for every cell widget each time the table's
 // geometry changes: a thousand rows made appending a page cost several frames. Cells here carry
@@ -41,6 +49,13 @@ class CellWidgetDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     static constexpr int kPadding = 16;
+    // The picture a cell paints before its text, if any, and the pictures fetched so far.
+    using PictureOf = std::function<const PagedTableCellPicture*(int row, int column)>;
+    void setPictures(PictureOf pictureOf, const CellPictures* store)
+    {
+        pictureOf_ = std::move(pictureOf);
+        store_ = store;
+    }
 
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
@@ -65,7 +80,10 @@ public:
         if (chosen.isValid() && !chosen.isNull())
             font = qvariant_cast<QFont>(chosen).resolve(option.font);
         // The stock reading shows a line break as a line separator.
-        return hintFor(value.toString().replace(u'\n', QChar::LineSeparator), font);
+        const QSize hint = hintFor(value.toString().replace(u'\n', QChar::LineSeparator), font);
+        if (const PagedTableCellPicture* picture = pictureAt(index))
+            return hint.expandedTo(picturedHint(*picture, value.toString(), font));
+        return hint;
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -85,6 +103,11 @@ public:
             painter->fillRect(QRect(opt.rect.left(), opt.rect.bottom(), opt.rect.width(), 1), t.scheme.outlineVariant);
         }
         const QColor ink = opt.palette.color(QPalette::Text);
+        if (const PagedTableCellPicture* picture = pictureAt(index)) {
+            paintPictured(painter, opt, *picture, ink);
+            painter->restore();
+            return;
+        }
         const QRect room = opt.rect.adjusted(kPadding, 0, -kPadding, -1);
         if (ink.alpha() > 0 && !opt.text.isEmpty() && room.width() > 0) {
             const int lines = std::max(1, room.height() / std::max(1, QFontMetrics(opt.font).lineSpacing()));
@@ -105,6 +128,73 @@ public:
     }
 
 private:
+    const PagedTableCellPicture* pictureAt(const QModelIndex& index) const
+    {
+        return pictureOf_ ? pictureOf_(index.row(), index.column()) : nullptr;
+    }
+
+    // A picture cell is laid out as a row of the picture and a label: the room before the picture,
+    // the picture, the gap, the label's own measure of the text, and the room after it.
+    static QSize picturedHint(const PagedTableCellPicture& p, const QString& text, const QFont& font)
+    {
+        const QFontMetrics fm(font);
+        const QRect label = fm.boundingRect(0, 0, 2000, 2000, Qt::AlignLeft | Qt::TextExpandTabs, text);
+        return QSize(p.inset + p.size + p.gap + label.width() + p.inset, std::max(p.size, label.height()));
+    }
+
+    // The hints a painter starts with, which a widget's own paint would have had.
+    static QPainter::RenderHints freshHints()
+    {
+        static const QPainter::RenderHints hints = [] {
+            QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+            QPainter p(&probe);
+            return p.renderHints();
+        }();
+        return hints;
+    }
+
+    // The picture centred on the cell's height after its room, cut to a circle, and the text after
+    // it as a label draws it: the photo and name widget a row used to be, without the widgets.
+    void paintPictured(QPainter* painter, const QStyleOptionViewItem& opt, const PagedTableCellPicture& p,
+                       const QColor& ink) const
+    {
+        const QRect& cell = opt.rect;
+        const QRect box(cell.left() + p.inset, cell.top() + (cell.height() - p.size) / 2, p.size, p.size);
+        const QPixmap photo = store_ ? store_->picture(p.address) : QPixmap();
+        painter->save();
+        painter->setRenderHints(~QPainter::RenderHints(), false);
+        painter->setRenderHints(freshHints(), true);
+        painter->translate(box.topLeft());
+        const QRect local(0, 0, p.size, p.size);
+        painter->setClipRegion(p.round ? QRegion(local, QRegion::Ellipse) : QRegion(local), Qt::IntersectClip);
+        if (photo.isNull()) {
+            AppImages::paint(*painter, p.placeholder, local.size(), opt.widget,
+                             {.width = double(p.size), .height = double(p.size)});
+        } else {
+            painter->setRenderHint(QPainter::SmoothPixmapTransform);
+            painter->setRenderHint(QPainter::Antialiasing);
+            // Cover fit, as the picture views draw theirs.
+            QSizeF shown = photo.size();
+            shown.scale(QSizeF(local.size()), Qt::KeepAspectRatioByExpanding);
+            painter->drawPixmap(QRectF(QRectF(local).center() - QPointF(shown.width() / 2, shown.height() / 2), shown),
+                                photo, QRectF(photo.rect()));
+        }
+        painter->restore();
+        const int left = box.right() + 1 + p.gap;
+        const QRect label(left, cell.top(), cell.right() + 1 - p.inset - left, cell.height());
+        if (opt.text.isEmpty() || label.width() <= 0 || ink.alpha() == 0)
+            return;
+        painter->save();
+        painter->setRenderHints(~QPainter::RenderHints(), false);
+        painter->setRenderHints(freshHints(), true);
+        painter->setClipRect(label, Qt::IntersectClip);
+        painter->setFont(opt.font);
+        painter->setPen(QPen(QBrush(ink), painter->pen().widthF()));
+        painter->drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs | Qt::TextForceLeftToRight,
+                          opt.text);
+        painter->restore();
+    }
+
     QSize hintFor(const QString& text, const QFont& font) const
     {
         const QFontMetrics fm(font);
@@ -180,6 +270,8 @@ private:
         return *laid_.insert(key, st);
     }
 
+    PictureOf pictureOf_;
+    const CellPictures* store_ = nullptr;
     mutable QHash<QString, QStaticText> laid_;
     mutable QHash<QString, int> widths_;
     mutable QFont keyedFont_;
@@ -344,7 +436,17 @@ void PagedDataTable::buildTable()
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     table_->horizontalHeader()->setHighlightSections(false);
-    table_->setItemDelegate(new CellWidgetDelegate(table_));
+    auto* delegate = new CellWidgetDelegate(table_);
+    pictureStore_ = new CellPictures(this);
+    delegate->setPictures(
+        [this](int row, int column) -> const PagedTableCellPicture* {
+            const auto it = pictures_.constFind(pictureKey(row, column));
+            return it == pictures_.cend() ? nullptr : &*it;
+        },
+        pictureStore_);
+    // A picture that comes is painted where its cells stand.
+    connect(pictureStore_, &CellPictures::settled, table_->viewport(), qOverload<>(&QWidget::update));
+    table_->setItemDelegate(delegate);
     sizeColumns();
     if (wrapper_)
         wrapped_ = wrapper_(table_);
@@ -429,6 +531,26 @@ void PagedDataTable::setCellWidgets(CellWidgetBuilder builder, CellWidgetRows ro
     cellWidgets_ = std::move(builder);
     widgetRows_ = rows;
     rebuild(true);
+}
+
+void PagedDataTable::setCellPictures(CellPictureBuilder builder)
+{
+    pictureBuilder_ = std::move(builder);
+    rebuild(true);
+}
+
+std::optional<PagedDataTable::ShownPicture> PagedDataTable::shownPicture(int row, int column) const
+{
+    const auto it = pictures_.constFind(pictureKey(row, column));
+    if (it == pictures_.cend())
+        return std::nullopt;
+    const bool asked = pictureStore_->requested(it->address);
+    return ShownPicture{asked ? it->address : QString(), !pictureStore_->picture(it->address).isNull()};
+}
+
+int PagedDataTable::pictureFetches() const
+{
+    return pictureStore_->fetches();
 }
 
 void PagedDataTable::setRowDecorator(RowDecorator decorator)
@@ -517,10 +639,21 @@ void PagedDataTable::buildRow(int r)
 {
     const QStringList cells = rowBuilder_(r);
     for (int c = 0; c < columns_.size(); ++c) {
-        auto* item = gridCell(cells.value(c), columns_[c].alignment, !cellWidgets_);
+        // A table whose cells carry widgets or pictures has never named its blank cells.
+        auto* item = gridCell(cells.value(c), columns_[c].alignment, !cellWidgets_ && !pictureBuilder_);
         if (columns_[c].ink.isValid())
             item->setForeground(columns_[c].ink);
         table_->setItem(r, c, item);
+    }
+    if (pictureBuilder_) {
+        for (int c = 0; c < columns_.size(); ++c) {
+            if (std::optional<PagedTableCellPicture> picture = pictureBuilder_(r, c)) {
+                pictureStore_->want(picture->address);
+                if (QTableWidgetItem* item = table_->item(r, c))
+                    item->setData(kGridCellOwnMeasureRole, true);
+                pictures_.insert(pictureKey(r, c), std::move(*picture));
+            }
+        }
     }
     if (decorator_)
         decorator_(table_, r);
@@ -529,8 +662,11 @@ void PagedDataTable::buildRow(int r)
 
 void PagedDataTable::dropRow(int r)
 {
-    for (int c = 0; c < columns_.size(); ++c)
+    for (int c = 0; c < columns_.size(); ++c) {
         delete table_->takeItem(r, c);
+        if (!pictures_.isEmpty())
+            pictures_.remove(pictureKey(r, c));
+    }
 }
 
 void PagedDataTable::addCellWidgets(int r)
