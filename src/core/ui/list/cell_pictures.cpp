@@ -39,7 +39,8 @@ void CellPictures::want(const QString& address)
         if (it == entries_.end() || it->reply != reply)
             return;
         QPixmap loaded;
-        if (!NetDeadline::timedOut(reply) && reply->error() == NetReply::NoError && loaded.loadFromData(reply->readAll()))
+        if (!NetDeadline::timedOut(reply) && reply->error() == NetReply::NoError
+            && loaded.loadFromData(reply->readAll()))
             it->picture = loaded;
         it->reply = nullptr;
         emit settled(address);

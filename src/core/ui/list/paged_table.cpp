@@ -26,6 +26,9 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -135,11 +138,23 @@ private:
 
     // A picture cell is laid out as a row of the picture and a label: the room before the picture,
     // the picture, the gap, the label's own measure of the text, and the room after it.
-    static QSize picturedHint(const PagedTableCellPicture& p, const QString& text, const QFont& font)
+    QSize picturedHint(const PagedTableCellPicture& p, const QString& text, const QFont& font) const
     {
-        const QFontMetrics fm(font);
-        const QRect label = fm.boundingRect(0, 0, 2000, 2000, Qt::AlignLeft | Qt::TextExpandTabs, text);
+        const QSize label = labelSizeOf(text, font);
         return QSize(p.inset + p.size + p.gap + label.width() + p.inset, std::max(p.size, label.height()));
+    }
+
+    // What a label of the text measures, kept per text as the advances are.
+    QSize labelSizeOf(const QString& text, const QFont& font) const
+    {
+        const QString key = keyOf(font) + QChar(0x1f) + text;
+        auto it = labels_.constFind(key);
+        if (it != labels_.cend())
+            return *it;
+        if (labels_.size() > 8000)
+            labels_.clear();
+        const QFontMetrics fm(font);
+        return *labels_.insert(key, fm.boundingRect(0, 0, 2000, 2000, Qt::AlignLeft | Qt::TextExpandTabs, text).size());
     }
 
     // The hints a painter starts with, which a widget's own paint would have had.
@@ -190,9 +205,67 @@ private:
         painter->setClipRect(label, Qt::IntersectClip);
         painter->setFont(opt.font);
         painter->setPen(QPen(QBrush(ink), painter->pen().widthF()));
-        painter->drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs | Qt::TextForceLeftToRight,
-                          opt.text);
+        if (const QTextLayout* line = labelLineOf(opt.text, opt.font)) {
+            // One line centred on the label's height, as the label's own drawing places it.
+            const QTextLine first = line->lineAt(0);
+            const double height = first.ascent() + first.descent();
+            first.draw(painter, QPointF(label.x(), label.y() + (label.height() - height) / 2));
+        } else {
+            painter->drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs | Qt::TextForceLeftToRight,
+                              opt.text);
+        }
         painter->restore();
+    }
+
+    // The label's text laid out once: a plain line (no break, tab or bidirectional text), as the
+    // painter's text drawing lays it out on every paint. Others are drawn by the painter.
+    const QTextLayout* labelLineOf(const QString& text, const QFont& font) const
+    {
+        const QString key = keyOf(font) + QChar(0x1f) + text;
+        auto it = labelLines_.find(key);
+        if (it == labelLines_.end()) {
+            if (labelLines_.size() > 8000)
+                labelLines_.clear();
+            it = labelLines_.insert(key, layLabelLine(text, font));
+        }
+        return it->get();
+    }
+
+    static std::shared_ptr<QTextLayout> layLabelLine(const QString& text, const QFont& font)
+    {
+        const auto plain = [](QChar c) {
+            if (c == u'\t')
+                return false;
+            switch (c.direction()) {
+            case QChar::DirL:
+            case QChar::DirEN:
+            case QChar::DirES:
+            case QChar::DirET:
+            case QChar::DirCS:
+            case QChar::DirWS:
+            case QChar::DirON:
+                return true;
+            default:
+                return false;
+            }
+        };
+        if (!std::all_of(text.cbegin(), text.cend(), plain))
+            return nullptr;
+        auto layout = std::make_shared<QTextLayout>(text, font);
+        QTextOption option(Qt::AlignLeft);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        option.setTextDirection(Qt::LeftToRight);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        if (line.isValid()) {
+            line.setLineWidth(0x01000000);
+            line.setPosition(QPointF(0, 0));
+        }
+        const bool one = line.isValid() && !layout->createLine().isValid();
+        layout->endLayout();
+        return one ? layout : nullptr;
     }
 
     QSize hintFor(const QString& text, const QFont& font) const
@@ -260,7 +333,10 @@ private:
         // A long session of reloads must not keep every text it ever showed.
         if (laid_.size() > 8000)
             laid_.clear();
-        const QString shown = fitted(text, font, width, lines);
+        // A text well within its room, as its column was fitted to it, is shown whole; its measure
+        // is the one its column's fit already took. Nearer the edge the elision decides.
+        const QFontMetrics fm(font);
+        const QString shown = advanceOf(text, font, fm) + 1 <= width ? text : fitted(text, font, width, lines);
         QStaticText st(shown);
         st.setTextFormat(Qt::PlainText);
         if (shown.contains(QChar::LineSeparator))
@@ -274,6 +350,8 @@ private:
     const CellPictures* store_ = nullptr;
     mutable QHash<QString, QStaticText> laid_;
     mutable QHash<QString, int> widths_;
+    mutable QHash<QString, QSize> labels_;
+    mutable QHash<QString, std::shared_ptr<QTextLayout>> labelLines_;
     mutable QFont keyedFont_;
     mutable QString fontKey_;
 };
@@ -447,6 +525,9 @@ void PagedDataTable::buildTable()
     // A picture that comes is painted where its cells stand.
     connect(pictureStore_, &CellPictures::settled, table_->viewport(), qOverload<>(&QWidget::update));
     table_->setItemDelegate(delegate);
+    // A table that grows paints only what it uncovers; a change of its rows or columns asks for
+    // the repaint of what it changed.
+    table_->viewport()->setAttribute(Qt::WA_StaticContents);
     sizeColumns();
     if (wrapper_)
         wrapped_ = wrapper_(table_);
@@ -632,7 +713,9 @@ void PagedDataTable::settleLayout()
         if (w == this)
             break;
     }
-    static_cast<PagedGrid*>(table_)->layOutNow();
+    // Only rows were added: those shown are as they were, and what the table's growth uncovers is
+    // painted as it comes into view. Repainting the rows in view was most of a page's cost.
+    static_cast<PagedGrid*>(table_)->placeWidgetsNow();
 }
 
 void PagedDataTable::buildRow(int r)
