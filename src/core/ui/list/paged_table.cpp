@@ -153,6 +153,13 @@ private:
             return *it;
         if (labels_.size() > 8000)
             labels_.clear();
+        // A plain line measures from the layout it is painted with: its natural width and height to
+        // the pixel above, as the label's measure gives them.
+        if (const QTextLayout* line = labelLineOf(text, font)) {
+            const QTextLine first = line->lineAt(0);
+            const QRectF box(0, 0, first.naturalTextWidth(), first.ascent() + first.descent());
+            return *labels_.insert(key, box.toAlignedRect().size());
+        }
         const QFontMetrics fm(font);
         return *labels_.insert(key, fm.boundingRect(0, 0, 2000, 2000, Qt::AlignLeft | Qt::TextExpandTabs, text).size());
     }
