@@ -116,23 +116,6 @@ QWidget* memberPhoto(const QString& address, int size)
     return photo;
 }
 
-// The table's member cell: the photo beside the name and card number.
-QWidget* memberCell(const HYYECXReportModel& m, const AppTheme& t)
-{
-    auto* name = new QLabel(reportsANameCode(m.NAME(), m.CODE()));
-    name->setObjectName(u"hyyecx-member-name"_s);
-    UiText::apply(name, t, t.textTheme.bodyMedium, t.scheme.onSurface);
-    QWidget* cell = PageLayout::row({memberPhoto(m.IMAGEURL(), 40), PageLayout::part(name, 1)}, PageLayout::Gap::item,
-                                    PageLayout::Inset::none);
-    // In line with the other cells' text.
-    cell->setContentsMargins(PageLayout::inset(PageLayout::Gap::section, PageLayout::Gap::none, cell));
-    cell->setObjectName(u"hyyecx-member-cell"_s);
-    cell->setAccessibleName(name->text());
-    // Clicks and the wheel reach the table.
-    cell->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return cell;
-}
-
 // The modern table: one card, the page's side margins around it.
 QWidget* brandTable(QTableWidget* grid, int side)
 {
@@ -414,14 +397,19 @@ void HYYECXReportPage::build(bool wide)
             std::move(wrapper));
         table->setObjectName(u"hyyecx-table"_s);
         QPointer<HYYECXReportPage> page = this;
-        // A thousand members are a thousand photos: only the rows near the view carry theirs.
-        table->setCellWidgets(
-            [page](int index, int column) -> QWidget* {
-                if (column != 0 || !page)
-                    return nullptr;
-                return memberCell(page->list_->items.value(index), AppTheme::of(page));
-            },
-            PagedDataTable::CellWidgetRows::nearView);
+        // The member cell: the photo in a circle beside the name and card number, painted by the
+        // table; only the rows near the view ask for their photos.
+        table->setCellPictures([page](int index, int column) -> std::optional<PagedTableCellPicture> {
+            if (column != 0 || !page)
+                return std::nullopt;
+            return PagedTableCellPicture{
+                .address = page->list_->items.value(index).IMAGEURL(),
+                .placeholder = u"g头像"_s,
+                .inset = PageLayout::inset(PageLayout::Gap::section, PageLayout::Gap::none, page).left(),
+                .size = 40,
+                .gap = PageLayout::spacingOf(PageLayout::Gap::item, page),
+                .round = true};
+        });
         QTableWidget* grid = table->table();
         // Sized to the texts and scrolled sideways: eighteen shared widths would cut every amount.
         fitReportTableColumns(grid);

@@ -581,26 +581,28 @@ TEST_F(ReportPagesTest, BalanceInquiryMemberCellsShowThePhotoOrItsPlaceholder)
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->list()->loaded(); }, 5000));
     NavHarness::settle();
     EXPECT_NE(page->findChild<QWidget*>(u"hyyecx-balance-table-card"_s), nullptr) << "the modern table is one card";
-    QTableWidget* grid = page->findChild<PagedDataTable*>()->table();
+    auto* table = page->findChild<PagedDataTable*>();
+    QTableWidget* grid = table->table();
     ASSERT_EQ(grid->rowCount(), 20);
-    const auto photoOf = [grid](int r) {
-        QWidget* cell = grid->cellWidget(r, 0);
-        return cell ? cell->findChild<ReportUrlImage*>() : nullptr;
-    };
-    ASSERT_NE(photoOf(0), nullptr);
-    EXPECT_EQ(photoOf(0)->requestedUrl(), server.baseUrl() + u"/img/v0.png"_s);
-    ASSERT_NE(photoOf(1), nullptr);
-    EXPECT_EQ(photoOf(1)->showing(), u"placeholder"_s) << "no photo: the avatar placeholder";
-    EXPECT_EQ(photoOf(1)->requestedUrl(), QString());
+    const std::optional<PagedDataTable::ShownPicture> first = table->shownPicture(0, 0);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->requested, server.baseUrl() + u"/img/v0.png"_s);
+    const std::optional<PagedDataTable::ShownPicture> second = table->shownPicture(1, 0);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_FALSE(second->loaded) << "no photo: the avatar placeholder";
+    EXPECT_EQ(second->requested, QString());
     EXPECT_EQ(grid->item(1, 0)->text(), u"会员1[V1]"_s);
-    EXPECT_EQ(grid->cellWidget(1, 0)->findChild<QLabel*>(u"hyyecx-member-name"_s)->text(), u"会员1[V1]"_s);
-    QPointer<QWidget> kept = grid->cellWidget(1, 0);
+    EXPECT_EQ(grid->cellWidget(1, 0), nullptr) << "the table paints the member, no widget a row";
+    EXPECT_FALSE(table->shownPicture(1, 1).has_value()) << "the other columns carry no picture";
+    const int fetches = table->pictureFetches();
+    EXPECT_EQ(fetches, 1) << "only the member with a photo asks the network";
     // The table asks for the second page itself when its end is near; else it is asked here.
     awaitTask(page->list()->loadMore());
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid->rowCount() == 21; }, 5000));
     NavHarness::settle();
-    EXPECT_EQ(grid->cellWidget(1, 0), kept.data()) << "the rows shown keep their cells";
-    ASSERT_NE(photoOf(20), nullptr);
+    EXPECT_EQ(table->pictureFetches(), fetches) << "the rows shown keep their photos";
+    EXPECT_EQ(table->shownPicture(0, 0)->requested, server.baseUrl() + u"/img/v0.png"_s);
+    ASSERT_TRUE(table->shownPicture(20, 0).has_value());
 }
 
 // Members taller together than a widget can be scroll within the table, whose range reaches the
@@ -633,9 +635,8 @@ TEST_F(ReportPagesTest, BalanceInquiryOfTenThousandMembersScrollsToTheLast)
     EXPECT_EQ(last, kMembers - 1) << "the last member is in view";
     ASSERT_NE(grid->item(kMembers - 1, 0), nullptr);
     EXPECT_EQ(grid->item(kMembers - 1, 0)->text(), u"会员9999[V9999]"_s);
-    ASSERT_NE(grid->cellWidget(kMembers - 1, 0), nullptr);
-    EXPECT_EQ(grid->cellWidget(kMembers - 1, 0)->findChild<QLabel*>(u"hyyecx-member-name"_s)->text(),
-              u"会员9999[V9999]"_s);
+    EXPECT_TRUE(table->shownPicture(kMembers - 1, 0).has_value()) << "the last member carries its photo";
+    EXPECT_FALSE(table->shownPicture(0, 0).has_value()) << "the first, far above, none";
     const auto [first, lastLive] = table->liveRows();
     EXPECT_LT(lastLive - first, 200) << "the rows near the view alone";
     EXPECT_EQ(grid->item(0, 0), nullptr);

@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -96,7 +97,8 @@ protected:
         // Waits for the first page, or loads one more; false when the rows did not come.
         std::function<bool(AppPage*, bool first)> load;
         std::function<PagedDataTable*(AppPage*)> table;
-        std::function<Shown(const QWidget* cell)> shown;
+        // What the row's first cell shows; none when it shows nothing of its own.
+        std::function<std::optional<Shown>(PagedDataTable* table, int row)> shown;
         std::function<Shown(int index, const QString& base)> expected;
     };
 
@@ -120,10 +122,14 @@ protected:
                  return QTest::qWaitFor([list, rows] { return list->itemCount() >= rows && !list->loading(); }, 5000);
              },
              [](AppPage* p) { return p->findChild<PagedDataTable*>(u"hyyecx-table"_s); },
-             [](const QWidget* cell) {
-                 const auto* name = cell->findChild<QLabel*>(u"hyyecx-member-name"_s);
-                 const auto* photo = cell->findChild<ReportUrlImage*>();
-                 return Shown{name ? name->text() : QString(), photo ? photo->requestedUrl() : QString()};
+             // The table paints the member: its text beside its photo.
+             [](PagedDataTable* table, int row) -> std::optional<Shown> {
+                 const std::optional<PagedDataTable::ShownPicture> photo = table->shownPicture(row, 0);
+                 const QTableWidgetItem* item = table->table()->item(row, 0);
+                 if (!photo || !item)
+                     return std::nullopt;
+                 EXPECT_EQ(table->table()->cellWidget(row, 0), nullptr) << "no widget a row";
+                 return Shown{item->text(), photo->requested};
              },
              [](int i, const QString& base) {
                  return Shown{reportsANameCode(u"会员%1"_s.arg(i), u"V%1"_s.arg(i, 4, 10, QChar(u'0'))),
@@ -146,7 +152,14 @@ protected:
                  return QTest::qWaitFor([tab, rows] { return tab->rows().size() >= rows && !tab->loading(); }, 5000);
              },
              [](AppPage* p) { return p->findChild<PagedDataTable*>(u"spxsfx-table"_s); },
-             [](const QWidget* cell) {
+             [](PagedDataTable* table, int row) -> std::optional<Shown> {
+                 QTableWidget* grid = table->table();
+                 const QWidget* cell = grid->cellWidget(row, 0);
+                 if (!cell)
+                     return std::nullopt;
+                 EXPECT_TRUE(cell->isVisible());
+                 EXPECT_EQ(cell->geometry(), grid->visualRect(grid->model()->index(row, 0)))
+                     << "the cell stands over its own row";
                  const auto* name = cell->findChild<ReportsHiText*>();
                  const auto* image = qobject_cast<const ServerImageView*>(cell->findChild<QWidget*>(u"spxsfx-image"_s));
                  return Shown{name ? name->text() : QString(),
@@ -173,15 +186,17 @@ protected:
             ++seen;
             SCOPED_TRACE(r);
             const Shown expected = report.expected(r, base);
+            if (!grid->item(r, 0)) {
+                ADD_FAILURE() << "a row in view without its items";
+                continue;
+            }
             EXPECT_EQ(grid->item(r, 0)->text(), expected.name) << "the cell's own text";
-            const QWidget* widget = grid->cellWidget(r, 0);
-            if (!widget) {
+            const std::optional<Shown> shown = report.shown(table, r);
+            if (!shown) {
                 ADD_FAILURE() << "a row in view without its cell";
                 continue;
             }
-            EXPECT_TRUE(widget->isVisible());
-            EXPECT_EQ(widget->geometry(), cell) << "the cell stands over its own row";
-            EXPECT_EQ(report.shown(widget), expected);
+            EXPECT_EQ(*shown, expected);
         }
         return seen;
     }

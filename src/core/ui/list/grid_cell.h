@@ -5,6 +5,10 @@
 
 #include <QTableWidgetItem>
 
+// Marks a cell whose size is more than its text's (a picture beside it): whoever fits columns to
+// their texts asks its delegate rather than measuring the text alone.
+inline constexpr int kGridCellOwnMeasureRole = Qt::UserRole + 0x4c1;
+
 // One cell of the kit's grids. A server's megabytes are cut to what a cell can show, and a blank
 // cell still has a name for a screen reader, which the arrow keys bring to it like any other; a grid
 // whose widgets may stand over blank cells leaves the name to them.

@@ -2,11 +2,14 @@
 
 #include "core/ui/list/grid_cell.h"
 
+#include "core/ui/list/cell_pictures.h"
+
 #include "core/l10n/l10n.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/list/paged_scroll.h"
 #include "core/ui/text/shown_text.h"
 #include "core/ui/text/ui_text.h"
+#include "core/ui/theme/app_images.h"
 #include "core/ui/theme/app_theme.h"
 #include "core/ui/theme/theme_manager.h"
 
@@ -23,9 +26,17 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+qint64 pictureKey(int row, int column)
+{
+    return (qint64(row) << 16) | qint64(column);
+}
 
 // Places a cell widget over its whole cell. The stock delegate asks the style for the cell's text
 // rectangle, which lays the hidden text out again for every cell widget each time the table's
@@ -41,6 +52,13 @@ class CellWidgetDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     static constexpr int kPadding = 16;
+    // The picture a cell paints before its text, if any, and the pictures fetched so far.
+    using PictureOf = std::function<const PagedTableCellPicture*(int row, int column)>;
+    void setPictures(PictureOf pictureOf, const CellPictures* store)
+    {
+        pictureOf_ = std::move(pictureOf);
+        store_ = store;
+    }
 
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
@@ -65,7 +83,10 @@ public:
         if (chosen.isValid() && !chosen.isNull())
             font = qvariant_cast<QFont>(chosen).resolve(option.font);
         // The stock reading shows a line break as a line separator.
-        return hintFor(value.toString().replace(u'\n', QChar::LineSeparator), font);
+        const QSize hint = hintFor(value.toString().replace(u'\n', QChar::LineSeparator), font);
+        if (const PagedTableCellPicture* picture = pictureAt(index))
+            return hint.expandedTo(picturedHint(*picture, value.toString(), font));
+        return hint;
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -85,6 +106,11 @@ public:
             painter->fillRect(QRect(opt.rect.left(), opt.rect.bottom(), opt.rect.width(), 1), t.scheme.outlineVariant);
         }
         const QColor ink = opt.palette.color(QPalette::Text);
+        if (const PagedTableCellPicture* picture = pictureAt(index)) {
+            paintPictured(painter, opt, *picture, ink);
+            painter->restore();
+            return;
+        }
         const QRect room = opt.rect.adjusted(kPadding, 0, -kPadding, -1);
         if (ink.alpha() > 0 && !opt.text.isEmpty() && room.width() > 0) {
             const int lines = std::max(1, room.height() / std::max(1, QFontMetrics(opt.font).lineSpacing()));
@@ -105,6 +131,150 @@ public:
     }
 
 private:
+    const PagedTableCellPicture* pictureAt(const QModelIndex& index) const
+    {
+        return pictureOf_ ? pictureOf_(index.row(), index.column()) : nullptr;
+    }
+
+    // A picture cell is laid out as a row of the picture and a label: the room before the picture,
+    // the picture, the gap, the label's own measure of the text, and the room after it.
+    QSize picturedHint(const PagedTableCellPicture& p, const QString& text, const QFont& font) const
+    {
+        const QSize label = labelSizeOf(text, font);
+        return QSize(p.inset + p.size + p.gap + label.width() + p.inset, std::max(p.size, label.height()));
+    }
+
+    // What a label of the text measures, kept per text as the advances are.
+    QSize labelSizeOf(const QString& text, const QFont& font) const
+    {
+        const QString key = keyOf(font) + QChar(0x1f) + text;
+        auto it = labels_.constFind(key);
+        if (it != labels_.cend())
+            return *it;
+        if (labels_.size() > 8000)
+            labels_.clear();
+        // A plain line measures from the layout it is painted with: its natural width and height to
+        // the pixel above, as the label's measure gives them.
+        if (const QTextLayout* line = labelLineOf(text, font)) {
+            const QTextLine first = line->lineAt(0);
+            const QRectF box(0, 0, first.naturalTextWidth(), first.ascent() + first.descent());
+            return *labels_.insert(key, box.toAlignedRect().size());
+        }
+        const QFontMetrics fm(font);
+        return *labels_.insert(key, fm.boundingRect(0, 0, 2000, 2000, Qt::AlignLeft | Qt::TextExpandTabs, text).size());
+    }
+
+    // The hints a painter starts with, which a widget's own paint would have had.
+    static QPainter::RenderHints freshHints()
+    {
+        static const QPainter::RenderHints hints = [] {
+            QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+            QPainter p(&probe);
+            return p.renderHints();
+        }();
+        return hints;
+    }
+
+    // The picture centred on the cell's height after its room, cut to a circle, and the text after
+    // it as a label draws it: the photo and name widget a row used to be, without the widgets.
+    void paintPictured(QPainter* painter, const QStyleOptionViewItem& opt, const PagedTableCellPicture& p,
+                       const QColor& ink) const
+    {
+        const QRect& cell = opt.rect;
+        const QRect box(cell.left() + p.inset, cell.top() + (cell.height() - p.size) / 2, p.size, p.size);
+        const QPixmap photo = store_ ? store_->picture(p.address) : QPixmap();
+        painter->save();
+        painter->setRenderHints(~QPainter::RenderHints(), false);
+        painter->setRenderHints(freshHints(), true);
+        painter->translate(box.topLeft());
+        const QRect local(0, 0, p.size, p.size);
+        painter->setClipRegion(p.round ? QRegion(local, QRegion::Ellipse) : QRegion(local), Qt::IntersectClip);
+        if (photo.isNull()) {
+            AppImages::paint(*painter, p.placeholder, local.size(), opt.widget,
+                             {.width = double(p.size), .height = double(p.size)});
+        } else {
+            painter->setRenderHint(QPainter::SmoothPixmapTransform);
+            painter->setRenderHint(QPainter::Antialiasing);
+            // Cover fit, as the picture views draw theirs.
+            QSizeF shown = photo.size();
+            shown.scale(QSizeF(local.size()), Qt::KeepAspectRatioByExpanding);
+            painter->drawPixmap(QRectF(QRectF(local).center() - QPointF(shown.width() / 2, shown.height() / 2), shown),
+                                photo, QRectF(photo.rect()));
+        }
+        painter->restore();
+        const int left = box.right() + 1 + p.gap;
+        const QRect label(left, cell.top(), cell.right() + 1 - p.inset - left, cell.height());
+        if (opt.text.isEmpty() || label.width() <= 0 || ink.alpha() == 0)
+            return;
+        painter->save();
+        painter->setRenderHints(~QPainter::RenderHints(), false);
+        painter->setRenderHints(freshHints(), true);
+        painter->setClipRect(label, Qt::IntersectClip);
+        painter->setFont(opt.font);
+        painter->setPen(QPen(QBrush(ink), painter->pen().widthF()));
+        if (const QTextLayout* line = labelLineOf(opt.text, opt.font)) {
+            // One line centred on the label's height, as the label's own drawing places it.
+            const QTextLine first = line->lineAt(0);
+            const double height = first.ascent() + first.descent();
+            first.draw(painter, QPointF(label.x(), label.y() + (label.height() - height) / 2));
+        } else {
+            painter->drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs | Qt::TextForceLeftToRight,
+                              opt.text);
+        }
+        painter->restore();
+    }
+
+    // The label's text laid out once: a plain line (no break, tab or bidirectional text), as the
+    // painter's text drawing lays it out on every paint. Others are drawn by the painter.
+    const QTextLayout* labelLineOf(const QString& text, const QFont& font) const
+    {
+        const QString key = keyOf(font) + QChar(0x1f) + text;
+        auto it = labelLines_.find(key);
+        if (it == labelLines_.end()) {
+            if (labelLines_.size() > 8000)
+                labelLines_.clear();
+            it = labelLines_.insert(key, layLabelLine(text, font));
+        }
+        return it->get();
+    }
+
+    static std::shared_ptr<QTextLayout> layLabelLine(const QString& text, const QFont& font)
+    {
+        const auto plain = [](QChar c) {
+            if (c == u'\t')
+                return false;
+            switch (c.direction()) {
+            case QChar::DirL:
+            case QChar::DirEN:
+            case QChar::DirES:
+            case QChar::DirET:
+            case QChar::DirCS:
+            case QChar::DirWS:
+            case QChar::DirON:
+                return true;
+            default:
+                return false;
+            }
+        };
+        if (!std::all_of(text.cbegin(), text.cend(), plain))
+            return nullptr;
+        auto layout = std::make_shared<QTextLayout>(text, font);
+        QTextOption option(Qt::AlignLeft);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        option.setTextDirection(Qt::LeftToRight);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        if (line.isValid()) {
+            line.setLineWidth(0x01000000);
+            line.setPosition(QPointF(0, 0));
+        }
+        const bool one = line.isValid() && !layout->createLine().isValid();
+        layout->endLayout();
+        return one ? layout : nullptr;
+    }
+
     QSize hintFor(const QString& text, const QFont& font) const
     {
         const QFontMetrics fm(font);
@@ -170,7 +340,10 @@ private:
         // A long session of reloads must not keep every text it ever showed.
         if (laid_.size() > 8000)
             laid_.clear();
-        const QString shown = fitted(text, font, width, lines);
+        // A text well within its room, as its column was fitted to it, is shown whole; its measure
+        // is the one its column's fit already took. Nearer the edge the elision decides.
+        const QFontMetrics fm(font);
+        const QString shown = advanceOf(text, font, fm) + 1 <= width ? text : fitted(text, font, width, lines);
         QStaticText st(shown);
         st.setTextFormat(Qt::PlainText);
         if (shown.contains(QChar::LineSeparator))
@@ -180,8 +353,12 @@ private:
         return *laid_.insert(key, st);
     }
 
+    PictureOf pictureOf_;
+    const CellPictures* store_ = nullptr;
     mutable QHash<QString, QStaticText> laid_;
     mutable QHash<QString, int> widths_;
+    mutable QHash<QString, QSize> labels_;
+    mutable QHash<QString, std::shared_ptr<QTextLayout>> labelLines_;
     mutable QFont keyedFont_;
     mutable QString fontKey_;
 };
@@ -344,7 +521,20 @@ void PagedDataTable::buildTable()
     table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table_->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     table_->horizontalHeader()->setHighlightSections(false);
-    table_->setItemDelegate(new CellWidgetDelegate(table_));
+    auto* delegate = new CellWidgetDelegate(table_);
+    pictureStore_ = new CellPictures(this);
+    delegate->setPictures(
+        [this](int row, int column) -> const PagedTableCellPicture* {
+            const auto it = pictures_.constFind(pictureKey(row, column));
+            return it == pictures_.cend() ? nullptr : &*it;
+        },
+        pictureStore_);
+    // A picture that comes is painted where its cells stand.
+    connect(pictureStore_, &CellPictures::settled, table_->viewport(), qOverload<>(&QWidget::update));
+    table_->setItemDelegate(delegate);
+    // A table that grows paints only what it uncovers; a change of its rows or columns asks for
+    // the repaint of what it changed.
+    table_->viewport()->setAttribute(Qt::WA_StaticContents);
     sizeColumns();
     if (wrapper_)
         wrapped_ = wrapper_(table_);
@@ -431,6 +621,26 @@ void PagedDataTable::setCellWidgets(CellWidgetBuilder builder, CellWidgetRows ro
     rebuild(true);
 }
 
+void PagedDataTable::setCellPictures(CellPictureBuilder builder)
+{
+    pictureBuilder_ = std::move(builder);
+    rebuild(true);
+}
+
+std::optional<PagedDataTable::ShownPicture> PagedDataTable::shownPicture(int row, int column) const
+{
+    const auto it = pictures_.constFind(pictureKey(row, column));
+    if (it == pictures_.cend())
+        return std::nullopt;
+    const bool asked = pictureStore_->requested(it->address);
+    return ShownPicture{asked ? it->address : QString(), !pictureStore_->picture(it->address).isNull()};
+}
+
+int PagedDataTable::pictureFetches() const
+{
+    return pictureStore_->fetches();
+}
+
 void PagedDataTable::setRowDecorator(RowDecorator decorator)
 {
     decorator_ = std::move(decorator);
@@ -510,17 +720,30 @@ void PagedDataTable::settleLayout()
         if (w == this)
             break;
     }
-    static_cast<PagedGrid*>(table_)->layOutNow();
+    // Only rows were added: those shown are as they were, and what the table's growth uncovers is
+    // painted as it comes into view. Repainting the rows in view was most of a page's cost.
+    static_cast<PagedGrid*>(table_)->placeWidgetsNow();
 }
 
 void PagedDataTable::buildRow(int r)
 {
     const QStringList cells = rowBuilder_(r);
     for (int c = 0; c < columns_.size(); ++c) {
-        auto* item = gridCell(cells.value(c), columns_[c].alignment, !cellWidgets_);
+        // A table whose cells carry widgets or pictures has never named its blank cells.
+        auto* item = gridCell(cells.value(c), columns_[c].alignment, !cellWidgets_ && !pictureBuilder_);
         if (columns_[c].ink.isValid())
             item->setForeground(columns_[c].ink);
         table_->setItem(r, c, item);
+    }
+    if (pictureBuilder_) {
+        for (int c = 0; c < columns_.size(); ++c) {
+            if (std::optional<PagedTableCellPicture> picture = pictureBuilder_(r, c)) {
+                pictureStore_->want(picture->address);
+                if (QTableWidgetItem* item = table_->item(r, c))
+                    item->setData(kGridCellOwnMeasureRole, true);
+                pictures_.insert(pictureKey(r, c), std::move(*picture));
+            }
+        }
     }
     if (decorator_)
         decorator_(table_, r);
@@ -529,8 +752,11 @@ void PagedDataTable::buildRow(int r)
 
 void PagedDataTable::dropRow(int r)
 {
-    for (int c = 0; c < columns_.size(); ++c)
+    for (int c = 0; c < columns_.size(); ++c) {
         delete table_->takeItem(r, c);
+        if (!pictures_.isEmpty())
+            pictures_.remove(pictureKey(r, c));
+    }
 }
 
 void PagedDataTable::addCellWidgets(int r)

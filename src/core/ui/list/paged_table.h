@@ -3,11 +3,14 @@
 #include "core/ui/list/paged_list_controller.h"
 
 #include <QColor>
+#include <QHash>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
+class CellPictures;
 class QLabel;
 class QTableWidget;
 class QVBoxLayout;
@@ -18,6 +21,19 @@ struct PagedTableColumn
     int width = 0; // 0: shares the remaining width
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     QColor ink = {}; // the cells' text colour; invalid: the table's
+};
+
+// A picture painted at the start of a cell, its text after it (a member's photo beside the name):
+// the room before it, its side, the gap to the text and the room after the text. A blank address,
+// or one the network is not asked for, shows the placeholder application image.
+struct PagedTableCellPicture
+{
+    QString address;
+    QString placeholder;
+    int inset = 16;
+    int size = 40;
+    int gap = 8;
+    bool round = true;
 };
 
 // The rows of a paged list as a table with column headers: reload on refresh, the next page when
@@ -60,6 +76,21 @@ public:
 
     // Builds the rows again with cell widgets from now on.
     void setCellWidgets(CellWidgetBuilder builder, CellWidgetRows rows = CellWidgetRows::all);
+
+    // Pictures the table paints in cells, before their texts: a picture that is only looked at
+    // costs no widget a row. Fetched as their rows come near the view, like the rows' texts.
+    using CellPictureBuilder = std::function<std::optional<PagedTableCellPicture>(int index, int column)>;
+    void setCellPictures(CellPictureBuilder builder);
+    // What a cell's picture shows now: the address asked for (blank when none was) and whether the
+    // picture has come; none for a cell without a picture or a row that holds no items.
+    struct ShownPicture
+    {
+        QString requested;
+        bool loaded = false;
+    };
+    std::optional<ShownPicture> shownPicture(int row, int column) const;
+    // How many pictures were asked of the network since the table was made.
+    int pictureFetches() const;
 
     // Runs on each row as its items are made (a colour, a font, a spoken text), as rows come near the
     // view; a loop over the rows once would miss the rows built later.
@@ -119,6 +150,10 @@ private:
     QLabel* summary_ = nullptr;
     CellWidgetBuilder cellWidgets_;
     CellWidgetRows widgetRows_ = CellWidgetRows::all;
+    CellPictureBuilder pictureBuilder_;
+    // The pictures of the rows that hold items, by row and column.
+    QHash<qint64, PagedTableCellPicture> pictures_;
+    CellPictures* pictureStore_ = nullptr;
     RowDecorator decorator_;
     int liveFirst_ = 0;
     int liveLast_ = -1;

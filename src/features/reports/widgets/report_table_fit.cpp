@@ -1,6 +1,10 @@
 #include "features/reports/widgets/report_table_fit.h"
 
+#include "core/ui/list/grid_cell.h"
+
 #include <QAbstractItemModel>
+#include <QEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QPointer>
 #include <QTableWidget>
@@ -21,6 +25,8 @@ public:
         : QObject(table), table_(table), bounded_(std::move(bounded)), boundedWidth_(boundedWidth)
     {
         setObjectName(kName);
+        // Another font or style measures every text anew.
+        table->installEventFilter(this);
         QAbstractItemModel* model = table->model();
         connect(model, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex& from, const QModelIndex& to) { changed(from, to); });
@@ -31,7 +37,54 @@ public:
         measure(0, table->rowCount() - 1, 0, table->columnCount() - 1, true);
     }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == table_
+            && (type == QEvent::FontChange || type == QEvent::StyleChange || type == QEvent::PolishRequest))
+            measured_.clear();
+        return QObject::eventFilter(watched, event);
+    }
+
 private:
+    // A cell's measure: the same text in the same font by the same delegate measures the same, so
+    // it is asked once (amounts of zero, counts, labels repeat down a column). A cell that carries
+    // more than its text (a picture, a box, a size of its own) is measured as it is.
+    int hintOf(int r, int c)
+    {
+        const QTableWidgetItem* item = table_->item(r, c);
+        const QModelIndex index = table_->model()->index(r, c);
+        if (!item || table_->indexWidget(index) || item->data(kGridCellOwnMeasureRole).isValid()
+            || item->data(Qt::DecorationRole).isValid() || item->data(Qt::CheckStateRole).isValid()
+            || item->data(Qt::SizeHintRole).isValid())
+            return table_->sizeHintForIndex(index).width();
+        const QVariant display = item->data(Qt::DisplayRole);
+        if (display.typeId() != QMetaType::QString)
+            return table_->sizeHintForIndex(index).width();
+        const QVariant chosen = item->data(Qt::FontRole);
+        const QFont font = chosen.isValid() ? qvariant_cast<QFont>(chosen).resolve(table_->font()) : table_->font();
+        QAbstractItemDelegate* delegate = table_->itemDelegateForIndex(index);
+        Measures* measures = nullptr;
+        for (Measures& m : measured_)
+            if (m.delegate == delegate && m.font == font) {
+                measures = &m;
+                break;
+            }
+        if (!measures) {
+            measured_.append(Measures{delegate, font, {}});
+            measures = &measured_.last();
+        }
+        const QString text = display.toString();
+        const auto it = measures->widths.constFind(text);
+        if (it != measures->widths.cend())
+            return *it;
+        // A long session of reloads must not keep every text it ever measured.
+        if (measures->widths.size() > 20000)
+            measures->widths.clear();
+        return *measures->widths.insert(text, table_->sizeHintForIndex(index).width());
+    }
+
     void changed(const QModelIndex& from, const QModelIndex& to)
     {
         // Every row told at once is the table built again (a reload): its widths start over, so a
@@ -56,9 +109,8 @@ private:
                 // Rows far from the view hold no item: nothing there to measure.
                 if (!table_->item(r, c) && !table_->cellWidget(r, c))
                     continue;
-                const QModelIndex index = table_->model()->index(r, c);
-                int hint = table_->sizeHintForIndex(index).width();
-                if (const QWidget* w = table_->indexWidget(index))
+                int hint = hintOf(r, c);
+                if (const QWidget* w = table_->cellWidget(r, c))
                     hint = std::max(hint, std::clamp(w->sizeHint().width(), w->minimumWidth(), w->maximumWidth()));
                 width = std::max(width, hint + grid);
             }
@@ -68,7 +120,15 @@ private:
         }
     }
 
+    struct Measures
+    {
+        QAbstractItemDelegate* delegate;
+        QFont font;
+        QHash<QString, int> widths;
+    };
+
     QPointer<QTableWidget> table_;
+    QList<Measures> measured_;
     QList<int> bounded_;
     int boundedWidth_;
 };

@@ -1,26 +1,32 @@
 // The paged table: header row alone before the first answer, the empty view with the summary of an
 // empty first page, rows in order, loading further unpaged pages until one comes back empty, the
-// wrapper, and renders of its states.
+// wrapper, renders of its states, the pictures it paints in its cells; and the lazy grids' cells
+// drawn from kept text layouts.
 
+#include "core/ui/list/lazy_rows_grid.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/list/paged_table.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "core/utils/completion.h"
+#include "server/loopback_server.h"
 #include "support/held_page_server.h"
 #include "support/language_scope.h"
 #include "support/look_scope.h"
 #include "support/shots.h"
 
 #include <QAccessible>
+#include <QBuffer>
 #include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -790,6 +796,257 @@ TEST(PagedTableRenders, EmptyLoadingErrorAndFull)
             controller.dispose();
         }
     }
+}
+
+// Pictures a paged table paints in its cells: no widget a row, each address asked of the network
+// once while it is kept (a blank or non-http one never), the picture painted once it came and the
+// placeholder while it loads or when it failed, and a column measured with the picture in it.
+QByteArray solidPng(const QColor& colour)
+{
+    QImage image(40, 40, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class PagedTablePictures : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(photos.start());
+        photos.onPath("GET", u"/p/red.png"_s,
+                      [](const LoopbackRequest&) { return LoopbackReply::raw(solidPng(Qt::red), 200, "image/png"); });
+        photos.onPath("GET", u"/p/gone.png"_s,
+                      [](const LoopbackRequest&) { return LoopbackReply::raw("not here", 404); });
+        window.resize(700, 600);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        table = PagedDataTable::of<Row>(&controller, {{u"Member"_s, 260}, {u"Points"_s, 0}}, [](const Row& r, int) {
+            return QStringList{r.str(u"NAME"_s), u"0"_s};
+        });
+        column->addWidget(table);
+        // Rows 0 and 1 have photos, 2 a blank address, 3 one the network is never asked for; the
+        // others share row 0's photo.
+        table->setCellPictures([this](int index, int column) -> std::optional<PagedTableCellPicture> {
+            if (column != 0)
+                return std::nullopt;
+            const QString address = index == 1 ? photos.baseUrl() + u"/p/gone.png"_s
+                : index == 2                   ? QString()
+                : index == 3                   ? u"file:///etc/passwd"_s
+                                               : photos.baseUrl() + u"/p/red.png"_s;
+            return PagedTableCellPicture{.address = address, .placeholder = u"g头像"_s};
+        });
+        window.show();
+        FrameScheduler::settle();
+        Result page;
+        for (int i = 0; i < 200; ++i)
+            page.items.append(Row(JsonMap{{u"NAME"_s, Json(u"Member %1"_s.arg(i))}}));
+        controller.loadData();
+        server.answerNext(std::move(page));
+        FrameScheduler::settle();
+    }
+    void TearDown() override { controller.dispose(); }
+
+    // The colour at the middle of a row's picture, as the window shows it.
+    QColor pictureMiddle(int row)
+    {
+        QTableWidget* grid = table->table();
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+        const QImage shown = grid->viewport()->grab(cell).toImage();
+        return shown.pixelColor(16 + 20, cell.height() / 2);
+    }
+
+    int photoRequests() const
+    {
+        int n = 0;
+        for (const LoopbackRequest& r : photos.requests())
+            n += r.path.startsWith(u"/p/"_s) ? 1 : 0;
+        return n;
+    }
+
+    LoopbackServer photos;
+    HeldPageServer<Row> server;
+    PagedListController<Row> controller{server.fetch(), [](std::exception_ptr) {}};
+    QWidget window;
+    PagedDataTable* table = nullptr;
+};
+
+TEST_F(PagedTablePictures, PhotosArePaintedWithoutAWidgetAndPlaceholdersStandForTheRest)
+{
+    QTableWidget* grid = table->table();
+    ASSERT_EQ(grid->rowCount(), 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->shownPicture(0, 0) && table->shownPicture(0, 0)->loaded; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return photos.requests().size() >= 2; }, 5000));
+    FrameScheduler::settle();
+
+    EXPECT_EQ(table->shownPicture(0, 0)->requested, photos.baseUrl() + u"/p/red.png"_s);
+    EXPECT_EQ(pictureMiddle(0), QColor(Qt::red)) << "the photo that came is painted";
+    EXPECT_EQ(pictureMiddle(4), QColor(Qt::red)) << "and in every row of the same address";
+    EXPECT_FALSE(table->shownPicture(1, 0)->loaded) << "a failed photo leaves the placeholder";
+    EXPECT_EQ(table->shownPicture(1, 0)->requested, photos.baseUrl() + u"/p/gone.png"_s);
+    EXPECT_NE(pictureMiddle(1), QColor(Qt::red));
+    EXPECT_EQ(pictureMiddle(1), pictureMiddle(2)) << "the placeholder, as for a blank address";
+    EXPECT_EQ(table->shownPicture(2, 0)->requested, QString());
+    EXPECT_EQ(table->shownPicture(3, 0)->requested, QString()) << "only http and https reach the network";
+    EXPECT_FALSE(table->shownPicture(0, 1).has_value()) << "only the column given pictures has them";
+    EXPECT_EQ(photoRequests(), 2) << "each address asked once";
+    for (int r = 0; r < grid->rowCount(); ++r)
+        ASSERT_EQ(grid->cellWidget(r, 0), nullptr) << "no widget a row";
+}
+
+TEST_F(PagedTablePictures, RowsComingNearAgainAskNothingAgainAndFarRowsHoldNone)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->shownPicture(0, 0) && table->shownPicture(0, 0)->loaded; }, 5000));
+    const int fetches = table->pictureFetches();
+    QScrollBar* bar = table->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    FrameScheduler::settle();
+    EXPECT_FALSE(table->shownPicture(0, 0).has_value()) << "a row far from the view holds no picture";
+    ASSERT_TRUE(table->shownPicture(199, 0).has_value());
+    bar->setValue(0);
+    FrameScheduler::settle();
+    ASSERT_TRUE(table->shownPicture(0, 0).has_value());
+    EXPECT_TRUE(table->shownPicture(0, 0)->loaded) << "the photo kept is painted at once";
+    EXPECT_EQ(table->pictureFetches(), fetches);
+    EXPECT_EQ(photoRequests(), 2);
+}
+
+// A cell with a picture asks for the room of the picture, its gap and its text, so a column
+// fitted to its cells shows the whole name beside the picture.
+TEST_F(PagedTablePictures, ACellMeasuresItsPictureBesideItsText)
+{
+    QTableWidget* grid = table->table();
+    const QModelIndex pictured = grid->model()->index(0, 0);
+    const QFontMetrics fm(grid->font());
+    const PagedTableCellPicture room;
+    const int needed = room.inset + room.size + room.gap + fm.horizontalAdvance(u"Member 0"_s) + room.inset;
+    EXPECT_GE(grid->sizeHintForIndex(pictured).width(), needed);
+}
+
+// The lazy grids draw a cell's text from a kept layout: every pixel as the style draws the cell,
+// whatever the text's alignment, the row's height, a selected row, the focused cell or a text that
+// must be elided; and a text that changes is drawn as it is now.
+class TextGrid : public LazyRowsGrid
+{
+public:
+    TextGrid(QList<Qt::Alignment> alignments, QList<QStringList> rows)
+        : LazyRowsGrid(alignments, nullptr), rows_(std::move(rows))
+    {
+        setColumnCount(int(alignments.size()));
+        setRowCount(int(rows_.size()));
+        placeRows();
+    }
+    void setTexts(QList<QStringList> rows)
+    {
+        rows_ = std::move(rows);
+        clearRows();
+        setRowCount(int(rows_.size()));
+        placeRows();
+    }
+
+protected:
+    int rowsWithTexts() const override { return int(rows_.size()); }
+    QStringList rowTexts(int row) const override { return rows_.value(row); }
+
+private:
+    QList<QStringList> rows_;
+};
+
+// The grid as its own delegate draws it, and as the stock delegate does.
+std::pair<QImage, QImage> bothWays(TextGrid& grid)
+{
+    grid.show();
+    FrameScheduler::settle();
+    const QImage own = grid.grab().toImage();
+    QAbstractItemDelegate* kept = grid.itemDelegate();
+    QStyledItemDelegate stock;
+    grid.setItemDelegate(&stock);
+    const QImage plain = grid.grab().toImage();
+    grid.setItemDelegate(kept);
+    return {own, plain};
+}
+
+struct Case
+{
+    const char* name;
+    int rowHeight;
+    int pixelSize; // of the grid's font; 0 keeps the style's
+    bool selectRow;
+    bool focusCell;
+};
+
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LazyRowsGridPaint : public ::testing::TestWithParam<Case>
+{};
+
+TEST_P(LazyRowsGridPaint, EveryPixelAsTheStyleDrawsTheCell)
+{
+    const Case& c = GetParam();
+    for (const ShotLook& look : kShotLooks) {
+        SCOPED_TRACE(look.look);
+        LookScope scope(look.style);
+        TextGrid grid({Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter, Qt::AlignCenter,
+                       Qt::AlignLeft | Qt::AlignTop, Qt::AlignRight | Qt::AlignBottom},
+                      {{u"会员 1"_s, u"¥1,200.50"_s, u"中"_s, u"top"_s, u"bottom"_s},
+                       {u"V000123"_s, u"0.00"_s, u"centred text"_s, u"上"_s, u"下"_s},
+                       {u"a text far too long for the narrow column it stands in"_s, u"-20"_s, u"x"_s, u"y"_s, u"z"_s},
+                       {u""_s, u"  spaced  "_s, u"ٱلعربية"_s, u"ä"_s, u"ß"_s}});
+        if (c.pixelSize > 0) {
+            QFont font = grid.font();
+            font.setPixelSize(c.pixelSize);
+            grid.setFont(font);
+        }
+        grid.verticalHeader()->setDefaultSectionSize(c.rowHeight);
+        grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid.setSelectionMode(QAbstractItemView::SingleSelection);
+        for (int col = 0; col < grid.columnCount(); ++col)
+            grid.setColumnWidth(col, col == 0 ? 140 : 97);
+        grid.resize(620, 6 * c.rowHeight);
+        if (c.selectRow)
+            grid.selectRow(1);
+        if (c.focusCell) {
+            grid.setFocus();
+            grid.setCurrentCell(2, 1, QItemSelectionModel::NoUpdate);
+        }
+        const auto [own, plain] = bothWays(grid);
+        ASSERT_FALSE(own.isNull());
+        EXPECT_EQ(own, plain) << "the kept layouts draw what the style draws";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, LazyRowsGridPaint,
+                         ::testing::Values(Case{"plain", 44, 0, false, false}, Case{"odd height", 45, 0, false, false},
+                                           Case{"large font", 57, 19, false, false},
+                                           Case{"small font", 31, 11, false, false},
+                                           Case{"selected row", 44, 13, true, false},
+                                           Case{"focused cell", 44, 0, false, true}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             QString name = QString::fromLatin1(info.param.name);
+                             return name.replace(u' ', u'_').toStdString();
+                         });
+
+// A row's texts written again (another answer) are drawn as they are now, not as they were kept.
+TEST(LazyRowsGridText, ANewTextIsDrawnAsItIsNow)
+{
+    TextGrid grid({Qt::AlignLeft | Qt::AlignVCenter}, {{u"11111"_s}});
+    grid.setColumnWidth(0, 200);
+    grid.resize(260, 120);
+    grid.show();
+    FrameScheduler::settle();
+    const QImage before = grid.grab().toImage();
+    grid.setTexts({{u"22222"_s}});
+    FrameScheduler::settle();
+    const auto [own, plain] = bothWays(grid);
+    EXPECT_NE(own, before);
+    EXPECT_EQ(own, plain);
 }
 
 } // namespace
