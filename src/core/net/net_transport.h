@@ -42,6 +42,8 @@ public:
     virtual QUrl url() const = 0;
     virtual qint64 bytesAvailable() const = 0;
     virtual QByteArray read(qint64 most) = 0;
+    // Copies up to `most` bytes into `into`; how many, or -1 once the reply has nothing more.
+    virtual qint64 read(char* into, qint64 most) = 0;
     virtual QByteArray readAll() = 0;
     virtual void setReadBufferSize(qint64 size) = 0;
     virtual void abort() = 0;

@@ -145,9 +145,10 @@ public:
         return out;
     }
     QUrl url() const override { return reply_ ? reply_->url() : QUrl(); }
-    qint64 bytesAvailable() const override { return reply_ ? reply_->bytesAvailable() : 0; }
-    QByteArray read(qint64 most) override { return reply_ ? reply_->read(most) : QByteArray(); }
-    QByteArray readAll() override { return reply_ ? reply_->readAll() : QByteArray(); }
+    qint64 bytesAvailable() const override { return isOpen() ? reply_->bytesAvailable() : 0; }
+    QByteArray read(qint64 most) override { return isOpen() ? reply_->read(most) : QByteArray(); }
+    qint64 read(char* into, qint64 most) override { return isOpen() ? reply_->read(into, most) : -1; }
+    QByteArray readAll() override { return isOpen() ? reply_->readAll() : QByteArray(); }
     void setReadBufferSize(qint64 size) override
     {
         if (reply_)
