@@ -31,6 +31,7 @@ public:
         ProxyNotFoundError = 103,
         ProxyTimeoutError = 104,
         ContentAccessDenied = 201,
+        ContentNotFoundError = 203,
         ContentReSendError = 205,
         UnknownContentError = 299,
         ProtocolFailure = 399,
@@ -74,7 +75,8 @@ public:
     QByteArray read(qint64 most);
     QByteArray readAll();
     void setReadBufferSize(qint64 size);
-    // Ends the request as cancelled; finished() comes at once.
+    // Ends the request as cancelled (a failure that came before stays the reply's); finished()
+    // comes at once.
     void abort();
     // From now on the body is taken in as it arrives, into one buffer reserved from the answer's
     // length when it gives one, and readAll() hands that buffer over as it is. Read whole at the

@@ -46,6 +46,8 @@ public:
     virtual qint64 read(char* into, qint64 most) = 0;
     virtual QByteArray readAll() = 0;
     virtual void setReadBufferSize(qint64 size) = 0;
+    // Ends the request as cancelled and tells finished at once; what the reply had received
+    // (status, headers) can still be asked, its body no longer.
     virtual void abort() = 0;
 };
 

@@ -1,12 +1,15 @@
 // A reply that gathers its body takes it in as it comes, into one buffer, however the wire brings it:
 // in many pieces, with a length that lies, cut off midway, empty. A cancel ends it with nothing to
-// read.
+// read, and never reports a second error.
 
+#include "core/net/app_network.h"
 #include "core/net/net_reply.h"
 #include "server/loopback_server.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -32,12 +35,40 @@ QByteArray patterned(qint64 size)
     return out;
 }
 
+// The warnings Qt's client prints while it lives.
+class WarningLog
+{
+public:
+    WarningLog()
+    {
+        seen().clear();
+        previous_ = qInstallMessageHandler(&WarningLog::collect);
+    }
+    ~WarningLog() { qInstallMessageHandler(previous_); }
+    QStringList lines() const { return seen(); }
+
+private:
+    static QStringList& seen()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    static void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type == QtWarningMsg || type == QtCriticalMsg)
+            seen() << message;
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
 class NetReplyBody : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.start());
+        server.onPath("GET", QStringLiteral("/missing"),
+                      [](const LoopbackRequest&) { return LoopbackReply::raw("no such picture", 404); });
     }
 
     // A gathering GET whose answer is `reply`.
@@ -141,6 +172,38 @@ TEST_F(NetReplyBody, ACancelMidwayLeavesNothingToReadButWhatTheHeadSaid)
     server.releaseHeld();
     QCoreApplication::processEvents();
     EXPECT_EQ(finished, 1);
+}
+
+// A reply cancelled once its failure has come (a picture whose view goes while the server's 404
+// is on its way) keeps that failure, tells its end once and has Qt report no second error.
+TEST_F(NetReplyBody, ACancelAfterTheFailureCameReportsNoSecondError)
+{
+    WarningLog log;
+    std::unique_ptr<NetReply> reply(NetReply::get(NetRequest(QUrl(server.baseUrl() + u"/missing"_qs))));
+    QNetworkReply* client = nullptr;
+    for (QNetworkReply* r : AppNetwork::manager().findChildren<QNetworkReply*>()) {
+        if (r->url() == reply->url() && !r->isFinished())
+            client = r;
+    }
+    ASSERT_NE(client, nullptr) << "the request did not go out on the shared client";
+    bool cancelled = false;
+    QObject::connect(client, &QNetworkReply::errorOccurred, client, [&] {
+        cancelled = true;
+        reply->abort();
+    });
+    int finished = 0;
+    QObject::connect(reply.get(), &NetReply::finished, [&finished] { ++finished; });
+
+    ASSERT_TRUE(spinUntil([&] { return reply->isFinished(); }));
+    ASSERT_TRUE(cancelled);
+    // The client's own end of the reply comes after the cancel: let it.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(reply->error(), NetReply::ContentNotFoundError) << "the failure that came first is the reply's";
+    EXPECT_EQ(reply->attribute(NetRequest::HttpStatusCodeAttribute).toInt(), 404);
+    EXPECT_TRUE(reply->readAll().isEmpty());
+    EXPECT_TRUE(log.lines().filter(u"only be called once"_qs).isEmpty()) << log.lines().join(u'\n').toStdString();
 }
 
 } // namespace
