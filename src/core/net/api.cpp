@@ -437,6 +437,9 @@ QCoro::Task<Api::Transfer> Api::transfer(NetRequest request, QByteArray method, 
         body.kind = NetBody::Kind::once;
     NetReply* reply = NetReply::send(request, method, std::move(body));
     std::unique_ptr<NetReply, void (*)(NetReply*)> guard(reply, [](NetReply* r) { r->deleteLater(); });
+    // Taken in as it comes: a report of 100,000 rows is tens of megabytes, and joined at the end it
+    // held the window for one long turn.
+    reply->gatherBody();
 
     // The limit covers connecting, sending and receiving together.
     NetDeadline::arm(reply, timeout_);
@@ -448,7 +451,7 @@ QCoro::Task<Api::Transfer> Api::transfer(NetRequest request, QByteArray method, 
     Transfer out;
     const QVariant status = reply->attribute(NetRequest::HttpStatusCodeAttribute);
     out.status = status.isValid() ? status.toInt() : 0;
-    // An aborted reply is closed: it has nothing to read.
+    // An aborted reply is closed: it has nothing to read. The body is handed over, not copied.
     if (reply->isOpen())
         out.body = reply->readAll();
     if (NetDeadline::timedOut(reply) || AppNetwork::endedByRelease(reply)) {

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 // Defined where the client is linked into this library (the tests' and benches' build); the
@@ -20,6 +21,10 @@ namespace {
 
 // Qt's own words for a request cancelled before it went out.
 const QString kCancelledText = QStringLiteral("Operation canceled");
+
+// An answer's stated length is only a promise: a buffer is reserved for at most this much, and
+// grows as the bytes come past it.
+constexpr qint64 kMostReserved = qint64(64) << 20;
 
 std::vector<NetReply*>& liveReplies()
 {
@@ -310,17 +315,54 @@ QUrl NetReply::url() const
 
 qint64 NetReply::bytesAvailable() const
 {
-    return exchange_ ? exchange_->bytesAvailable() : 0;
+    return gathered_.size() + (exchange_ ? exchange_->bytesAvailable() : 0);
 }
 
 QByteArray NetReply::read(qint64 most)
 {
-    return exchange_ ? exchange_->read(most) : QByteArray();
+    if (!gathering_)
+        return exchange_ ? exchange_->read(most) : QByteArray();
+    takeIn();
+    const qsizetype n = qsizetype(std::clamp<qint64>(most, 0, gathered_.size()));
+    QByteArray out = gathered_.first(n);
+    gathered_.remove(0, n);
+    return out;
 }
 
 QByteArray NetReply::readAll()
 {
-    return exchange_ ? exchange_->readAll() : QByteArray();
+    if (!gathering_)
+        return exchange_ ? exchange_->readAll() : QByteArray();
+    takeIn();
+    return std::exchange(gathered_, QByteArray());
+}
+
+void NetReply::gatherBody()
+{
+    gathering_ = true;
+    takeIn();
+}
+
+void NetReply::takeIn()
+{
+    if (!exchange_)
+        return;
+    for (qint64 ready = exchange_->bytesAvailable(); ready > 0; ready = exchange_->bytesAvailable()) {
+        if (!reserved_) {
+            reserved_ = true;
+            bool stated = false;
+            const qint64 length = rawHeader("content-length").toLongLong(&stated);
+            if (stated && length > ready)
+                gathered_.reserve(qsizetype(std::min(length, kMostReserved)));
+        }
+        const qsizetype at = gathered_.size();
+        // Past the reserve it grows by doubling.
+        gathered_.resize(at + qsizetype(ready));
+        const qint64 got = exchange_->read(gathered_.data() + at, ready);
+        gathered_.resize(at + qsizetype(std::max<qint64>(got, 0)));
+        if (got <= 0)
+            break;
+    }
 }
 
 void NetReply::setReadBufferSize(qint64 size)
@@ -345,11 +387,20 @@ void NetReply::abort()
 
 void NetReply::exchangeFinished()
 {
+    if (gathering_) {
+        // A cancelled reply has nothing to read: what had come of it goes at once.
+        if (isOpen())
+            takeIn();
+        else
+            gathered_ = QByteArray();
+    }
     emit finished();
 }
 
 void NetReply::exchangeReadyRead()
 {
+    if (gathering_)
+        takeIn();
     emit readyRead();
 }
 

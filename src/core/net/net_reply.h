@@ -31,6 +31,7 @@ public:
         ProxyNotFoundError = 103,
         ProxyTimeoutError = 104,
         ContentAccessDenied = 201,
+        ContentNotFoundError = 203,
         ContentReSendError = 205,
         UnknownContentError = 299,
         ProtocolFailure = 399,
@@ -74,8 +75,15 @@ public:
     QByteArray read(qint64 most);
     QByteArray readAll();
     void setReadBufferSize(qint64 size);
-    // Ends the request as cancelled; finished() comes at once.
+    // Ends the request as cancelled (a failure that came before stays the reply's); finished()
+    // comes at once.
     void abort();
+    // From now on the body is taken in as it arrives, into one buffer reserved from the answer's
+    // length when it gives one, and readAll() hands that buffer over as it is. Read whole at the
+    // end instead, a long answer is joined from the client's pieces in one turn of the window.
+    void gatherBody();
+    // What has come of the body so far while gathering.
+    const QByteArray& gathered() const { return gathered_; }
 
     // Whether the client is loaded (a start does not load it before its first frame); starts the
     // requests that wait for it once it is.
@@ -101,6 +109,7 @@ private:
     void start(NetTransport& transport);
     void endUnsent();
     static void startWaiting();
+    void takeIn();
 
     void exchangeFinished() override;
     void exchangeReadyRead() override;
@@ -115,4 +124,7 @@ private:
     qint64 readBuffer_ = 0;
     bool cancelledBeforeStart_ = false;
     bool released_ = false;
+    bool gathering_ = false;
+    bool reserved_ = false;
+    QByteArray gathered_;
 };

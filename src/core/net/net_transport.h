@@ -42,8 +42,12 @@ public:
     virtual QUrl url() const = 0;
     virtual qint64 bytesAvailable() const = 0;
     virtual QByteArray read(qint64 most) = 0;
+    // Copies up to `most` bytes into `into`; how many, or -1 once the reply has nothing more.
+    virtual qint64 read(char* into, qint64 most) = 0;
     virtual QByteArray readAll() = 0;
     virtual void setReadBufferSize(qint64 size) = 0;
+    // Ends the request as cancelled and tells finished at once; what the reply had received
+    // (status, headers) can still be asked, its body no longer.
     virtual void abort() = 0;
 };
 

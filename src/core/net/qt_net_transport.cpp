@@ -4,6 +4,7 @@
 #include "core/net/net_transport.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHttpMultiPart>
 #include <QIODevice>
 #include <QNetworkAccessManager>
@@ -14,6 +15,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -109,14 +111,16 @@ QHttpMultiPart* qtForm(const QList<NetFormPart>& parts)
 class QtExchange : public NetExchange
 {
 public:
-    QtExchange(QNetworkReply* reply, NetExchangeEvents* events) : reply_(reply)
+    QtExchange(QNetworkReply* reply, NetExchangeEvents* events) : reply_(reply), events_(events)
     {
-        QObject::connect(reply, &QNetworkReply::finished, reply, [events] { events->exchangeFinished(); });
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [events] { events->exchangeReadyRead(); });
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
-                         [events] { events->exchangeMetaDataChanged(); });
-        QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
-                         [events](qint64 sent, qint64 total) { events->exchangeUploadProgress(sent, total); });
+        heard_ = {
+            QObject::connect(reply, &QNetworkReply::finished, reply, [events] { events->exchangeFinished(); }),
+            QObject::connect(reply, &QNetworkReply::readyRead, reply, [events] { events->exchangeReadyRead(); }),
+            QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                             [events] { events->exchangeMetaDataChanged(); }),
+            QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+                             [events](qint64 sent, qint64 total) { events->exchangeUploadProgress(sent, total); }),
+        };
     }
     ~QtExchange() override
     {
@@ -127,8 +131,8 @@ public:
         reply_->deleteLater();
     }
 
-    bool isFinished() const override { return !reply_ || reply_->isFinished(); }
-    bool isOpen() const override { return reply_ && reply_->isOpen(); }
+    bool isFinished() const override { return endedHere_ || !reply_ || reply_->isFinished(); }
+    bool isOpen() const override { return !endedHere_ && reply_ && reply_->isOpen(); }
     int error() const override { return reply_ ? reply_->error() : QNetworkReply::OperationCanceledError; }
     QString errorString() const override { return reply_ ? reply_->errorString() : QString(); }
     QVariant attribute(int attribute) const override
@@ -145,9 +149,10 @@ public:
         return out;
     }
     QUrl url() const override { return reply_ ? reply_->url() : QUrl(); }
-    qint64 bytesAvailable() const override { return reply_ ? reply_->bytesAvailable() : 0; }
-    QByteArray read(qint64 most) override { return reply_ ? reply_->read(most) : QByteArray(); }
-    QByteArray readAll() override { return reply_ ? reply_->readAll() : QByteArray(); }
+    qint64 bytesAvailable() const override { return isOpen() ? reply_->bytesAvailable() : 0; }
+    QByteArray read(qint64 most) override { return isOpen() ? reply_->read(most) : QByteArray(); }
+    qint64 read(char* into, qint64 most) override { return isOpen() ? reply_->read(into, most) : -1; }
+    QByteArray readAll() override { return isOpen() ? reply_->readAll() : QByteArray(); }
     void setReadBufferSize(qint64 size) override
     {
         if (reply_)
@@ -155,12 +160,28 @@ public:
     }
     void abort() override
     {
-        if (reply_)
-            reply_->abort();
+        if (!reply_ || endedHere_ || reply_->isFinished())
+            return;
+        if (reply_->error() != QNetworkReply::NoError) {
+            // It failed and its end is already on its way from the client's thread: Qt's abort
+            // would report a second error (and warn of it). It ends here and keeps its failure.
+            endedHere_ = true;
+            for (const QMetaObject::Connection& c : heard_)
+                QObject::disconnect(c);
+            events_->exchangeFinished();
+            return;
+        }
+        // What the client's thread has sent the reply and it has not heard yet is void once it is
+        // cancelled; a failure among it would be a second error, which Qt reports (and warns of).
+        QCoreApplication::removePostedEvents(reply_, QEvent::MetaCall);
+        reply_->abort(); // tells finished at once, which may release this
     }
 
 private:
     QPointer<QNetworkReply> reply_;
+    NetExchangeEvents* events_;
+    std::array<QMetaObject::Connection, 4> heard_;
+    bool endedHere_ = false;
 };
 
 std::unique_ptr<NetExchange> sendOn(QNetworkAccessManager& manager, const NetRequest& from, const QByteArray& method,

@@ -221,6 +221,48 @@ TEST_F(ApiTest, AnAnswerLostAfterSendingIsToldApartFromARefusal)
     }
 }
 
+// However an answer's body comes over the wire, the call reads all of it, or fails as an answer
+// lost: the request went out and the server may have acted on it.
+TEST_F(ApiTest, AnAnswerIsReadWholeHoweverItsBodyComes)
+{
+    JsonList rows;
+    for (int i = 0; i < 40'000; ++i)
+        rows.append(JsonMap{{QStringLiteral("ID"), i}, {QStringLiteral("NAME"), QStringLiteral("会员 %1").arg(i)}});
+    const Json data(rows);
+    const qint64 size = LoopbackReply::ok(data).body.size();
+    const QString cut = QStringLiteral("似乎已断开与互联网的连接。");
+    const struct
+    {
+        const char* name;
+        LoopbackReply reply;
+        QString error; // empty: the whole data
+    } cases[] = {
+        {"long, in many pieces", LoopbackReply::ok(data), {}},
+        {"long, without a length", LoopbackReply::ok(data).sayingLength(-1), {}},
+        {"a length beyond the body", LoopbackReply::ok(data).sayingLength(size + 4096).cutAfterBytes(size), cut},
+        {"a length of a petabyte", LoopbackReply::ok(data).sayingLength(qint64(1) << 50).cutAfterBytes(size), cut},
+        {"a length short of the body", LoopbackReply::ok(data).sayingLength(size / 2).cutAfterBytes(size),
+         QStringLiteral("未能读取数据，因为它的格式不正确。")},
+        {"cut off midway", LoopbackReply::ok(data).cutAfterBytes(size / 2), cut},
+        {"empty without a length", LoopbackReply::raw("").sayingLength(-1), QStringLiteral("服务器异常")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.once(kList, c.reply);
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(awaitTask(Api::call(kList)), data);
+            continue;
+        }
+        try {
+            awaitTask(Api::call(kList));
+            ADD_FAILURE() << "expected an ApiException";
+        } catch (const ApiException& e) {
+            EXPECT_EQ(e.message(), c.error);
+            EXPECT_TRUE(ApiAnswerLost::of(e));
+        }
+    }
+}
+
 TEST_F(ApiTest, StatusFailureStillStoresCookies)
 {
     server.once(kList, LoopbackReply::raw("boom", 500).withCookie("JSESSIONID=S500; Path=/").withCookie("k=v"));

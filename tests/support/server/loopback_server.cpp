@@ -482,7 +482,7 @@ void LoopbackServer::onReadyRead(QTcpSocket* socket)
                     respond(target, reply);
             });
         } else {
-            respond(socket, reply, request.interfaceCode);
+            respond(socket, reply, request.interfaceCode, request);
         }
     }
 }
@@ -498,9 +498,14 @@ int LoopbackServer::releaseHeld(const std::function<bool(const LoopbackRequest&)
             ++it;
         }
     }
-    for (const Held& h : std::as_const(going))
-        if (h.socket && h.socket->state() == QAbstractSocket::ConnectedState)
-            respond(h.socket, h.reply);
+    for (const Held& h : std::as_const(going)) {
+        if (!h.socket || h.socket->state() != QAbstractSocket::ConnectedState)
+            continue;
+        if (h.sent >= 0)
+            respondRest(h.socket, h.reply, h.sent);
+        else
+            respond(h.socket, h.reply, {}, h.request);
+    }
     return int(going.size());
 }
 
@@ -551,17 +556,54 @@ LoopbackReply LoopbackServer::dispatch(LoopbackRequest& request)
     return LoopbackReply::raw("not found", 404);
 }
 
-void LoopbackServer::respond(QTcpSocket* socket, const LoopbackReply& reply, const QString& interfaceCode)
+namespace {
+
+// What the reply sends of its body in all, and whether its connection closes after it: without a
+// length the body ends with the connection, a cut body ends it early.
+qint64 bodyEnd(const LoopbackReply& reply)
 {
+    return reply.cutAfter >= 0 ? std::min<qint64>(reply.cutAfter, reply.body.size()) : reply.body.size();
+}
+
+bool closesAfter(const LoopbackReply& reply)
+{
+    return reply.statedLength.value_or(0) < 0 || reply.cutAfter >= 0;
+}
+
+} // namespace
+
+void LoopbackServer::respondRest(QTcpSocket* socket, const LoopbackReply& reply, qint64 from)
+{
+    if (bodyEnd(reply) > from)
+        socket->write(reply.body.sliced(from, bodyEnd(reply) - from));
+    if (closesAfter(reply))
+        socket->disconnectFromHost();
+}
+
+void LoopbackServer::respond(QTcpSocket* socket, const LoopbackReply& reply, const QString& interfaceCode,
+                             const LoopbackRequest& request)
+{
+    const qint64 length = reply.statedLength.value_or(reply.body.size());
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
     for (const auto& [name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-    head += "Connection: keep-alive\r\n\r\n";
+    if (length >= 0)
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    head += closesAfter(reply) ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
+    socket->write(head);
+    if (reply.pauseAfter >= 0 && reply.pauseAfter < bodyEnd(reply)) {
+        socket->write(reply.body.first(reply.pauseAfter));
+        held_.append(Held{QPointer<QTcpSocket>(socket), reply, request, reply.pauseAfter});
+        return;
+    }
     // The body goes as it is: glued to its head, an answer of tens of megabytes was copied once
     // more on every send.
-    socket->write(head);
-    socket->write(reply.body);
+    if (bodyEnd(reply) == reply.body.size())
+        socket->write(reply.body);
+    else
+        respondRest(socket, reply, 0);
+    if (closesAfter(reply) && bodyEnd(reply) == reply.body.size())
+        socket->disconnectFromHost();
     if (!watcher_)
         return;
     note(Step::Written, socket, interfaceCode);

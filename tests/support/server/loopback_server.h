@@ -11,6 +11,7 @@
 #include <QQueue>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <utility>
 
 class QTcpServer;
@@ -76,6 +77,29 @@ struct LoopbackReply
     LoopbackReply& hold()
     {
         held = true;
+        return *this;
+    }
+
+    // Faults of the wire, for how a client reads a body. The length the head states, when it is
+    // not the body's (a negative one: none, and the body ends with the connection).
+    std::optional<qint64> statedLength;
+    LoopbackReply& sayingLength(qint64 length)
+    {
+        statedLength = length;
+        return *this;
+    }
+    // After this many bytes of the body the connection closes (the rest never goes).
+    qint64 cutAfter = -1;
+    LoopbackReply& cutAfterBytes(qint64 bytes)
+    {
+        cutAfter = bytes;
+        return *this;
+    }
+    // The head and this many bytes of the body go at once; the rest waits as a held reply does.
+    qint64 pauseAfter = -1;
+    LoopbackReply& pausedAfter(qint64 bytes)
+    {
+        pauseAfter = bytes;
         return *this;
     }
 };
@@ -173,7 +197,11 @@ private:
     void onNewConnection(QTcpServer* from);
     void onReadyRead(QTcpSocket* socket);
     LoopbackReply dispatch(LoopbackRequest& request);
-    void respond(QTcpSocket* socket, const LoopbackReply& reply, const QString& interfaceCode = {});
+    // Sends the reply; one paused midway is kept with its request.
+    void respond(QTcpSocket* socket, const LoopbackReply& reply, const QString& interfaceCode = {},
+                 const LoopbackRequest& request = {});
+    // The rest of a paused reply's body.
+    void respondRest(QTcpSocket* socket, const LoopbackReply& reply, qint64 from);
     void note(Step step, const void* connection, const QString& interfaceCode) const
     {
         if (watcher_)
@@ -193,6 +221,7 @@ private:
         QPointer<QTcpSocket> socket;
         LoopbackReply reply;
         LoopbackRequest request;
+        qint64 sent = -1; // bytes of the body already sent; none of it (nor the head) yet
     };
     QList<Held> held_;
     int rejected_ = 0;
