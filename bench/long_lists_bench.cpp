@@ -4,9 +4,10 @@
 // a 10 ms timer saw, heap a loaded row), 1,000 pages of 20 (the main thread's processor time a page
 // at the first ten, the middle and the last ten, once the page has come in) and a scroll step
 // right after a jump into the middle (the longest turn of the event loop a step takes: what a
-// frame waits for; "jump all" adds up its turns). Under each list it prints where the first rows'
-// wall time went (the server, the transfer, the parse and the records on the readers' pool, the
-// window's thread), and BM_ReadAnswer times the
+// frame waits for; "jump all" adds up its turns; the jump comes once the page's zoom has ended).
+// Under each list it prints where the first rows' wall time went (the server, the transfer, the
+// parse and the records on the readers' pool, the window's thread), the jump's longest turn as
+// processor time, waits and page faults of the window's thread, and BM_ReadAnswer times the
 // long answer's parse alone. Each timed step is a bench::CountedStep, so bench/instructions.sh
 // counts its instructions (e.g. `bench/instructions.sh long_lists_bench 'BM_FirstRows/bill'`; with
 // LONG_LISTS_COUNT=first only the first rows are counted, not the jump and the scroll steps after
