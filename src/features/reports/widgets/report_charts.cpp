@@ -676,7 +676,7 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
     }
     const QList<ReportLinePoint>& points = *options_.points;
     built_ = spotsOf(points);
-    const Spots& spots = built_;
+    const Spots spots = fitted(built_, options_.widthHint > 0 ? mostSpotsFor(options_.widthHint) : kMostSpots);
     shownSpots_ = spots.points.size();
     const QList<ReportLinePoint> drawn = drawnPoints(spots);
     const Ranges r = rangesOf(drawn, options_.modern, QDateTime::currentDateTime());

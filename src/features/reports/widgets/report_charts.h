@@ -52,6 +52,9 @@ public:
         bool modern = false;
         // Off: the legend line has no caption at its end (the dashboard's charts).
         bool showCaption = true;
+        // The width the chart is likely to have where it stands (0: not known): a long series is
+        // sampled to it from the start rather than drawn wide first and joined once laid out.
+        int widthHint = 0;
     };
     using Ranges = ReportChartRanges;
     explicit ReportLineChart(Options options, QWidget* parent = nullptr);

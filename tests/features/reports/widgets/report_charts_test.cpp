@@ -444,6 +444,31 @@ TEST(ReportLineChart, AShownChartDrawsWhatItsWidthCanAndSaysSo)
     }
 }
 
+// A chart told the width it will have samples a long series to it from the start: built unshown it
+// draws and says what it draws once shown at that width.
+TEST(ReportLineChart, AWidthHintSamplesALongSeriesFromTheStart)
+{
+    LanguageScope en(S::Kind::En);
+    const QDateTime d1(QDate(2001, 1, 1), QTime(0, 0));
+    QList<ReportLinePoint> points;
+    for (int i = 0; i < 100'000; ++i)
+        points << ReportLinePoint{d1.addDays(i), double(i % 7)};
+    ReportLineChart chart({.points = points, .height = 240, .insideTitles = true, .modern = true, .widthHint = 480});
+    const QList<QPointF> before = drawnSpots(chart);
+    ASSERT_GE(before.size(), 2);
+    EXPECT_LE(before.size(), ReportLineChart::mostSpotsFor(480));
+    EXPECT_GT(before.size(), ReportLineChart::mostSpotsFor(480) / 2);
+    auto* said = chart.findChild<QLabel*>(u"report-chart-sampled"_s);
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->text(), u"Each point sums %1 days"_s.arg(dayOf(before[0].x()).daysTo(dayOf(before[1].x()))));
+    EXPECT_EQ(chart.summary().count(u"; "_s) + 1, before.size());
+
+    chart.show();
+    chart.resize(480, 240);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drawnSpots(chart), before) << "shown at the width it was told, it draws the same";
+}
+
 // Every value title of the inside axis stands by its own grid line, all parts of the window with
 // none left out, the top one under the dates' strip rather than pushed beside the line below.
 TEST(ReportLineChart, InsideValueTitlesStandByTheirOwnLines)
