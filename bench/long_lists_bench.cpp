@@ -4,9 +4,10 @@
 // a 10 ms timer saw, heap a loaded row), 1,000 pages of 20 (the main thread's processor time a page
 // at the first ten, the middle and the last ten, once the page has come in) and a scroll step
 // right after a jump into the middle (the longest turn of the event loop a step takes: what a
-// frame waits for; "jump all" adds up its turns). Under each list it prints where the first rows'
-// wall time went (the server, the transfer, the parse and the records on the readers' pool, the
-// window's thread), and BM_ReadAnswer times the
+// frame waits for; "jump all" adds up its turns; the jump comes once the page's zoom has ended).
+// Under each list it prints where the first rows' wall time went (the server, the transfer, the
+// parse and the records on the readers' pool, the window's thread), the jump's longest turn as
+// processor time, waits and page faults of the window's thread, and BM_ReadAnswer times the
 // long answer's parse alone. Each timed step is a bench::CountedStep, so bench/instructions.sh
 // counts its instructions (e.g. `bench/instructions.sh long_lists_bench 'BM_FirstRows/bill'`; with
 // LONG_LISTS_COUNT=first only the first rows are counted, not the jump and the scroll steps after
@@ -49,6 +50,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -337,18 +339,54 @@ bool turnUntil(const std::function<bool()>& done, int boundMs = 120'000)
 // later turns (a list building the rows beyond the view a run a turn) keeps each frame short, and
 // its longest turn is what the user can see stall. The turns paint what the step changed, as the
 // window's own updates ask.
+// Beside each turn's wall time, the window's thread's processor time and how often it gave the
+// processor up to wait (a lock, the system's memory, a sleep): a turn much longer than its processor
+// time waited for something, or for a machine too busy to run it.
+struct ThreadUse
+{
+    double cpuMs = 0;
+    double systemMs = 0; // of it in the system's own code (page faults, memory handed back)
+    long waits = 0;
+    long faults = 0; // pages the system had to give the thread
+
+    static ThreadUse now()
+    {
+        rusage use{};
+        getrusage(RUSAGE_THREAD, &use);
+        timespec cpu{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        return {double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6,
+                double(use.ru_stime.tv_sec) * 1e3 + double(use.ru_stime.tv_usec) / 1e3, use.ru_nvcsw, use.ru_minflt};
+    }
+    ThreadUse since(const ThreadUse& before) const
+    {
+        return {cpuMs - before.cpuMs, systemMs - before.systemMs, waits - before.waits, faults - before.faults};
+    }
+    std::string text() const
+    {
+        char out[96];
+        std::snprintf(out, sizeof out, "%.2f ms cpu (%.2f system), %ld waits, %ld faults", cpuMs, systemMs, waits,
+                      faults);
+        return out;
+    }
+};
+
 struct Turns
 {
     double longestMs = 0;
     double allMs = 0;
+    ThreadUse longest; // the longest turn's
+    ThreadUse all;
 };
 Turns settleInTurns(const std::function<void()>& step)
 {
     Turns turns;
     QElapsedTimer all;
     all.start();
+    const ThreadUse allFrom = ThreadUse::now();
     QElapsedTimer turn;
     turn.start();
+    ThreadUse turnFrom = allFrom;
     step();
     FrameScheduler& frames = FrameScheduler::instance();
     int quiet = 0;
@@ -361,10 +399,17 @@ Turns settleInTurns(const std::function<void()>& step)
         } else {
             ++quiet;
         }
-        turns.longestMs = std::max(turns.longestMs, double(turn.nsecsElapsed()) / 1e6);
+        const double ms = double(turn.nsecsElapsed()) / 1e6;
+        const ThreadUse now = ThreadUse::now();
+        if (ms > turns.longestMs) {
+            turns.longestMs = ms;
+            turns.longest = now.since(turnFrom);
+        }
         turn.restart();
+        turnFrom = now;
     }
     turns.allMs = double(all.nsecsElapsed()) / 1e6;
+    turns.all = ThreadUse::now().since(allFrom);
     return turns;
 }
 
@@ -501,6 +546,7 @@ struct Figures
     double readMs = -1, firstReadMs = -1, answerBytes = -1;
     std::vector<double> pageCpuMs;
     double jumpMs = -1, jumpAllMs = -1, firstStepMs = -1, largestStepMs = -1;
+    ThreadUse jumpLongest, jumpAll, stepLongest;
     std::string missing;
 };
 std::map<std::string, Figures> figures;
@@ -569,6 +615,11 @@ void BM_FirstRows(benchmark::State& state)
         f.bytesPerRow = (heapBytes() - before) / kHundredThousand;
         if (!shown)
             f.missing = "the rows did not come";
+        // The jump is the list's, not the page's opening: rows that came before the page's zoom had
+        // ended were jumped while each turn also drew a frame of the zoom (the whole page to a
+        // picture, scaled on Qt's pool, whose threads the window's thread then waited for).
+        turnUntil([&] { return !transitionRunning(window.window); }, 5'000);
+        FrameScheduler::settle();
         QScrollBar* bar = rowsBar(page);
         if (!bar || bar->maximum() <= 0) {
             f.missing += " (no scroll bar)";
@@ -581,6 +632,8 @@ void BM_FirstRows(benchmark::State& state)
             const Turns jump = settleInTurns([bar] { bar->setValue(bar->maximum() / 2); });
             f.jumpMs = jump.longestMs;
             f.jumpAllMs = jump.allMs;
+            f.jumpLongest = jump.longest;
+            f.jumpAll = jump.all;
         }
         std::vector<double> steps;
         for (int step = 0; step < 20; ++step) {
@@ -588,6 +641,8 @@ void BM_FirstRows(benchmark::State& state)
             if (countSteps())
                 counted.emplace();
             const Turns turns = settleInTurns([bar] { bar->setValue(bar->value() + bar->singleStep() * 3); });
+            if (steps.empty() || turns.longestMs > *std::max_element(steps.begin(), steps.end()))
+                f.stepLongest = turns.longest;
             steps.push_back(turns.longestMs);
         }
         f.firstStepMs = steps.front();
@@ -719,6 +774,9 @@ int main(int argc, char** argv)
                         f.largestStepMs, f.jumpAllMs, f.missing.empty() ? "" : "  ", f.missing.c_str());
             if (!f.breakdown.empty())
                 std::printf("    %s\n", f.breakdown.c_str());
+            if (f.jumpMs >= 0)
+                std::printf("    jump: longest turn %.2f ms: %s | all turns: %s | longest step turn: %s\n", f.jumpMs,
+                            f.jumpLongest.text().c_str(), f.jumpAll.text().c_str(), f.stepLongest.text().c_str());
             if (f.readMs >= 0)
                 std::printf("    the answer (%.1f MB) read on one thread: %.1f ms (the first time %.1f ms)\n",
                             f.answerBytes / 1e6, f.readMs, f.firstReadMs);

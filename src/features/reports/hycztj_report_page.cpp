@@ -94,8 +94,14 @@ protected:
     }
 };
 
-QWidget* chartCard(ReportTab* tab, bool brand)
+// The wide body's parts: the trend beside the details.
+constexpr int kTrendPart = 2;
+constexpr int kDetailsPart = 3;
+
+// `share`: the part of the page's width the card stands in.
+QWidget* chartCard(ReportTab* tab, bool brand, double share)
 {
+    const QWidget* page = ReportPageKit::pageOf(tab);
     std::optional<QList<ReportLinePoint>> points;
     if (const auto* read = std::any_cast<QList<ReportLinePoint>>(&tab->digest()))
         points = *read;
@@ -106,7 +112,8 @@ QWidget* chartCard(ReportTab* tab, bool brand)
                                        .zoomable = true,
                                        .money = true,
                                        .insideTitles = true,
-                                       .modern = brand});
+                                       .modern = brand,
+                                       .widthHint = page ? int(page->width() * share) : 0});
     chart->setObjectName(u"hycztj-trend"_s);
     const QString title = L10n::text(u"充值金额走势"_s, u"儲值金額趨勢"_s, u"Recharge amount trend"_s);
     QFrame* card = brand ? static_cast<QFrame*>(new BrandCard(title, ReportBrandHeading::Icon::barChart, chart))
@@ -118,7 +125,7 @@ QWidget* chartCard(ReportTab* tab, bool brand)
 QWidget* chartHeader(ReportTab* tab)
 {
     QWidget* page = ReportPageKit::pageOf(tab);
-    return PageLayout::column({chartCard(tab, HYCZTJReportPage::usesBrandLayout(page))}, PageLayout::Gap::none,
+    return PageLayout::column({chartCard(tab, HYCZTJReportPage::usesBrandLayout(page), 1.0)}, PageLayout::Gap::none,
                               PageLayout::Inset::row);
 }
 
@@ -317,9 +324,10 @@ QWidget* hycztjWideBody(ReportTab* tab, const ReportChartOptions::RowTap& tap)
     QFrame* details = brand ? static_cast<QFrame*>(new BrandCard(title, ReportBrandHeading::Icon::receipt, table))
                             : new ReportsBChartCard(title, table);
     details->setObjectName(u"hycztj-details-card"_s);
-    QWidget* chart = chartCard(tab, brand);
-    QWidget* row = PageLayout::row({PageLayout::part(chart, 2, Qt::AlignTop), PageLayout::part(details, 3)},
-                                   PageLayout::Gap::loose);
+    QWidget* chart = chartCard(tab, brand, double(kTrendPart) / (kTrendPart + kDetailsPart));
+    QWidget* row =
+        PageLayout::row({PageLayout::part(chart, kTrendPart, Qt::AlignTop), PageLayout::part(details, kDetailsPart)},
+                        PageLayout::Gap::loose);
     return PageLayout::column({PageLayout::part(row, 1)}, PageLayout::Gap::none, PageLayout::Inset::page);
 }
 

@@ -100,6 +100,12 @@ public:
         plot_ = chart_->plotArea();
     }
     QRectF boundingRect() const override { return plot_; }
+    void setPoints(QList<QPointF> points)
+    {
+        points_ = std::move(points);
+        whole_ = QPainterPath();
+        update();
+    }
     // The plot moved or was resized.
     void plotChanged(const QRectF& plot)
     {
@@ -233,6 +239,14 @@ public:
             QObject::connect(chart, &QChart::plotAreaChanged, this,
                              [this](const QRectF& plot) { fitValueTicks(plot); });
         }
+        apply();
+    }
+    // Other spots spanning `whole`, shown whole.
+    void setWhole(const ReportChartRanges& whole)
+    {
+        s_.whole = whole;
+        wholeX_ = x_ = {whole.minX, whole.maxX};
+        wholeY_ = y_ = {whole.minY, whole.maxY};
         apply();
     }
     // The value ticks a plot of this height can label whole: two lines of room each, at most the parts asked.
@@ -498,7 +512,17 @@ public:
                              [strips](const QRectF& plot) { strips->plotChanged(plot); });
         QChartView* view = chartView(chart, spec.animated && !spec.drawnInStrips, linePlot, spec.zoomable);
         QPointer<LinePlotView> guarded = linePlot;
-        return {view, [guarded, r] { return guarded ? guarded->visible() : r; }};
+        // The series belong to the chart and the strips to the plot: while the plot stands, they do.
+        Reshow reshow = [guarded, line, dots, strips](const QList<QPointF>& points, const ReportChartRanges& whole) {
+            if (!guarded)
+                return;
+            line->replace(points);
+            dots->replace(points);
+            if (strips)
+                strips->setPoints(points);
+            guarded->setWhole(whole);
+        };
+        return {view, [guarded, r] { return guarded ? guarded->visible() : r; }, std::move(reshow)};
     }
 
     QWidget* bar(const BarSpec& spec) const override

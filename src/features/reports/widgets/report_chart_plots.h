@@ -80,10 +80,13 @@ public:
         double firstX = 0; // date titles count their interval from this day
         std::function<QString(double)> valueTitle; // the inside titles' values
     };
+    // Shows other spots of the same series in the plot, spanning `whole`, zoomed out to it.
+    using Reshow = std::function<void(const QList<QPointF>& points, const ReportChartRanges& whole)>;
     struct LinePlot
     {
         QWidget* view = nullptr;
         std::function<ReportChartRanges()> visible; // the window the plot shows now
+        Reshow reshow;
     };
     struct BarSpec
     {

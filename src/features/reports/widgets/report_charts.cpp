@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTableView>
 #include <QTimeZone>
@@ -45,7 +46,9 @@
 #include <algorithm>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
@@ -484,10 +487,12 @@ ReportLineChart::Spots ReportLineChart::spotsOf(const QList<ReportLinePoint>& po
     // An answered period without a point (no recharge in it) draws no line.
     if (points.isEmpty())
         return out;
-    bool increasing = true;
-    for (qsizetype i = 1; i < points.size() && increasing; ++i)
-        increasing = points[i - 1].day.date() < points[i].day.date();
-    const qint64 span = points.size() > 1 ? points.first().day.date().daysTo(points.last().day.date()) + 1 : 1;
+    // Each point's day once: a long series asked a time for its date three times a point.
+    std::vector<qint64> days(std::size_t(points.size()));
+    for (std::size_t i = 0; i < days.size(); ++i)
+        days[i] = points[qsizetype(i)].day.date().toJulianDay();
+    const bool increasing = std::adjacent_find(days.begin(), days.end(), std::greater_equal<>()) == days.end();
+    const qint64 span = days.back() - days.front() + 1;
     if (!increasing || span > kMostFilledDays) {
         // Not one spot a day: the server's points as they are, every n-th when too many.
         const qsizetype every = std::max<qsizetype>(1, (points.size() + most - 1) / std::max(1, most));
@@ -497,15 +502,35 @@ ReportLineChart::Spots ReportLineChart::spotsOf(const QList<ReportLinePoint>& po
     }
     // A day the answer leaves out had nothing: the line drops to 0 there instead of bridging it.
     // Runs of days are summed into one spot when the days are more than the plot can draw.
+    out.runs = true;
     out.daysPerSpot = int(std::max<qint64>(1, (span + most - 1) / std::max(1, most)));
     const QDate first = points.first().day.date();
     const qsizetype spots = (span + out.daysPerSpot - 1) / out.daysPerSpot;
-    QList<double> sums(spots, 0.0);
-    for (const ReportLinePoint& p : points)
-        sums[first.daysTo(p.day.date()) / out.daysPerSpot] += finiteOr0(p.value);
+    std::vector<double> sums(std::size_t(spots), 0.0);
+    for (std::size_t i = 0; i < days.size(); ++i)
+        sums[std::size_t((days[i] - days.front()) / out.daysPerSpot)] += finiteOr0(points[qsizetype(i)].value);
     for (qsizetype i = 0; i < spots; ++i) {
         const QDateTime day(first.addDays(i * out.daysPerSpot), QTime(0, 0));
-        out.points << QPointF(double(day.toMSecsSinceEpoch()), sums[i]);
+        out.points << QPointF(double(day.toMSecsSinceEpoch()), sums[std::size_t(i)]);
+    }
+    return out;
+}
+
+ReportLineChart::Spots ReportLineChart::fitted(const Spots& spots, int most)
+{
+    const qsizetype n = spots.points.size();
+    const qsizetype join = (n + std::max(1, most) - 1) / std::max(1, most);
+    if (join <= 1)
+        return spots;
+    Spots out;
+    out.runs = spots.runs;
+    out.daysPerSpot = spots.runs ? spots.daysPerSpot * int(join) : spots.daysPerSpot;
+    out.points.reserve(n / join + 1);
+    for (qsizetype i = 0; i < n; i += join) {
+        QPointF spot = spots.points[i];
+        for (qsizetype j = i + 1; spots.runs && j < std::min(n, i + join); ++j)
+            spot.ry() += spots.points[j].y();
+        out.points << spot;
     }
     return out;
 }
@@ -553,15 +578,34 @@ ReportChartPlots::LineSpec lineSpecOf(const LineOptions& o, const AppTheme& t, c
 }
 
 // The plot, and what it shows after zooming: the whole span when the plots are missing.
-QWidget* linePlot(const ReportChartPlots::LineSpec& spec, std::function<ReportLineChart::Ranges()>* visible)
+QWidget* linePlot(const ReportChartPlots::LineSpec& spec, std::function<ReportLineChart::Ranges()>* visible,
+                  ReportChartPlots::Reshow* reshow)
 {
     if (const ReportChartPlots* plots = ReportChartPlots::get()) {
         ReportChartPlots::LinePlot made = plots->line(spec);
         *visible = std::move(made.visible);
+        *reshow = std::move(made.reshow);
         return made.view;
     }
     *visible = [r = spec.whole] { return r; };
     return missingPlot();
+}
+
+// Where the legend says that a spot sums days: after the stretch that follows the series' name.
+constexpr int kSampledAt = 4;
+
+QString sampledText(int days)
+{
+    const QString n = QString::number(days);
+    return L10n::text(u"每点合计 "_s + n + u" 天"_s, u"每點合計 "_s + n + u" 天"_s,
+                      u"Each point sums "_s + n + u" days"_s);
+}
+
+QLabel* sampledLabel(QWidget* chart, int days)
+{
+    const AppTheme& t = AppTheme::of(chart);
+    return UiText::label(sampledText(days), t, UiText::withSize(t.textTheme.bodySmall, 12), onSurfaceVariant(t),
+                         u"report-chart-sampled"_s);
 }
 
 QFrame* legendSwatch(const QColor& lineColor)
@@ -578,7 +622,7 @@ QFrame* legendSwatch(const QColor& lineColor)
 // Said in the chart: a spot is the sum of several days.
 // The series under the plot, the summing of days when there is one, and the caption.
 QWidget* lineLegend(QWidget* chart, const LineOptions& o, const LineSpots& spots, const QColor& lineColor,
-                    const QString& seriesLabel, const QString& caption, QHBoxLayout** rowOut)
+                    const QString& seriesLabel, const QString& caption, QHBoxLayout** rowOut, QLabel** sampledOut)
 {
     const AppTheme& t = AppTheme::of(chart);
     auto* legend = new QWidget;
@@ -595,12 +639,9 @@ QWidget* lineLegend(QWidget* chart, const LineOptions& o, const LineSpots& spots
     row->addWidget(name);
     row->addStretch(1);
     if (spots.daysPerSpot > 1) {
-        const QString n = QString::number(spots.daysPerSpot);
-        row->addWidget(UiText::label(L10n::text(u"每点合计 "_s + n + u" 天"_s, u"每點合計 "_s + n + u" 天"_s,
-                                                u"Each point sums "_s + n + u" days"_s),
-                                     t, UiText::withSize(t.textTheme.bodySmall, 12), onSurfaceVariant(t),
-                                     u"report-chart-sampled"_s));
-        row->addSpacing(PageLayout::spacingOf(Gap::item, chart));
+        *sampledOut = sampledLabel(chart, spots.daysPerSpot);
+        row->insertWidget(kSampledAt, *sampledOut);
+        row->insertSpacing(kSampledAt + 1, PageLayout::spacingOf(Gap::item, chart));
     }
     if (!caption.isEmpty()) {
         row->addWidget(UiText::label(caption, t, UiText::withSize(t.textTheme.bodySmall, 12), onSurfaceVariant(t)));
@@ -634,13 +675,15 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
         return;
     }
     const QList<ReportLinePoint>& points = *options_.points;
-    const Spots spots = spotsOf(points);
+    built_ = spotsOf(points);
+    const Spots spots = fitted(built_, options_.widthHint > 0 ? mostSpotsFor(options_.widthHint) : kMostSpots);
+    shownSpots_ = spots.points.size();
     const QList<ReportLinePoint> drawn = drawnPoints(spots);
     const Ranges r = rangesOf(drawn, options_.modern, QDateTime::currentDateTime());
     const QColor lineColor =
         options_.money && !options_.modern && t.semanticColors ? t.semanticColors->money : t.scheme.primary;
     const double firstX = points.isEmpty() ? r.minX : x(points.first().day);
-    QWidget* plot = linePlot(lineSpecOf(options_, t, spots, r, lineColor, firstX), &visible_);
+    QWidget* plot = linePlot(lineSpecOf(options_, t, spots, r, lineColor, firstX), &visible_, &reshow_);
 
     auto* box = new QWidget;
     auto* col = new QVBoxLayout(box);
@@ -648,7 +691,8 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
     col->setSpacing(0);
     col->addWidget(plot, 1);
     QHBoxLayout* row = nullptr;
-    col->addWidget(lineLegend(this, options_, spots, lineColor, seriesLabel, caption, &row));
+    col->addWidget(lineLegend(this, options_, spots, lineColor, seriesLabel, caption, &row, &sampled_));
+    legendRow_ = row;
     // Spoken as drawn once the days are summed: a hundred thousand dates read out are no summary.
     const bool sampled = spots.daysPerSpot > 1 || spots.points.size() < points.size();
     wrap(
@@ -659,6 +703,50 @@ ReportLineChart::ReportLineChart(Options options, QWidget* parent) : QFrame(pare
 ReportLineChart::Ranges ReportLineChart::visibleRanges() const
 {
     return visible_ ? visible_() : Ranges{};
+}
+
+void ReportLineChart::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    fitToWidth();
+}
+
+// Spots closer than a few pixels are joined into longer runs: the days of a long answer sampled for
+// a wide window and drawn in the narrower chart beside the table cost most of the page's first paint.
+void ReportLineChart::fitToWidth()
+{
+    if (!reshow_ || !options_.points || width() <= 0)
+        return;
+    const Spots spots = fitted(built_, mostSpotsFor(width()));
+    if (spots.points.size() == shownSpots_)
+        return;
+    shownSpots_ = spots.points.size();
+    const QList<ReportLinePoint> drawn = drawnPoints(spots);
+    reshow_(spots.points, rangesOf(drawn, options_.modern, QDateTime::currentDateTime()));
+    sayDaysPerSpot(spots.daysPerSpot);
+    const bool sampled = spots.daysPerSpot > 1 || spots.points.size() < options_.points->size();
+    setAccessibleName(summaryOf(sampled ? drawn : *options_.points, options_.money, S::of(this)));
+}
+
+void ReportLineChart::sayDaysPerSpot(int days)
+{
+    if (!legendRow_)
+        return;
+    if (sampled_ && days > 1) {
+        sampled_->setText(sampledText(days));
+        return;
+    }
+    if (sampled_) {
+        // The label and the spacing after it.
+        for (int i = 0; i < 2; ++i)
+            delete legendRow_->takeAt(kSampledAt);
+        delete sampled_;
+        sampled_ = nullptr;
+    } else if (days > 1) {
+        sampled_ = sampledLabel(this, days);
+        legendRow_->insertWidget(kSampledAt, sampled_);
+        legendRow_->insertSpacing(kSampledAt + 1, PageLayout::spacingOf(Gap::item, this));
+    }
 }
 
 // ---- bar chart -------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFrame>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -51,6 +52,9 @@ public:
         bool modern = false;
         // Off: the legend line has no caption at its end (the dashboard's charts).
         bool showCaption = true;
+        // The width the chart is likely to have where it stands (0: not known): a long series is
+        // sampled to it from the start rather than drawn wide first and joined once laid out.
+        int widthHint = 0;
     };
     using Ranges = ReportChartRanges;
     explicit ReportLineChart(Options options, QWidget* parent = nullptr);
@@ -66,19 +70,37 @@ public:
     {
         QList<QPointF> points; // milliseconds since the epoch, value
         int daysPerSpot = 1;
+        bool runs = false; // a spot is a run of days (else one of the server's points)
     };
+    static constexpr int kSpotPixels = 3;
     static constexpr int kMostSpots = 400; // three pixels a spot across a wide window
     static constexpr int kAnimatedSpots = 100;
     static constexpr qint64 kMostFilledDays = 200'000;
     static Spots spotsOf(const QList<ReportLinePoint>& points, int most = kMostSpots);
+    // `spots` cut to at most `most`: runs joined a few at a time into longer runs, else every n-th.
+    static Spots fitted(const Spots& spots, int most);
+    // The spots a plot of this width can draw apart.
+    static int mostSpotsFor(int width) { return std::clamp(width / kSpotPixels, 1, kMostSpots); }
     QString summary() const { return accessibleName(); }
     static constexpr double kMaxZoom = ReportChartPlots::kMaxZoom;
     // What the plot shows now: the whole ranges, or the zoomed window of them.
     Ranges visibleRanges() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitToWidth();
+    void sayDaysPerSpot(int days);
+
     Options options_;
     std::function<Ranges()> visible_;
+    // The spots as built, and what the plot shows of them at its width.
+    Spots built_;
+    qsizetype shownSpots_ = 0;
+    ReportChartPlots::Reshow reshow_;
+    class QHBoxLayout* legendRow_ = nullptr;
+    class QLabel* sampled_ = nullptr;
 };
 
 class ReportBarChart : public QFrame

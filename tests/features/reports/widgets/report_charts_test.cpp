@@ -311,6 +311,164 @@ TEST(ReportLineChart, DaysWithoutDataDropToZeroAndLongSeriesAreSummedToTheWidth)
     EXPECT_EQ(plot->chart()->animationOptions(), QChart::NoAnimation);
 }
 
+namespace {
+
+// The line the plot draws: the area's edge, else the line series.
+QList<QPointF> drawnSpots(const ReportLineChart& chart)
+{
+    auto* plot = chart.findChild<QChartView*>(u"report-chart-plot"_s);
+    QList<QPointF> out;
+    for (QAbstractSeries* s : plot ? plot->chart()->series() : QList<QAbstractSeries*>()) {
+        if (auto* area = qobject_cast<QAreaSeries*>(s))
+            out = area->upperSeries()->points();
+        else if (auto* line = qobject_cast<QLineSeries*>(s); line && !qobject_cast<QScatterSeries*>(s))
+            out = line->points();
+    }
+    return out;
+}
+
+QDate dayOf(double ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(ms)).date();
+}
+
+} // namespace
+
+// Spots past what a width draws are joined: runs of days into longer runs with every day's value
+// still counted, the server's own points every n-th; spots within it stay as they are.
+TEST(ReportLineChart, SpotsPastTheWidthAreJoinedIntoLongerRuns)
+{
+    const struct
+    {
+        qsizetype spots;
+        int daysPerSpot;
+        bool runs;
+        int most;
+        qsizetype shown;
+        int shownDaysPerSpot;
+    } cases[] = {
+        {400, 250, true, 400, 400, 250}, {400, 250, true, 160, 134, 750}, {400, 250, true, 1, 1, 100'000},
+        {31, 1, true, 20, 16, 2},        {31, 1, true, 31, 31, 1},        {10, 1, false, 3, 3, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.spots << " spots to " << c.most);
+        ReportLineChart::Spots spots;
+        spots.daysPerSpot = c.daysPerSpot;
+        spots.runs = c.runs;
+        double total = 0;
+        for (qsizetype i = 0; i < c.spots; ++i) {
+            spots.points << QPointF(double(i) * c.daysPerSpot * kReportChartDayMs, double(i % 5 + 1));
+            total += double(i % 5 + 1);
+        }
+        const ReportLineChart::Spots out = ReportLineChart::fitted(spots, c.most);
+        EXPECT_EQ(out.points.size(), c.shown);
+        EXPECT_LE(out.points.size(), c.most);
+        EXPECT_EQ(out.daysPerSpot, c.shownDaysPerSpot);
+        EXPECT_EQ(out.runs, c.runs);
+        double shownTotal = 0;
+        for (const QPointF& p : out.points)
+            shownTotal += p.y();
+        if (c.runs) {
+            EXPECT_DOUBLE_EQ(shownTotal, total) << "every day is counted in its run";
+        } else {
+            const qsizetype every = (c.spots + c.most - 1) / c.most;
+            for (qsizetype i = 0; i < out.points.size(); ++i)
+                EXPECT_EQ(out.points[i], spots.points[i * every]) << "the server's own points, every n-th";
+        }
+        EXPECT_EQ(out.points.first().x(), spots.points.first().x()) << "the first run starts on the first day";
+    }
+}
+
+// A shown chart draws what its width can: past it the days are summed in longer runs, said in the
+// legend and in what a screen reader is told, with the plot's range spanning the larger sums; a
+// wider chart draws the finer runs again, and a series within the width stays a spot a day.
+TEST(ReportLineChart, AShownChartDrawsWhatItsWidthCanAndSaysSo)
+{
+    LanguageScope en(S::Kind::En);
+    const QDateTime d1(QDate(2001, 1, 1), QTime(0, 0));
+    const auto series = [&](int days) {
+        QList<ReportLinePoint> points;
+        points.reserve(days);
+        for (int i = 0; i < days; ++i)
+            points << ReportLinePoint{d1.addDays(i), double(i % 7)};
+        return points;
+    };
+    const struct
+    {
+        int days;
+        QList<int> widths; // resized to each in turn; the last is checked
+    } cases[] = {
+        {100'000, {480}}, {100'000, {1300, 480}}, {100'000, {480, 1300}}, {400, {480}}, {400, {480, 1300}}, {31, {640}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.days << " days at " << c.widths.last());
+        const QList<ReportLinePoint> points = series(c.days);
+        double total = 0;
+        for (const ReportLinePoint& p : points)
+            total += p.value;
+        ReportLineChart chart({.points = points, .height = 240, .money = true, .insideTitles = true, .modern = true});
+        chart.show();
+        for (int w : c.widths)
+            chart.resize(w, 240);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(chart.width(), c.widths.last());
+
+        const QList<QPointF> drawn = drawnSpots(chart);
+        ASSERT_GE(drawn.size(), 2);
+        const int most = ReportLineChart::mostSpotsFor(chart.width());
+        EXPECT_LE(drawn.size(), most);
+        EXPECT_GE(drawn.size(), std::min<qsizetype>(c.days, most / 2 + 1));
+        double drawnTotal = 0, highest = 0;
+        for (const QPointF& p : drawn) {
+            drawnTotal += p.y();
+            highest = std::max(highest, p.y());
+        }
+        EXPECT_DOUBLE_EQ(drawnTotal, total) << "runs of days are summed, none dropped";
+        EXPECT_GE(chart.visibleRanges().maxY, highest) << "the plot spans the runs' sums";
+
+        const qint64 runDays = dayOf(drawn[0].x()).daysTo(dayOf(drawn[1].x()));
+        auto* said = chart.findChild<QLabel*>(u"report-chart-sampled"_s);
+        if (runDays > 1) {
+            ASSERT_NE(said, nullptr) << "the chart says that its points are sums";
+            EXPECT_EQ(said->text(), u"Each point sums %1 days"_s.arg(runDays));
+        } else {
+            EXPECT_EQ(said, nullptr) << "a spot a day needs no word";
+            EXPECT_EQ(drawn.size(), c.days);
+        }
+        EXPECT_EQ(chart.summary().count(u"; "_s) + 1, drawn.size()) << "a screen reader is told what is drawn";
+        auto* plot = chart.findChild<QChartView*>(u"report-chart-plot"_s);
+        ASSERT_NE(plot, nullptr);
+        if (c.days > ReportLineChart::kAnimatedSpots) {
+            EXPECT_EQ(plot->chart()->animationOptions(), QChart::NoAnimation);
+        }
+    }
+}
+
+// A chart told the width it will have samples a long series to it from the start: built unshown it
+// draws and says what it draws once shown at that width.
+TEST(ReportLineChart, AWidthHintSamplesALongSeriesFromTheStart)
+{
+    LanguageScope en(S::Kind::En);
+    const QDateTime d1(QDate(2001, 1, 1), QTime(0, 0));
+    QList<ReportLinePoint> points;
+    for (int i = 0; i < 100'000; ++i)
+        points << ReportLinePoint{d1.addDays(i), double(i % 7)};
+    ReportLineChart chart({.points = points, .height = 240, .insideTitles = true, .modern = true, .widthHint = 480});
+    const QList<QPointF> before = drawnSpots(chart);
+    ASSERT_GE(before.size(), 2);
+    EXPECT_LE(before.size(), ReportLineChart::mostSpotsFor(480));
+    EXPECT_GT(before.size(), ReportLineChart::mostSpotsFor(480) / 2);
+    auto* said = chart.findChild<QLabel*>(u"report-chart-sampled"_s);
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(said->text(), u"Each point sums %1 days"_s.arg(dayOf(before[0].x()).daysTo(dayOf(before[1].x()))));
+    EXPECT_EQ(chart.summary().count(u"; "_s) + 1, before.size());
+
+    chart.show();
+    chart.resize(480, 240);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drawnSpots(chart), before) << "shown at the width it was told, it draws the same";
+}
+
 // Every value title of the inside axis stands by its own grid line, all parts of the window with
 // none left out, the top one under the dates' strip rather than pushed beside the line below.
 TEST(ReportLineChart, InsideValueTitlesStandByTheirOwnLines)
