@@ -85,12 +85,18 @@ protected:
         click(shown(u"choose-pay-type-row-"_s + id));
         ASSERT_TRUE(waitFor([&] { return pickerRows().isEmpty(); }));
     }
+    // The texts of that name the shown tiles paint, and of the text widgets elsewhere.
     QStringList texts(const QString& name) const
     {
         QStringList out;
-        for (SpanText* t : nav->window->findChildren<SpanText*>(name))
-            if (t->isVisibleTo(nav->window.get()))
+        for (QWidget* w : nav->window->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(nav->window.get()))
+                continue;
+            if (w->objectName() == u"account-row"_s)
+                out << AccountPage::shownTexts(w, name);
+            else if (auto* t = qobject_cast<SpanText*>(w); t && t->objectName() == name)
                 out << t->text();
+        }
         return out;
     }
 

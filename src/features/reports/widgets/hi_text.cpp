@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -60,7 +61,7 @@ QFont baseFont(const QWidget* w, const QList<HiSpan>& spans)
     return spans.isEmpty() ? w->font() : UiText::font(w, spans.first().style);
 }
 
-using Lines = SpanText::Lines;
+using Lines = SpanLines;
 
 // Starts laying the runs out, breaking at words and, where a word is wider than the line, anywhere.
 void beginBreaking(QTextLayout& layout, const Laid& laid)
@@ -132,14 +133,14 @@ size_t qHash(const SpanWidthKey& key, size_t seed = 0)
     return qHashMulti(seed, key.runs, key.width);
 }
 
-SpanRunsKey spanKeyOf(const QWidget* w, const QList<HiSpan>& spans, int maxLines)
+SpanRunsKey spanKeyOf(const AppTheme& theme, const QList<HiSpan>& spans, int maxLines)
 {
     SpanRunsKey key{{}, {}, maxLines};
     key.texts.reserve(spans.size());
     key.fonts.reserve(spans.size());
     for (const HiSpan& s : spans) {
         key.texts.append(s.text);
-        key.fonts.append(UiText::font(w, s.style));
+        key.fonts.append(UiText::font(theme, s.style));
     }
     return key;
 }
@@ -232,71 +233,102 @@ const SpanNatural& spanNaturalOf(const QWidget* w, const QList<HiSpan>& spans, c
 
 } // namespace
 
-std::shared_ptr<const SpanText::Lines> SpanText::broken(int width) const
+// The runs the builder gave, with what was worked out from them for the fonts in force then.
+struct SpanMeasure::Known
 {
-    const QList<HiSpan> s = shownSpans(spans());
-    SpanRunsKey key = spanKeyOf(this, s, maxLines_);
-    if (width > 0) {
-        const SpanNatural& natural = spanNaturalOf(this, s, key);
-        if (natural.oneLine && width >= natural.width)
-            return natural.oneLine;
-    }
-    const int cost = spanCostOf(key);
-    SpanWidthKey at{std::move(key), width};
-    if (const auto* known = spanLinesAtWidths().object(at))
-        return *known;
-    auto made = std::make_shared<const Lines>(breakLines(this, s, width, maxLines_));
-    spanLinesAtWidths().insert(std::move(at), new std::shared_ptr<const Lines>(made), cost);
-    return made;
+    QList<HiSpan> spans;
+    double scale = 0;
+    QString family;
+
+    QList<HiSpan> shown;
+    SpanRunsKey key;
+    bool blank = true;
+    std::optional<SpanNatural> natural;
+    // The widths asked last and their lines: a layout asks a text at two or three.
+    std::array<std::pair<int, std::shared_ptr<const Lines>>, 4> atWidths;
+    std::size_t nextWidth = 0;
+};
+
+SpanMeasure::SpanMeasure(Builder builder, int maxLines) : builder_(std::move(builder)), maxLines_(maxLines) {}
+
+SpanMeasure::~SpanMeasure() = default;
+
+SpanMeasure::Known& SpanMeasure::known(const QWidget* context) const
+{
+    // The builder is asked each time: its runs may change with no event to say so.
+    QList<HiSpan> now = builder_(context);
+    const AppTheme& theme = AppTheme::of(context);
+    if (known_ && known_->scale == UiText::scale() && known_->family == theme.fontFamily && known_->spans == now)
+        return *known_;
+    auto made = std::make_unique<Known>();
+    made->scale = UiText::scale();
+    made->family = theme.fontFamily;
+    made->shown = shownSpans(now);
+    made->spans = std::move(now);
+    made->key = spanKeyOf(theme, made->shown, maxLines_);
+    made->blank =
+        std::all_of(made->shown.cbegin(), made->shown.cend(), [](const HiSpan& span) { return span.text.isEmpty(); });
+    known_ = std::move(made);
+    return *known_;
 }
 
-SpanText::SpanText(Builder builder, int maxLines, QWidget* parent)
-    : QWidget(parent), builder_(std::move(builder)), maxLines_(maxLines)
-{
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    setAccessibleName(ShownText::cut(text()));
-}
-
-QString SpanText::text() const
+QString SpanMeasure::text(const QWidget* context) const
 {
     QString out;
-    for (const HiSpan& s : spans())
+    for (const HiSpan& s : spans(context))
         out += s.text;
     return out;
 }
 
-QStringList SpanText::shownLines(int width) const
+std::shared_ptr<const Lines> SpanMeasure::broken(const QWidget* context, int width) const
 {
-    return broken(width)->texts;
+    Known& k = known(context);
+    if (width > 0) {
+        if (!k.natural)
+            k.natural = spanNaturalOf(context, k.shown, k.key);
+        if (k.natural->oneLine && width >= k.natural->width)
+            return k.natural->oneLine;
+    }
+    for (const auto& [at, lines] : k.atWidths)
+        if (lines && at == width)
+            return lines;
+    std::shared_ptr<const Lines> made;
+    SpanWidthKey at{k.key, width};
+    if (const auto* remembered = spanLinesAtWidths().object(at)) {
+        made = *remembered;
+    } else {
+        made = std::make_shared<const Lines>(breakLines(context, k.shown, width, maxLines_));
+        spanLinesAtWidths().insert(std::move(at), new std::shared_ptr<const Lines>(made), spanCostOf(k.key));
+    }
+    k.atWidths[k.nextWidth] = {width, made};
+    k.nextWidth = (k.nextWidth + 1) % k.atWidths.size();
+    return made;
 }
 
-QSize SpanText::sizeHint() const
+QSize SpanMeasure::sizeHint(const QWidget* context) const
 {
-    const QList<HiSpan> s = shownSpans(spans());
-    if (std::all_of(s.begin(), s.end(), [](const HiSpan& span) { return span.text.isEmpty(); }))
+    Known& k = known(context);
+    if (k.blank)
         return {0, 0};
-    const int width = spanNaturalOf(this, s, spanKeyOf(this, s, maxLines_)).width;
-    return {width, heightForWidth(width)};
+    if (!k.natural)
+        k.natural = spanNaturalOf(context, k.shown, k.key);
+    const int width = k.natural->width;
+    return {width, heightForWidth(context, width)};
 }
 
-QSize SpanText::minimumSizeHint() const
+int SpanMeasure::heightForWidth(const QWidget* context, int width) const
 {
-    return {0, heightForWidth(std::max(1, width()))};
+    return int(std::ceil(broken(context, width)->height));
 }
 
-int SpanText::heightForWidth(int width) const
+void SpanMeasure::paint(QPainter& p, const QWidget* context, const QSize& size) const
 {
-    return int(std::ceil(broken(width)->height));
-}
-
-void SpanText::paintEvent(QPaintEvent*)
-{
-    const QList<HiSpan> s = shownSpans(spans());
-    const Laid laid = laidOut(this, s);
+    const QList<HiSpan> s = shownSpans(spans(context));
+    const Laid laid = laidOut(context, s);
     if (laid.text.isEmpty())
         return;
-    QPainter p(this);
-    QTextLayout layout(laid.text, baseFont(this, s));
+    const int width = size.width();
+    QTextLayout layout(laid.text, baseFont(context, s));
     layout.setFormats(laid.formats);
     QTextOption opt;
     opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -308,7 +340,7 @@ void SpanText::paintEvent(QPaintEvent*)
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(width());
+        line.setLineWidth(width);
         line.setPosition(QPointF(0, y));
         y += line.height();
         ++count;
@@ -316,7 +348,7 @@ void SpanText::paintEvent(QPaintEvent*)
     layout.endLayout();
     const bool cut = maxLines_ > 0 && count > maxLines_;
     const int kept = cut ? maxLines_ : count;
-    p.setClipRect(rect());
+    p.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);
     for (int i = 0; i < kept; ++i) {
         QTextLine line = layout.lineAt(i);
         if (!(cut && i == kept - 1)) {
@@ -326,7 +358,7 @@ void SpanText::paintEvent(QPaintEvent*)
         // The last kept line: the rest of the text, elided, keeping each run's format.
         const int start = line.textStart();
         const QString elided =
-            QFontMetricsF(baseFont(this, s)).elidedText(laid.text.mid(start), Qt::ElideRight, width());
+            QFontMetricsF(baseFont(context, s)).elidedText(laid.text.mid(start), Qt::ElideRight, width);
         QList<QTextLayout::FormatRange> formats;
         for (const auto& f : laid.formats) {
             const int a = std::max(f.start, start) - start;
@@ -336,7 +368,7 @@ void SpanText::paintEvent(QPaintEvent*)
         }
         if (!formats.isEmpty())
             formats.last().length = int(elided.size()) - formats.last().start;
-        QTextLayout last(elided, baseFont(this, s));
+        QTextLayout last(elided, baseFont(context, s));
         last.setFormats(formats);
         last.beginLayout();
         QTextLine l = last.createLine();
@@ -346,6 +378,44 @@ void SpanText::paintEvent(QPaintEvent*)
     }
 }
 
+SpanText::SpanText(Builder builder, int maxLines, QWidget* parent)
+    : QWidget(parent), measure_(std::move(builder), maxLines)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setAccessibleName(ShownText::cut(text()));
+}
+
+QString SpanText::text() const
+{
+    return measure_.text(this);
+}
+
+QStringList SpanText::shownLines(int width) const
+{
+    return measure_.broken(this, width)->texts;
+}
+
+QSize SpanText::sizeHint() const
+{
+    return measure_.sizeHint(this);
+}
+
+QSize SpanText::minimumSizeHint() const
+{
+    return {0, heightForWidth(std::max(1, width()))};
+}
+
+int SpanText::heightForWidth(int width) const
+{
+    return measure_.heightForWidth(this, width);
+}
+
+void SpanText::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    measure_.paint(p, this, size());
+}
+
 bool SpanText::event(QEvent* event)
 {
     if (isThemeChange(event)) {
@@ -353,6 +423,47 @@ bool SpanText::event(QEvent* event)
         update();
     }
     return QWidget::event(event);
+}
+
+PaintedSpans::PaintedSpans(QString name, SpanMeasure::Builder builder, const QWidget* host, int maxLines)
+    : PaintedItem(std::move(name)), host_(host), measure_(std::move(builder), maxLines)
+{
+    spoken_ = ShownText::cut(text());
+}
+
+void PaintedSpans::setNoRoom()
+{
+    noRoom_ = true;
+    setMaximumSize(QSize(0, 0));
+}
+
+QSize PaintedSpans::contentHint() const
+{
+    return host_ ? measure_.sizeHint(host_) : QSize();
+}
+
+QSize PaintedSpans::contentMinimumHint() const
+{
+    // As the widget it stands for, whose width until it is placed is a new widget's 640.
+    const int width = geometry().isValid() ? geometry().width() : 640;
+    return {0, heightForWidth(std::max(1, width))};
+}
+
+int PaintedSpans::heightForWidth(int width) const
+{
+    if (noRoom_ || !host_)
+        return 0;
+    return measure_.heightForWidth(host_, width);
+}
+
+void PaintedSpans::paint(QPainter& painter) const
+{
+    if (!host_)
+        return;
+    painter.save();
+    painter.translate(geometry().topLeft());
+    measure_.paint(painter, host_, geometry().size());
+    painter.restore();
 }
 
 HiText::HiText(Options options, QWidget* parent)
