@@ -437,9 +437,19 @@ void PaintedSpans::setNoRoom()
     setMaximumSize(QSize(0, 0));
 }
 
+void PaintedSpans::invalidate()
+{
+    hint_.reset();
+    heightAt_.reset();
+}
+
 QSize PaintedSpans::contentHint() const
 {
-    return host_ ? measure_.sizeHint(host_) : QSize();
+    if (!host_)
+        return {};
+    if (!hint_)
+        hint_ = measure_.sizeHint(host_);
+    return *hint_;
 }
 
 QSize PaintedSpans::contentMinimumHint() const
@@ -453,7 +463,9 @@ int PaintedSpans::heightForWidth(int width) const
 {
     if (noRoom_ || !host_)
         return 0;
-    return measure_.heightForWidth(host_, width);
+    if (!heightAt_ || heightAt_->first != width)
+        heightAt_ = std::pair{width, measure_.heightForWidth(host_, width)};
+    return heightAt_->second;
 }
 
 void PaintedSpans::paint(QPainter& painter) const

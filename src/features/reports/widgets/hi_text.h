@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 struct HiSpan
 {
@@ -117,6 +118,9 @@ public:
     void paint(QPainter& painter) const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    // The layout is worked out again: the hints are asked anew (the runs or their fonts may have
+    // changed), as a layout asks a widget that told it of a new geometry.
+    void invalidate() override;
 
 protected:
     QSize contentHint() const override;
@@ -127,6 +131,9 @@ private:
     SpanMeasure measure_;
     QString spoken_;
     bool noRoom_ = false;
+    // The layouts ask the same hints many times a pass, as a widget's layout item keeps them.
+    mutable std::optional<QSize> hint_;
+    mutable std::optional<std::pair<int, int>> heightAt_;
 };
 
 class HiText : public SpanText
