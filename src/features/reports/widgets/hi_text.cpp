@@ -182,7 +182,9 @@ QCache<SpanWidthKey, std::shared_ptr<const Lines>>& spanLinesAtWidths()
 // line's natural width, so the text is shaped once. Nothing when the text is not such a run (the
 // metrics stop at a new line, the line leaves out spaces at its ends) or does not keep to one line at
 // that width.
-std::optional<std::pair<int, Lines>> oneRunOneLine(const QWidget* w, const QList<HiSpan>& spans)
+// With `shaped`, the layout made is handed over: a text painted at such a width draws that line.
+std::optional<std::pair<int, Lines>> oneRunOneLine(const QWidget* w, const QList<HiSpan>& spans,
+                                                   std::unique_ptr<QTextLayout>* shaped)
 {
     if (spans.size() != 1)
         return std::nullopt;
@@ -195,26 +197,30 @@ std::optional<std::pair<int, Lines>> oneRunOneLine(const QWidget* w, const QList
         || std::any_of(text.cbegin(), text.cend(), breaks))
         return std::nullopt;
     const Laid laid = laidOut(w, spans);
-    QTextLayout layout(laid.text, baseFont(w, spans));
-    beginBreaking(layout, laid);
-    QTextLine line = layout.createLine();
+    auto layout = std::make_unique<QTextLayout>(laid.text, baseFont(w, spans));
+    beginBreaking(*layout, laid);
+    QTextLine line = layout->createLine();
     line.setLineWidth(1e6);
     const int width = int(std::ceil(line.naturalTextWidth())) + 1;
     // Broken again at the width it asks for, from the shaping already done.
     line.setLineWidth(width);
-    const bool one = line.textLength() == text.size() && !layout.createLine().isValid();
-    layout.endLayout();
+    const bool one = line.textLength() == text.size() && !layout->createLine().isValid();
+    layout->endLayout();
     if (!one)
         return std::nullopt;
-    return std::pair<int, Lines>{width, Lines{{text}, line.height(), false}};
+    const double height = line.height();
+    if (shaped)
+        *shaped = std::move(layout);
+    return std::pair<int, Lines>{width, Lines{{text}, height, false}};
 }
 
-const SpanNatural& spanNaturalOf(const QWidget* w, const QList<HiSpan>& spans, const SpanRunsKey& key)
+const SpanNatural& spanNaturalOf(const QWidget* w, const QList<HiSpan>& spans, const SpanRunsKey& key,
+                                 std::unique_ptr<QTextLayout>* shaped = nullptr)
 {
     if (const SpanNatural* known = spanNaturals().object(key))
         return *known;
     auto* made = new SpanNatural;
-    if (auto once = oneRunOneLine(w, spans)) {
+    if (auto once = oneRunOneLine(w, spans, shaped)) {
         made->width = once->first;
         made->oneLine = std::make_shared<const Lines>(std::move(once->second));
         spanNaturals().insert(key, made, spanCostOf(key));
@@ -247,6 +253,31 @@ struct SpanMeasure::Known
     // The widths asked last and their lines: a layout asks a text at two or three.
     std::array<std::pair<int, std::shared_ptr<const Lines>>, 4> atWidths;
     std::size_t nextWidth = 0;
+
+    // The one line shaped when the natural width was worked out, in the colours of then.
+    std::unique_ptr<QTextLayout> shaped;
+    QColor shapedInk;
+    // The lines as last drawn: a text is painted again and again as a list scrolls.
+    struct Drawn
+    {
+        int width = 0;
+        QColor ink;
+        std::unique_ptr<QTextLayout> layout;
+        int kept = 0;
+        // The last kept line, elided, when the limit cut the text.
+        std::unique_ptr<QTextLayout> last;
+        double lastY = 0;
+    };
+    std::optional<Drawn> drawn;
+
+    const SpanNatural& naturalOf(const QWidget* context)
+    {
+        if (!natural) {
+            shapedInk = context->palette().color(QPalette::WindowText);
+            natural = spanNaturalOf(context, shown, key, &shaped);
+        }
+        return *natural;
+    }
 };
 
 SpanMeasure::SpanMeasure(Builder builder, int maxLines) : builder_(std::move(builder)), maxLines_(maxLines) {}
@@ -284,10 +315,9 @@ std::shared_ptr<const Lines> SpanMeasure::broken(const QWidget* context, int wid
 {
     Known& k = known(context);
     if (width > 0) {
-        if (!k.natural)
-            k.natural = spanNaturalOf(context, k.shown, k.key);
-        if (k.natural->oneLine && width >= k.natural->width)
-            return k.natural->oneLine;
+        const SpanNatural& natural = k.naturalOf(context);
+        if (natural.oneLine && width >= natural.width)
+            return natural.oneLine;
     }
     for (const auto& [at, lines] : k.atWidths)
         if (lines && at == width)
@@ -310,9 +340,7 @@ QSize SpanMeasure::sizeHint(const QWidget* context) const
     Known& k = known(context);
     if (k.blank)
         return {0, 0};
-    if (!k.natural)
-        k.natural = spanNaturalOf(context, k.shown, k.key);
-    const int width = k.natural->width;
+    const int width = k.naturalOf(context).width;
     return {width, heightForWidth(context, width)};
 }
 
@@ -323,12 +351,44 @@ int SpanMeasure::heightForWidth(const QWidget* context, int width) const
 
 void SpanMeasure::paint(QPainter& p, const QWidget* context, const QSize& size) const
 {
-    const QList<HiSpan> s = shownSpans(spans(context));
+    Known& k = known(context);
+    const int width = size.width();
+    // Runs without a colour of their own take the widget's.
+    const QColor ink = context->palette().color(QPalette::WindowText);
+    if (!k.drawn || k.drawn->width != width || k.drawn->ink != ink)
+        layForPaint(k, context, width, ink);
+    const Known::Drawn& d = *k.drawn;
+    if (!d.layout)
+        return;
+    p.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);
+    for (int i = 0; i < d.kept; ++i) {
+        if (d.last && i == d.kept - 1)
+            d.last->draw(&p, QPointF(0, d.lastY));
+        else
+            d.layout->lineAt(i).draw(&p, QPointF(0, 0));
+    }
+}
+
+void SpanMeasure::layForPaint(Known& k, const QWidget* context, int width, const QColor& ink) const
+{
+    Known::Drawn& d = k.drawn.emplace();
+    d.width = width;
+    d.ink = ink;
+    const QList<HiSpan>& s = k.shown;
+    // A text on one line at this width draws the line its measure shaped; a line's width moves
+    // its glyphs only when it is aligned to the right, as a right-to-left text is.
+    if (k.shaped && k.natural && k.natural->oneLine && width >= k.natural->width && k.shapedInk == ink
+        && !k.shaped->text().isRightToLeft()) {
+        d.layout = std::move(k.shaped);
+        d.kept = 1;
+        return;
+    }
+    k.shaped.reset();
     const Laid laid = laidOut(context, s);
     if (laid.text.isEmpty())
         return;
-    const int width = size.width();
-    QTextLayout layout(laid.text, baseFont(context, s));
+    d.layout = std::make_unique<QTextLayout>(laid.text, baseFont(context, s));
+    QTextLayout& layout = *d.layout;
     layout.setFormats(laid.formats);
     QTextOption opt;
     opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -347,35 +407,29 @@ void SpanMeasure::paint(QPainter& p, const QWidget* context, const QSize& size) 
     }
     layout.endLayout();
     const bool cut = maxLines_ > 0 && count > maxLines_;
-    const int kept = cut ? maxLines_ : count;
-    p.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);
-    for (int i = 0; i < kept; ++i) {
-        QTextLine line = layout.lineAt(i);
-        if (!(cut && i == kept - 1)) {
-            line.draw(&p, QPointF(0, 0));
-            continue;
-        }
-        // The last kept line: the rest of the text, elided, keeping each run's format.
-        const int start = line.textStart();
-        const QString elided =
-            QFontMetricsF(baseFont(context, s)).elidedText(laid.text.mid(start), Qt::ElideRight, width);
-        QList<QTextLayout::FormatRange> formats;
-        for (const auto& f : laid.formats) {
-            const int a = std::max(f.start, start) - start;
-            const int b = std::min<int>(f.start + f.length, start + int(elided.size())) - start;
-            if (b > a)
-                formats.append({a, b - a, f.format});
-        }
-        if (!formats.isEmpty())
-            formats.last().length = int(elided.size()) - formats.last().start;
-        QTextLayout last(elided, baseFont(context, s));
-        last.setFormats(formats);
-        last.beginLayout();
-        QTextLine l = last.createLine();
-        l.setLineWidth(1e6);
-        last.endLayout();
-        last.draw(&p, QPointF(0, line.y()));
+    d.kept = cut ? maxLines_ : count;
+    if (!cut)
+        return;
+    // The last kept line: the rest of the text, elided, keeping each run's format.
+    const QTextLine line = layout.lineAt(d.kept - 1);
+    const int start = line.textStart();
+    const QString elided = QFontMetricsF(baseFont(context, s)).elidedText(laid.text.mid(start), Qt::ElideRight, width);
+    QList<QTextLayout::FormatRange> formats;
+    for (const auto& f : laid.formats) {
+        const int a = std::max(f.start, start) - start;
+        const int b = std::min<int>(f.start + f.length, start + int(elided.size())) - start;
+        if (b > a)
+            formats.append({a, b - a, f.format});
     }
+    if (!formats.isEmpty())
+        formats.last().length = int(elided.size()) - formats.last().start;
+    d.last = std::make_unique<QTextLayout>(elided, baseFont(context, s));
+    d.last->setFormats(formats);
+    d.last->beginLayout();
+    QTextLine l = d.last->createLine();
+    l.setLineWidth(1e6);
+    d.last->endLayout();
+    d.lastY = line.y();
 }
 
 SpanText::SpanText(Builder builder, int maxLines, QWidget* parent)

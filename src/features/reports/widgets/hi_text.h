@@ -60,6 +60,8 @@ private:
     struct Known;
     // What is known of the runs the builder gives now at the context.
     Known& known(const QWidget* context) const;
+    // Lays the runs out to be drawn at a width.
+    void layForPaint(Known& known, const QWidget* context, int width, const QColor& ink) const;
 
     Builder builder_;
     int maxLines_ = 0;

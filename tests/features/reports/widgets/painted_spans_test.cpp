@@ -84,7 +84,8 @@ public:
     {
         const Row r = shape(this);
         for (int i = 0; i < 3; ++i) {
-            texts[i] = new PaintedSpans(u"text"_s + QString::number(i), runs(c.texts[i], c.highlight), this, c.maxLines);
+            texts[i] =
+                new PaintedSpans(u"text"_s + QString::number(i), runs(c.texts[i], c.highlight), this, c.maxLines);
             if (c.texts[i].isEmpty())
                 texts[i]->setNoRoom();
             PaintedTextRow::show(texts[i], i < 2 ? r.column : r.row);
@@ -150,18 +151,25 @@ TEST_P(PaintedSpansTest, StandsWhereTheWidgetStoodAndPaintsItsPixels)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, PaintedSpansTest,
-    testing::Values(Case{"short", {u"现金"_s, u"期初 ¥100.50"_s, u"¥12.30"_s}, std::nullopt, 0, 400},
-                    Case{"emptyTitle", {QString(), u"期初 ¥0.00"_s, u"¥-20.00"_s}, std::nullopt, 0, 400},
-                    Case{"wraps",
-                         {QString(u"很长的账户名称"_s).repeated(6), u"Opening amount ¥1,234.50"_s, u"¥9,876.00"_s},
-                         std::nullopt, 0, 260},
-                    Case{"cutToTwoLines",
-                         {QString(u"很长的文字 "_s).repeated(12), QString(u"备注 "_s).repeated(20), u"¥1.00"_s},
-                         std::nullopt, 2, 300},
-                    Case{"highlighted",
-                         {u"会员 张晓明 充值"_s, u"张晓明的卡 充值 ¥50.00"_s, u"充值"_s}, u"充值"_s, 0, 360},
-                    Case{"narrowerThanItsWords",
-                         {u"AVA Tea office supplies"_s, u"Wave fi 7"_s, u"¥123,456,789.00"_s}, std::nullopt, 1, 120}),
+    testing::Values(
+        Case{"short", {u"现金"_s, u"期初 ¥100.50"_s, u"¥12.30"_s}, std::nullopt, 0, 400},
+        Case{"emptyTitle", {QString(), u"期初 ¥0.00"_s, u"¥-20.00"_s}, std::nullopt, 0, 400},
+        Case{"wraps",
+             {QString(u"很长的账户名称"_s).repeated(6), u"Opening amount ¥1,234.50"_s, u"¥9,876.00"_s},
+             std::nullopt,
+             0,
+             260},
+        Case{"cutToTwoLines",
+             {QString(u"很长的文字 "_s).repeated(12), QString(u"备注 "_s).repeated(20), u"¥1.00"_s},
+             std::nullopt,
+             2,
+             300},
+        Case{"highlighted", {u"会员 张晓明 充值"_s, u"张晓明的卡 充值 ¥50.00"_s, u"充值"_s}, u"充值"_s, 0, 360},
+        Case{"narrowerThanItsWords",
+             {u"AVA Tea office supplies"_s, u"Wave fi 7"_s, u"¥123,456,789.00"_s},
+             std::nullopt,
+             1,
+             120}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // A row asks the hints again once its layout is worked out anew: the runs may have changed with
@@ -172,7 +180,11 @@ TEST(PaintedSpans, HintsFollowTheRunsWhenTheLayoutIsWorkedOutAgain)
     QWidget host;
     auto* box = new QVBoxLayout(&host);
     auto* text = new PaintedSpans(
-        u"text"_s, [words](const QWidget*) { return QList<HiSpan>{{*words, HiText::defaultStyle()}}; }, &host);
+        u"text"_s,
+        [words](const QWidget*) {
+            return QList<HiSpan>{{*words, HiText::defaultStyle()}};
+        },
+        &host);
     PaintedTextRow::show(text, box);
     box->activate();
     const QSize shortHint = text->sizeHint();
