@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -198,5 +199,56 @@ TEST(PaintedSpans, HintsFollowTheRunsWhenTheLayoutIsWorkedOutAgain)
     EXPECT_GT(text->heightForWidth(120), shortHeight) << "the longer words take more lines";
     EXPECT_EQ(text->shownLines(120).join(QString()), *words);
 }
+
+} // namespace
+
+namespace {
+
+struct Change
+{
+    const char* name;
+    std::function<void(QString& words, QWidget& text, QSize& size)> apply;
+};
+
+class SpanTextRepaintTest : public testing::TestWithParam<Change>
+{};
+
+// A text keeps the lines it drew: after a change of its runs, its width or the colour it takes
+// from the widget, it must draw what a text made in that state draws, not what it drew before.
+TEST_P(SpanTextRepaintTest, DrawsAsAFreshTextAfterAChange)
+{
+    auto words = std::make_shared<QString>(QString(u"很长的文字 "_s).repeated(4));
+    TextStyle plain = HiText::defaultStyle();
+    plain.color = QColor(); // the widget's own text colour
+    const auto make = [&] {
+        auto* t = new SpanText([words, plain](const QWidget*) { return QList<HiSpan>{{*words, plain}}; }, 2);
+        return std::unique_ptr<SpanText>(t);
+    };
+    const auto grabbed = [](QWidget& w, QSize size) {
+        w.resize(size);
+        return w.grab().toImage();
+    };
+    QSize size(160, 60);
+    const std::unique_ptr<SpanText> kept = make();
+    const QImage before = grabbed(*kept, size);
+    GetParam().apply(*words, *kept, size);
+    const QImage after = grabbed(*kept, size);
+    const std::unique_ptr<SpanText> fresh = make();
+    fresh->setPalette(kept->palette());
+    EXPECT_TRUE(after == grabbed(*fresh, size));
+    EXPECT_FALSE(after == before) << "the change shows";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, SpanTextRepaintTest,
+                         testing::Values(Change{"runs",
+                                                [](QString& words, QWidget&, QSize&) { words = u"短的文字"_s; }},
+                                         Change{"width", [](QString&, QWidget&, QSize& size) { size.setWidth(90); }},
+                                         Change{"colour",
+                                                [](QString&, QWidget& text, QSize&) {
+                                                    QPalette p = text.palette();
+                                                    p.setColor(QPalette::WindowText, QColor(0x11, 0x99, 0x33));
+                                                    text.setPalette(p);
+                                                }}),
+                         [](const testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
 
 } // namespace
