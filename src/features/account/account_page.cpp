@@ -27,7 +27,6 @@
 #include "features/account/account_requests.h"
 #include "features/account/input_account_page.h"
 #include "features/reports/widgets/hi_text.h"
-#include "features/reports/widgets/report_texts.h"
 #include "features/reports/widgets/report_tone.h"
 #include "features/settings/pay_type_page.h"
 

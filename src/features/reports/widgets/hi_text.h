@@ -112,7 +112,7 @@ public:
     void setSpokenText(const QString& spoken) { spoken_ = spoken; }
     // No room at all, as a text widget of a fixed size of nothing.
     void setNoRoom();
-    QStringList shownLines(int width) const { return measure_.broken(host_, width)->texts; }
+    QStringList shownLines(int width) const { return host_ ? measure_.broken(host_, width)->texts : QStringList(); }
 
     QString spokenText() const override { return spoken_; }
     // Told as the text widget it stands for.
