@@ -26,7 +26,7 @@
 #include "features/account/account_expense.h"
 #include "features/account/account_requests.h"
 #include "features/account/input_account_page.h"
-#include "features/reports/widgets/report_texts.h"
+#include "features/reports/widgets/hi_text.h"
 #include "features/reports/widgets/report_tone.h"
 #include "features/settings/pay_type_page.h"
 
@@ -36,6 +36,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+
+#include <array>
 
 using namespace Qt::StringLiterals;
 using PageLayout::Gap;
@@ -73,21 +75,55 @@ QCoro::Task<PageResult<AccountModel>> balances(int)
     co_return result;
 }
 
+// What a tile shows of its account, and what a screen reader says of it.
+struct TileTexts
+{
+    QString title;
+    QString opening;
+    QString openingSpoken;
+    QString balance;
+    QString balanceSpoken;
+};
+
+// A report text of one tone, as the report texts show it; an empty one takes no room.
+PaintedSpans* toneText(const QString& name, const QString& text, const ReportTextStyle& style, const QWidget* host)
+{
+    auto* item = new PaintedSpans(
+        name,
+        [text, style](const QWidget* w) {
+            if (text.isEmpty())
+                return QList<HiSpan>();
+            return QList<HiSpan>{{text, ReportToneStyle::resolve(w, style), false}};
+        },
+        host);
+    if (text.isEmpty())
+        item->setNoRoom();
+    return item;
+}
+
 // One account's row: a tap selects it; the row whose journal stands beside the list is drawn marked.
 class AccountTile : public TapArea
 {
 public:
-    // The tile lays its parts out itself: a row widget and a column widget inside each tile were
-    // two more widgets styled under the sheet per account, and two more levels measuring its texts.
-    // The account's picture is painted by the tile, as the image widget drew it.
-    AccountTile(const QString& accountName, QWidget* title, QWidget* opening, QWidget* balance,
-                std::function<void()> onTap)
+    // The tile paints its texts and the account's picture itself, placed by its own layouts as the
+    // widgets were: a text widget each was three more widgets a tile polished under the sheet and
+    // shown as a long list scrolls, with nothing to do but paint.
+    AccountTile(const QString& accountName, const TileTexts& texts, std::function<void()> onTap)
         : TapArea(std::move(onTap), {.keys = true})
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
-        PageLayout::row({PageLayout::part(PageLayout::columnLayout({title, opening}, Gap::tight), 1), balance},
-                        Gap::item, Inset::row, this);
+        texts_ = {toneText(u"reportsAText"_s, texts.title, ReportToneStyle::of(16, ReportTone::dark, 600), this),
+                  toneText(u"account-opening"_s, texts.opening, ReportToneStyle::of(13, ReportTone::light), this),
+                  toneText(u"account-balance"_s, texts.balance, ReportToneStyle::of(16, ReportTone::money, 600), this)};
+        texts_[1]->setSpokenText(texts.openingSpoken);
+        texts_[2]->setSpokenText(texts.balanceSpoken);
+        QBoxLayout* lines = PageLayout::columnLayout({}, Gap::tight);
+        PaintedTextRow::show(texts_[0], lines);
+        PaintedTextRow::show(texts_[1], lines);
+        PageLayout::row({PageLayout::part(lines, 1)}, Gap::item, Inset::row, this);
+        auto* row = static_cast<QBoxLayout*>(layout());
+        PaintedTextRow::show(texts_[2], row);
         const QString image = UiStyleProbe::isClassic(nullptr) ? ReportImage::payTypeImageName(accountName)
                                                                : ReportImage::modernPayTypeImageName(accountName);
         PaintedPicture* picture = painted_.picture(
@@ -98,8 +134,18 @@ public:
                                  ImageOptions{.width = double(kImageSize), .height = double(kImageSize)});
             },
             {}, accountName);
-        PaintedTextRow::show(picture, static_cast<QBoxLayout*>(layout()), 0);
-        A11y::setPaintedItems(this, [this] { return painted_.spokenItems(); });
+        PaintedTextRow::show(picture, row, 0);
+        // The texts first, as the widgets they stand for came before the picture.
+        A11y::setPaintedItems(this, [this] {
+            QList<A11y::PaintedItem> out;
+            for (const PaintedSpans* text : texts_)
+                if (!text->spokenText().isEmpty())
+                    out.append({.key = text->name(),
+                                .name = text->spokenText(),
+                                .rect = text->geometry(),
+                                .role = text->spokenRole()});
+            return out + painted_.spokenItems();
+        });
     }
     void setSelected(bool on)
     {
@@ -108,6 +154,14 @@ public:
         selected_ = on;
         setProperty("selectedLook", on);
         update();
+    }
+    QStringList shownTexts(const QString& name) const
+    {
+        QStringList out;
+        for (const PaintedSpans* text : texts_)
+            if (text->name() == name)
+                out << text->text();
+        return out;
     }
 
 protected:
@@ -121,19 +175,33 @@ protected:
             p.fillRect(rect(), AppTokens::focusOverlay(t.scheme));
         // The divider is indented 16 at both ends.
         p.fillRect(QRect(16, height() - 1, width() - 32, 1), t.scheme.outlineVariant);
+        for (const PaintedSpans* text : texts_) {
+            if (text->geometry().isEmpty())
+                continue;
+            p.save();
+            p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform, false);
+            text->paint(p);
+            p.restore();
+        }
         painted_.paint(p);
     }
     bool event(QEvent* event) override
     {
-        // The picture's colours are the theme's, read as it is painted.
-        if (isThemeChange(event))
+        // The texts' fonts and every colour are the theme's, read as they are measured and painted.
+        if (isThemeChange(event)) {
+            if (layout())
+                layout()->invalidate();
+            updateGeometry();
             update();
+        }
         return TapArea::event(event);
     }
 
 private:
     static constexpr int kImageSize = 50;
     bool selected_ = false;
+    // Held by the tile's layouts, which delete them with it.
+    std::array<PaintedSpans*, 3> texts_{};
     PaintedTextRow painted_{this};
 };
 
@@ -313,22 +381,24 @@ QWidget* AccountPage::tile(const AccountModel& row, std::function<void()> tap)
 {
     const S& s = L10n::current();
     const QString prefix = s.pick(u"期初 "_s, u"期初 "_s, u"Opening amount "_s);
-    auto* title = new ReportsAText(row.PAYTYPENAME(), ReportToneStyle::of(16, ReportTone::dark, 600));
-    auto* opening =
-        new ReportsAText(prefix + AccountExpense::yuan(row.FIRSTMONEY()), ReportToneStyle::of(13, ReportTone::light));
-    opening->setObjectName(u"account-opening"_s);
-    opening->setAccessibleName(prefix + A11yFormat::money(row.FIRSTMONEY(), s));
-    auto* balance =
-        new ReportsAText(AccountExpense::yuan(row.CURMONEY()), ReportToneStyle::of(16, ReportTone::money, 600));
-    balance->setObjectName(u"account-balance"_s);
-    balance->setAccessibleName(s.pick(u"余额"_s, u"餘額"_s, u"Balance"_s) + u" "_s
-                               + A11yFormat::money(row.CURMONEY(), s));
-    auto* tileRow = new AccountTile(row.PAYTYPENAME(), title, opening, balance, std::move(tap));
+    const TileTexts texts{.title = row.PAYTYPENAME(),
+                          .opening = prefix + AccountExpense::yuan(row.FIRSTMONEY()),
+                          .openingSpoken = prefix + A11yFormat::money(row.FIRSTMONEY(), s),
+                          .balance = AccountExpense::yuan(row.CURMONEY()),
+                          .balanceSpoken = s.pick(u"余额"_s, u"餘額"_s, u"Balance"_s) + u" "_s
+                              + A11yFormat::money(row.CURMONEY(), s)};
+    auto* tileRow = new AccountTile(row.PAYTYPENAME(), texts, std::move(tap));
     tileRow->setObjectName(u"account-row"_s);
     // None for an account without an ID: such a tile is never the chosen one.
     tileRow->setProperty("accountId", accountId(row) ? QVariant(*accountId(row)) : QVariant());
     tileRow->setSelected(isSelected(row));
     return tileRow;
+}
+
+QStringList AccountPage::shownTexts(const QWidget* tile, const QString& name)
+{
+    const auto* t = dynamic_cast<const AccountTile*>(tile);
+    return t ? t->shownTexts(name) : QStringList();
 }
 
 bool AccountPage::isSelected(const AccountModel& row) const

@@ -29,6 +29,9 @@ public:
     QWidget* bottomBar() const { return bar_; }
     // Whether the bottom buttons stand one above the other (compact windows, text scale above 1.4).
     bool stacksButtons() const;
+    // The texts an account's tile shows under a name ("account-opening", "account-balance"); none for
+    // another widget.
+    static QStringList shownTexts(const QWidget* tile, const QString& name);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -85,12 +85,18 @@ protected:
         click(shown(u"choose-pay-type-row-"_s + id));
         ASSERT_TRUE(waitFor([&] { return pickerRows().isEmpty(); }));
     }
+    // The texts of that name the shown tiles paint, and of the text widgets elsewhere.
     QStringList texts(const QString& name) const
     {
         QStringList out;
-        for (SpanText* t : nav->window->findChildren<SpanText*>(name))
-            if (t->isVisibleTo(nav->window.get()))
+        for (QWidget* w : nav->window->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(nav->window.get()))
+                continue;
+            if (w->objectName() == u"account-row"_s)
+                out << AccountPage::shownTexts(w, name);
+            else if (auto* t = qobject_cast<SpanText*>(w); t && t->objectName() == name)
                 out << t->text();
+        }
         return out;
     }
 
@@ -159,6 +165,66 @@ TEST_F(AccountBookTest, ATilesPictureIsNamedAfterItsAccount)
                 colours.insert(shot.pixel(x, y));
         EXPECT_GT(colours.size(), 1);
     }
+}
+
+// A tile is one widget that paints its texts; a screen reader meets its parts as it met the text
+// widgets and the picture: the name, the opening amount and the balance in words, then the picture.
+TEST_F(AccountBookTest, ATileIsOneWidgetWhosePartsAreToldInOrder)
+{
+    openWindow(QSize(600, 800));
+    auto* page = push(new AccountPage);
+    ASSERT_TRUE(waitFor([&] { return texts(u"account-balance"_s).size() == 2; }));
+    NavHarness::settle();
+    const QList<TapArea*> tiles = page->findChildren<TapArea*>(u"account-row"_s);
+    ASSERT_EQ(tiles.size(), 2);
+    const QMap<QString, QList<QPair<QString, QAccessible::Role>>> partsOf{{u"1"_s,
+                                                                           {{u"现金"_s, QAccessible::Client},
+                                                                            {u"期初 0 元"_s, QAccessible::Client},
+                                                                            {u"余额 负 20 元"_s, QAccessible::Client},
+                                                                            {u"现金"_s, QAccessible::Graphic}}},
+                                                                          {u"2"_s,
+                                                                           {{u"微信"_s, QAccessible::Client},
+                                                                            {u"期初 100.5 元"_s, QAccessible::Client},
+                                                                            {u"余额 12.3 元"_s, QAccessible::Client},
+                                                                            {u"微信"_s, QAccessible::Graphic}}}};
+    for (TapArea* tile : tiles) {
+        const QString id = tile->property("accountId").toString();
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_TRUE(tile->findChildren<QWidget*>().isEmpty()) << "no widget inside a tile";
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(tile);
+        ASSERT_TRUE(iface);
+        EXPECT_EQ(iface->role(), QAccessible::Button);
+        QList<QPair<QString, QAccessible::Role>> parts;
+        for (int i = 0; i < iface->childCount(); ++i) {
+            QAccessibleInterface* child = iface->child(i);
+            ASSERT_TRUE(child);
+            parts.append({child->text(QAccessible::Name), child->role()});
+            EXPECT_TRUE(
+                tile->rect().contains(QRect(tile->mapFromGlobal(child->rect().topLeft()), child->rect().size())));
+        }
+        EXPECT_EQ(parts, partsOf.value(id));
+    }
+}
+
+// The painted texts follow the text scale on the tiles already built: taller text, taller tiles,
+// and back.
+TEST_F(AccountBookTest, BuiltTilesFollowTheTextScale)
+{
+    openWindow(QSize(600, 800));
+    auto* page = push(new AccountPage);
+    ASSERT_TRUE(waitFor([&] { return texts(u"account-balance"_s).size() == 2; }));
+    NavHarness::settle();
+    const QPointer<TapArea> tile = page->findChild<TapArea*>(u"account-row"_s);
+    ASSERT_TRUE(tile);
+    const int height = tile->height();
+    UiText::setScale(1.6);
+    NavHarness::settle();
+    ASSERT_TRUE(tile) << "the same tile, measured again";
+    EXPECT_GT(tile->height(), height);
+    EXPECT_EQ(texts(u"account-balance"_s), (QStringList{u"¥-20.00"_s, u"¥12.30"_s}));
+    UiText::setScale(1.0);
+    NavHarness::settle();
+    EXPECT_EQ(tile->height(), height);
 }
 
 // An answer of thousands of accounts is tiles only near the view: a tile each hung the page.

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -60,7 +61,7 @@ QFont baseFont(const QWidget* w, const QList<HiSpan>& spans)
     return spans.isEmpty() ? w->font() : UiText::font(w, spans.first().style);
 }
 
-using Lines = SpanText::Lines;
+using Lines = SpanLines;
 
 // Starts laying the runs out, breaking at words and, where a word is wider than the line, anywhere.
 void beginBreaking(QTextLayout& layout, const Laid& laid)
@@ -132,14 +133,14 @@ size_t qHash(const SpanWidthKey& key, size_t seed = 0)
     return qHashMulti(seed, key.runs, key.width);
 }
 
-SpanRunsKey spanKeyOf(const QWidget* w, const QList<HiSpan>& spans, int maxLines)
+SpanRunsKey spanKeyOf(const AppTheme& theme, const QList<HiSpan>& spans, int maxLines)
 {
     SpanRunsKey key{{}, {}, maxLines};
     key.texts.reserve(spans.size());
     key.fonts.reserve(spans.size());
     for (const HiSpan& s : spans) {
         key.texts.append(s.text);
-        key.fonts.append(UiText::font(w, s.style));
+        key.fonts.append(UiText::font(theme, s.style));
     }
     return key;
 }
@@ -181,7 +182,9 @@ QCache<SpanWidthKey, std::shared_ptr<const Lines>>& spanLinesAtWidths()
 // line's natural width, so the text is shaped once. Nothing when the text is not such a run (the
 // metrics stop at a new line, the line leaves out spaces at its ends) or does not keep to one line at
 // that width.
-std::optional<std::pair<int, Lines>> oneRunOneLine(const QWidget* w, const QList<HiSpan>& spans)
+// With `shaped`, the layout made is handed over: a text painted at such a width draws that line.
+std::optional<std::pair<int, Lines>> oneRunOneLine(const QWidget* w, const QList<HiSpan>& spans,
+                                                   std::unique_ptr<QTextLayout>* shaped)
 {
     if (spans.size() != 1)
         return std::nullopt;
@@ -194,26 +197,30 @@ std::optional<std::pair<int, Lines>> oneRunOneLine(const QWidget* w, const QList
         || std::any_of(text.cbegin(), text.cend(), breaks))
         return std::nullopt;
     const Laid laid = laidOut(w, spans);
-    QTextLayout layout(laid.text, baseFont(w, spans));
-    beginBreaking(layout, laid);
-    QTextLine line = layout.createLine();
+    auto layout = std::make_unique<QTextLayout>(laid.text, baseFont(w, spans));
+    beginBreaking(*layout, laid);
+    QTextLine line = layout->createLine();
     line.setLineWidth(1e6);
     const int width = int(std::ceil(line.naturalTextWidth())) + 1;
     // Broken again at the width it asks for, from the shaping already done.
     line.setLineWidth(width);
-    const bool one = line.textLength() == text.size() && !layout.createLine().isValid();
-    layout.endLayout();
+    const bool one = line.textLength() == text.size() && !layout->createLine().isValid();
+    layout->endLayout();
     if (!one)
         return std::nullopt;
-    return std::pair<int, Lines>{width, Lines{{text}, line.height(), false}};
+    const double height = line.height();
+    if (shaped)
+        *shaped = std::move(layout);
+    return std::pair<int, Lines>{width, Lines{{text}, height, false}};
 }
 
-const SpanNatural& spanNaturalOf(const QWidget* w, const QList<HiSpan>& spans, const SpanRunsKey& key)
+const SpanNatural& spanNaturalOf(const QWidget* w, const QList<HiSpan>& spans, const SpanRunsKey& key,
+                                 std::unique_ptr<QTextLayout>* shaped = nullptr)
 {
     if (const SpanNatural* known = spanNaturals().object(key))
         return *known;
     auto* made = new SpanNatural;
-    if (auto once = oneRunOneLine(w, spans)) {
+    if (auto once = oneRunOneLine(w, spans, shaped)) {
         made->width = once->first;
         made->oneLine = std::make_shared<const Lines>(std::move(once->second));
         spanNaturals().insert(key, made, spanCostOf(key));
@@ -232,71 +239,156 @@ const SpanNatural& spanNaturalOf(const QWidget* w, const QList<HiSpan>& spans, c
 
 } // namespace
 
-std::shared_ptr<const SpanText::Lines> SpanText::broken(int width) const
+// The runs the builder gave, with what was worked out from them for the fonts in force then.
+struct SpanMeasure::Known
 {
-    const QList<HiSpan> s = shownSpans(spans());
-    SpanRunsKey key = spanKeyOf(this, s, maxLines_);
-    if (width > 0) {
-        const SpanNatural& natural = spanNaturalOf(this, s, key);
-        if (natural.oneLine && width >= natural.width)
-            return natural.oneLine;
+    QList<HiSpan> spans;
+    double scale = 0;
+    QString family;
+
+    QList<HiSpan> shown;
+    SpanRunsKey key;
+    bool blank = true;
+    std::optional<SpanNatural> natural;
+    // The widths asked last and their lines: a layout asks a text at two or three.
+    std::array<std::pair<int, std::shared_ptr<const Lines>>, 4> atWidths;
+    std::size_t nextWidth = 0;
+
+    // The one line shaped when the natural width was worked out, in the colours of then.
+    std::unique_ptr<QTextLayout> shaped;
+    QColor shapedInk;
+    // The lines as last drawn: a text is painted again and again as a list scrolls.
+    struct Drawn
+    {
+        int width = 0;
+        QColor ink;
+        std::unique_ptr<QTextLayout> layout;
+        int kept = 0;
+        // The last kept line, elided, when the limit cut the text.
+        std::unique_ptr<QTextLayout> last;
+        double lastY = 0;
+    };
+    std::optional<Drawn> drawn;
+
+    const SpanNatural& naturalOf(const QWidget* context)
+    {
+        if (!natural) {
+            shapedInk = context->palette().color(QPalette::WindowText);
+            natural = spanNaturalOf(context, shown, key, &shaped);
+        }
+        return *natural;
     }
-    const int cost = spanCostOf(key);
-    SpanWidthKey at{std::move(key), width};
-    if (const auto* known = spanLinesAtWidths().object(at))
-        return *known;
-    auto made = std::make_shared<const Lines>(breakLines(this, s, width, maxLines_));
-    spanLinesAtWidths().insert(std::move(at), new std::shared_ptr<const Lines>(made), cost);
-    return made;
-}
+};
 
-SpanText::SpanText(Builder builder, int maxLines, QWidget* parent)
-    : QWidget(parent), builder_(std::move(builder)), maxLines_(maxLines)
+SpanMeasure::SpanMeasure(Builder builder, int maxLines) : builder_(std::move(builder)), maxLines_(maxLines) {}
+
+SpanMeasure::~SpanMeasure() = default;
+
+SpanMeasure::Known& SpanMeasure::known(const QWidget* context) const
 {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    setAccessibleName(ShownText::cut(text()));
+    // The builder is asked each time: its runs may change with no event to say so.
+    QList<HiSpan> now = builder_(context);
+    const AppTheme& theme = AppTheme::of(context);
+    if (known_ && known_->scale == UiText::scale() && known_->family == theme.fontFamily && known_->spans == now)
+        return *known_;
+    auto made = std::make_unique<Known>();
+    made->scale = UiText::scale();
+    made->family = theme.fontFamily;
+    made->shown = shownSpans(now);
+    made->spans = std::move(now);
+    made->key = spanKeyOf(theme, made->shown, maxLines_);
+    made->blank =
+        std::all_of(made->shown.cbegin(), made->shown.cend(), [](const HiSpan& span) { return span.text.isEmpty(); });
+    known_ = std::move(made);
+    return *known_;
 }
 
-QString SpanText::text() const
+QString SpanMeasure::text(const QWidget* context) const
 {
     QString out;
-    for (const HiSpan& s : spans())
+    for (const HiSpan& s : spans(context))
         out += s.text;
     return out;
 }
 
-QStringList SpanText::shownLines(int width) const
+std::shared_ptr<const Lines> SpanMeasure::broken(const QWidget* context, int width) const
 {
-    return broken(width)->texts;
+    Known& k = known(context);
+    if (width > 0) {
+        const SpanNatural& natural = k.naturalOf(context);
+        if (natural.oneLine && width >= natural.width)
+            return natural.oneLine;
+    }
+    for (const auto& [at, lines] : k.atWidths)
+        if (lines && at == width)
+            return lines;
+    std::shared_ptr<const Lines> made;
+    SpanWidthKey at{k.key, width};
+    if (const auto* remembered = spanLinesAtWidths().object(at)) {
+        made = *remembered;
+    } else {
+        made = std::make_shared<const Lines>(breakLines(context, k.shown, width, maxLines_));
+        spanLinesAtWidths().insert(std::move(at), new std::shared_ptr<const Lines>(made), spanCostOf(k.key));
+    }
+    k.atWidths[k.nextWidth] = {width, made};
+    k.nextWidth = (k.nextWidth + 1) % k.atWidths.size();
+    return made;
 }
 
-QSize SpanText::sizeHint() const
+QSize SpanMeasure::sizeHint(const QWidget* context) const
 {
-    const QList<HiSpan> s = shownSpans(spans());
-    if (std::all_of(s.begin(), s.end(), [](const HiSpan& span) { return span.text.isEmpty(); }))
+    Known& k = known(context);
+    if (k.blank)
         return {0, 0};
-    const int width = spanNaturalOf(this, s, spanKeyOf(this, s, maxLines_)).width;
-    return {width, heightForWidth(width)};
+    const int width = k.naturalOf(context).width;
+    return {width, heightForWidth(context, width)};
 }
 
-QSize SpanText::minimumSizeHint() const
+int SpanMeasure::heightForWidth(const QWidget* context, int width) const
 {
-    return {0, heightForWidth(std::max(1, width()))};
+    return int(std::ceil(broken(context, width)->height));
 }
 
-int SpanText::heightForWidth(int width) const
+void SpanMeasure::paint(QPainter& p, const QWidget* context, const QSize& size) const
 {
-    return int(std::ceil(broken(width)->height));
+    Known& k = known(context);
+    const int width = size.width();
+    // Runs without a colour of their own take the widget's.
+    const QColor ink = context->palette().color(QPalette::WindowText);
+    if (!k.drawn || k.drawn->width != width || k.drawn->ink != ink)
+        layForPaint(k, context, width, ink);
+    const Known::Drawn& d = *k.drawn;
+    if (!d.layout)
+        return;
+    p.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);
+    for (int i = 0; i < d.kept; ++i) {
+        if (d.last && i == d.kept - 1)
+            d.last->draw(&p, QPointF(0, d.lastY));
+        else
+            d.layout->lineAt(i).draw(&p, QPointF(0, 0));
+    }
 }
 
-void SpanText::paintEvent(QPaintEvent*)
+void SpanMeasure::layForPaint(Known& k, const QWidget* context, int width, const QColor& ink) const
 {
-    const QList<HiSpan> s = shownSpans(spans());
-    const Laid laid = laidOut(this, s);
+    Known::Drawn& d = k.drawn.emplace();
+    d.width = width;
+    d.ink = ink;
+    const QList<HiSpan>& s = k.shown;
+    // A text on one line at this width draws the line its measure shaped; a line's width moves
+    // its glyphs only when it is aligned to the right, as a right-to-left text is.
+    if (k.shaped && k.natural && k.natural->oneLine && width >= k.natural->width && k.shapedInk == ink
+        && !k.shaped->text().isRightToLeft()) {
+        d.layout = std::move(k.shaped);
+        d.kept = 1;
+        return;
+    }
+    k.shaped.reset();
+    const Laid laid = laidOut(context, s);
     if (laid.text.isEmpty())
         return;
-    QPainter p(this);
-    QTextLayout layout(laid.text, baseFont(this, s));
+    d.layout = std::make_unique<QTextLayout>(laid.text, baseFont(context, s));
+    QTextLayout& layout = *d.layout;
     layout.setFormats(laid.formats);
     QTextOption opt;
     opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -308,42 +400,74 @@ void SpanText::paintEvent(QPaintEvent*)
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(width());
+        line.setLineWidth(width);
         line.setPosition(QPointF(0, y));
         y += line.height();
         ++count;
     }
     layout.endLayout();
     const bool cut = maxLines_ > 0 && count > maxLines_;
-    const int kept = cut ? maxLines_ : count;
-    p.setClipRect(rect());
-    for (int i = 0; i < kept; ++i) {
-        QTextLine line = layout.lineAt(i);
-        if (!(cut && i == kept - 1)) {
-            line.draw(&p, QPointF(0, 0));
-            continue;
-        }
-        // The last kept line: the rest of the text, elided, keeping each run's format.
-        const int start = line.textStart();
-        const QString elided =
-            QFontMetricsF(baseFont(this, s)).elidedText(laid.text.mid(start), Qt::ElideRight, width());
-        QList<QTextLayout::FormatRange> formats;
-        for (const auto& f : laid.formats) {
-            const int a = std::max(f.start, start) - start;
-            const int b = std::min<int>(f.start + f.length, start + int(elided.size())) - start;
-            if (b > a)
-                formats.append({a, b - a, f.format});
-        }
-        if (!formats.isEmpty())
-            formats.last().length = int(elided.size()) - formats.last().start;
-        QTextLayout last(elided, baseFont(this, s));
-        last.setFormats(formats);
-        last.beginLayout();
-        QTextLine l = last.createLine();
-        l.setLineWidth(1e6);
-        last.endLayout();
-        last.draw(&p, QPointF(0, line.y()));
+    d.kept = cut ? maxLines_ : count;
+    if (!cut)
+        return;
+    // The last kept line: the rest of the text, elided, keeping each run's format.
+    const QTextLine line = layout.lineAt(d.kept - 1);
+    const int start = line.textStart();
+    const QString elided = QFontMetricsF(baseFont(context, s)).elidedText(laid.text.mid(start), Qt::ElideRight, width);
+    QList<QTextLayout::FormatRange> formats;
+    for (const auto& f : laid.formats) {
+        const int a = std::max(f.start, start) - start;
+        const int b = std::min<int>(f.start + f.length, start + int(elided.size())) - start;
+        if (b > a)
+            formats.append({a, b - a, f.format});
     }
+    if (!formats.isEmpty())
+        formats.last().length = int(elided.size()) - formats.last().start;
+    d.last = std::make_unique<QTextLayout>(elided, baseFont(context, s));
+    d.last->setFormats(formats);
+    d.last->beginLayout();
+    QTextLine l = d.last->createLine();
+    l.setLineWidth(1e6);
+    d.last->endLayout();
+    d.lastY = line.y();
+}
+
+SpanText::SpanText(Builder builder, int maxLines, QWidget* parent)
+    : QWidget(parent), measure_(std::move(builder), maxLines)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setAccessibleName(ShownText::cut(text()));
+}
+
+QString SpanText::text() const
+{
+    return measure_.text(this);
+}
+
+QStringList SpanText::shownLines(int width) const
+{
+    return measure_.broken(this, width)->texts;
+}
+
+QSize SpanText::sizeHint() const
+{
+    return measure_.sizeHint(this);
+}
+
+QSize SpanText::minimumSizeHint() const
+{
+    return {0, heightForWidth(std::max(1, width()))};
+}
+
+int SpanText::heightForWidth(int width) const
+{
+    return measure_.heightForWidth(this, width);
+}
+
+void SpanText::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    measure_.paint(p, this, size());
 }
 
 bool SpanText::event(QEvent* event)
@@ -353,6 +477,59 @@ bool SpanText::event(QEvent* event)
         update();
     }
     return QWidget::event(event);
+}
+
+PaintedSpans::PaintedSpans(QString name, SpanMeasure::Builder builder, const QWidget* host, int maxLines)
+    : PaintedItem(std::move(name)), host_(host), measure_(std::move(builder), maxLines)
+{
+    spoken_ = ShownText::cut(text());
+}
+
+void PaintedSpans::setNoRoom()
+{
+    noRoom_ = true;
+    setMaximumSize(QSize(0, 0));
+}
+
+void PaintedSpans::invalidate()
+{
+    hint_.reset();
+    heightAt_.reset();
+}
+
+QSize PaintedSpans::contentHint() const
+{
+    if (!host_)
+        return {};
+    if (!hint_)
+        hint_ = measure_.sizeHint(host_);
+    return *hint_;
+}
+
+QSize PaintedSpans::contentMinimumHint() const
+{
+    // As the widget it stands for, whose width until it is placed is a new widget's 640.
+    const int width = geometry().isValid() ? geometry().width() : 640;
+    return {0, heightForWidth(std::max(1, width))};
+}
+
+int PaintedSpans::heightForWidth(int width) const
+{
+    if (noRoom_ || !host_)
+        return 0;
+    if (!heightAt_ || heightAt_->first != width)
+        heightAt_ = std::pair{width, measure_.heightForWidth(host_, width)};
+    return heightAt_->second;
+}
+
+void PaintedSpans::paint(QPainter& painter) const
+{
+    if (!host_)
+        return;
+    painter.save();
+    painter.translate(geometry().topLeft());
+    measure_.paint(painter, host_, geometry().size());
+    painter.restore();
 }
 
 HiText::HiText(Options options, QWidget* parent)
