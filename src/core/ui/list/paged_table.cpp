@@ -7,6 +7,7 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/list/paged_scroll.h"
+#include "core/ui/text/shared_text_layout.h"
 #include "core/ui/text/shown_text.h"
 #include "core/ui/text/ui_text.h"
 #include "core/ui/theme/app_images.h"
@@ -144,24 +145,10 @@ private:
         return QSize(p.inset + p.size + p.gap + label.width() + p.inset, std::max(p.size, label.height()));
     }
 
-    // What a label of the text measures, kept per text as the advances are.
-    QSize labelSizeOf(const QString& text, const QFont& font) const
+    // What a label of the text measures.
+    static QSize labelSizeOf(const QString& text, const QFont& font)
     {
-        const QString key = keyOf(font) + QChar(0x1f) + text;
-        auto it = labels_.constFind(key);
-        if (it != labels_.cend())
-            return *it;
-        if (labels_.size() > 8000)
-            labels_.clear();
-        // A plain line measures from the layout it is painted with: its natural width and height to
-        // the pixel above, as the label's measure gives them.
-        if (const QTextLayout* line = labelLineOf(text, font)) {
-            const QTextLine first = line->lineAt(0);
-            const QRectF box(0, 0, first.naturalTextWidth(), first.ascent() + first.descent());
-            return *labels_.insert(key, box.toAlignedRect().size());
-        }
-        const QFontMetrics fm(font);
-        return *labels_.insert(key, fm.boundingRect(0, 0, 2000, 2000, Qt::AlignLeft | Qt::TextExpandTabs, text).size());
+        return SharedTextLayout::boundingSize(font, 2000, Qt::AlignLeft | Qt::TextExpandTabs, text);
     }
 
     // The hints a painter starts with, which a widget's own paint would have had.
@@ -212,67 +199,10 @@ private:
         painter->setClipRect(label, Qt::IntersectClip);
         painter->setFont(opt.font);
         painter->setPen(QPen(QBrush(ink), painter->pen().widthF()));
-        if (const QTextLayout* line = labelLineOf(opt.text, opt.font)) {
-            // One line centred on the label's height, as the label's own drawing places it.
-            const QTextLine first = line->lineAt(0);
-            const double height = first.ascent() + first.descent();
-            first.draw(painter, QPointF(label.x(), label.y() + (label.height() - height) / 2));
-        } else {
-            painter->drawText(label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs | Qt::TextForceLeftToRight,
-                              opt.text);
-        }
+        SharedTextLayout::draw(*painter, label,
+                               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs | Qt::TextForceLeftToRight,
+                               opt.text);
         painter->restore();
-    }
-
-    // The label's text laid out once: a plain line (no break, tab or bidirectional text), as the
-    // painter's text drawing lays it out on every paint. Others are drawn by the painter.
-    const QTextLayout* labelLineOf(const QString& text, const QFont& font) const
-    {
-        const QString key = keyOf(font) + QChar(0x1f) + text;
-        auto it = labelLines_.find(key);
-        if (it == labelLines_.end()) {
-            if (labelLines_.size() > 8000)
-                labelLines_.clear();
-            it = labelLines_.insert(key, layLabelLine(text, font));
-        }
-        return it->get();
-    }
-
-    static std::shared_ptr<QTextLayout> layLabelLine(const QString& text, const QFont& font)
-    {
-        const auto plain = [](QChar c) {
-            if (c == u'\t')
-                return false;
-            switch (c.direction()) {
-            case QChar::DirL:
-            case QChar::DirEN:
-            case QChar::DirES:
-            case QChar::DirET:
-            case QChar::DirCS:
-            case QChar::DirWS:
-            case QChar::DirON:
-                return true;
-            default:
-                return false;
-            }
-        };
-        if (!std::all_of(text.cbegin(), text.cend(), plain))
-            return nullptr;
-        auto layout = std::make_shared<QTextLayout>(text, font);
-        QTextOption option(Qt::AlignLeft);
-        option.setFlags(QTextOption::IncludeTrailingSpaces);
-        option.setTextDirection(Qt::LeftToRight);
-        layout->setTextOption(option);
-        layout->setCacheEnabled(true);
-        layout->beginLayout();
-        QTextLine line = layout->createLine();
-        if (line.isValid()) {
-            line.setLineWidth(0x01000000);
-            line.setPosition(QPointF(0, 0));
-        }
-        const bool one = line.isValid() && !layout->createLine().isValid();
-        layout->endLayout();
-        return one ? layout : nullptr;
     }
 
     QSize hintFor(const QString& text, const QFont& font) const
@@ -357,8 +287,6 @@ private:
     const CellPictures* store_ = nullptr;
     mutable QHash<QString, QStaticText> laid_;
     mutable QHash<QString, int> widths_;
-    mutable QHash<QString, QSize> labels_;
-    mutable QHash<QString, std::shared_ptr<QTextLayout>> labelLines_;
     mutable QFont keyedFont_;
     mutable QString fontKey_;
 };

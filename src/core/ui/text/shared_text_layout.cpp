@@ -33,8 +33,8 @@ struct Key
     bool singleLine = false;
     bool operator==(const Key& other) const
     {
-        return lineWidth == other.lineWidth && singleLine == other.singleLine && dpi == other.dpi
-            && text == other.text && font == other.font;
+        return lineWidth == other.lineWidth && singleLine == other.singleLine && dpi == other.dpi && text == other.text
+            && font == other.font;
     }
 };
 
@@ -147,6 +147,21 @@ int lineWidthOf(int flags, int boxWidth)
     return wraps(flags) ? std::max(0, boxWidth) : kNoWrap;
 }
 
+// Where drawText places a block of the size in the box, from the box's corner.
+QPointF alignedOffset(const QRectF& r, int flags, qreal width, qreal height)
+{
+    QPointF off;
+    if (flags & Qt::AlignBottom)
+        off.setY(r.height() - height);
+    else if (flags & Qt::AlignVCenter)
+        off.setY((r.height() - height) / 2);
+    if (flags & Qt::AlignRight)
+        off.setX(r.width() - width);
+    else if (flags & Qt::AlignHCenter)
+        off.setX((r.width() - width) / 2);
+    return off;
+}
+
 } // namespace
 
 QSize SharedTextLayout::boundingSize(const QFont& font, int boxWidth, int flags, const QString& text, bool* wrapped)
@@ -162,16 +177,9 @@ QSize SharedTextLayout::boundingSize(const QFont& font, int boxWidth, int flags,
         width = std::max(width, line.natural);
     const qreal height = laid.lines.isEmpty() ? 0 : laid.lines.last().bottom;
     const QRectF r(box);
-    qreal xoff = 0;
-    qreal yoff = 0;
-    if (flags & Qt::AlignBottom)
-        yoff = r.height() - height;
-    else if (flags & Qt::AlignVCenter)
-        yoff = (r.height() - height) / 2;
-    if (flags & Qt::AlignRight)
-        xoff = r.width() - width;
-    else if (flags & Qt::AlignHCenter)
-        xoff = (r.width() - width) / 2;
+    const QPointF off = alignedOffset(r, flags, width, height);
+    const qreal xoff = off.x();
+    const qreal yoff = off.y();
     if (wrapped)
         *wrapped = laid.wrapped;
     return QRectF(r.x() + xoff, r.y() + yoff, width, height).toAlignedRect().size();
@@ -198,16 +206,9 @@ void SharedTextLayout::draw(QPainter& painter, const QRect& rect, int flags, con
         if (height >= r.height())
             break;
     }
-    qreal xoff = 0;
-    qreal yoff = 0;
-    if (flags & Qt::AlignBottom)
-        yoff = r.height() - height;
-    else if (flags & Qt::AlignVCenter)
-        yoff = (r.height() - height) / 2;
-    if (flags & Qt::AlignRight)
-        xoff = r.width() - width;
-    else if (flags & Qt::AlignHCenter)
-        xoff = (r.width() - width) / 2;
+    const QPointF off = alignedOffset(r, flags, width, height);
+    const qreal xoff = off.x();
+    const qreal yoff = off.y();
     const bool clip = !r.contains(QRectF(r.x() + xoff, r.y() + yoff, width, height));
     if (clip) {
         painter.save();

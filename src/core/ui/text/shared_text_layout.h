@@ -18,8 +18,7 @@ class SharedTextLayout
 public:
     // QFontMetrics(font).boundingRect(QRect(0, 0, boxWidth, 2000), flags, text).size(). `wrapped`
     // tells whether a line had to be broken short of a line break of the text (true when unknown).
-    static QSize boundingSize(const QFont& font, int boxWidth, int flags, const QString& text,
-                              bool* wrapped = nullptr);
+    static QSize boundingSize(const QFont& font, int boxWidth, int flags, const QString& text, bool* wrapped = nullptr);
     // painter.drawText(rect, flags, text), in the painter's font.
     static void draw(QPainter& painter, const QRect& rect, int flags, const QString& text);
 

@@ -64,7 +64,8 @@ TEST_P(SharedTextLayoutTest, MeasuresAndPaintsAsQtDoes)
     // As a label measures: the flags without the centring ones, in boxes wide and narrow.
     const int measureFlags = c.flags & ~(Qt::AlignVCenter | Qt::AlignHCenter | Qt::TextForceLeftToRight);
     for (const int boxWidth : {2000, c.box.width(), 40}) {
-        const QSize expected = QFontMetrics(font).boundingRect(QRect(0, 0, boxWidth, 2000), measureFlags, c.text).size();
+        const QSize expected =
+            QFontMetrics(font).boundingRect(QRect(0, 0, boxWidth, 2000), measureFlags, c.text).size();
         EXPECT_EQ(SharedTextLayout::boundingSize(font, boxWidth, measureFlags, c.text), expected) << boxWidth;
     }
     EXPECT_EQ(painted(c, true), painted(c, false));
@@ -87,8 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"wrapped", u"2026-03-01 12:30:45 收银员 王小红 备注很长的一段文字"_s, kWrap, {96, 90}},
         Case{"wrapped words", u"a report column with several words to wrap"_s, kWrap, {80, 120}},
         Case{"wrapped into a short box", u"a report column with several words to wrap"_s, kWrap, {80, 20}},
-        Case{"wrapped and right aligned", u"a column of words aligned right"_s,
-             Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap, {70, 80}},
+        Case{"wrapped and right aligned",
+             u"a column of words aligned right"_s,
+             Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap,
+             {70, 80}},
         Case{"a word wider than its column", u"VIP000000000123456789"_s, kWrap, {50, 40}},
         Case{"wrapped with trailing spaces", u"wrap me please   "_s, kWrap, {50, 80}}),
     [](const ::testing::TestParamInfo<Case>& info) {
