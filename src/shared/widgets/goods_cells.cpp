@@ -678,14 +678,8 @@ void GoodsCell::paintEvent(QPaintEvent* event)
     painted_.paint(p);
     // The texts last, over the tags, as their labels were drawn over the cell.
     texts_.paint(p);
-    for (const WrappedText* text : wrappedTexts()) {
-        if (text->geometry().isEmpty() || !text->geometry().intersects(event->rect()))
-            continue;
-        p.save();
-        p.setClipRect(text->geometry(), Qt::IntersectClip);
-        text->paint(p);
-        p.restore();
-    }
+    for (const WrappedText* text : wrappedTexts())
+        text->paintClipped(p, event->rect());
 }
 
 void GoodsCell::resizeEvent(QResizeEvent* event)

@@ -222,13 +222,7 @@ void BillGoodsLine::paintEvent(QPaintEvent* event)
     // Each text clipped to its own rectangle, with a painter's first state, as the label it
     // stands for paints.
     for (const Row& r : std::as_const(rows_)) {
-        for (const PaintedWrappedText* text : {r.label, r.value}) {
-            if (text->geometry().isEmpty() || !text->geometry().intersects(event->rect()))
-                continue;
-            p.save();
-            p.setClipRect(text->geometry(), Qt::IntersectClip);
-            text->paint(p);
-            p.restore();
-        }
+        for (const PaintedWrappedText* text : {r.label, r.value})
+            text->paintClipped(p, event->rect());
     }
 }

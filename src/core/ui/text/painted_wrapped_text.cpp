@@ -282,6 +282,16 @@ bool PaintedWrappedText::isElided() const
     return wrap_ == Wrap::elided && elidedMeasure(rect_.width()).elided;
 }
 
+void PaintedWrappedText::paintClipped(QPainter& painter, const QRect& exposed) const
+{
+    if (rect_.isEmpty() || !rect_.intersects(exposed))
+        return;
+    painter.save();
+    painter.setClipRect(rect_, Qt::IntersectClip);
+    paint(painter);
+    painter.restore();
+}
+
 void PaintedWrappedText::paint(QPainter& painter) const
 {
     if (text_.isEmpty())

@@ -53,6 +53,9 @@ public:
     QRect geometry() const override { return rect_; }
     QString spokenText() const override { return text_; }
     void paint(QPainter& painter) const override;
+    // Painted clipped to its own rectangle, as the label it stands for paints, where that meets
+    // `exposed`.
+    void paintClipped(QPainter& painter, const QRect& exposed) const;
 
 protected:
     QSize contentHint() const override;
