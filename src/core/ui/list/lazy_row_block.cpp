@@ -20,7 +20,7 @@ namespace {
 // frame were most of the wait for it.
 constexpr int kHiddenRows = LazyRowBlock::kRunRows;
 // The margin is built this many rows a turn, and this many runs far from the view are let go in a
-// turn that built none: a turn that built a whole run of goods or members and dropped the runs a
+// turn that builds none: a turn that built a whole run of goods or members and dropped the runs a
 // jump left behind was a frame too long.
 constexpr int kPieceRows = LazyRowBlock::kRunRows / 2;
 constexpr int kReleaseRuns = 2;
@@ -611,8 +611,14 @@ void LazyRowBlock::updateRows(bool buildMargin)
             }
             y += h + spacing_;
         }
-        bool left = false;
-        if (next >= 0) {
+        // Beyond the bound at once; else a turn lets a few far runs go or builds a piece, by turns
+        // while both are wanted, so the rows a jump left behind go soon and the margin still comes.
+        bool farLeft = releaseFar(false);
+        const bool releaseNow = farLeft && (next < 0 || releaseTurn_);
+        releaseTurn_ = !releaseNow;
+        if (releaseNow) {
+            farLeft = releaseFar(true);
+        } else if (next >= 0) {
             // The piece nearest the view: the run's last rows above it, its first below it; of a
             // run in view, the rows below the view first.
             const Run& r = runs_[std::size_t(next)];
@@ -624,10 +630,8 @@ void LazyRowBlock::updateRows(bool buildMargin)
             else
                 build(next, r.to, r.to + kPieceRows);
             changed = true;
-            left = true;
         }
-        left = releaseFar(next < 0) || left;
-        if (left)
+        if (next >= 0 || farLeft)
             updateLater();
     }
     if (changed) {
@@ -780,6 +784,9 @@ void LazyRowBlock::placeBuilt()
         if (holder->geometry() != place)
             holder->setGeometry(place);
         holder->show();
+        // Rows added to a run already shown stand at its corner until its layout runs, a turn later
+        // than the frame that would paint them there.
+        holder->layout()->activate();
     }
 }
 

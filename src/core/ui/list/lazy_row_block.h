@@ -124,8 +124,8 @@ private:
     void release(int run);
     // Puts the run's rows in the window's focus chain after the rows before them.
     void chainRun(int run);
-    // Builds the rows the view shows now; with buildMargin, a piece of the margin or else a few
-    // of the runs far away are let go, and the next turn is queued while either is left.
+    // Builds the rows the view shows now; with buildMargin, a piece of the margin or a few of the
+    // runs far away are let go, and the next turn is queued while either is left.
     void updateRows(bool buildMargin);
     // Builds the rows in view of the runs in view; false when they were all there.
     bool buildInView();
@@ -185,6 +185,8 @@ private:
     bool anchorPending_ = false;
     bool keeping_ = false;
     bool buildingView_ = false;
+    // The next turn lets far runs go rather than build, while both are wanted.
+    bool releaseTurn_ = false;
     QAbstractScrollArea* watched_ = nullptr;
     // A row's place in the block is its place in the whole list plus this (0 but for a windowed
     // block).
