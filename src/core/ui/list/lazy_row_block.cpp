@@ -20,10 +20,10 @@ namespace {
 // frame were most of the wait for it.
 constexpr int kHiddenRows = LazyRowBlock::kRunRows;
 // The margin is built this many rows a turn, and this many runs far from the view are let go in a
-// turn that builds none: a turn that built a whole run of goods or members and dropped the runs a
-// jump left behind was a frame too long.
-constexpr int kPieceRows = LazyRowBlock::kRunRows / 2;
-constexpr int kReleaseRuns = 2;
+// turn that builds none: a turn that built ten rows of goods or members and dropped the runs a jump
+// left behind was a frame too long.
+constexpr int kPieceRows = LazyRowBlock::kRunRows;
+constexpr int kReleaseRuns = 4;
 // Rows held far from the view beyond which they are let go even in a turn that builds: a scroll
 // that never rests builds in every turn, and would hold every row it passed.
 constexpr int kFarRows = 2 * LazyRowBlock::kMarginRows;

@@ -31,12 +31,12 @@ public:
     // Makes the row of that index of the whole list.
     using Builder = std::function<QWidget*(int index)>;
 
-    // Rows per run, and how many rows beyond the view are built too (a few rows per turn of the
-    // event loop, so Tab and a short scroll find them ready). A row under the application's sheet
-    // costs a few milliseconds: a wide margin was seconds of building nobody scrolled to, and a run
-    // of twenty a turn was one long frame after another. A run is built only as far as the view
-    // needs it at first and filled in with the margin.
-    static constexpr int kRunRows = 10;
+    // Rows per run, and how many rows beyond the view are built too (a run per turn of the event
+    // loop, so Tab and a short scroll find them ready). A row under the application's sheet costs a
+    // few milliseconds: a wide margin was seconds of building nobody scrolled to, and a run of ten a
+    // turn was one long frame after another. A run in view is built only as far as the view shows
+    // it and filled in with the margin.
+    static constexpr int kRunRows = 5;
     static constexpr int kMarginRows = 40;
     // The highest a block is: well below a widget's limit, which also holds what the page shows
     // around the list.

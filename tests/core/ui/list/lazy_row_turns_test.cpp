@@ -23,6 +23,10 @@ namespace {
 
 constexpr int kTurnRows = 20'000;
 constexpr int kTurnSpacing = 2;
+// What one turn after a jump may build and let go: a row of goods or a member under the sheet costs
+// about a fifth of a frame, and ten of them in a turn was a frame missed.
+constexpr std::size_t kMostBuiltATurn = 5;
+constexpr std::size_t kMostDroppedATurn = 20;
 
 class LazyRowTurns
 {
@@ -183,8 +187,8 @@ TEST(LazyRowMarginTurns, TheMarginComesInPiecesNextToTheViewAndTheRowsLeftBehind
         if (turns == 1 && !list.shownRows().empty())
             firstShown = list.shownRows().front().first;
         const std::string when = "in turn " + std::to_string(turns);
-        EXPECT_LE(list.built.size(), std::size_t(LazyRowBlock::kRunRows / 2)) << "too much built " << when;
-        EXPECT_LE(list.dropped.size(), std::size_t(2 * LazyRowBlock::kRunRows)) << "too much let go " << when;
+        EXPECT_LE(list.built.size(), kMostBuiltATurn) << "too much built " << when;
+        EXPECT_LE(list.dropped.size(), kMostDroppedATurn) << "too much let go " << when;
         if (!list.built.empty()) {
             EXPECT_TRUE(list.dropped.empty()) << "rows built and let go " << when;
         }
