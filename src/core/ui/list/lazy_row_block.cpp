@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <algorithm>
 #include <cstdlib>
@@ -18,6 +19,14 @@ namespace {
 // rest of what its view shows before it is painted. Three screens of rows built before the first
 // frame were most of the wait for it.
 constexpr int kHiddenRows = LazyRowBlock::kRunRows;
+// The margin is built this many rows a turn, and this many runs far from the view are let go in a
+// turn that builds none: a turn that built ten rows of goods or members and dropped the runs a jump
+// left behind was a frame too long.
+constexpr int kPieceRows = LazyRowBlock::kRunRows;
+constexpr int kReleaseRuns = 4;
+// Rows held far from the view beyond which they are let go even in a turn that builds: a scroll
+// that never rests builds in every turn, and would hold every row it passed.
+constexpr int kFarRows = 2 * LazyRowBlock::kMarginRows;
 
 int rowsBeingBuilt = 0;
 
@@ -69,10 +78,46 @@ int LazyRowBlock::runHeight(int run, int width) const
 {
     const Run& r = runs_[std::size_t(run)];
     if (r.widget && !detached())
-        return layoutHeight(r.widget->layout(), width);
+        return layoutHeight(r.widget->layout(), width) + (r.from + rowsIn(run) - r.to) * (estimate_ + spacing_);
     if (r.knownHeight >= 0 && r.knownWidth == width)
         return r.knownHeight;
     return estimatedHeight(run);
+}
+
+bool LazyRowBlock::whole(int run) const
+{
+    const Run& r = runs_[std::size_t(run)];
+    return r.widget && r.from == 0 && r.to == rowsIn(run);
+}
+
+LazyRowBlock::RowTops LazyRowBlock::rowTops(int run, int top, int width) const
+{
+    RowTops tops{};
+    const int n = rowsIn(run);
+    const Run& r = runs_[std::size_t(run)];
+    if (!r.widget || detached()) {
+        // A run measured before it went keeps one height: its rows share it evenly.
+        const qint64 span = runHeight(run, width) + spacing_;
+        for (int k = 0; k <= n; ++k)
+            tops[std::size_t(k)] = top + int(k * span / n);
+        return tops;
+    }
+    const int stride = estimate_ + spacing_;
+    for (int k = 0; k < r.from; ++k)
+        tops[std::size_t(k)] = top + k * stride;
+    // As the box lays them out: an empty row (hidden on purpose) takes neither height nor spacing.
+    const QLayout* rows = r.widget->layout();
+    int y = top + r.from * stride;
+    for (int k = r.from; k < r.to; ++k) {
+        tops[std::size_t(k)] = y;
+        const QLayoutItem* item = rows->itemAt(k - r.from);
+        if (item && !item->isEmpty())
+            y += (item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height()) + spacing_;
+    }
+    const int below = top + r.from * stride + layoutHeight(rows, width) + spacing_;
+    for (int k = r.to; k <= n; ++k)
+        tops[std::size_t(k)] = below + (k - r.to) * stride;
+    return tops;
 }
 
 int LazyRowBlock::estimatedHeight(int run) const
@@ -95,7 +140,7 @@ std::vector<LazyRowBlock::Measured> LazyRowBlock::measuredRuns(int width) const
         const Run& r = runs_[std::size_t(run)];
         int h = 0;
         if (r.widget && placed)
-            h = layoutHeight(r.widget->layout(), width);
+            h = runHeight(run, width);
         else if (r.knownHeight >= 0 && r.knownWidth == width)
             h = r.knownHeight;
         else
@@ -133,6 +178,12 @@ int LazyRowBlock::runTop(int run, const std::vector<Measured>& measured) const
     const auto at =
         std::lower_bound(measured.begin(), measured.end(), run, [](const Measured& m, int r) { return m.run < r; });
     return run * stride + offsetAt(measured, std::size_t(at - measured.begin()));
+}
+
+int LazyRowBlock::rowTop(int row, const std::vector<Measured>& measured) const
+{
+    const int run = row / kRunRows;
+    return rowTops(run, runTop(run, measured), width())[std::size_t(row % kRunRows)];
 }
 
 int LazyRowBlock::runBelow(int y, const std::vector<Measured>& measured) const
@@ -224,29 +275,50 @@ QList<QWidget*> LazyRowBlock::builtRows() const
     return out;
 }
 
-void LazyRowBlock::build(int run)
+void LazyRowBlock::build(int run, int from, int to)
 {
     Run& r = runs_[std::size_t(run)];
-    if (r.widget)
+    from = std::max(0, from);
+    to = std::min(rowsIn(run), to);
+    if (r.widget) {
+        // The rows a run holds are one stretch: those between it and the new ones come too.
+        from = std::min(from, r.from);
+        to = std::max(to, r.to);
+        if (from == r.from && to == r.to)
+            return;
+    } else if (from >= to) {
         return;
-    // Filled while hidden and shown once: a row shown on its own would lay out the run each time.
-    auto* holder = new QWidget(this);
-    holder->setObjectName(u"pagedListRun"_s);
-    auto* rows = new RowBoxLayout(QBoxLayout::TopToBottom, holder);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(spacing_);
-    const int from = run * kRunRows;
+    }
+    const bool fresh = !r.widget;
+    if (fresh) {
+        // Filled while hidden and shown once: a row shown on its own would lay out the run each time.
+        auto* holder = new QWidget(this);
+        holder->setObjectName(u"pagedListRun"_s);
+        auto* rows = new RowBoxLayout(QBoxLayout::TopToBottom, holder);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(spacing_);
+        r.widget = holder;
+        r.from = r.to = from;
+    }
+    auto* rows = static_cast<QBoxLayout*>(r.widget->layout());
+    const int base = first_ + run * kRunRows;
     const bool placed = !detached();
     const BuildingRows building;
-    for (int i = 0; i < rowsIn(run); ++i) {
-        QWidget* row = builder_(first_ + from + i);
-        rows->addWidget(row);
+    const auto add = [&](int at, int k) {
+        QWidget* row = builder_(base + k);
+        rows->insertWidget(at, row);
         // Rows hidden on purpose stay hidden.
         if (placed && !(row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide)))
             row->show();
-    }
-    r.widget = holder;
-    built_.push_back(run);
+    };
+    for (int k = from; k < r.from; ++k)
+        add(k - from, k);
+    for (int k = r.to; k < to; ++k)
+        add(rows->count(), k);
+    r.from = from;
+    r.to = to;
+    if (fresh)
+        built_.push_back(run);
     chainRun(run);
     forgetHeight();
 }
@@ -326,11 +398,15 @@ void LazyRowBlock::release(int run)
     Run& r = runs_[std::size_t(run)];
     if (!r.widget)
         return;
-    r.knownWidth = width();
-    r.knownHeight = layoutHeight(r.widget->layout(), width());
-    const auto at = std::lower_bound(remembered_.begin(), remembered_.end(), run);
-    if (at == remembered_.end() || *at != run)
-        remembered_.insert(at, run);
+    // Only a whole run's height is worth keeping: one built in part stands in at the estimate.
+    if (whole(run)) {
+        r.knownWidth = width();
+        r.knownHeight = layoutHeight(r.widget->layout(), width());
+        const auto at = std::lower_bound(remembered_.begin(), remembered_.end(), run);
+        if (at == remembered_.end() || *at != run)
+            remembered_.insert(at, run);
+    }
+    r.from = r.to = 0;
     QWidget* holder = std::exchange(r.widget, nullptr);
     built_.erase(std::remove(built_.begin(), built_.end(), run), built_.end());
     forgetHeight();
@@ -378,18 +454,10 @@ void LazyRowBlock::extend(int more)
     // near it.
     const int lastRun = oldCount > 0 ? (oldCount - 1) / kRunRows : -1;
     if (lastRun >= 0 && oldCount % kRunRows != 0) {
-        if (QWidget* holder = runs_[std::size_t(lastRun)].widget) {
-            auto* rows = static_cast<QBoxLayout*>(holder->layout());
-            const int end = std::min(count_, (lastRun + 1) * kRunRows);
-            const BuildingRows building;
-            for (int i = oldCount; i < end; ++i) {
-                QWidget* row = builder_(first_ + i);
-                rows->addWidget(row);
-                if (!(row->isHidden() && row->testAttribute(Qt::WA_WState_ExplicitShowHide)))
-                    row->show();
-            }
-            chainRun(lastRun);
-        } else {
+        Run& r = runs_[std::size_t(lastRun)];
+        if (r.widget && r.to == oldCount - lastRun * kRunRows) {
+            build(lastRun, r.from, kRunRows);
+        } else if (!r.widget) {
             runs_[std::size_t(lastRun)].knownHeight = -1;
         }
     }
@@ -445,8 +513,10 @@ void LazyRowBlock::followBar()
     const int value = bar->value();
     const int moved = value - barValue_;
     barValue_ = value;
+    // The anchor's own moves: the bar may pass places on its way (held at the end of a range
+    // that grows a turn later), and the rows there would be built for nothing. The view's rows
+    // are built once it is where the anchor wants it.
     if (keeping_) {
-        updateRows(false);
         updateLater();
         return;
     }
@@ -485,74 +555,196 @@ void LazyRowBlock::updateRows(bool buildMargin)
     watchArea();
     QAbstractScrollArea* a = watched_;
     const bool shown = a && a->isVisible() && isVisible() && width() > 0;
-    // In block coordinates: the runs the view shows are built at once; those within the margin
-    // beyond, one run per turn, nearest first, once the view has been painted; those past twice the
-    // margin are let go in a later turn (a pass while the layout settles may see the block anywhere),
-    // unless they hold the keyboard focus. Only the runs near the view and those built are looked at.
-    bool changed = false;
-    int next = -1;
-    int nextDistance = 0;
-    const auto consider = [&](int run, int distance, bool now, bool wanted) {
-        if (runs_[std::size_t(run)].widget)
-            return;
-        if (now) {
-            build(run);
-            changed = true;
-        } else if (wanted && (next < 0 || distance < nextDistance)) {
-            next = run;
-            nextDistance = distance;
+    if (!shown) {
+        // Not shown yet, nothing is known of the view: the first rows of the list are, a run a turn.
+        bool changed = false;
+        int next = -1;
+        for (int run = 0; run < runs && first_ + run * kRunRows < kMarginRows; ++run) {
+            if (whole(run))
+                continue;
+            if (first_ + run * kRunRows < kHiddenRows) {
+                build(run, 0, kRunRows);
+                changed = true;
+            } else if (next < 0) {
+                next = run;
+            }
         }
-    };
-    if (shown) {
-        QWidget* viewport = a->viewport();
+        if (next >= 0) {
+            if (buildMargin) {
+                build(next, 0, kRunRows);
+                changed = true;
+            }
+            updateLater();
+        }
+        if (changed) {
+            if (!detached())
+                placeRuns();
+            updateGeometry();
+        }
+        return;
+    }
+    // In block coordinates: the rows the view shows are built at once; the margin beyond, a piece
+    // a turn, nearest first; the runs past twice the margin are let go in the turns that build
+    // nothing (a pass while the layout settles may see the block anywhere), unless they hold the
+    // keyboard focus. Only the runs near the view and those built are looked at.
+    bool changed = buildInView();
+    if (buildMargin) {
         const int top = viewTop() - offset_;
-        const int bottom = top + viewport->height();
+        const int bottom = top + a->viewport()->height();
         const int margin = kMarginRows * (estimate_ + spacing_);
         const int w = width();
         const std::vector<Measured> measured = measuredRuns(w);
-        const auto distanceOf = [&](int y, int h) {
-            return y + h <= top ? top - (y + h) : y >= bottom ? y - bottom : 0;
-        };
-        const std::vector<int> before = built_;
+        int next = -1;
+        int nextDistance = 0;
+        bool above = false;
+        bool below = false;
         const int first = runBelow(top - margin - 1, measured);
         int y = first < runs ? runTop(first, measured) : 0;
         for (int run = first; run < runs && y <= bottom + margin; ++run) {
             const int h = runHeight(run, w);
-            const int distance = distanceOf(y, h);
-            consider(run, distance, distance == 0, distance <= margin);
+            const int distance = y + h <= top ? top - (y + h) : y >= bottom ? y - bottom : 0;
+            if (!whole(run) && distance <= margin && (next < 0 || distance < nextDistance)) {
+                next = run;
+                nextDistance = distance;
+                above = y + h <= top;
+                below = y >= bottom;
+            }
             y += h + spacing_;
         }
-        if (buildMargin) {
-            QWidget* focus = QApplication::focusWidget();
-            for (const int run : before) {
-                const Run& r = runs_[std::size_t(run)];
-                if (!r.widget || (focus && r.widget->isAncestorOf(focus)))
-                    continue;
-                if (distanceOf(runTop(run, measured), runHeight(run, w)) > 2 * margin) {
-                    release(run);
-                    changed = true;
-                }
-            }
-        }
-    } else {
-        // Not shown yet, nothing is known of the view: the first rows of the list are.
-        for (int run = 0; run < runs && first_ + run * kRunRows < kMarginRows; ++run) {
-            const int firstRow = first_ + run * kRunRows;
-            consider(run, firstRow, firstRow < kHiddenRows, true);
-        }
-    }
-    if (next >= 0) {
-        if (buildMargin) {
-            build(next);
+        // Beyond the bound at once; else a turn lets a few far runs go or builds a piece, by turns
+        // while both are wanted, so the rows a jump left behind go soon and the margin still comes.
+        bool farLeft = releaseFar(false);
+        const bool releaseNow = farLeft && (next < 0 || releaseTurn_);
+        releaseTurn_ = !releaseNow;
+        if (releaseNow) {
+            farLeft = releaseFar(true);
+        } else if (next >= 0) {
+            // The piece nearest the view: the run's last rows above it, its first below it; of a
+            // run in view, the rows below the view first.
+            const Run& r = runs_[std::size_t(next)];
+            const int rows = rowsIn(next);
+            if (!r.widget)
+                build(next, above ? rows - kPieceRows : 0, above ? rows : kPieceRows);
+            else if (below ? r.from > 0 : r.to >= rows)
+                build(next, r.from - kPieceRows, r.from);
+            else
+                build(next, r.to, r.to + kPieceRows);
             changed = true;
         }
-        updateLater();
+        if (next >= 0 || farLeft)
+            updateLater();
     }
     if (changed) {
-        if (!detached())
-            placeRuns();
+        placeRuns();
         updateGeometry();
     }
+}
+
+bool LazyRowBlock::buildInView()
+{
+    // Placing the rows built here keeps the anchor, which comes back here once it moved the view;
+    // while it moves it (a resize on the way lands here too), the view is not where it will stay.
+    if (buildingView_ || keeping_ || !watched_ || !watched_->isVisible() || !isVisible() || width() <= 0 || detached())
+        return false;
+    const QScopedValueRollback building(buildingView_, true);
+    const int w = width();
+    const int viewHeight = watched_->viewport()->height();
+    struct Missing
+    {
+        int run = -1;
+        int k = 0;
+        int height = 0; // what it stood in with
+    };
+    // The first row in view that is not built: row by row from the top, so a row taller than the
+    // estimate makes room for fewer after it and none is built below the view. The view is where
+    // the anchor puts it, or where it is.
+    const auto firstMissing = [&](bool anchored) {
+        const std::vector<Measured> measured = measuredRuns(w);
+        const bool anchor = anchored && anchorRow_ >= 0 && anchorRow_ < count_;
+        const int top = anchor ? rowTop(anchorRow_, measured) + anchorInto_ : viewTop() - offset_;
+        const int bottom = top + viewHeight;
+        const int runs = runCount();
+        int run = runBelow(top, measured);
+        int y = run < runs ? runTop(run, measured) : 0;
+        for (; run < runs && y < bottom; ++run) {
+            const RowTops tops = rowTops(run, y, w);
+            const Run& r = runs_[std::size_t(run)];
+            for (int k = 0; k < rowsIn(run) && tops[std::size_t(k)] < bottom; ++k) {
+                const bool built = r.widget && r.from <= k && k < r.to;
+                const int next = tops[std::size_t(k + 1)];
+                if (!built && next - spacing_ > top)
+                    return Missing{run, k, next - tops[std::size_t(k)] - spacing_};
+            }
+            y = tops[std::size_t(rowsIn(run))];
+        }
+        return Missing{};
+    };
+    // Rows built below the anchor leave it where it is, so its place holds until they are placed;
+    // the anchor's own row keeps the share of it the view's top was at. Placed, the estimate takes
+    // them in, and where the anchor cannot hold (at the end of the list) the view shows rows
+    // above it: those are built one at a time and placed each.
+    bool builtAny = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        bool builtNow = false;
+        for (int guard = 0; guard < 512; ++guard) {
+            const Missing m = firstMissing(pass == 0);
+            if (m.run < 0)
+                break;
+            build(m.run, m.k, m.k + 1);
+            builtNow = true;
+            if (m.run * kRunRows + m.k == anchorRow_ && m.height > 0) {
+                const RowTops tops = rowTops(m.run, 0, w);
+                const int real = tops[std::size_t(m.k + 1)] - tops[std::size_t(m.k)] - spacing_;
+                anchorInto_ = std::clamp(int(qint64(anchorInto_) * real / m.height), 0, std::max(0, real - 1));
+            }
+            if (pass > 0)
+                placeRuns();
+        }
+        if (!builtNow)
+            break;
+        builtAny = true;
+        placeRuns();
+        updateGeometry();
+    }
+    return builtAny;
+}
+
+bool LazyRowBlock::releaseFar(bool few)
+{
+    const int top = viewTop() - offset_;
+    const int bottom = top + watched_->viewport()->height();
+    const int margin = kMarginRows * (estimate_ + spacing_);
+    const int w = width();
+    const std::vector<Measured> measured = measuredRuns(w);
+    QWidget* focus = QApplication::focusWidget();
+    std::vector<std::pair<int, int>> far; // distance, run
+    int farRows = 0;
+    for (const int run : built_) {
+        const Run& r = runs_[std::size_t(run)];
+        if (focus && r.widget->isAncestorOf(focus))
+            continue;
+        const int y = runTop(run, measured);
+        const int h = runHeight(run, w);
+        const int distance = y + h <= top ? top - (y + h) : y >= bottom ? y - bottom : 0;
+        if (distance > 2 * margin) {
+            far.emplace_back(distance, run);
+            farRows += r.to - r.from;
+        }
+    }
+    std::sort(far.begin(), far.end(), std::greater<>());
+    std::size_t gone = 0;
+    for (; gone < far.size(); ++gone) {
+        if (few ? gone >= std::size_t(kReleaseRuns) : farRows <= kFarRows)
+            break;
+        const Run& r = runs_[std::size_t(far[gone].second)];
+        farRows -= r.to - r.from;
+        release(far[gone].second);
+    }
+    if (gone > 0) {
+        placeRuns();
+        updateGeometry();
+    }
+    return gone < far.size();
 }
 
 void LazyRowBlock::placeRuns()
@@ -565,9 +757,9 @@ void LazyRowBlock::placeRuns()
     qint64 measuredHeight = 0;
     int rows = 0;
     for (const int run : built_) {
-        measuredHeight +=
-            layoutHeight(runs_[std::size_t(run)].widget->layout(), w) - qint64(spacing_) * (rowsIn(run) - 1);
-        rows += rowsIn(run);
+        const Run& r = runs_[std::size_t(run)];
+        measuredHeight += layoutHeight(r.widget->layout(), w) - qint64(spacing_) * (r.to - r.from - 1);
+        rows += r.to - r.from;
     }
     if (rows > 0)
         estimate_ = std::max(1, int(measuredHeight / rows));
@@ -585,17 +777,22 @@ void LazyRowBlock::placeBuilt()
     const int w = width();
     const std::vector<Measured> measured = measuredRuns(w);
     for (const int run : built_) {
-        QWidget* holder = runs_[std::size_t(run)].widget;
-        const QRect place(0, runTop(run, measured) + offset_, w, runHeight(run, w));
+        const Run& r = runs_[std::size_t(run)];
+        QWidget* holder = r.widget;
+        const QRect place(0, runTop(run, measured) + r.from * (estimate_ + spacing_) + offset_, w,
+                          layoutHeight(holder->layout(), w));
         if (holder->geometry() != place)
             holder->setGeometry(place);
         holder->show();
+        // Rows added to a run already shown stand at its corner until its layout runs, a turn later
+        // than the frame that would paint them there.
+        holder->layout()->activate();
     }
 }
 
 void LazyRowBlock::takeAnchor()
 {
-    anchorRun_ = -1;
+    anchorRow_ = -1;
     anchorPending_ = false;
     if (!watched_ || !isVisible() || width() <= 0 || detached())
         return;
@@ -608,37 +805,45 @@ void LazyRowBlock::takeAnchor()
     const int run = runBelow(listTop, measured);
     if (run >= runCount())
         return;
-    anchorRun_ = run;
-    anchorInto_ = listTop - runTop(run, measured);
+    const RowTops tops = rowTops(run, runTop(run, measured), width());
+    int k = 0;
+    while (k + 1 < rowsIn(run) && tops[std::size_t(k + 1)] <= listTop)
+        ++k;
+    anchorRow_ = run * kRunRows + k;
+    anchorInto_ = listTop - tops[std::size_t(k)];
 }
 
 void LazyRowBlock::keepAnchor()
 {
     if (keeping_ || !watched_ || detached())
         return;
-    if (anchorRun_ >= runCount())
-        anchorRun_ = -1;
+    if (anchorRow_ >= count_)
+        anchorRow_ = -1;
     if (windowed()) {
         keepWindow();
         return;
     }
-    if (anchorRun_ < 0)
+    if (anchorRow_ < 0)
         return;
     QScrollBar* bar = watched_->verticalScrollBar();
     QWidget* viewport = watched_->viewport();
     keeping_ = true;
     // Scrolling builds the rows the view comes to, which may move the anchor again as the estimate
     // takes them in: a few rounds at most, each on rows already built.
+    bool moved = false;
     for (int round = 0; round < 4; ++round) {
-        const int want = runTop(anchorRun_, measuredRuns(width())) + anchorInto_;
+        const int want = rowTop(anchorRow_, measuredRuns(width())) + anchorInto_;
         const int shift = want - mapFrom(viewport, QPoint(0, 0)).y();
         anchorPending_ = shift != 0;
         if (shift == 0)
             break;
         if (!shiftBar(bar, shift))
             break;
+        moved = true;
     }
     keeping_ = false;
+    if (moved)
+        buildInView();
 }
 
 bool LazyRowBlock::shiftBar(QScrollBar* bar, int shift)
@@ -693,24 +898,27 @@ void LazyRowBlock::keepWindow()
 {
     QScrollBar* bar = watched_->verticalScrollBar();
     keeping_ = true;
+    bool moved = false;
     // As in keepAnchor: the rows the bar comes to may change the estimate, and with it the scale.
     for (int round = 0; round < 4; ++round) {
         const int top = viewTop();
         // Off the block the bar stays, and the offset is what its place on the bar says.
-        if (anchorRun_ < 0) {
+        if (anchorRow_ < 0) {
             const int offset = top - listPlace(top);
             anchorPending_ = false;
             if (offset != offset_) {
                 offset_ = offset;
                 placeBuilt();
+                moved = true;
             }
             break;
         }
-        const int listTop = runTop(anchorRun_, measuredRuns(width())) + anchorInto_;
+        const int listTop = rowTop(anchorRow_, measuredRuns(width())) + anchorInto_;
         const int want = blockPlace(listTop);
         if (want - listTop != offset_) {
             offset_ = want - listTop;
             placeBuilt();
+            moved = true;
         }
         const int shift = want - top;
         anchorPending_ = shift != 0;
@@ -718,8 +926,11 @@ void LazyRowBlock::keepWindow()
             break;
         if (!shiftBar(bar, shift))
             break;
+        moved = true;
     }
     keeping_ = false;
+    if (moved)
+        buildInView();
 }
 
 bool LazyRowBlock::event(QEvent* event)

@@ -17,6 +17,7 @@
 
 #include <QList>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -30,11 +31,12 @@ public:
     // Makes the row of that index of the whole list.
     using Builder = std::function<QWidget*(int index)>;
 
-    // Rows per run, and how many rows beyond the view are built too (a run at a time per turn of
-    // the event loop, so Tab and a short scroll find them ready). A row under the application's
-    // sheet costs a few milliseconds: a wide margin was seconds of building nobody scrolled to, and
-    // a run of twenty a turn was one long frame after another.
-    static constexpr int kRunRows = 10;
+    // Rows per run, and how many rows beyond the view are built too (a run per turn of the event
+    // loop, so Tab and a short scroll find them ready). A row under the application's sheet costs a
+    // few milliseconds: a wide margin was seconds of building nobody scrolled to, and a run of ten a
+    // turn was one long frame after another. A run in view is built only as far as the view shows
+    // it and filled in with the margin.
+    static constexpr int kRunRows = 5;
     static constexpr int kMarginRows = 40;
     // The highest a block is: well below a widget's limit, which also holds what the page shows
     // around the list.
@@ -74,9 +76,15 @@ private:
     struct Run
     {
         QWidget* widget = nullptr;
+        // The rows of the run its widget holds, from the run's first: the others stand in at the
+        // estimate above and below them.
+        int from = 0;
+        int to = 0;
         int knownWidth = -1; // the width its height was last measured at
         int knownHeight = -1;
     };
+    // The tops of a run's rows and, last, where the run after it starts, for the run at `top`.
+    using RowTops = std::array<int, kRunRows + 1>;
 
     // Whether the block stands in a tree of its own that is put in place later. A widget shown or
     // measured there is styled under the application's sheet, and again at every level the tree
@@ -85,6 +93,9 @@ private:
     int runCount() const;
     int rowsIn(int run) const;
     int runHeight(int run, int width) const;
+    // Whether the run's widget holds all of its rows.
+    bool whole(int run) const;
+    RowTops rowTops(int run, int top, int width) const;
     // The height a run stands in with while it is neither built nor measured at the width.
     int estimatedHeight(int run) const;
     // The runs whose height may differ from the estimate at the width (built, or measured there
@@ -101,23 +112,33 @@ private:
     int offsetAt(const std::vector<Measured>& measured, std::size_t at) const;
     // The top of a run, given the measured runs at the width.
     int runTop(int run, const std::vector<Measured>& measured) const;
+    // The top of a row of the block, given the measured runs at the width.
+    int rowTop(int row, const std::vector<Measured>& measured) const;
     // The first run whose bottom lies below y (runCount() when none).
     int runBelow(int y, const std::vector<Measured>& measured) const;
     // The widest of the built runs' hints (or minimum hints).
     int widestRun(bool minimum) const;
-    void build(int run);
+    // Builds the run's rows from `from` to `to` (within the run), and those between them and the
+    // rows it holds already.
+    void build(int run, int from, int to);
     void release(int run);
     // Puts the run's rows in the window's focus chain after the rows before them.
     void chainRun(int run);
-    // Builds what the view needs now, queues the margin and drops what is far away.
+    // Builds the rows the view shows now; with buildMargin, a piece of the margin or a few of the
+    // runs far away are let go, and the next turn is queued while either is left.
     void updateRows(bool buildMargin);
+    // Builds the rows in view of the runs in view; false when they were all there.
+    bool buildInView();
+    // Lets go of the runs far from the view: with `few`, a few of the farthest, else only as many
+    // as keep what is held far away bounded. True when some are left.
+    bool releaseFar(bool few);
     void updateLater();
     void placeRuns();
     // Puts the built runs at their places, at the offset.
     void placeBuilt();
-    // The run under the top of the view when it was scrolled there, and how far into it the top
+    // The row under the top of the view when it was scrolled there, and how far into it the top
     // was: rows built afterwards change the estimate of the rows above it, and the view follows
-    // the run instead of showing the stand-ins that move into its place.
+    // the row instead of showing the stand-ins that move into its place.
     void takeAnchor();
     void keepAnchor();
     // Moves the area's bar by shift, growing the area first where the block outgrew it; false
@@ -158,11 +179,14 @@ private:
     int estimate_ = 48;
     QueuedOnce later_;
     bool placing_ = false;
-    int anchorRun_ = -1;
+    int anchorRow_ = -1;
     int anchorInto_ = 0;
     // The scroll bar could not reach the anchor yet: its range grows once the layout has the new height.
     bool anchorPending_ = false;
     bool keeping_ = false;
+    bool buildingView_ = false;
+    // The next turn lets far runs go rather than build, while both are wanted.
+    bool releaseTurn_ = false;
     QAbstractScrollArea* watched_ = nullptr;
     // A row's place in the block is its place in the whole list plus this (0 but for a windowed
     // block).

@@ -494,7 +494,8 @@ TEST(PagedListViewTest, APageAddsOnlyItsRowsWhileAReloadOrAnEditRebuildsAll)
     built.clear();
     controller.items[0] = Row(JsonMap{{u"NAME"_s, Json(u"A2"_s)}});
     controller.notify();
-    QCoreApplication::processEvents(); // rows added to a shown list appear in the next turn
+    // Rows added to a shown list appear in the turns after it, the margin a few rows a turn.
+    FrameScheduler::settle();
     QStringList edited = firstPage + QStringList{u"C"_s};
     edited[0] = u"A2"_s;
     EXPECT_EQ(built, edited) << "an edit in place must show";
