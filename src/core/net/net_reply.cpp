@@ -263,6 +263,8 @@ bool NetReply::isOpen() const
 
 NetReply::NetworkError NetReply::error() const
 {
+    if (cutShort_)
+        return RemoteHostClosedError;
     if (exchange_)
         return NetworkError(exchange_->error());
     return cancelledBeforeStart_ ? OperationCanceledError : NoError;
@@ -270,6 +272,8 @@ NetReply::NetworkError NetReply::error() const
 
 QString NetReply::errorString() const
 {
+    if (cutShort_)
+        return QStringLiteral("Connection closed before the whole answer came");
     if (exchange_)
         return exchange_->errorString();
     return cancelledBeforeStart_ ? kCancelledText : QString();
@@ -352,6 +356,10 @@ void NetReply::takeIn()
             reserved_ = true;
             bool stated = false;
             const qint64 length = rawHeader("content-length").toLongLong(&stated);
+            // A compressed body's length is not the length of what is read.
+            const QByteArray coding = rawHeader("content-encoding").trimmed().toLower();
+            if (stated && length >= 0 && (coding.isEmpty() || coding == "identity"))
+                stated_ = length;
             if (stated && length > ready)
                 gathered_.reserve(qsizetype(std::min(length, kMostReserved)));
         }
@@ -362,6 +370,7 @@ void NetReply::takeIn()
         gathered_.resize(at + qsizetype(std::max<qint64>(got, 0)));
         if (got <= 0)
             break;
+        takenIn_ += got;
     }
 }
 
@@ -393,6 +402,7 @@ void NetReply::exchangeFinished()
             takeIn();
         else
             gathered_ = QByteArray();
+        cutShort_ = isOpen() && error() == NoError && stated_ >= 0 && takenIn_ < stated_;
     }
     emit finished();
 }

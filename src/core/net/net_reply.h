@@ -81,6 +81,8 @@ public:
     // From now on the body is taken in as it arrives, into one buffer reserved from the answer's
     // length when it gives one, and readAll() hands that buffer over as it is. Read whole at the
     // end instead, a long answer is joined from the client's pieces in one turn of the window.
+    // A gathered body that ends short of its stated length fails as a closed connection: the
+    // client may end it as whole when the close comes before its last read.
     void gatherBody();
     // What has come of the body so far while gathering.
     const QByteArray& gathered() const { return gathered_; }
@@ -126,5 +128,8 @@ private:
     bool released_ = false;
     bool gathering_ = false;
     bool reserved_ = false;
+    bool cutShort_ = false;
+    qint64 stated_ = -1;
+    qint64 takenIn_ = 0;
     QByteArray gathered_;
 };

@@ -248,7 +248,10 @@ TEST_F(ApiTest, AnAnswerIsReadWholeHoweverItsBodyComes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        server.once(kList, c.reply);
+        // Every try meets the same answer: Qt sends a read again by itself when the connection
+        // closes before it has read the answer's head, as a loaded machine may make it.
+        const LoopbackReply reply = c.reply;
+        server.on(kList, [reply](const LoopbackRequest&) { return reply; });
         if (c.error.isEmpty()) {
             EXPECT_EQ(awaitTask(Api::call(kList)), data);
             continue;
