@@ -159,6 +159,20 @@ protected:
     }
 };
 
+// The card's chevron, the same picture on every card of a theme.
+const QPixmap& chevronPixmap(const QColor& colour, qreal dpr)
+{
+    static QRgb cachedColour = 0;
+    static qreal cachedDpr = 0;
+    static QPixmap cached;
+    if (cached.isNull() || cachedColour != colour.rgba() || cachedDpr != dpr) {
+        cached = UiGlyphs::pixmap(Glyph::chevronRight, colour, 18, dpr);
+        cachedColour = colour.rgba();
+        cachedDpr = dpr;
+    }
+    return cached;
+}
+
 QLabel* label(const QString& text, const QString& name, QWidget* parent, bool emphasised = false)
 {
     QLabel* l = emphasised ? new EmphasisedLabel(text, parent) : new QLabel(text, parent);
@@ -296,15 +310,22 @@ QStringList brandInfoItems(const VipInfoModel& m)
     return items;
 }
 
+// The card's label without a quick value: its texts in reading order.
+QString brandLabelOf(const VipInfoModel& m, const QStringList& info)
+{
+    QStringList items = QStringList{m.NAME(), contactLine(m), VipListCell::localizedSourceText(m)} + info;
+    items.removeAll(QString());
+    return items.join(u", "_s);
+}
+
 } // namespace
 
 QString VipListCell::brandLabel(const VipInfoModel& m, int quickIndex)
 {
+    if (!quickValue(m, quickIndex))
+        return brandLabelOf(m, brandInfoItems(m));
     QStringList items{m.NAME(), contactLine(m)};
-    if (!quickValue(m, quickIndex)) {
-        items << localizedSourceText(m);
-        items << brandInfoItems(m);
-    } else if (const auto shown = brandQuickValue(m, quickIndex); shown && !shown->isEmpty()) {
+    if (const auto shown = brandQuickValue(m, quickIndex); shown && !shown->isEmpty()) {
         items << VipListFilter::quickLabel(quickIndex) + u": "_s + *shown;
     }
     items.removeAll(QString());
@@ -549,6 +570,7 @@ void VipListCell::setupBrand()
 {
     const int quick = options_.quickIndex;
     const bool hasQuick = bool(quickValue(member_, quick));
+    QStringList info; // the chips, which the label tells as well
     const QSizePolicy givesWay(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(PageLayout::marginsOf(Inset::card));
@@ -561,8 +583,8 @@ void VipListCell::setupBrand()
     addIdentity(column);
     if (!hasQuick) {
         PaintedTextRow::show(painted_.text(u"vipCellSource"_s, localizedSourceText(member_)), column);
-        addChips(column, brandInfoItems(member_),
-                 {.top = 0, .spacing = 4, .chipPadding = PageLayout::inset(Gap::tight, Gap::none)});
+        info = brandInfoItems(member_);
+        addChips(column, info, {.top = 0, .spacing = 4, .chipPadding = PageLayout::inset(Gap::tight, Gap::none)});
     } else if (const auto shown = brandQuickValue(member_, quick); shown && !shown->isEmpty()) {
         PaintedText* value = painted_.text(u"vipCellQuick"_s, *shown);
         value->setElided(true);
@@ -600,7 +622,7 @@ void VipListCell::setupBrand()
         Qt::AlignVCenter);
     PaintedTextRow::show(chevron, row);
     A11y::setPaintedItems(this, [this] { return painted_.spokenItems(); });
-    setAccessibleName(brandLabel(member_, quick));
+    setAccessibleName(hasQuick ? brandLabel(member_, quick) : brandLabelOf(member_, info));
     compact_ = isCompact(width());
     applyCompact();
 }
@@ -712,7 +734,7 @@ void VipListCell::applyTheme()
         trailingSource_->setColor(palette().color(QPalette::WindowText));
     }
     if (brandCard_)
-        chevron_ = UiGlyphs::pixmap(Glyph::chevronRight, variant, 18, devicePixelRatioF());
+        chevron_ = chevronPixmap(variant, devicePixelRatioF());
     update();
 }
 
