@@ -469,3 +469,28 @@ TEST(VipListCell, TheBalanceRuleDrawsAsTheDividerFrameItStandsFor)
     }
     qApp->setStyleSheet(sheet);
 }
+
+TEST(VipListCell, ARowHoldsWidgetsOnlyForWhatIsTouchedOrLookedUp)
+{
+    LookScope look(UiStyle::modern);
+    struct Case
+    {
+        const char* name;
+        VipListCellOptions options;
+        QStringList widgets; // object names of the row's child widgets
+    };
+    const Case cases[] = {
+        {"a card with its balance block", {.brand = true}, {}},
+        {"a card with a quick value", {.quickIndex = 1, .brand = true}, {}},
+        {"a row in a multiple choice", {.chooseMode = true}, {u"vip-list-select-V9"_s}},
+        {"a row with a quick value", {.quickIndex = 1}, {u"vipCellQuick"_s, u"vipCellTrailingQuick"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto cell = shown(member({{u"MONEY"_s, 520.5}, {u"INTEGRAL"_s, 12}}), c.options, 700);
+        QStringList names;
+        for (QWidget* w : cell->findChildren<QWidget*>())
+            names << w->objectName();
+        EXPECT_EQ(names, c.widgets);
+    }
+}
