@@ -95,6 +95,41 @@ QWidget* avatar(const VipInfoModel& m, int size)
     return w;
 }
 
+// The fonts of a row's texts depend only on the theme and the text scale, and every row of a long
+// list asks for them: worked out once for both, not per row.
+struct RowFonts
+{
+    QString family;
+    double scale = 0;
+    TextStyle titleStyle, contactStyle, quickStyle, smallStyle, balanceStyle;
+    QFont title, contact, quick, small, balance;
+};
+
+const RowFonts& rowFonts(const AppTheme& t)
+{
+    static std::optional<RowFonts> cached;
+    const TextStyle title = UiText::withWeight(t.textTheme.titleMedium, 600);
+    const TextStyle quick = UiText::withWeight(t.textTheme.bodyMedium, 600);
+    const double scale = UiText::scale();
+    if (!cached || cached->family != t.fontFamily || cached->scale != scale || cached->titleStyle != title
+        || cached->contactStyle != t.textTheme.bodySmall || cached->quickStyle != quick
+        || cached->smallStyle != t.textTheme.labelSmall || cached->balanceStyle != t.textTheme.titleLarge) {
+        cached = RowFonts{.family = t.fontFamily,
+                          .scale = scale,
+                          .titleStyle = title,
+                          .contactStyle = t.textTheme.bodySmall,
+                          .quickStyle = quick,
+                          .smallStyle = t.textTheme.labelSmall,
+                          .balanceStyle = t.textTheme.titleLarge,
+                          .title = UiText::font(t, title),
+                          .contact = UiText::font(t, t.textTheme.bodySmall),
+                          .quick = UiText::font(t, quick),
+                          .small = UiText::font(t, t.textTheme.labelSmall),
+                          .balance = UiText::font(t, t.textTheme.titleLarge)};
+    }
+    return *cached;
+}
+
 // The value a quick chip is about: painted in the primary colour at paint time, so no sheet of
 // an enclosing card or dialog can take its emphasis away.
 class EmphasisedLabel : public QLabel
@@ -111,11 +146,7 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-    QFont paintFont() const
-    {
-        const AppTheme& t = AppTheme::of(this);
-        return UiText::font(t, UiText::withWeight(t.textTheme.bodyMedium, 600));
-    }
+    QFont paintFont() const { return rowFonts(AppTheme::of(this)).quick; }
     void paintEvent(QPaintEvent*) override
     {
         const AppTheme& t = AppTheme::of(this);
@@ -127,6 +158,20 @@ protected:
         p.drawText(r, int(alignment()), QFontMetrics(f).elidedText(text(), Qt::ElideRight, r.width()));
     }
 };
+
+// The card's chevron, the same picture on every card of a theme.
+const QPixmap& chevronPixmap(const QColor& colour, qreal dpr)
+{
+    static QRgb cachedColour = 0;
+    static qreal cachedDpr = 0;
+    static QPixmap cached;
+    if (cached.isNull() || cachedColour != colour.rgba() || cachedDpr != dpr) {
+        cached = UiGlyphs::pixmap(Glyph::chevronRight, colour, 18, dpr);
+        cachedColour = colour.rgba();
+        cachedDpr = dpr;
+    }
+    return cached;
+}
 
 QLabel* label(const QString& text, const QString& name, QWidget* parent, bool emphasised = false)
 {
@@ -265,15 +310,22 @@ QStringList brandInfoItems(const VipInfoModel& m)
     return items;
 }
 
+// The card's label without a quick value: its texts in reading order.
+QString brandLabelOf(const VipInfoModel& m, const QStringList& info)
+{
+    QStringList items = QStringList{m.NAME(), contactLine(m), VipListCell::localizedSourceText(m)} + info;
+    items.removeAll(QString());
+    return items.join(u", "_s);
+}
+
 } // namespace
 
 QString VipListCell::brandLabel(const VipInfoModel& m, int quickIndex)
 {
+    if (!quickValue(m, quickIndex))
+        return brandLabelOf(m, brandInfoItems(m));
     QStringList items{m.NAME(), contactLine(m)};
-    if (!quickValue(m, quickIndex)) {
-        items << localizedSourceText(m);
-        items << brandInfoItems(m);
-    } else if (const auto shown = brandQuickValue(m, quickIndex); shown && !shown->isEmpty()) {
+    if (const auto shown = brandQuickValue(m, quickIndex); shown && !shown->isEmpty()) {
         items << VipListFilter::quickLabel(quickIndex) + u": "_s + *shown;
     }
     items.removeAll(QString());
@@ -471,10 +523,54 @@ private:
     int cap_ = QWIDGETSIZE_MAX;
 };
 
+// The rule between the details and the balance block, painted by the card where a vertical
+// divider frame stood: laid out as that frame was (three pixels wide, and one pixel high under the
+// application's sheet, which makes a divider a filled hairline), and drawn as it drew.
+class VipListCell::BalanceRule : public QLayoutItem
+{
+public:
+    explicit BalanceRule(const QWidget* host) : host_(host) {}
+
+    QSize sizeHint() const override { return QSize(kWidth, 0); }
+    QSize minimumSize() const override { return QSize(kWidth, 0); }
+    QSize maximumSize() const override { return QSize(kWidth, sheeted() ? 1 : QLAYOUTSIZE_MAX); }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool isEmpty() const override { return false; }
+    void setGeometry(const QRect& rect) override
+    {
+        const int height = qMin(rect.height(), maximumSize().height());
+        rect_ = QRect(rect.x(), rect.y() + (rect.height() - height) / 2, kWidth, height);
+    }
+    QRect geometry() const override { return rect_; }
+
+    void paint(QPainter& p) const
+    {
+        if (sheeted()) // the sheet's colour, which its text gives to eight bits a channel
+            p.fillRect(rect_, QColor::fromRgba(AppTheme::of(host_).components.dividerColor.rgba()));
+        else // a plain frame line down the middle, in the text colour
+            p.fillRect(QRect(rect_.x() + kWidth / 2, rect_.y(), 1, rect_.height()),
+                       host_->palette().color(QPalette::WindowText));
+    }
+
+private:
+    static constexpr int kWidth = 3;
+    bool sheeted() const { return host_->style()->inherits("QStyleSheetStyle"); }
+    const QWidget* host_;
+    QRect rect_;
+};
+
+VipListCell::~VipListCell()
+{
+    // In a layout the layout deletes it; under the details it is in none.
+    if (balanceRule_ && !balanceBeside_)
+        delete balanceRule_;
+}
+
 void VipListCell::setupBrand()
 {
     const int quick = options_.quickIndex;
     const bool hasQuick = bool(quickValue(member_, quick));
+    QStringList info; // the chips, which the label tells as well
     const QSizePolicy givesWay(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(PageLayout::marginsOf(Inset::card));
@@ -487,8 +583,8 @@ void VipListCell::setupBrand()
     addIdentity(column);
     if (!hasQuick) {
         PaintedTextRow::show(painted_.text(u"vipCellSource"_s, localizedSourceText(member_)), column);
-        addChips(column, brandInfoItems(member_),
-                 {.top = 0, .spacing = 4, .chipPadding = PageLayout::inset(Gap::tight, Gap::none)});
+        info = brandInfoItems(member_);
+        addChips(column, info, {.top = 0, .spacing = 4, .chipPadding = PageLayout::inset(Gap::tight, Gap::none)});
     } else if (const auto shown = brandQuickValue(member_, quick); shown && !shown->isEmpty()) {
         PaintedText* value = painted_.text(u"vipCellQuick"_s, *shown);
         value->setElided(true);
@@ -507,11 +603,8 @@ void VipListCell::setupBrand()
             painted_.text(u"vipCellBalanceCaption"_s, L10n::text(u"账户余额"_s, u"帳戶餘額"_s, u"Account balance"_s)),
             balanceColumn_);
         PaintedTextRow::show(painted_.text(u"vipCellBalance"_s, *balance), balanceColumn_);
-        balanceRule_ = new QFrame(this);
-        balanceRule_->setObjectName(u"vipCellBalanceRule"_s);
-        balanceRule_->setFrameShape(QFrame::VLine);
-        balanceRule_->setProperty("tessaroDivider", true);
-        row->addWidget(balanceRule_);
+        balanceRule_ = new BalanceRule(this);
+        row->addItem(balanceRule_);
         row->addLayout(balanceColumn_);
     }
     outer->addLayout(row);
@@ -529,7 +622,7 @@ void VipListCell::setupBrand()
         Qt::AlignVCenter);
     PaintedTextRow::show(chevron, row);
     A11y::setPaintedItems(this, [this] { return painted_.spokenItems(); });
-    setAccessibleName(brandLabel(member_, quick));
+    setAccessibleName(hasQuick ? brandLabel(member_, quick) : brandLabelOf(member_, info));
     compact_ = isCompact(width());
     applyCompact();
 }
@@ -546,17 +639,16 @@ void VipListCell::placeBalance()
     if (beside) {
         outer->removeItem(balanceColumn_);
         balanceColumn_->setParent(nullptr);
-        row->insertWidget(row->count() - 1, balanceRule_);
+        row->insertItem(row->count() - 1, balanceRule_);
         row->insertLayout(row->count() - 1, balanceColumn_);
         balanceColumn_->setCap(int(width() * 0.32));
     } else {
         row->removeItem(balanceColumn_);
         balanceColumn_->setParent(nullptr);
-        row->removeWidget(balanceRule_);
+        row->removeItem(balanceRule_);
         outer->addLayout(balanceColumn_);
         balanceColumn_->setCap(QWIDGETSIZE_MAX);
     }
-    balanceRule_->setVisible(beside);
 }
 
 void VipListCell::applyCompact()
@@ -601,38 +693,48 @@ void VipListCell::resizeEvent(QResizeEvent* event)
 void VipListCell::applyTheme()
 {
     const AppTheme& t = AppTheme::of(this);
+    const RowFonts& fonts = rowFonts(t);
     const QColor variant = t.scheme.onSurfaceVariant.isValid() ? t.scheme.onSurfaceVariant : t.scheme.onSurface;
     // The quick value's labels of the standard row.
     for (QLabel* l : {inlineLine_, trailing_})
         if (l)
-            UiText::apply(l, t, UiText::withWeight(t.textTheme.bodyMedium, 600), t.scheme.primary);
-    const auto style = [&](const QString& name, const TextStyle& text, const QColor& colour) {
-        for (PaintedItem* item : painted_.items())
-            if (auto* painted = dynamic_cast<PaintedText*>(item); painted && item->name() == name) {
-                painted->setFont(UiText::font(t, text));
-                painted->setColor(colour);
-            }
-    };
-    style(u"vipCellTitle"_s, UiText::withWeight(t.textTheme.titleMedium, 600), t.scheme.onSurface);
-    style(u"vipCellContact"_s, t.textTheme.bodySmall, variant);
-    style(u"vipCellQuick"_s, UiText::withWeight(t.textTheme.bodyMedium, 600), t.scheme.primary);
-    // The source is small print on the card, a line of its own on the row.
-    style(u"vipCellSource"_s, brandCard_ ? t.textTheme.labelSmall : t.textTheme.bodySmall, variant);
+            UiText::apply(l, t, fonts.quickStyle, t.scheme.primary);
+    const std::optional<double> money = finiteNumber(member_.raw(u"MONEY"_s));
+    const QColor balance = !money || *money > 0 ? t.scheme.primary : *money < 0 ? t.scheme.error : t.scheme.onSurface;
+    for (PaintedItem* item : painted_.items()) {
+        auto* text = dynamic_cast<PaintedText*>(item);
+        if (!text)
+            continue;
+        const QString& name = item->name();
+        if (name == u"vipCellTitle") {
+            text->setFont(fonts.title);
+            text->setColor(t.scheme.onSurface);
+        } else if (name == u"vipCellContact") {
+            text->setFont(fonts.contact);
+            text->setColor(variant);
+        } else if (name == u"vipCellQuick") {
+            text->setFont(fonts.quick);
+            text->setColor(t.scheme.primary);
+        } else if (name == u"vipCellSource") {
+            // The source is small print on the card, a line of its own on the row.
+            text->setFont(brandCard_ ? fonts.small : fonts.contact);
+            text->setColor(variant);
+        } else if (name == u"vipCellBadge" || name == u"vipCellBalanceCaption") {
+            text->setFont(fonts.small);
+            text->setColor(variant);
+        } else if (name == u"vipCellBalance") {
+            text->setFont(fonts.balance);
+            text->setColor(balance);
+        }
+    }
     // The source at the end of a wide row has always shown in the row's own font and text colour:
     // its label was shown before it was styled, and the sheet's polish took the style back.
     if (trailingSource_) {
         trailingSource_->setFont(font());
         trailingSource_->setColor(palette().color(QPalette::WindowText));
     }
-    for (const QString& small : {u"vipCellBadge"_s, u"vipCellBalanceCaption"_s})
-        style(small, t.textTheme.labelSmall, variant);
-    const std::optional<double> money = finiteNumber(member_.raw(u"MONEY"_s));
-    style(u"vipCellBalance"_s, t.textTheme.titleLarge,
-          !money || *money > 0 ? t.scheme.primary
-              : *money < 0     ? t.scheme.error
-                               : t.scheme.onSurface);
     if (brandCard_)
-        chevron_ = UiGlyphs::pixmap(Glyph::chevronRight, variant, 18, devicePixelRatioF());
+        chevron_ = chevronPixmap(variant, devicePixelRatioF());
     update();
 }
 
@@ -671,6 +773,11 @@ void VipListCell::paintEvent(QPaintEvent* event)
     for (const PaintedText* chip : chips_)
         if (chip->isShown())
             p.drawRoundedRect(QRectF(chip->geometry()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    if (balanceRule_ && balanceBeside_) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        balanceRule_->paint(p);
+        p.setRenderHint(QPainter::Antialiasing);
+    }
     if (hasFocus()) {
         p.setPen(QPen(t.scheme.primary, 2));
         p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));

@@ -46,6 +46,7 @@ class VipListCell : public TapArea
     Q_OBJECT
 public:
     VipListCell(VipInfoModel member, VipListCellOptions options, QWidget* parent = nullptr);
+    ~VipListCell() override;
 
     const VipInfoModel& member() const { return member_; }
     bool isBrandCard() const { return brandCard_; }
@@ -104,11 +105,12 @@ private:
     QCheckBox* check_ = nullptr;
     QLabel* inlineLine_ = nullptr; // quick value under the name (compact rows)
     QLabel* trailing_ = nullptr; // quick value at the end (wide rows)
-    QFrame* balanceRule_ = nullptr;
     // What the row paints; the brand card's balance block is a column of its row, or under it.
     PaintedTextRow painted_{this};
     class BalanceColumn;
     BalanceColumn* balanceColumn_ = nullptr;
+    class BalanceRule;
+    BalanceRule* balanceRule_ = nullptr;
     bool balanceBeside_ = true;
     QList<PaintedText*> chips_;
     QVBoxLayout* column_ = nullptr; // the identity's column

@@ -13,6 +13,8 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QTest>
@@ -419,5 +421,76 @@ TEST(VipListCell, Screenshots)
                                  u"vip_list_cell_"_s + QString::fromLatin1(lookName(style)) + u"_"_s
                                      + QString::number(int(kind))));
         }
+    }
+}
+
+TEST(VipListCell, TheBalanceRuleDrawsAsTheDividerFrameItStandsFor)
+{
+    LookScope look(UiStyle::modern);
+    const QString sheet = qApp->styleSheet();
+    ASSERT_FALSE(sheet.isEmpty());
+    for (bool sheeted : {true, false}) {
+        SCOPED_TRACE(sheeted ? "under the application's sheet" : "without a sheet");
+        qApp->setStyleSheet(sheeted ? sheet : QString());
+        auto card = shown(member({{u"MONEY"_s, 520.5}}), {.brand = true}, 700);
+        ASSERT_TRUE(card->isBrandCard());
+        auto* block = card->findChild<QLayout*>(u"vip-account-balance-V9"_s);
+        ASSERT_TRUE(block);
+        // The row that holds the block: the rule is the item just before it.
+        QBoxLayout* row = nullptr;
+        for (QLayout* l : card->findChildren<QLayout*>())
+            if (auto* box = qobject_cast<QBoxLayout*>(l); box && box->indexOf(block) > 0)
+                row = box;
+        ASSERT_TRUE(row);
+        const QRect cell(row->itemAt(row->indexOf(block) - 1)->geometry().x(), row->geometry().y(), 3,
+                         row->geometry().height());
+
+        QWidget reference;
+        reference.setPalette(card->palette());
+        auto* line = new QHBoxLayout(&reference);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* frame = new QFrame;
+        frame->setFrameShape(QFrame::VLine);
+        frame->setProperty("tessaroDivider", true);
+        line->addWidget(frame);
+        reference.resize(cell.size());
+        reference.show();
+        QCoreApplication::processEvents();
+
+        const QImage want = reference.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage got = card->grab(cell).toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_EQ(got, want) << "the rule's pixels are the frame's";
+        bool drawn = false;
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x)
+                drawn = drawn || want.pixel(x, y) != want.pixel(0, 0);
+        EXPECT_TRUE(drawn) << "the frame draws a line to compare with";
+    }
+    qApp->setStyleSheet(sheet);
+}
+
+TEST(VipListCell, ARowHoldsWidgetsOnlyForWhatIsTouchedOrLookedUp)
+{
+    LookScope look(UiStyle::modern);
+    struct Case
+    {
+        const char* name;
+        VipListCellOptions options;
+        QStringList widgets; // object names of the row's child widgets
+    };
+    const Case cases[] = {
+        {"a card with its balance block", {.brand = true}, {}},
+        {"a card with a quick value", {.quickIndex = 1, .brand = true}, {}},
+        {"a row in a multiple choice", {.chooseMode = true}, {u"vip-list-select-V9"_s}},
+        {"a row with a quick value", {.quickIndex = 1}, {u"vipCellQuick"_s, u"vipCellTrailingQuick"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto cell = shown(member({{u"MONEY"_s, 520.5}, {u"INTEGRAL"_s, 12}}), c.options, 700);
+        QStringList names;
+        for (QWidget* w : cell->findChildren<QWidget*>())
+            names << w->objectName();
+        EXPECT_EQ(names, c.widgets);
     }
 }
