@@ -1,6 +1,7 @@
 // Tab walks a long list's rows in list order, whichever of their runs was built first.
 
 #include "core/ui/list/lazy_row_block.h"
+#include "core/ui/list/lazy_row_probe.h"
 #include "core/ui/nav/frame_scheduler.h"
 
 #include <gtest/gtest.h>
@@ -31,22 +32,7 @@ struct FocusCase
 class LazyRowFocusOrder : public ::testing::TestWithParam<FocusCase>
 {};
 
-// The built rows' indices in the order the window's focus chain meets them.
-std::vector<int> chainOrder(QWidget& window, const QList<QWidget*>& rows)
-{
-    std::vector<int> order;
-    if (rows.isEmpty())
-        return order;
-    QWidget* w = &window;
-    for (int guard = 0; guard < 100'000; ++guard) {
-        w = w->nextInFocusChain();
-        if (w == &window)
-            break;
-        if (rows.contains(w))
-            order.push_back(static_cast<QLabel*>(w)->text().toInt());
-    }
-    return order;
-}
+using LazyRowProbe::chainOrder;
 
 TEST_P(LazyRowFocusOrder, TheFocusChainFollowsTheListWhateverWasBuiltFirst)
 {

@@ -3,6 +3,7 @@
 // rows left far away go in turns of their own, never the one holding the focus.
 
 #include "core/ui/list/lazy_row_block.h"
+#include "core/ui/list/lazy_row_probe.h"
 #include "core/ui/nav/frame_scheduler.h"
 
 #include <gtest/gtest.h>
@@ -86,37 +87,10 @@ public:
 
     int alive() const { return int(block->builtRows().size()); }
 
-    // The rows in the viewport by index, with their places in viewport coordinates.
-    std::vector<std::pair<int, QRect>> shownRows() const
-    {
-        QWidget* viewport = area->viewport();
-        std::vector<std::pair<int, QRect>> out;
-        for (QWidget* row : block->builtRows()) {
-            if (!row->isVisibleTo(&window))
-                continue;
-            const QRect place(row->mapTo(viewport, QPoint(0, 0)), row->size());
-            if (place.intersects(viewport->rect()))
-                out.emplace_back(static_cast<QLabel*>(row)->text().toInt(), place);
-        }
-        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        return out;
-    }
+    std::vector<std::pair<int, QRect>> shownRows() const { return LazyRowProbe::shownRows(*block, *area, window); }
 
     // The built rows' indices in the order the window's focus chain meets them.
-    std::vector<int> chainOrder() const
-    {
-        const QList<QWidget*> rows = block->builtRows();
-        std::vector<int> order;
-        QWidget* w = const_cast<QWidget*>(&window);
-        for (int guard = 0; guard < 100'000; ++guard) {
-            w = w->nextInFocusChain();
-            if (w == &window)
-                break;
-            if (rows.contains(w))
-                order.push_back(static_cast<QLabel*>(w)->text().toInt());
-        }
-        return order;
-    }
+    std::vector<int> chainOrder() const { return LazyRowProbe::chainOrder(window, block->builtRows()); }
 };
 
 // Rows of one height, or a first stretch unlike the rows the jump lands on, so the estimate the

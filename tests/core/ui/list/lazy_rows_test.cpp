@@ -2,6 +2,7 @@
 // holds every row, and neither the answer nor scrolling through it holds the event loop.
 
 #include "core/ui/list/lazy_row_block.h"
+#include "core/ui/list/lazy_row_probe.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/nav/frame_scheduler.h"
 #include "support/await_task.h"
@@ -355,21 +356,7 @@ protected:
         settleTurns();
     }
 
-    // The rows shown in the viewport, by index, with their places in viewport coordinates.
-    std::vector<std::pair<int, QRect>> shownRows() const
-    {
-        QWidget* viewport = area->viewport();
-        std::vector<std::pair<int, QRect>> out;
-        for (QWidget* row : block->builtRows()) {
-            if (!row->isVisibleTo(&window))
-                continue;
-            const QRect place(row->mapTo(viewport, QPoint(0, 0)), row->size());
-            if (place.intersects(viewport->rect()))
-                out.emplace_back(static_cast<QLabel*>(row)->text().toInt(), place);
-        }
-        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        return out;
-    }
+    std::vector<std::pair<int, QRect>> shownRows() const { return LazyRowProbe::shownRows(*block, *area, window); }
 
     // Built rows cover the viewport from top to bottom, one after another.
     void expectViewCovered(const char* when) const

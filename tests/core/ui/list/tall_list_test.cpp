@@ -3,6 +3,7 @@
 // shorter list.
 
 #include "core/ui/list/lazy_row_block.h"
+#include "core/ui/list/lazy_row_probe.h"
 #include "core/ui/nav/frame_scheduler.h"
 
 #include <gtest/gtest.h>
@@ -71,21 +72,7 @@ public:
     QScrollBar* bar() const { return area->verticalScrollBar(); }
     int viewHeight() const { return area->viewport()->height(); }
 
-    // The rows in the viewport by index, with their places in viewport coordinates.
-    std::vector<std::pair<int, QRect>> shownRows() const
-    {
-        QWidget* viewport = area->viewport();
-        std::vector<std::pair<int, QRect>> out;
-        for (QWidget* row : block->builtRows()) {
-            if (!row->isVisibleTo(&window))
-                continue;
-            const QRect place(row->mapTo(viewport, QPoint(0, 0)), row->size());
-            if (place.intersects(viewport->rect()))
-                out.emplace_back(static_cast<QLabel*>(row)->text().toInt(), place);
-        }
-        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        return out;
-    }
+    std::vector<std::pair<int, QRect>> shownRows() const { return LazyRowProbe::shownRows(*block, *area, window); }
 
     QLabel* builtRow(int index) const
     {
