@@ -156,13 +156,19 @@ TEST_F(ReportRowsGridTest, AHundredThousandRowsScrollToTheLastAndWriteAFewScreen
 TEST_F(ReportRowsGridTest, ABlankCellIsNamedForAScreenReader)
 {
     load(3, 1, 3);
-    ReportRowsGrid grid(&tab, QList<Qt::Alignment>{Qt::AlignLeft, Qt::AlignRight}, [](const JsonMap& row) {
-        return QStringList{J::str(row.value(u"CAPTION"_s)), QString()};
-    });
+    // In a window of its own, as on a page: a window is named after its page.
+    QWidget window;
+    window.resize(400, 300);
+    ReportRowsGrid grid(
+        &tab, QList<Qt::Alignment>{Qt::AlignLeft, Qt::AlignRight},
+        [](const JsonMap& row) {
+            return QStringList{J::str(row.value(u"CAPTION"_s)), QString()};
+        },
+        &window);
     grid.verticalHeader()->setDefaultSectionSize(30);
     grid.resize(400, 300);
     grid.syncRows();
-    grid.show();
+    window.show();
     FrameScheduler::settle();
     ASSERT_GT(grid.rowCount(), 0);
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&grid);
