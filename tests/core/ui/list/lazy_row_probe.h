@@ -7,11 +7,27 @@
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <QList>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 namespace LazyRowProbe {
+
+// A scroll area over the whole window whose column holds the block alone.
+inline QScrollArea* areaAround(QWidget& window, LazyRowBlock* block)
+{
+    auto* area = new QScrollArea(&window);
+    area->setGeometry(window.rect());
+    area->setWidgetResizable(true);
+    auto* column = new QWidget;
+    auto* box = new QVBoxLayout(column);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(block);
+    area->setWidget(column);
+    return area;
+}
 
 // The rows in the viewport by index, with their places in viewport coordinates.
 inline std::vector<std::pair<int, QRect>> shownRows(const LazyRowBlock& block, const QAbstractScrollArea& area,

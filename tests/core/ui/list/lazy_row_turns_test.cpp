@@ -45,12 +45,6 @@ public:
         window.resize(400, 600);
         auto* before = new QLabel(&window);
         before->setFocusPolicy(Qt::StrongFocus);
-        area = new QScrollArea(&window);
-        area->setGeometry(window.rect());
-        area->setWidgetResizable(true);
-        auto* column = new QWidget;
-        auto* box = new QVBoxLayout(column);
-        box->setContentsMargins(0, 0, 0, 0);
         block = new LazyRowBlock(
             0, kTurnRows,
             [this, heightOf](int i) {
@@ -62,8 +56,7 @@ public:
                 return row;
             },
             kTurnSpacing);
-        box->addWidget(block);
-        area->setWidget(column);
+        area = LazyRowProbe::areaAround(window, block);
         window.show();
         for (int i = 0; i < 4; ++i)
             FrameScheduler::settle();

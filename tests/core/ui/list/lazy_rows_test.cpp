@@ -336,12 +336,6 @@ protected:
     void SetUp() override
     {
         window.resize(400, 600);
-        area = new QScrollArea(&window);
-        area->setGeometry(window.rect());
-        area->setWidgetResizable(true);
-        auto* column = new QWidget;
-        auto* box = new QVBoxLayout(column);
-        box->setContentsMargins(0, 0, 0, 0);
         block = new LazyRowBlock(
             0, kCount,
             [](int i) {
@@ -350,8 +344,7 @@ protected:
                 return row;
             },
             kSpacing);
-        box->addWidget(block);
-        area->setWidget(column);
+        area = LazyRowProbe::areaAround(window, block);
         window.show();
         settleTurns();
     }

@@ -47,12 +47,6 @@ public:
     void make(int count)
     {
         window.resize(400, 600);
-        area = new QScrollArea(&window);
-        area->setGeometry(window.rect());
-        area->setWidgetResizable(true);
-        auto* column = new QWidget;
-        auto* box = new QVBoxLayout(column);
-        box->setContentsMargins(0, 0, 0, 0);
         block = new LazyRowBlock(
             0, count,
             [](int i) {
@@ -62,8 +56,7 @@ public:
                 return row;
             },
             0);
-        box->addWidget(block);
-        area->setWidget(column);
+        area = LazyRowProbe::areaAround(window, block);
         area->show();
         window.show();
         settleTurns();

@@ -264,53 +264,6 @@ TEST(ReportLineChart, AnAnsweredPeriodWithoutPointsDrawsNoSpot)
     EXPECT_EQ(chart.findChild<QLabel*>(u"report-chart-sampled"_s), nullptr);
 }
 
-// What the line draws: a day the answer leaves out at 0 rather than bridged, and more days than the
-// plot can draw summed in runs, said under the chart, without animating them.
-TEST(ReportLineChart, DaysWithoutDataDropToZeroAndLongSeriesAreSummedToTheWidth)
-{
-    const QDateTime d1(QDate(2024, 5, 1), QTime(0, 0));
-    const auto spotsOf = [](const ReportLineChart& chart) {
-        auto* plot = chart.findChild<QChartView*>(u"report-chart-plot"_s);
-        QList<QPointF> out;
-        for (QAbstractSeries* s : plot ? plot->chart()->series() : QList<QAbstractSeries*>()) {
-            if (auto* area = qobject_cast<QAreaSeries*>(s))
-                out = area->upperSeries()->points();
-            else if (auto* line = qobject_cast<QLineSeries*>(s); line && !qobject_cast<QScatterSeries*>(s))
-                out = line->points();
-        }
-        return out;
-    };
-    const auto ms = [](const QDateTime& day) { return double(day.toMSecsSinceEpoch()); };
-
-    ReportLineChart gaps({.points = QList<ReportLinePoint>{{d1, 5}, {d1.addDays(3), 7}}, .modern = true});
-    EXPECT_EQ(spotsOf(gaps),
-              (QList<QPointF>{{ms(d1), 5}, {ms(d1.addDays(1)), 0}, {ms(d1.addDays(2)), 0}, {ms(d1.addDays(3)), 7}}));
-    EXPECT_EQ(gaps.findChild<QLabel*>(u"report-chart-sampled"_s), nullptr);
-
-    constexpr int kDays = 100'000;
-    QList<ReportLinePoint> many;
-    many.reserve(kDays);
-    double total = 0;
-    for (int i = 0; i < kDays; ++i) {
-        many << ReportLinePoint{d1.addDays(i), double(i % 7)};
-        total += i % 7;
-    }
-    ReportLineChart chart({.points = many, .height = 240, .zoomable = true, .money = true, .insideTitles = true});
-    const QList<QPointF> drawn = spotsOf(chart);
-    EXPECT_LE(drawn.size(), ReportLineChart::kMostSpots);
-    EXPECT_GE(drawn.size(), ReportLineChart::kMostSpots / 2);
-    double drawnTotal = 0;
-    for (const QPointF& p : drawn)
-        drawnTotal += p.y();
-    EXPECT_DOUBLE_EQ(drawnTotal, total) << "runs of days are summed, none dropped";
-    auto* said = chart.findChild<QLabel*>(u"report-chart-sampled"_s);
-    ASSERT_NE(said, nullptr) << "the chart says that its points are sums";
-    EXPECT_TRUE(said->text().contains(QString::number(ReportLineChart::spotsOf(many).daysPerSpot)));
-    auto* plot = chart.findChild<QChartView*>(u"report-chart-plot"_s);
-    ASSERT_NE(plot, nullptr);
-    EXPECT_EQ(plot->chart()->animationOptions(), QChart::NoAnimation);
-}
-
 namespace {
 
 // The line the plot draws: the area's edge, else the line series.
@@ -326,6 +279,46 @@ QList<QPointF> drawnSpots(const ReportLineChart& chart)
     }
     return out;
 }
+
+} // namespace
+
+// What the line draws: a day the answer leaves out at 0 rather than bridged, and more days than the
+// plot can draw summed in runs, said under the chart, without animating them.
+TEST(ReportLineChart, DaysWithoutDataDropToZeroAndLongSeriesAreSummedToTheWidth)
+{
+    const QDateTime d1(QDate(2024, 5, 1), QTime(0, 0));
+    const auto ms = [](const QDateTime& day) { return double(day.toMSecsSinceEpoch()); };
+
+    ReportLineChart gaps({.points = QList<ReportLinePoint>{{d1, 5}, {d1.addDays(3), 7}}, .modern = true});
+    EXPECT_EQ(drawnSpots(gaps),
+              (QList<QPointF>{{ms(d1), 5}, {ms(d1.addDays(1)), 0}, {ms(d1.addDays(2)), 0}, {ms(d1.addDays(3)), 7}}));
+    EXPECT_EQ(gaps.findChild<QLabel*>(u"report-chart-sampled"_s), nullptr);
+
+    constexpr int kDays = 100'000;
+    QList<ReportLinePoint> many;
+    many.reserve(kDays);
+    double total = 0;
+    for (int i = 0; i < kDays; ++i) {
+        many << ReportLinePoint{d1.addDays(i), double(i % 7)};
+        total += i % 7;
+    }
+    ReportLineChart chart({.points = many, .height = 240, .zoomable = true, .money = true, .insideTitles = true});
+    const QList<QPointF> drawn = drawnSpots(chart);
+    EXPECT_LE(drawn.size(), ReportLineChart::kMostSpots);
+    EXPECT_GE(drawn.size(), ReportLineChart::kMostSpots / 2);
+    double drawnTotal = 0;
+    for (const QPointF& p : drawn)
+        drawnTotal += p.y();
+    EXPECT_DOUBLE_EQ(drawnTotal, total) << "runs of days are summed, none dropped";
+    auto* said = chart.findChild<QLabel*>(u"report-chart-sampled"_s);
+    ASSERT_NE(said, nullptr) << "the chart says that its points are sums";
+    EXPECT_TRUE(said->text().contains(QString::number(ReportLineChart::spotsOf(many).daysPerSpot)));
+    auto* plot = chart.findChild<QChartView*>(u"report-chart-plot"_s);
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->chart()->animationOptions(), QChart::NoAnimation);
+}
+
+namespace {
 
 QDate dayOf(double ms)
 {
