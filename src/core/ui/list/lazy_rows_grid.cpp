@@ -2,6 +2,7 @@
 
 #include "core/ui/list/grid_cell.h"
 
+#include "core/ui/text/font_key_memo.h"
 #include "core/ui/text/shown_text.h"
 
 #include <QApplication>
@@ -82,11 +83,7 @@ private:
         }
         if (sheetItems_)
             return nullptr;
-        if (fontKey_.isEmpty() || !(opt.font == keyedFont_)) {
-            keyedFont_ = opt.font;
-            fontKey_ = opt.font.key();
-        }
-        const QString key = fontKey_ + QChar(0x1f) + QString::number(opt.rect.width()) + QChar(0x1f)
+        const QString key = fontKeys_.of(opt.font) + QChar(0x1f) + QString::number(opt.rect.width()) + QChar(0x1f)
             + QString::number(opt.rect.height()) + QChar(0x1f) + QString::number(int(opt.displayAlignment))
             + QChar(0x1f) + QString::number(int(opt.direction)) + QChar(0x1f)
             + QString::number(int(opt.showDecorationSelected)) + QChar(0x1f) + opt.text;
@@ -146,8 +143,7 @@ private:
     mutable const QWidget* widget_ = nullptr;
     mutable int margin_ = 0;
     mutable bool sheetItems_ = false;
-    mutable QFont keyedFont_;
-    mutable QString fontKey_;
+    mutable FontKeyMemo fontKeys_;
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/l10n/l10n.h"
 #include "core/ui/list/paged_list_view.h"
 #include "core/ui/list/paged_scroll.h"
+#include "core/ui/text/font_key_memo.h"
 #include "core/ui/text/shared_text_layout.h"
 #include "core/ui/text/shown_text.h"
 #include "core/ui/text/ui_text.h"
@@ -212,16 +213,7 @@ private:
         return QSize(advance + 2 * kPadding, fm.height() + kPadding);
     }
 
-    // QFont::key writes the whole font out as text on every call, a tenth of a cell's paint; a
-    // table paints and measures in one or two fonts.
-    const QString& keyOf(const QFont& font) const
-    {
-        if (fontKey_.isEmpty() || !(font == keyedFont_)) {
-            keyedFont_ = font;
-            fontKey_ = font.key();
-        }
-        return fontKey_;
-    }
+    const QString& keyOf(const QFont& font) const { return fontKeys_.of(font); }
 
     // Columns sized to their cells measure every cell a page brings; many repeat a text (zero
     // amounts, labels, counts), which is shaped once.
@@ -287,8 +279,7 @@ private:
     const CellPictures* store_ = nullptr;
     mutable QHash<QString, QStaticText> laid_;
     mutable QHash<QString, int> widths_;
-    mutable QFont keyedFont_;
-    mutable QString fontKey_;
+    mutable FontKeyMemo fontKeys_;
 };
 
 // The heading row. Its own elision measured more room than the sheet's padding leaves, so a
